@@ -1,0 +1,1 @@
+namespace corvane_test {}

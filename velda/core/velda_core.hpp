@@ -1,0 +1,84 @@
+#pragma once
+// The modelling core as the window and the solver process call it: the RIR lexers and
+// parsers, the compiler that writes standalone programs, and solve.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.hpp"
+
+namespace velda::core {
+
+// One lexer token. `value` is the exact source text; `index` is the offset of its first
+// character in Tk units (a character outside the Basic Multilingual Plane counts as two).
+struct Token {
+  std::string type;
+  std::string value;
+  long index = 0;
+  int lineno = 1;
+};
+
+// A lexer or parser failure; `lineno` is the 1-based line of the error.
+class SyntaxError : public base::Error {
+ public:
+  SyntaxError(std::string kind, int lineno, const std::string& message)
+      : base::Error(std::move(kind), message), lineno(lineno) {}
+  int lineno;
+};
+class LexerError : public SyntaxError {
+ public:
+  LexerError(int lineno, const std::string& message) : SyntaxError("LexerError", lineno, message) {}
+};
+class ParseError : public SyntaxError {
+ public:
+  ParseError(int lineno, const std::string& message) : SyntaxError("ParseError", lineno, message) {}
+};
+
+struct ModelAst;  // defined by the parser
+struct DataSet;   // defined by the data parser
+
+class RIRLexer {
+ public:
+  std::vector<Token> tokenize(const std::string& code);
+};
+
+class RIRParser {
+ public:
+  std::shared_ptr<ModelAst> parse(const std::vector<Token>& tokens);
+};
+
+class RIRDataLexer {
+ public:
+  std::vector<Token> tokenize(const std::string& code);
+};
+
+class RIRDataParser {
+ public:
+  std::shared_ptr<DataSet> parse(const std::vector<Token>& tokens, RIRDataLexer& lexer);
+};
+
+// What compile_model gives back: the parsed model, the standalone program, the data.
+struct CompileResult {
+  std::shared_ptr<ModelAst> model;
+  std::string program;
+  std::shared_ptr<DataSet> data;
+};
+
+class RIRCompiler {
+ public:
+  // `data_text` is empty when there is no data; `solver` is "gurobi" or "scipy".
+  CompileResult compile_model(const std::string& model_text,
+                              const std::optional<std::string>& data_text,
+                              const std::string& solver);
+};
+
+// Solves the model and data files with the chosen solver; returns the ordered result
+// mapping ("status", "objective_value", "solution", "stats", "message"). A model or
+// data error throws a base::Error with its kind and message.
+nlohmann::ordered_json solve(const std::string& model_path, const std::string& data_path,
+                             const std::string& solver);
+
+}  // namespace velda::core

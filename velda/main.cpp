@@ -1,0 +1,2 @@
+int corvane_main();
+int main() { return corvane_main(); }

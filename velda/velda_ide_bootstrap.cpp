@@ -1,0 +1,1 @@
+int corvane_main() { return 0; }
