@@ -3,9 +3,15 @@
 
 namespace velda::core {
 
-std::vector<Token> RIRLexer::tokenize(const std::string&) { return {}; }
-std::shared_ptr<ModelAst> RIRParser::parse(const std::vector<Token>&) { return nullptr; }
-std::vector<Token> RIRDataLexer::tokenize(const std::string&) { return {}; }
+std::vector<Token> RIRLexer::tokenize(const std::string&) {
+  return {};
+}
+std::shared_ptr<ModelAst> RIRParser::parse(const std::vector<Token>&) {
+  return nullptr;
+}
+std::vector<Token> RIRDataLexer::tokenize(const std::string&) {
+  return {};
+}
 std::shared_ptr<DataSet> RIRDataParser::parse(const std::vector<Token>&, RIRDataLexer&) {
   return nullptr;
 }

@@ -3,8 +3,14 @@
 
 namespace velda::genai {
 
-std::vector<std::string> list_openai_models() { return {}; }
-std::vector<std::string> list_gemini_models() { return {}; }
-std::vector<std::string> list_ollama_models() { return {}; }
+std::vector<std::string> list_openai_models() {
+  return {};
+}
+std::vector<std::string> list_gemini_models() {
+  return {};
+}
+std::vector<std::string> list_ollama_models() {
+  return {};
+}
 
 }  // namespace velda::genai
