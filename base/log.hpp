@@ -1,0 +1,59 @@
+#pragma once
+// Named log channels in a dotted hierarchy ("velda.genai.velda_standard"), each with an
+// optional own level and handlers that can be attached and removed while others log.
+// Records nobody handles reach a last resort that prints warnings and errors to stderr.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace base::log {
+
+enum Level { NOTSET = 0, DEBUG = 10, INFO = 20, WARNING = 30, ERROR = 40, CRITICAL = 50 };
+
+struct Record {
+  std::string channel;
+  int level;
+  std::string message;
+};
+
+using Handler = std::function<void(const Record&)>;
+
+class Logger {
+ public:
+  explicit Logger(std::string name, Logger* parent) : name_(std::move(name)), parent_(parent) {}
+  const std::string& name() const { return name_; }
+  void set_level(std::optional<int> level);
+  std::optional<int> level() const;
+  int effective_level() const;  // own level, else the nearest ancestor's, else WARNING
+  // Returns an id for remove_handler.
+  int add_handler(Handler h);
+  void remove_handler(int id);
+
+  void log(int level, const std::string& message);
+  void debug(const std::string& m) { log(DEBUG, m); }
+  void info(const std::string& m) { log(INFO, m); }
+  void warning(const std::string& m) { log(WARNING, m); }
+  void error(const std::string& m) { log(ERROR, m); }
+
+ private:
+  bool handle(const Record& r);  // true when a handler took it
+  std::string name_;
+  Logger* parent_;
+  mutable std::mutex mutex_;
+  std::optional<int> level_;
+  std::vector<std::pair<int, Handler>> handlers_;
+  int next_id_ = 0;
+};
+
+// The channel of that name, made on first use; "" is the root.
+Logger& get(const std::string& name);
+
+}  // namespace base::log
+
+namespace base {
+// A multi-line report of where a failure passed, ending with a line of its kind and message.
+std::string trace_text(const std::exception& e, const std::vector<std::string>& where);
+}  // namespace base
