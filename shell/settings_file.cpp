@@ -1,0 +1,81 @@
+// The per-user settings file: where it lives, reading it once, writing it in full.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "base/paths.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+void VUZOVU::_init_settings_storage() {
+  try {
+    std::string dir = base::user_config_dir(APP_NAME);
+    if (dir.empty()) throw base::IOError("no configuration directory");
+    std::filesystem::create_directories(dir);
+    if (!std::filesystem::is_directory(dir)) throw base::IOError("not a directory");
+    _config_path = base::join(dir, CONFIG_FILENAME);
+  } catch (const std::exception&) {
+    _config_path = base::join(base::current_dir(), CONFIG_FILENAME);
+  }
+}
+
+namespace {
+
+const char* json_kind_name(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::array:
+      return "list";
+    case Json::value_t::string:
+      return "str";
+    case Json::value_t::boolean:
+      return "bool";
+    case Json::value_t::number_float:
+      return "float";
+    default:
+      return "int";
+  }
+}
+
+}  // namespace
+
+Json VUZOVU::_load_settings() {
+  if (_config_path.empty() || !base::exists(_config_path)) return Json::object();
+  try {
+    std::string bytes = base::read_file(_config_path);
+    if (!base::valid_utf8(bytes)) throw base::ValueError("'utf-8' codec can't decode the file");
+    Json data = Json::parse(bytes);
+    if (data.is_null()) return Json::object();
+    if (!data.is_object())
+      throw base::ValueError(std::string("settings file must hold a JSON object, not ") +
+                             json_kind_name(data));
+    return data;
+  } catch (const std::exception& e) {
+    std::cout << "Warning: failed to load settings: " << e.what() << std::endl;
+    return Json::object();
+  }
+}
+
+void VUZOVU::_save_settings() {
+  try {
+    std::string theme = theme_var.empty() ? "flatly" : theme_var.get();
+    int size = current_font_size;
+    bool verbose = verbose_llm_var.empty() ? false : verbose_llm_var.get();
+    std::string selection;
+    if (genai_provider && genai_model && !genai_provider->empty() && !genai_model->empty())
+      selection = *genai_provider + "|" + *genai_model;
+    else if (_desired_genai_provider && _desired_genai_model)
+      // No model chosen yet (discovery still running or offline): keep the remembered one.
+      selection = *_desired_genai_provider + "|" + *_desired_genai_model;
+    std::string method = genai_method_var.empty() ? "velda_generative" : genai_method_var.get();
+
+    Json data = Json::object();
+    data["theme"] = theme;
+    data["font-size"] = size;
+    data["verbose-llm-logs"] = verbose;
+    data["genai-selection"] = selection;
+    data["genai-method"] = method;
+    base::write_file(_config_path, data.dump(4, ' ', true));
+  } catch (const std::exception& e) {
+    std::cout << "Warning: failed to save settings: " << e.what() << std::endl;
+  }
+}

@@ -1,0 +1,29 @@
+// Closing the main window: stop a running solve, save settings and session, destroy, quit.
+#include <iostream>
+
+#include "velda/velda_ide_bootstrap.hpp"
+
+void VUZOVU::_on_close() {
+  _shutting_down = true;
+  if (_solver_alive()) {
+    try {
+      stop_model();
+    } catch (const std::exception&) {
+    }
+  }
+  _save_settings();
+  try {
+    _save_session();
+  } catch (const std::exception&) {
+  }
+  std::optional<tk::TclError> destroy_error;
+  try {
+    tk_->call({"destroy", "."});
+    _destroyed = true;
+  } catch (const tk::TclError& e) {
+    destroy_error = e;
+  }
+  tk_->quit();
+  tk_->shutdown();
+  if (destroy_error) throw *destroy_error;
+}

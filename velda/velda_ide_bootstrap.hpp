@@ -1,0 +1,356 @@
+#pragma once
+// The program entry, the main window class VUZOVU, the module constants and the records that
+// every area of the window shares.
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/text.hpp"
+#include "tk/interp.hpp"
+#include "tk/style.hpp"
+#include "tk/vars.hpp"
+#include "tk/widget.hpp"
+
+using base::Json;
+
+// ---- Module constants ----
+
+inline constexpr const char* APP_NAME = "corvane";
+inline constexpr const char* CONFIG_FILENAME = "settings.json";
+
+// Marks an argument of _record_output_session_artifacts that was not given: the stored field
+// is left unchanged. Equal to nothing but itself.
+struct SessionArtifactUnset {
+  bool operator==(const SessionArtifactUnset&) const = default;
+};
+inline constexpr SessionArtifactUnset SESSION_ARTIFACT_UNSET{};
+using ArtifactArg = std::variant<SessionArtifactUnset, std::string>;
+
+// Foreground colour of each token kind of the RIR lexers; each kind is also an editor tag.
+// The order matters: a tag created later wins where ranges overlap.
+inline constexpr std::array<std::pair<const char*, const char*>, 30> TOKEN_COLORS = {{
+    {"DVAR", "#56b6c2"},
+    {"INT", "#61afef"},
+    {"FLOAT", "#61afef"},
+    {"INT_POS", "#61afef"},
+    {"FLOAT_POS", "#61afef"},
+    {"BOOLEAN", "#e5c07b"},
+    {"BOOLEAN_LITERAL", "#e5c07b"},
+    {"RANGE", "#c678dd"},
+    {"PARAM", "#e5c07b"},
+    {"SET", "#e5c07b"},
+    {"SUBJECT_TO", "#a1c181"},
+    {"MINIMIZE", "#a1c181"},
+    {"MAXIMIZE", "#a1c181"},
+    {"SUM", "#a1c181"},
+    {"FORALL", "#c678dd"},
+    {"IN", "#c678dd"},
+    {"LE", "#e06c75"},
+    {"GE", "#e06c75"},
+    {"EQ", "#e06c75"},
+    {"NEQ", "#e06c75"},
+    {"NUMBER", "#d19a66"},
+    {"NAME", "#abb2bf"},
+    {"ELLIPSIS", "#5c6370"},
+    {"DOTDOT", "#5c6370"},
+    {"DOT", "#5c6370"},
+    {"STRING_LITERAL", "#98c379"},
+    {"STRING", "#98c379"},
+    {"UMINUS", "#e06c75"},
+    {"TUPLE", "#c678dd"},
+    {"COMMENT", "#5c6370"},
+}};
+
+// The image facility that loads the PNG window icon. Tk 8.6 reads PNG itself, so both are
+// present in this build; bind_image_facility keeps the branch for a missing one.
+struct ImageFacility {
+  bool image = true;     // loading an image file
+  bool image_tk = true;  // turning it into a Tk photo image
+};
+extern ImageFacility PILImage;
+// Binds the facility; when either part is missing, both are off and a hint is printed.
+void bind_image_facility(bool image_present, bool image_tk_present);
+
+// ---- Records ----
+
+// The one running foreground operation (a solve, a generation or an Ask request). Told
+// apart by identity only: hold it by shared_ptr and compare pointers.
+struct ForegroundOperation {
+  std::string kind;
+  std::string label;
+  std::string session_id;
+  std::optional<std::string> solver_choice;
+  std::optional<std::string> model_file;
+  std::optional<std::string> data_file;
+  bool explain_after_solve = false;
+  std::atomic<bool> cancel_requested{false};
+};
+using OperationPtr = std::shared_ptr<ForegroundOperation>;
+
+// Gives the status bar's message segment the set/get interface of a Tk string variable.
+class StatusVarProxy {
+ public:
+  StatusVarProxy() = default;
+  StatusVarProxy(std::function<void(const std::string&)> setter,
+                 std::function<std::string()> getter)
+      : _setter(std::move(setter)), _getter(std::move(getter)) {}
+  void set(const std::string& value) const { _setter(value); }
+  std::string get() const { return _getter(); }
+  bool empty() const { return !_setter; }
+
+ private:
+  std::function<void(const std::string&)> _setter;
+  std::function<std::string()> _getter;
+};
+
+// A GenAI prompt payload: a text, or a mapping with "text" and "images" (each a "path").
+struct PromptInput {
+  bool is_mapping = false;
+  std::string text;
+  std::vector<std::string> images;
+  static PromptInput from_text(std::string t) { return PromptInput{false, std::move(t), {}}; }
+  static PromptInput from_mapping(std::string t, std::vector<std::string> paths) {
+    return PromptInput{true, std::move(t), std::move(paths)};
+  }
+};
+
+class SolverProcess;  // the running solve's child process and its pipe (runs/)
+
+// ---- The main window ----
+
+class VUZOVU {
+ public:
+  explicit VUZOVU(bool debug = false);
+  ~VUZOVU();
+  VUZOVU(const VUZOVU&) = delete;
+  VUZOVU& operator=(const VUZOVU&) = delete;
+
+  tk::Interp& interp() { return *tk_; }
+  void mainloop() { tk_->mainloop(); }
+  // Whether the window has been destroyed by the close handler.
+  bool destroyed() const { return _destroyed; }
+
+  // --- Tk root (owned first, destroyed last) ---
+  std::unique_ptr<tk::Interp> tk_;
+
+  // --- Shell: shared state created by the constructor ---
+  bool debug = false;
+  std::optional<std::string> model_file;
+  std::optional<std::string> data_file;
+  int current_font_size = 12;
+  std::string editor_font_family;
+  std::string interface_font_family;
+  std::string interface_button_font = "TkDefaultFont";
+  tk::StringVar solver;
+  tk::StringVar theme_var;
+  tk::BooleanVar show_genai_panel_var;
+  std::shared_ptr<SolverProcess> _solver_process;
+  std::shared_ptr<SolverProcess> _solver_queue;  // the pipe of the same child
+  std::string _current_solver_choice = "gurobi";
+  std::optional<std::chrono::steady_clock::time_point> _run_started_at;
+  std::optional<std::string> _run_timer_after_id;
+  bool _initial_main_pane_ratio_applied = false;
+  int _initial_genai_panel_width = 300;
+  int _side_panel_width = 300;
+  bool _genai_panel_visible = true;
+  std::optional<std::string> _panel_resize_after_id;
+  tk::Widget _genai_diff_preview_window;
+  tk::Widget _genai_diff_preview_notebook;
+  std::map<std::string, tk::Widget> _genai_diff_preview_texts;
+  int _highlight_debounce_ms = 150;
+  int _highlight_validate_idle_ms = 800;
+  std::map<std::string, std::string> _highlight_after_ids;
+  std::map<std::string, std::optional<std::string>> _last_syntax_error_by_widget;
+  std::optional<std::string> _last_syntax_error;
+  tk::StringVar genai_selection_var;
+  std::optional<std::string> genai_provider;
+  std::optional<std::string> genai_model;
+  Json _genai_provider_models = Json::object();
+  bool _genai_loading = false;
+  tk::StringVar genai_panel_mode_var;
+  tk::BooleanVar genai_attach_output_var;
+  tk::StringVar genai_prompt_title_var;
+  tk::StringVar genai_submit_label_var;
+  tk::StringVar genai_attachment_summary_var;
+  tk::StringVar genai_pending_var;
+  std::vector<std::string> _genai_attachment_paths;
+  std::optional<Json> _genai_pending_revisions;
+  Json _output_sessions = Json::object();           // id -> output text
+  std::vector<std::string> _output_session_ids;     // newest first
+  Json _output_session_display = Json::object();    // id -> history row text
+  Json _output_session_label = Json::object();      // id -> label
+  Json _output_session_timestamp = Json::object();  // id -> display time
+  Json _output_session_artifacts = Json::object();  // id -> {"model_text", "data_text"}
+  std::optional<std::string> _current_output_session_id;
+  std::optional<std::string> _viewing_output_session_id;
+  OperationPtr _active_operation;
+  std::string _config_path;
+  tk::BooleanVar verbose_llm_var;
+  tk::IntVar font_size_var;
+  std::vector<std::pair<std::string, std::string>> _genai_methods;
+  tk::StringVar genai_method_var;
+  std::optional<std::string> _desired_genai_provider;
+  std::optional<std::string> _desired_genai_model;
+  tk::Style style;
+  bool _shutting_down = false;
+  bool _destroyed = false;
+
+  // --- Shell: settings file ---
+  void _init_settings_storage();
+  Json _load_settings();
+  void _save_settings();
+
+  // --- Shell: close ---
+  void _on_close();
+
+  // --- Shell: foreground-operation lock ---
+  bool _ensure_no_active_operation(const std::string& requested_label);
+  struct OperationStart {
+    std::string kind, label, header, status;
+    std::optional<std::string> solver_choice, model_file, data_file;
+    bool explain_after_solve = false;
+  };
+  OperationPtr _start_foreground_operation(const OperationStart& start);
+  void _finish_foreground_operation(const OperationPtr& operation);
+  void _set_editors_locked(bool locked);
+  void _refresh_foreground_operation_ui();
+  void interrupt_active_operation();
+
+  // --- Shell: status bar ---
+  tk::StringVar status_message_var;
+  tk::StringVar status_syntax_var;
+  tk::StringVar status_caret_var;
+  tk::StringVar status_solver_var;
+  tk::StringVar status_genai_var;
+  tk::StringVar status_runtime_var;
+  StatusVarProxy status_var;
+  tk::Widget status_bar;
+  std::vector<tk::Widget> status_bar_labels;
+  void _setup_status_bar();
+  void _set_status_message(const std::string& message);
+  void _refresh_status_context();
+
+  // --- Shell: pane tree ---
+  tk::Widget editor_output_paned;
+  tk::Widget top_row_paned;
+  tk::Widget bottom_row_paned;
+  void _setup_panes();
+
+  // --- Shell: menu bar ---
+  tk::Widget menubar;
+  tk::Widget run_menu;
+  tk::Widget genai_menu;
+  void _setup_menu();
+  std::string _accel(const std::string& key, bool shift = false) const;
+  void _set_run_menu_running(bool running);
+
+  // --- Shell: shortcuts ---
+  void _bind_shortcuts();
+
+  // --- Shell: font size, About, Help ---
+  void _change_font_size(int size);
+  std::function<void()> _make_change_font_cmd(int size);
+  void show_about();
+  void _open_url(const std::string& url);
+
+  // --- Editors ---
+  tk::Widget editor_frame;
+  tk::Widget editor_notebook;
+  tk::Widget model_frame;
+  tk::Widget data_frame;
+  tk::Widget model_text;
+  tk::Widget data_text;
+  void _setup_editors(const tk::Widget& parent);
+  void on_tab_changed();
+  tk::Widget _get_active_editor();
+  tk::Widget _get_active_text_widget();
+  std::string _undo();
+  std::string _redo();
+  void new_model();
+  void open_model();
+  void open_data();
+  void save_model();
+  void save_model_as();
+  void save_data();
+  void save_data_as();
+  std::string save_current_buffer();
+  void save_current_buffer_as();
+  std::pair<std::optional<std::string>, std::optional<std::string>> _ensure_model_data_saved(
+      const std::optional<std::string>& model_target = std::nullopt,
+      const std::optional<std::string>& data_target = std::nullopt);
+
+  // --- Sessions: output panel, history, snapshots, session file ---
+  tk::Widget output_frame;
+  tk::Widget output_text;
+  tk::Widget genai_sessions_panel;
+  tk::Widget request_listbox;
+  void _setup_output(const tk::Widget& parent);
+  void _setup_sessions_panel(const tk::Widget& parent);
+  std::string _clear_output(const std::string& header = "");
+  void _append_output(const std::string& text,
+                      const std::optional<std::string>& session_id = std::nullopt);
+  std::string _format_prompt_for_output(const std::string& label,
+                                        const std::optional<PromptInput>& prompt_input);
+  void _record_output_session_artifacts(const std::optional<std::string>& session_id,
+                                        const ArtifactArg& model_text = SESSION_ARTIFACT_UNSET,
+                                        const ArtifactArg& data_text = SESSION_ARTIFACT_UNSET);
+  void _save_session();
+  void _load_session();
+  void new_session();
+
+  // --- Runs: solve, stop, timer, export ---
+  bool _solver_alive() const;
+  void run_model(bool explain_after_solve = false,
+                 const std::optional<std::string>& model_file_override = std::nullopt,
+                 const std::optional<std::string>& data_file_override = std::nullopt);
+  void stop_model();
+  void export_model();
+
+  // --- Highlight: tags, passes, caret status ---
+  void _setup_tag_configs();
+  void highlight(const tk::Widget& text_widget, bool is_data = false, bool validate = true);
+  void _on_text_change(const tk::Widget& text_widget, bool is_data = false);
+  void _update_caret_position(const tk::Widget& text_widget);
+
+  // --- GenAI: composer, menu, model and method selection, requests ---
+  tk::Widget genai_panel;
+  tk::Widget genai_prompt_text;
+  void _setup_genai_panel(const tk::Widget& parent);
+  void _sync_genai_mode_width();
+  void _build_genai_model_menus_async();
+  void _populate_genai_model_menus(const Json& provider_models);
+  void _refresh_genai_panel_state();
+  std::string _label_for_method(const std::string& key) const;
+  void _on_select_genai_model(const std::string& provider_key, const std::string& model_name);
+  void _on_select_genai_method(const std::string& method_key);
+  void genai_generate();
+  void genai_feedback();
+  void _genai_solve_and_explain();
+
+  // --- Find and replace ---
+  void _open_find_replace_dialog(bool replace = false);
+
+  // --- Look: layout, themes, colours, scrollbars, platform, icon ---
+  void _configure_macos_application_identity(const std::string& app_name);
+  void _set_icon();
+  void _apply_theme_colors();
+  void set_theme(const std::string& theme_name);
+  std::function<void()> _make_theme_cmd(const std::string& theme);
+  void _replace_scrolled_text_vbar(const tk::Widget& text_widget);
+  void _stabilize_initial_side_panel_width(int attempts = 6);
+  void _on_window_resize(const std::string& widget);
+  void _on_main_paned_configure();
+  void _sync_side_panel_width_from_top();
+  void _sync_side_panel_width_from_bottom();
+};
+
+// Program entry: creates the one main window and runs its event loop until it closes.
+int corvane_main();
