@@ -345,6 +345,10 @@ class VUZOVU {
   void set_theme(const std::string& theme_name);
   std::function<void()> _make_theme_cmd(const std::string& theme);
   void _replace_scrolled_text_vbar(const tk::Widget& text_widget);
+  void _place_side_panel_width(const tk::Widget& paned, int side_width);
+  void _sync_side_panel_width(int side_width);
+  void _apply_initial_main_pane_ratio();
+  void _apply_panel_resize_sync();
   void _stabilize_initial_side_panel_width(int attempts = 6);
   void _on_window_resize(const std::string& widget);
   void _on_main_paned_configure();
