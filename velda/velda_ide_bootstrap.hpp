@@ -214,8 +214,9 @@ class VUZOVU {
   // --- Shell: foreground-operation lock ---
   bool _ensure_no_active_operation(const std::string& requested_label);
   struct OperationStart {
-    std::string kind, label, header, status;
-    std::optional<std::string> solver_choice, model_file, data_file;
+    // Given by name: {.kind = ..., .label = ..., .header = ..., .status = ...}.
+    std::string kind{}, label{}, header{}, status{};
+    std::optional<std::string> solver_choice{}, model_file{}, data_file{};
     bool explain_after_solve = false;
   };
   OperationPtr _start_foreground_operation(const OperationStart& start);
