@@ -224,7 +224,7 @@ class VUZOVU {
   void _set_editors_locked(bool locked);
   void _refresh_foreground_operation_ui();
   void interrupt_active_operation();
-  std::string _interrupt_command;  // Tcl command of the "Interrupt " menu entries
+  std::string _interrupt_command;  // command of the loading placeholder's "Interrupt " entry
 
   // --- Shell: status bar ---
   tk::StringVar status_message_var;
@@ -254,7 +254,7 @@ class VUZOVU {
   std::string _accel(const std::string& key) const;
   std::optional<int> _find_run_stop_menu_index();
   void _set_run_menu_running(bool running);
-  std::string _run_model_command;   // Tcl commands of the Solve/Stop entry's two states
+  std::string _run_model_command;  // Tcl commands of the Solve/Stop entry's two states
   std::string _stop_model_command;
 
   // --- Shell: shortcuts ---
