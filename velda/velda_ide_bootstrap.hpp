@@ -316,7 +316,10 @@ class VUZOVU {
   // A fresh session id from a clock reading; a taken one is moved on by a microsecond.
   base::Clock::time_point _unique_output_session_time(base::Clock::time_point t) const;
   void _show_output_session(const std::string& session_id);
-  // Writes `text` at the end of the output panel (read-only again afterwards).
+  // An unmapped peer of output_text in state "normal": writes go through it, so the panel
+  // itself never leaves "disabled". Scrolling to the end is done once per event-loop turn.
+  tk::Widget output_writer;
+  std::optional<std::string> _output_scroll_after_id;
   void _write_output_panel(const std::string& text, bool replace);
   std::string _label_for_output_session(const std::string& header) const;
   std::string _make_output_session_display(
