@@ -37,6 +37,11 @@ void save(VUZOVU& w, const editors::EditorKind& kind, bool save_as) {
   }
 }
 
+// Runs the model operation on the Model tab and the data operation on any other tab.
+void on_selected_tab(VUZOVU& w, void (VUZOVU::*model_op)(), void (VUZOVU::*data_op)()) {
+  (w.*(&editors::selected_kind(w) == &editors::MODEL_EDITOR ? model_op : data_op))();
+}
+
 }  // namespace
 
 void VUZOVU::save_model() {
@@ -57,10 +62,7 @@ void VUZOVU::save_data_as() {
 
 std::string VUZOVU::save_current_buffer() {
   try {
-    if (&editors::selected_kind(*this) == &editors::MODEL_EDITOR)
-      save_model();
-    else
-      save_data();
+    on_selected_tab(*this, &VUZOVU::save_model, &VUZOVU::save_data);
   } catch (const std::exception&) {
     save_model();
     save_data();
@@ -70,10 +72,7 @@ std::string VUZOVU::save_current_buffer() {
 
 void VUZOVU::save_current_buffer_as() {
   try {
-    if (&editors::selected_kind(*this) == &editors::MODEL_EDITOR)
-      save_model_as();
-    else
-      save_data_as();
+    on_selected_tab(*this, &VUZOVU::save_model_as, &VUZOVU::save_data_as);
   } catch (const std::exception&) {
   }
 }
