@@ -27,6 +27,21 @@ TEST_F(EditorFiles, EachSaveWritesItsOwnTrailingNewlineRule) {
        "\xF0\x9F\x98\x80 \n "},
       {"carriage return before line feeds", "end\r\n\n", "end\r\n\n", "end\r"},
   };
+  // Each save, with the file bound beforehand or picked in the save dialog. Save As is
+  // pointed at the file it is bound to, which it rewrites by its own rule.
+  struct Write {
+    const char* name;
+    void (VUZOVU::*save)();
+    bool bound, asks, keeps_line_feeds;
+  };
+  const std::vector<Write> writes = {
+      {"bound.mod", &VUZOVU::save_model, true, false, true},
+      {"picked.mod", &VUZOVU::save_model, false, true, true},
+      {"bound.dat", &VUZOVU::save_data, true, false, false},
+      {"picked.dat", &VUZOVU::save_data, false, true, false},
+      {"as.mod", &VUZOVU::save_model_as, true, true, false},
+      {"as.dat", &VUZOVU::save_data_as, true, true, false},
+  };
   int round = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -35,22 +50,24 @@ TEST_F(EditorFiles, EachSaveWritesItsOwnTrailingNewlineRule) {
     set_text(win().data_text, c.editor);
     ASSERT_EQ(text_of(win().model_text), c.editor);
 
-    win().model_file = workspace_->path("bound" + tag + ".mod");
-    win().data_file = workspace_->path("bound" + tag + ".dat");
-    win().save_model();
-    win().save_data();
-    dialogs().answer("tk_getSaveFile", workspace_->path("as" + tag + ".mod"));
-    win().save_model_as();
-    dialogs().answer("tk_getSaveFile", workspace_->path("as" + tag + ".dat"));
-    win().save_data_as();
+    for (const Write& w : writes) {
+      SCOPED_TRACE(w.name);
+      std::string path = workspace_->path(tag + w.name);
+      bool is_model = std::string(w.name).ends_with(".mod");
+      std::optional<std::string>& binding = is_model ? win().model_file : win().data_file;
+      binding.reset();
+      if (w.bound) binding = path;
+      if (w.asks) dialogs().answer("tk_getSaveFile", path);
+      size_t asked = dialogs().calls_of("tk_getSaveFile").size();
+      (win().*w.save)();
+      EXPECT_EQ(dialogs().calls_of("tk_getSaveFile").size(), asked + (w.asks ? 1 : 0));
+      EXPECT_EQ(binding, path);
+      EXPECT_EQ(corvane_test::read_file(path), w.keeps_line_feeds ? c.kept : c.stripped);
+    }
+
     win().model_file.reset();
     win().data_file.reset();
     auto [model_path, data_path] = win()._ensure_model_data_saved();
-
-    EXPECT_EQ(corvane_test::read_file(workspace_->path("bound" + tag + ".mod")), c.kept);
-    EXPECT_EQ(corvane_test::read_file(workspace_->path("bound" + tag + ".dat")), c.stripped);
-    EXPECT_EQ(corvane_test::read_file(workspace_->path("as" + tag + ".mod")), c.stripped);
-    EXPECT_EQ(corvane_test::read_file(workspace_->path("as" + tag + ".dat")), c.stripped);
     ASSERT_EQ(model_path, workspace_->path("tmp/temp_model.mod"));
     ASSERT_EQ(data_path, workspace_->path("tmp/temp_data.dat"));
     EXPECT_EQ(corvane_test::read_file(*model_path), c.stripped);
