@@ -223,6 +223,7 @@ class VUZOVU {
   void _set_editors_locked(bool locked);
   void _refresh_foreground_operation_ui();
   void interrupt_active_operation();
+  std::string _interrupt_command;  // Tcl command of the "Interrupt " menu entries
 
   // --- Shell: status bar ---
   tk::StringVar status_message_var;
@@ -249,11 +250,22 @@ class VUZOVU {
   tk::Widget run_menu;
   tk::Widget genai_menu;
   void _setup_menu();
-  std::string _accel(const std::string& key, bool shift = false) const;
+  std::string _accel(const std::string& key) const;
+  std::optional<int> _find_run_stop_menu_index();
   void _set_run_menu_running(bool running);
+  std::string _run_model_command;   // Tcl commands of the Solve/Stop entry's two states
+  std::string _stop_model_command;
 
   // --- Shell: shortcuts ---
   void _bind_shortcuts();
+  std::string _new_model_shortcut();
+  std::string _run_model_shortcut();
+  std::string _genai_generate_shortcut();
+  std::string _genai_feedback_shortcut();
+  std::string _genai_solve_and_explain_shortcut();
+  std::string _find_shortcut();
+  std::string _undo_shortcut();
+  std::string _redo_shortcut();
 
   // --- Shell: font size, About, Help ---
   void _change_font_size(int size);
