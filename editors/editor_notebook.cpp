@@ -60,14 +60,8 @@ void VUZOVU::_setup_editors(const tk::Widget& parent) {
   bind_key(ip, data_text, "<Control-Key-a>", [this] { return _select_all_data(); });
 
   // The undo and redo keys, in both editors.
-  auto undo_shortcut = [this] {
-    _undo();
-    return std::string("break");
-  };
-  auto redo_shortcut = [this] {
-    _redo();
-    return std::string("break");
-  };
+  auto undo_shortcut = [this] { return _undo_shortcut(); };
+  auto redo_shortcut = [this] { return _redo_shortcut(); };
   std::vector<std::pair<const char*, std::function<std::string()>>> history_keys = {
       {"<Control-z>", undo_shortcut},
       {"<Control-Shift-Z>", redo_shortcut},

@@ -1,12 +1,10 @@
 #include "editors/file_dialogs.hpp"
 
+#include "shell/tk_dialogs.hpp"
+
 namespace editors {
 
 namespace {
-
-std::string run_dialog(tk::Interp& ip, const std::vector<tk::Obj>& words) {
-  return ip.call(words);
-}
 
 tk::Obj file_types(const FileTypes& types) {
   std::vector<tk::Obj> rows;
@@ -17,17 +15,17 @@ tk::Obj file_types(const FileTypes& types) {
 }  // namespace
 
 std::string ask_open_path(tk::Interp& ip, const FileTypes& types) {
-  return run_dialog(ip, {"tk_getOpenFile", "-filetypes", file_types(types)});
+  return shell::tk_dialog(ip, {"tk_getOpenFile", "-filetypes", file_types(types)});
 }
 
 std::string ask_save_path(tk::Interp& ip, const std::string& default_extension,
                           const FileTypes& types) {
-  return run_dialog(ip, {"tk_getSaveFile", "-defaultextension", default_extension, "-filetypes",
-                         file_types(types)});
+  return shell::tk_dialog(ip, {"tk_getSaveFile", "-defaultextension", default_extension,
+                               "-filetypes", file_types(types)});
 }
 
 void show_error(tk::Interp& ip, const std::string& title, const std::string& message) {
-  run_dialog(
+  shell::tk_dialog(
       ip, {"tk_messageBox", "-title", title, "-message", message, "-icon", "error", "-type", "ok"});
 }
 

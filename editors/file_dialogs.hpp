@@ -1,6 +1,6 @@
 #pragma once
-// The toolkit's file and message dialogs as the editors use them. Kept in one place so that
-// a guard around modal dialogs can be put in front of all of them at once.
+// The toolkit's file and message dialogs as the editors use them, all through the window's
+// dialog guard.
 #include <string>
 #include <utility>
 #include <vector>

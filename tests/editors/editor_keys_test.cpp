@@ -47,9 +47,9 @@ TEST_F(EditorKeys, UndoAndRedoActOnTheFocusedEditorElseTheSelectedTab) {
   pump();
   ip().call({"focus", win().request_listbox.path()});
   ASSERT_TRUE(pump_until([&] { return focused() == win().request_listbox.path(); }));
-  win()._undo();
+  menu_invoke("Edit", "Undo");
   EXPECT_EQ(texts(), "m1|d1");
-  win()._redo();
+  menu_invoke("Edit", "Redo");
   EXPECT_EQ(texts(), "m1|d1 d2");
 }
 
@@ -66,17 +66,15 @@ TEST_F(EditorKeys, UndoAndRedoAreInertWhileAnOperationLocksTheEditors) {
   auto operation = std::make_shared<ForegroundOperation>();
   operation->label = "Ask";
   win()._active_operation = operation;
-  for (const tk::Widget* editor : {&win().model_text, &win().data_text})
-    editor->configure({"-state", "disabled"});
+  win()._set_editors_locked(true);
 
   press(win().model_text, "<Control-z>");
-  win()._undo();
-  win()._redo();
+  menu_invoke("Edit", "Undo");
+  menu_invoke("Edit", "Redo");
   EXPECT_EQ(texts(), "m1 m2|d1 d2");
 
   win()._active_operation.reset();
-  for (const tk::Widget* editor : {&win().model_text, &win().data_text})
-    editor->configure({"-state", "normal"});
+  win()._set_editors_locked(false);
   // The undo histories were left alone: the next undo takes back the last edit only.
   press(win().model_text, "<Control-z>");
   EXPECT_EQ(texts(), "m1|d1 d2");

@@ -29,6 +29,12 @@ class EditorsTest : public WindowTest {
     ip().call({"event", "generate", w.path(), sequence});
     pump();
   }
+  // Invokes an entry of one of the menu bar's menus, as a click on it would.
+  void menu_invoke(const std::string& menu, const std::string& entry) {
+    tk::Widget cascade(ip(), win().menubar.call({"entrycget", menu, "-menu"}));
+    cascade.call({"invoke", entry});
+    pump();
+  }
   // Puts `text` into an editor as a separate step of its undo history.
   void type_step(const tk::Widget& editor, const std::string& text) {
     editor.call({"insert", "end", text});

@@ -49,12 +49,13 @@ TEST_F(EditorExamples, OpenEditUndoAndSaveEachExample) {
 
     // An edit in the model editor stays in the editor while the Data tab is saved.
     win().model_text.call({"insert", "end", "\n\n"});
-    win().save_current_buffer();
+    press(win().data_text, "<Control-s>");
     EXPECT_EQ(corvane_test::read_file(data), base::rstrip_newlines(data_bytes));
     EXPECT_EQ(corvane_test::read_file(model), model_bytes);
 
     win().editor_notebook.call({"select", win().model_frame.path()});
-    win().save_current_buffer();
+    ASSERT_TRUE(pump_until([&] { return focused() == win().model_text.path(); }));
+    press(win().model_text, "<Control-s>");
     EXPECT_EQ(corvane_test::read_file(model), model_bytes + "\n\n");
   }
   EXPECT_TRUE(dialogs().calls_of("tk_getSaveFile").empty());

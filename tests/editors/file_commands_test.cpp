@@ -23,7 +23,7 @@ TEST_F(EditorCommands, TabTitlesFollowNewOpenAndSaveAs) {
   win().editor_notebook.call({"select", win().data_frame.path()});
 
   dialogs().answer("tk_getOpenFile", workspace_->path("sub/plant.mod"));
-  win().open_model();
+  menu_invoke("File", "Open Model...");
   EXPECT_EQ(dialogs().calls_of("tk_getOpenFile")[0].args,
             (std::vector<std::string>{"-filetypes", kModelTypes}));
   EXPECT_EQ(tab_title(win().model_frame), "Model: plant.mod");
@@ -34,7 +34,7 @@ TEST_F(EditorCommands, TabTitlesFollowNewOpenAndSaveAs) {
   EXPECT_FALSE(win().data_file);
 
   dialogs().answer("tk_getOpenFile", workspace_->path("sub/plant.txt"));
-  win().open_data();
+  menu_invoke("File", "Open Data...");
   EXPECT_EQ(dialogs().calls_of("tk_getOpenFile")[1].args,
             (std::vector<std::string>{"-filetypes", kDataTypes}));
   EXPECT_EQ(text_of(win().data_text), "n = 2;");
@@ -43,7 +43,7 @@ TEST_F(EditorCommands, TabTitlesFollowNewOpenAndSaveAs) {
 
   win().editor_notebook.call({"select", win().model_frame.path()});
   dialogs().answer("tk_getSaveFile", workspace_->path("copy.mod"));
-  win().save_current_buffer_as();
+  menu_invoke("File", "Save As...");
   EXPECT_EQ(dialogs().calls_of("tk_getSaveFile")[0].args,
             (std::vector<std::string>{"-defaultextension", ".mod", "-filetypes", kModelTypes}));
   EXPECT_EQ(tab_title(win().model_frame), "Model: copy.mod");
@@ -52,7 +52,7 @@ TEST_F(EditorCommands, TabTitlesFollowNewOpenAndSaveAs) {
 
   std::string session = win()._clear_output("earlier run");
   Json sessions_before = win()._output_sessions;
-  win().new_model();
+  press(win().model_text, "<Control-n>");
   EXPECT_EQ(snapshot(), (Snapshot{"", "", "Model", "Data", win().model_frame.path(), std::nullopt,
                                   std::nullopt}));
   EXPECT_EQ(text_of(win().output_text), "New model created. Ready.\n");
@@ -62,8 +62,7 @@ TEST_F(EditorCommands, TabTitlesFollowNewOpenAndSaveAs) {
   EXPECT_EQ(win()._current_output_session_id, session);
   // The emptied text joins the undo history.
   win().editor_notebook.call({"select", win().model_frame.path()});
-  ip().call({"focus", win().model_text.path()});
-  win()._undo();
+  menu_invoke("Edit", "Undo");
   EXPECT_EQ(text_of(win().model_text), "minimize 1;\n");
 }
 
@@ -144,7 +143,8 @@ TEST_F(EditorCommands, AFailedSaveIsReportedAndBindsNothing) {
   // The Save key on the Data tab with an unwritable data file reports it and saves only that.
   win().data_file = workspace_->path("missing/d.dat");
   win().editor_notebook.call({"select", win().data_frame.path()});
-  win().save_current_buffer();
+  ASSERT_TRUE(pump_until([&] { return focused() == win().data_text.path(); }));
+  press(win().data_text, "<Control-s>");
 
   auto boxes = dialogs().calls_of("tk_messageBox");
   ASSERT_EQ(boxes.size(), 3u);
@@ -175,17 +175,27 @@ TEST_F(EditorCommands, ARefusedLockLeavesEditorsBindingsAndTitlesAsTheyWere) {
   dialogs().answer("tk_getOpenFile", workspace_->path("other.mod"));
   dialogs().answer("tk_getOpenFile", workspace_->path("other.mod"));
 
-  win().new_model();
-  win().open_model();
-  win().open_data();
+  menu_invoke("File", "New Model");
+  menu_invoke("File", "Open Model...");
+  menu_invoke("File", "Open Data...");
 
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(text_of(win().output_text), panel);
   EXPECT_TRUE(dialogs().calls_of("tk_getOpenFile").empty());
+  auto boxes = dialogs().calls_of("tk_messageBox");
+  ASSERT_EQ(boxes.size(), 3u);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    std::string label = std::vector<std::string>{"New Model", "Open Model", "Open Data"}[i];
+    EXPECT_EQ(boxes[i].option("-title"), label);
+    EXPECT_EQ(
+        boxes[i].option("-message"),
+        "Solve Model is already running. Wait for it to finish before starting " + label + ".");
+  }
+  EXPECT_EQ(win().model_text.cget("-state"), "disabled");
 
   // Saving does not ask the lock: the current text reaches the bound file.
   win().editor_notebook.call({"select", win().model_frame.path()});
-  win().save_current_buffer();
+  menu_invoke("File", "Save");
   EXPECT_EQ(corvane_test::read_file(workspace_->path("run.mod")), "running model");
 }
 
