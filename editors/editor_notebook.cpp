@@ -107,9 +107,10 @@ tk::Widget VUZOVU::_get_active_text_widget() {
   try {
     focused = tk_->call({"focus"});
   } catch (const tk::TclError&) {
+    // No focus to be had: the selected tab decides.
   }
-  if (!focused.empty() && focused == model_text.path()) return model_text;
-  if (!focused.empty() && focused == data_text.path()) return data_text;
+  if (focused == model_text.path()) return model_text;
+  if (focused == data_text.path()) return data_text;
   return editors::selected_kind(*this).widget(*this);
 }
 
