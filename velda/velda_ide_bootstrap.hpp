@@ -300,6 +300,8 @@ class VUZOVU {
   std::pair<std::optional<std::string>, std::optional<std::string>> _ensure_model_data_saved(
       const std::optional<std::string>& model_target = std::nullopt,
       const std::optional<std::string>& data_target = std::nullopt);
+  std::string _select_all_model();
+  std::string _select_all_data();
 
   // --- Sessions: output panel, history, snapshots, session file ---
   tk::Widget output_frame;
