@@ -10,6 +10,16 @@ std::string stored_text(const Json& sessions, const std::string& id) {
   return it->is_string() ? it->get<std::string>() : base::str(*it);
 }
 
+// The stored text of a session for appending. Sessions opened in this run stand at the end
+// of the table, so the search starts there.
+Json* text_slot(Json& sessions, const std::string& id) {
+  if (!sessions.is_object()) return nullptr;
+  auto& entries = sessions.get_ref<Json::object_t&>();
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (it->first == id) return &it->second;
+  return nullptr;
+}
+
 }  // namespace
 
 void VUZOVU::_setup_output(const tk::Widget& parent) {
@@ -65,9 +75,9 @@ void VUZOVU::_append_output(const std::string& text, const std::optional<std::st
   std::optional<std::string> target = session_id;
   if (!target || target->empty()) target = _current_output_session_id;
   if (target && !target->empty()) {
-    auto it = _output_sessions.find(*target);
-    if (it != _output_sessions.end() && it->is_string())
-      it->get_ref<std::string&>() += text;
+    Json* slot = text_slot(_output_sessions, *target);
+    if (slot && slot->is_string())
+      slot->get_ref<std::string&>() += text;
     else
       _output_sessions[*target] = stored_text(_output_sessions, *target) + text;
     if (target == _viewing_output_session_id && output_text.exists()) {
