@@ -1,4 +1,5 @@
 // The read-only output panel: building it, appending to a session, showing a session.
+#include "editors/scrolled_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -33,18 +34,12 @@ void VUZOVU::_setup_output(const tk::Widget& parent) {
   tk::Widget left = tk::make(ip, "ttk::frame", container.path() + ".left");
   ip.call({"grid", left.path(), "-row", 0, "-column", 0, "-sticky", "nsew"});
 
-  // A scrolled text: the text and its own vertical scrollbar ("vbar") in one frame.
-  tk::Widget scrolled = tk::make(ip, "frame", left.path() + ".scrolled");
-  output_text =
-      tk::make(ip, "text", scrolled.path() + ".text",
-               {"-wrap", "word", "-height", 12, "-font",
-                tk::list({editor_font_family, current_font_size - 1}), "-state", "disabled", "-bg",
-                "#f8f9fa", "-fg", "#212529", "-relief", "flat", "-bd", 0});
-  tk::Widget vbar = tk::make(ip, "scrollbar", scrolled.path() + ".vbar",
-                             {"-command", tk::list({output_text.path(), "yview"})});
-  output_text.configure({"-yscrollcommand", tk::list({vbar.path(), "set"})});
-  ip.call({"pack", vbar.path(), "-side", "right", "-fill", "y"});
-  ip.call({"pack", output_text.path(), "-side", "left", "-fill", "both", "-expand", 1});
+  output_text = editors::make_scrolled_text(
+      ip, left.path(),
+      {"-wrap", "word", "-height", 12, "-font",
+       tk::list({editor_font_family, current_font_size - 1}), "-state", "disabled", "-bg",
+       "#f8f9fa", "-fg", "#212529", "-relief", "flat", "-bd", 0});
+  tk::Widget scrolled = editors::scrolled_frame(output_text);
   output_writer = tk::Widget(ip, scrolled.path() + ".writer");
   output_text.call({"peer", "create", output_writer.path(), "-state", "normal"});
   _replace_scrolled_text_vbar(output_text);
