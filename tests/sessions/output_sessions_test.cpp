@@ -144,7 +144,12 @@ TEST_F(OutputSessions, ThePanelStaysReadOnlyAndFollowsTheEndOfItsSession) {
 }
 
 TEST_F(OutputSessions, PanelFontIsOneBelowTheEditorSize) {
-  EXPECT_EQ(ip().call({"lindex", win().output_text.cget("-font"), 1}), "11");
+  for (const auto& [size, panel_size] : {std::pair{12, "11"}, std::pair{10, "9"}}) {
+    corvane_test::write_file(workspace_->settings_path(),
+                             "{\"font-size\": " + std::to_string(size) + "}");
+    make_window();
+    EXPECT_EQ(ip().call({"lindex", win().output_text.cget("-font"), 1}), panel_size);
+  }
   EXPECT_EQ(win().output_text.cget("-wrap"), "word");
 }
 
