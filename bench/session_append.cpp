@@ -49,6 +49,9 @@ int main() {
   std::printf("panel + tables + file:      %.0f ms%s\n", ms(done - start),
               written ? "" : " (file not complete)");
   std::printf("session file size:          %zu bytes\n", base::read_file(path).size());
+  clock::time_point write_start = clock::now();
+  window._save_session();
+  std::printf("one rewrite of the file:    %.0f ms\n", ms(clock::now() - write_start));
   std::printf("panel lines:                %s\n",
               window.output_text.call({"index", "end-1c"}).c_str());
   return written ? 0 : 1;
