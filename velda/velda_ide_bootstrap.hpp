@@ -351,8 +351,7 @@ class VUZOVU {
   Json _session_state() const;
   // Asks for one rewrite of the session file shortly; many requests in a turn cost one write.
   void _schedule_session_save();
-  // Writes a pending rewrite now. Call it before the file is read or removed (New Session),
-  // so that a rewrite still due cannot bring a removed file back.
+  // Writes a pending rewrite now (before the file is read or removed).
   void _flush_session_save();
 
   // --- Runs: solve, stop, timer, export ---
