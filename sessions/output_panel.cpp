@@ -35,17 +35,30 @@ void VUZOVU::_setup_output(const tk::Widget& parent) {
   output_text.configure({"-yscrollcommand", tk::list({vbar.path(), "set"})});
   ip.call({"pack", vbar.path(), "-side", "right", "-fill", "y"});
   ip.call({"pack", output_text.path(), "-side", "left", "-fill", "both", "-expand", 1});
+  output_writer = tk::Widget(ip, scrolled.path() + ".writer");
+  output_text.call({"peer", "create", output_writer.path(), "-state", "normal"});
   _replace_scrolled_text_vbar(output_text);
   ip.call({"pack", scrolled.path(), "-fill", "both", "-expand", 1});
   parent.call({"add", output_frame.path(), "-minsize", 150});
 }
 
 void VUZOVU::_write_output_panel(const std::string& text, bool replace) {
-  output_text.configure({"-state", "normal"});
-  if (replace) output_text.call({"delete", "1.0", "end"});
-  output_text.call({"insert", "end", text});
-  output_text.call({"see", "end"});
-  output_text.configure({"-state", "disabled"});
+  if (!output_writer.exists()) {
+    output_text.configure({"-state", "normal"});
+    if (replace) output_text.call({"delete", "1.0", "end"});
+    output_text.call({"insert", "end", text});
+    output_text.call({"see", "end"});
+    output_text.configure({"-state", "disabled"});
+    return;
+  }
+  // Scheduled before the insert, so the scroll runs ahead of the panel's own redraw.
+  if (!_output_scroll_after_id || !tk_->timer_pending(*_output_scroll_after_id))
+    _output_scroll_after_id = tk_->after_idle([this] {
+      _output_scroll_after_id.reset();
+      if (output_text.exists()) output_text.call({"see", "end"});
+    });
+  if (replace) output_writer.call({"delete", "1.0", "end"});
+  output_writer.call({"insert", "end", text});
 }
 
 void VUZOVU::_append_output(const std::string& text, const std::optional<std::string>& session_id) {

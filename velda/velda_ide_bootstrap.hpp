@@ -215,8 +215,9 @@ class VUZOVU {
   // --- Shell: foreground-operation lock ---
   bool _ensure_no_active_operation(const std::string& requested_label);
   struct OperationStart {
-    std::string kind, label, header, status;
-    std::optional<std::string> solver_choice, model_file, data_file;
+    // Given by name: {.kind = ..., .label = ..., .header = ..., .status = ...}.
+    std::string kind{}, label{}, header{}, status{};
+    std::optional<std::string> solver_choice{}, model_file{}, data_file{};
     bool explain_after_solve = false;
   };
   OperationPtr _start_foreground_operation(const OperationStart& start);
@@ -224,6 +225,7 @@ class VUZOVU {
   void _set_editors_locked(bool locked);
   void _refresh_foreground_operation_ui();
   void interrupt_active_operation();
+  std::string _interrupt_command;  // command of the loading placeholder's "Interrupt " entry
 
   // --- Shell: status bar ---
   tk::StringVar status_message_var;
@@ -250,11 +252,22 @@ class VUZOVU {
   tk::Widget run_menu;
   tk::Widget genai_menu;
   void _setup_menu();
-  std::string _accel(const std::string& key, bool shift = false) const;
+  std::string _accel(const std::string& key) const;
+  std::optional<int> _find_run_stop_menu_index();
   void _set_run_menu_running(bool running);
+  std::string _run_model_command;  // Tcl commands of the Solve/Stop entry's two states
+  std::string _stop_model_command;
 
   // --- Shell: shortcuts ---
   void _bind_shortcuts();
+  std::string _new_model_shortcut();
+  std::string _run_model_shortcut();
+  std::string _genai_generate_shortcut();
+  std::string _genai_feedback_shortcut();
+  std::string _genai_solve_and_explain_shortcut();
+  std::string _find_shortcut();
+  std::string _undo_shortcut();
+  std::string _redo_shortcut();
 
   // --- Shell: font size, About, Help ---
   void _change_font_size(int size);
@@ -287,6 +300,8 @@ class VUZOVU {
   std::pair<std::optional<std::string>, std::optional<std::string>> _ensure_model_data_saved(
       const std::optional<std::string>& model_target = std::nullopt,
       const std::optional<std::string>& data_target = std::nullopt);
+  std::string _select_all_model();
+  std::string _select_all_data();
 
   // --- Sessions: output panel, history, snapshots, session file ---
   tk::Widget output_frame;
@@ -316,7 +331,10 @@ class VUZOVU {
   // A fresh session id from a clock reading; a taken one is moved on by a microsecond.
   base::Clock::time_point _unique_output_session_time(base::Clock::time_point t) const;
   void _show_output_session(const std::string& session_id);
-  // Writes `text` at the end of the output panel (read-only again afterwards).
+  // An unmapped peer of output_text in state "normal": writes go through it, so the panel
+  // itself never leaves "disabled". Scrolling to the end is done once per event-loop turn.
+  tk::Widget output_writer;
+  std::optional<std::string> _output_scroll_after_id;
   void _write_output_panel(const std::string& text, bool replace);
   std::string _label_for_output_session(const std::string& header) const;
   std::string _make_output_session_display(
@@ -393,6 +411,10 @@ class VUZOVU {
   void set_theme(const std::string& theme_name);
   std::function<void()> _make_theme_cmd(const std::string& theme);
   void _replace_scrolled_text_vbar(const tk::Widget& text_widget);
+  void _place_side_panel_width(const tk::Widget& paned, int side_width);
+  void _sync_side_panel_width(int side_width);
+  void _apply_initial_main_pane_ratio();
+  void _apply_panel_resize_sync();
   void _stabilize_initial_side_panel_width(int attempts = 6);
   void _on_window_resize(const std::string& widget);
   void _on_main_paned_configure();

@@ -87,6 +87,7 @@ TEST_F(OutputSessions, AppendsGoToTheirSessionAndOnlyTheViewedOneReachesThePanel
 
   win()._show_output_session(first);
   EXPECT_EQ(panel(), "Solve: one\nc\n");
+  EXPECT_EQ(win().output_text.cget("-state"), "disabled");
   EXPECT_EQ(win()._current_output_session_id, second);
   win()._append_output("d\n");
   EXPECT_EQ(panel(), "Solve: one\nc\n");
@@ -127,6 +128,19 @@ TEST_F(OutputSessions, ClosingWritesAPendingRewrite) {
   win()._append_output("tail line\n");
   win()._on_close();
   EXPECT_NE(corvane_test::read_file(session_file()).find("tail line"), std::string::npos);
+}
+
+TEST_F(OutputSessions, ThePanelStaysReadOnlyAndFollowsTheEndOfItsSession) {
+  win()._clear_output("Solve: x");
+  for (int i = 0; i < 300; ++i) win()._append_output("line " + std::to_string(i) + "\n");
+  EXPECT_EQ(win().output_text.cget("-state"), "disabled");
+  ASSERT_TRUE(pump_until([&] {
+    ip().call({"update", "idletasks"});
+    return ip().call({"lindex", win().output_text.call({"yview"}), 1}) == "1.0";
+  }));
+  // Typing into the panel changes nothing.
+  win().output_text.call({"insert", "end", "typed"});
+  EXPECT_EQ(panel().find("typed"), std::string::npos);
 }
 
 TEST_F(OutputSessions, PanelFontIsOneBelowTheEditorSize) {
