@@ -80,12 +80,17 @@ void VUZOVU::_populate_diff_preview_text(const tk::Widget& text_widget, const st
   const auto lines = sessions::diff_texts(original, revised);
   text_widget.configure({"-state", "normal"});
   text_widget.call({"delete", "1.0", "end"});
-  text_widget.call({"insert", "end", "--- Historical\n", "diff_header"});
-  text_widget.call({"insert", "end", "+++ Current\n\n", "diff_header"});
-  for (const auto& line : lines) {
-    text_widget.call({"insert", "end",
-                      std::string(sessions::code_mark(line.code)) + line.text + "\n",
-                      tag_for(line.code)});
-  }
+  // One insert call: a text and its tag per line.
+  std::vector<tk::Obj> words = {"insert", "end"};
+  words.reserve(6 + 2 * lines.size());
+  auto add = [&words](const std::string& text, const char* tag) {
+    words.emplace_back(text);
+    words.emplace_back(tag);
+  };
+  add("--- Historical\n", "diff_header");
+  add("+++ Current\n\n", "diff_header");
+  for (const auto& line : lines)
+    add(std::string(sessions::code_mark(line.code)) + line.text + "\n", tag_for(line.code));
+  text_widget.call(words);
   text_widget.configure({"-state", "disabled"});
 }

@@ -85,7 +85,10 @@ TEST_F(NewSession, ARunningOperationRefusesIt) {
   operation->label = "Solve Model";
   win()._active_operation = operation;
   win().new_session();
-  for (const auto& box : boxes()) EXPECT_NE(box.option("-type"), "yesno");
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].option("-title"), "New Session");
+  EXPECT_EQ(boxes()[0].option("-message"),
+            "Solve Model is already running. Wait for it to finish before starting New Session.");
   EXPECT_EQ(win()._output_session_ids.size(), 2u);
   EXPECT_EQ(text_of(win().model_text), "minimize z: x;");
 }

@@ -87,7 +87,7 @@ TEST_F(Relabel, NewLabelReachesTheSessionFile) {
   EXPECT_EQ(saved["output_session_display"][ids[0]], win()._output_session_display[ids[0]]);
 }
 
-TEST_F(Relabel, InitialTextComesFromTheRowWhenNoLabelIsStored) {
+TEST_F(Relabel, WithoutAStoredLabelOrTimestampTheRowAndTheIdStandIn) {
   const auto ids = open_sessions({"Solve: a"});
   const std::string ts = win()._output_session_timestamp[ids[0]];
   win()._output_session_label.erase(ids[0]);
@@ -95,6 +95,12 @@ TEST_F(Relabel, InitialTextComesFromTheRowWhenNoLabelIsStored) {
   EXPECT_EQ(relabel(0, "x", "cancel"), "Solve (2)");
   win()._output_session_display[ids[0]] = "";
   EXPECT_EQ(relabel(0, "x", "cancel"), "Session");
+
+  // Without a display timestamp the id stands in for it, in the prefix and in the new row.
+  win()._output_session_timestamp.erase(ids[0]);
+  win()._output_session_display[ids[0]] = ids[0] + " \u2022 Old";
+  EXPECT_EQ(relabel(0, "New", "ok"), "Old");
+  EXPECT_EQ(rows(), std::vector<std::string>{ids[0] + " \u2022 New"});
 }
 
 TEST_F(Relabel, TheDialogIsModalAndAsksForAShortLabel) {

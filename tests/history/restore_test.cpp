@@ -89,8 +89,12 @@ TEST_F(Restore, NothingChangesWithoutASnapshotOnNoOrWhileAnOperationRuns) {
   win()._active_operation = operation;
   dialogs().clear();
   choose(0, "Restore");
-  for (const auto& box : boxes())
-    EXPECT_NE(box.option("-message"), "Restore the selected model/data pair into the editors?");
+  const std::string refusal =
+      "Solve Model is already running. Wait for it to finish before starting Restore Model.";
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].option("-title"), "Restore Model");
+  EXPECT_EQ(boxes()[0].option("-message"), refusal);
+  EXPECT_EQ(win().status_var.get(), refusal);
   unchanged("operation running");
 }
 
