@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using sessions::diff_lines;
@@ -55,6 +56,37 @@ TEST(LineDiff, ChangedBlockListsRemovedLinesBeforeAddedLines) {
                 {C, "k"}, {R, "a"}, {R, "b"}, {R, "c"}, {A, "x"}, {A, "y"}, {C, "k2"}}));
 }
 
+// The lines of each side, in order, as the comparison lists them; fails the test when an
+// added line precedes a removed one inside a changed block.
+std::pair<std::vector<std::string>, std::vector<std::string>> sides_of(
+    const std::vector<DiffLine>& d) {
+  std::vector<std::string> left, right;
+  bool added_in_block = false;
+  for (const auto& line : d) {
+    if (line.code != A) left.push_back(line.text);
+    if (line.code != R) right.push_back(line.text);
+    if (line.code == C) added_in_block = false;
+    if (line.code == A) added_in_block = true;
+    EXPECT_FALSE(line.code == R && added_in_block) << line.text;
+  }
+  return {left, right};
+}
+
+// Large inputs with few or no common lines (a long edit-script search) still give a
+// comparison that lists both sides whole and in order.
+TEST(LineDiff, LargeTextsWithFewOrNoCommonLinesKeepBothSides) {
+  for (const auto& [lines, every] : std::vector<std::pair<int, int>>{{12000, 1}, {30000, 3}}) {
+    std::vector<std::string> a, b;
+    for (int i = 0; i < lines; ++i) {
+      a.push_back("x" + std::to_string(i));
+      b.push_back(i % every == 0 ? "y" + std::to_string(i) : "x" + std::to_string(i));
+    }
+    auto [left, right] = sides_of(diff_lines(a, b));
+    EXPECT_EQ(left, a) << lines;
+    EXPECT_EQ(right, b) << lines;
+  }
+}
+
 // Over many random pairs: the common and removed lines rebuild the original, the common
 // and added lines rebuild the revision, no added line precedes a removed one inside a
 // block, and the number of changed lines is the smallest possible (from an LCS table).
@@ -68,19 +100,11 @@ TEST(LineDiff, RandomPairsKeepBothSidesInOrderWithAMinimalEdit) {
   for (int round = 0; round < 300; ++round) {
     auto a = random_lines(12), b = random_lines(12);
     auto d = diff_lines(a, b);
-    std::vector<std::string> left, right;
-    size_t changed = 0;
-    bool seen_added_in_block = false;
-    for (const auto& line : d) {
-      if (line.code != A) left.push_back(line.text);
-      if (line.code != R) right.push_back(line.text);
-      if (line.code != C) ++changed;
-      if (line.code == C) seen_added_in_block = false;
-      if (line.code == A) seen_added_in_block = true;
-      ASSERT_FALSE(line.code == R && seen_added_in_block) << "round " << round;
-    }
-    ASSERT_EQ(left, a);
-    ASSERT_EQ(right, b);
+    auto [left, right] = sides_of(d);
+    ASSERT_EQ(left, a) << "round " << round;
+    ASSERT_EQ(right, b) << "round " << round;
+    const size_t changed =
+        std::count_if(d.begin(), d.end(), [](const DiffLine& l) { return l.code != C; });
     std::vector<std::vector<size_t>> lcs(a.size() + 1, std::vector<size_t>(b.size() + 1));
     for (size_t i = a.size(); i-- > 0;)
       for (size_t j = b.size(); j-- > 0;)
