@@ -12,6 +12,66 @@
 
 namespace velda::core {
 
+// Token kinds as the parsers read them; `Token::type` holds the same kind by name.
+enum class Tok : unsigned char {
+  Unknown,
+  // the kinds that the editors colour
+  DVAR,
+  INT,
+  FLOAT,
+  INT_POS,
+  FLOAT_POS,
+  BOOLEAN,
+  BOOLEAN_LITERAL,
+  RANGE,
+  PARAM,
+  SET,
+  SUBJECT_TO,
+  MINIMIZE,
+  MAXIMIZE,
+  SUM,
+  FORALL,
+  IN,
+  LE,
+  GE,
+  EQ,
+  NEQ,
+  NUMBER,
+  NAME,
+  ELLIPSIS,
+  DOTDOT,
+  DOT,
+  STRING_LITERAL,
+  STRING,
+  UMINUS,
+  TUPLE,
+  COMMENT,
+  // punctuation and the remaining operators
+  SEMI,
+  COMMA,
+  COLON,
+  LPAREN,
+  RPAREN,
+  LBRACKET,
+  RBRACKET,
+  LBRACE,
+  RBRACE,
+  ASSIGN,
+  PLUS,
+  MINUS,
+  TIMES,
+  DIVIDE,
+  LT,
+  GT,
+  AND,
+  OR,
+  NOT,
+};
+
+// The name of a kind ("DVAR", "SEMI", ...), and the kind of a name (Unknown when none).
+const char* tok_name(Tok kind);
+Tok tok_from_name(const std::string& name);
+
 // One lexer token. `value` is the exact source text; `index` is the offset of its first
 // character in Tk units (a character outside the Basic Multilingual Plane counts as two).
 struct Token {
@@ -19,6 +79,7 @@ struct Token {
   std::string value;
   long index = 0;
   int lineno = 1;
+  Tok kind = Tok::Unknown;  // the kind of `type`; Unknown means "look it up by `type`"
 };
 
 // A lexer or parser failure; `lineno` is the 1-based line of the error.

@@ -1,0 +1,117 @@
+#pragma once
+// The parsed form of an RIR model. Every node keeps the line it starts on; the semantic
+// pass fills in the resolution fields (`sym`, `slot`, `field`, `has_var`, `type`).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "velda/core/velda_core.hpp"
+
+namespace velda::core {
+
+enum class ExprKind {
+  Number,   // `number`, `is_int`
+  String,   // `text`
+  Bool,     // `number` is 0 or 1
+  Name,     // `text`
+  Index,    // `text` indexed by `args`
+  Field,    // `args[0]` . `text`
+  Neg,      // - args[0]
+  Not,      // ! args[0]
+  Binary,   // args[0] `op` args[1]
+  Compare,  // args[0] ops[0] args[1] ops[1] args[2] ...
+  Sum,      // sum(`scope`) args[0]
+  Range,    // args[0] .. args[1]
+  SetLit,   // { args }
+  ListLit,  // [ args ]
+};
+
+enum class Op { Add, Sub, Mul, Div, And, Or, Eq, Neq, Lt, Gt, Le, Ge, In };
+const char* op_text(Op op);
+
+// What an expression is, as far as the semantic pass can tell before the data is known.
+enum class Type { Unknown, Num, Int, Str, Bool, Tuple, Set, Linear };
+
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+struct Scope;
+
+struct Expr {
+  ExprKind kind;
+  int line = 1;
+  double number = 0;
+  bool is_int = false;
+  std::string text;
+  Op op = Op::Add;
+  std::vector<Op> ops;
+  std::vector<ExprPtr> args;
+  std::unique_ptr<Scope> scope;
+  // Filled in by the semantic pass.
+  int sym = -1;    // declaration number for a global name
+  int slot = -1;   // iterator slot for a local name
+  int field = -1;  // field number for a field access
+  bool has_var = false;
+  Type type = Type::Unknown;
+  int tuple_decl = -1;  // tuple declaration of a Tuple-typed value
+};
+
+struct Iterator {
+  std::string var;
+  int line = 1;
+  ExprPtr set;
+  int slot = -1;
+};
+
+// The iterators of a sum or forall and the optional condition after ':'.
+struct Scope {
+  std::vector<Iterator> iters;
+  ExprPtr cond;
+};
+
+enum class DeclKind { Param, Range, Tuple, Dvar };
+
+struct TupleField {
+  std::string type;  // "int", "float", "string", "boolean"
+  std::string name;
+  int line = 1;
+};
+
+struct Decl {
+  DeclKind kind;
+  int line = 1;
+  std::string name;
+  std::string
+      type;  // Param: int float boolean string or a tuple name; Dvar: float float+ int int+ boolean
+  bool is_set = false;  // `{T} S` or `set S`
+  std::vector<ExprPtr> dims;
+  bool external = false;  // `= ...`
+  ExprPtr value;          // Param value; Range: a Range expression; Dvar: optional `in lo..hi`
+  std::vector<TupleField> fields;
+  int tuple_decl = -1;  // filled in by the semantic pass for sets of tuples
+};
+
+struct Constraint {
+  enum Kind { Con, Forall } kind = Con;
+  int line = 1;
+  std::string label;
+  ExprPtr expr;  // Con: a Compare with one or two of <=, >=, ==
+  std::unique_ptr<Scope> scope;
+  std::vector<Constraint> body;
+};
+
+struct Objective {
+  bool present = false;
+  bool maximize = false;
+  int line = 1;
+  ExprPtr expr;
+};
+
+struct ModelAst {
+  std::vector<Decl> decls;
+  Objective objective;
+  std::vector<Constraint> constraints;
+  int max_slots = 0;  // deepest nesting of iterators, from the semantic pass
+  bool analysed = false;
+};
+
+}  // namespace velda::core

@@ -1,0 +1,247 @@
+// The data language: `[param|set] name = value;` and `name[key]... = value;`.
+#include <charconv>
+
+#include "velda/core/data.hpp"
+#include "velda/core/token_cursor.hpp"
+
+namespace velda::core {
+namespace {
+
+class DataParser {
+ public:
+  explicit DataParser(const std::vector<Token>& tokens) : in_(tokens) {}
+
+  std::shared_ptr<DataSet> parse() {
+    auto data = std::make_shared<DataSet>();
+    while (!in_.at_end()) statement(*data);
+    return data;
+  }
+
+ private:
+  void statement(DataSet& data) {
+    if (!in_.accept(Tok::PARAM)) in_.accept(Tok::SET);
+    int line = in_.line();
+    std::string name = in_.expect(Tok::NAME, "at the start of a data entry").value;
+    std::vector<DataValue> path;
+    while (in_.accept(Tok::LBRACKET)) {
+      path.push_back(value("as an index of '" + name + "'"));
+      while (in_.accept(Tok::COMMA)) path.push_back(value("as an index of '" + name + "'"));
+      in_.expect(Tok::RBRACKET, "after an index of '" + name + "'");
+    }
+    in_.expect(Tok::ASSIGN, "after '" + name + "'");
+    DataValue v = value("for '" + name + "'");
+    in_.expect(Tok::SEMI, "after the value of '" + name + "'");
+    auto found = data.by_name.find(name);
+    if (path.empty()) {
+      if (found != data.by_name.end())
+        throw ParseError(line, "Expected one value for '" + name +
+                                   "', found a second one (the first is on line " +
+                                   std::to_string(data.entries[found->second].line) + ")");
+      add(data, name, line, std::move(v));
+      return;
+    }
+    if (found == data.by_name.end()) {
+      DataValue keyed;
+      keyed.kind = DataValue::Keyed;
+      keyed.line = line;
+      add(data, name, line, std::move(keyed));
+      found = data.by_name.find(name);
+    }
+    DataValue* at = &data.entries[found->second].value;
+    for (size_t i = 0; i < path.size(); ++i) {
+      if (at->kind != DataValue::Keyed)
+        throw ParseError(line, "Expected '" + name +
+                                   "' to be given entry by entry, found an element "
+                                   "assignment after a whole value");
+      DataValue* next = nullptr;
+      for (size_t k = 0; k < at->keys.size(); ++k)
+        if (same(at->keys[k], path[i])) next = &at->items[k];
+      bool last = i + 1 == path.size();
+      if (next && last)
+        throw ParseError(line,
+                         "Expected one value for '" + name + "' at this index, found a second one");
+      if (!next) {
+        at->keys.push_back(path[i]);
+        DataValue child;
+        child.kind = DataValue::Keyed;
+        child.line = line;
+        at->items.push_back(last ? std::move(v) : std::move(child));
+        if (last) break;
+        next = &at->items.back();
+      }
+      at = next;
+    }
+  }
+
+  static bool same(const DataValue& a, const DataValue& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+      case DataValue::Number:
+      case DataValue::Bool:
+        return a.number == b.number;
+      case DataValue::String:
+        return a.text == b.text;
+      default:
+        if (a.items.size() != b.items.size()) return false;
+        for (size_t i = 0; i < a.items.size(); ++i)
+          if (!same(a.items[i], b.items[i])) return false;
+        return true;
+    }
+  }
+
+  static void add(DataSet& data, const std::string& name, int line, DataValue v) {
+    data.by_name.emplace(name, data.entries.size());
+    data.entries.push_back(DataEntry{name, line, std::move(v)});
+  }
+
+  DataValue value(const std::string& context) {
+    if (++depth_ > 200)
+      throw ParseError(in_.line(), "Expected a value, found nesting deeper than 200 levels");
+    DataValue v = atom(context);
+    if (in_.accept(Tok::DOTDOT)) {
+      DataValue r;
+      r.kind = DataValue::Range;
+      r.line = v.line;
+      DataValue hi = atom("after '..'");
+      if (v.kind != DataValue::Number || hi.kind != DataValue::Number)
+        throw ParseError(r.line, "Expected numbers on both sides of '..', found " +
+                                     describe_data(v) + " and " + describe_data(hi));
+      r.items.push_back(std::move(v));
+      r.items.push_back(std::move(hi));
+      v = std::move(r);
+    }
+    --depth_;
+    return v;
+  }
+
+  DataValue atom(const std::string& context) {
+    DataValue v;
+    v.line = in_.line();
+    if (in_.at_end()) in_.fail("a value", context);
+    switch (in_.peek()) {
+      case Tok::UMINUS:
+      case Tok::MINUS: {
+        in_.next();
+        number(v, in_.expect(Tok::NUMBER, "after '-'").value);
+        v.number = -v.number;
+        return v;
+      }
+      case Tok::NUMBER:
+        number(v, in_.next().value);
+        return v;
+      case Tok::STRING_LITERAL:
+        v.kind = DataValue::String;
+        v.text = unquote(in_.next().value);
+        return v;
+      case Tok::NAME:
+        v.kind = DataValue::String;
+        v.text = in_.next().value;
+        return v;
+      case Tok::BOOLEAN_LITERAL:
+        v.kind = DataValue::Bool;
+        v.number = in_.next().value == "true";
+        return v;
+      case Tok::LBRACKET:
+        in_.next();
+        items(v, DataValue::List, Tok::RBRACKET, "in the list");
+        return v;
+      case Tok::LBRACE:
+        in_.next();
+        items(v, DataValue::Set, Tok::RBRACE, "in the set");
+        return v;
+      case Tok::LT:
+        in_.next();
+        items(v, DataValue::Tuple, Tok::GT, "in the tuple");
+        return v;
+      default:
+        in_.fail("a value", context);
+    }
+  }
+
+  void items(DataValue& v, DataValue::Kind kind, Tok close, const std::string& where) {
+    v.kind = kind;
+    bool keyed = false;
+    size_t n = 0;
+    while (!in_.accept(close)) {
+      if (n > 0) {
+        if (!in_.accept(Tok::COMMA)) in_.fail(describe_kind(close) + " or ','", where);
+        if (in_.accept(close)) break;  // a trailing comma
+      }
+      DataValue item = value(where);
+      if (in_.accept(Tok::COLON)) {
+        if (kind != DataValue::List || (n > 0 && !keyed))
+          throw ParseError(in_.line(), "Expected ',' or " + describe_kind(close) + " " + where +
+                                           ", found ':' (keys go in lists, on every entry)");
+        keyed = true;
+        v.keys.push_back(std::move(item));
+        item = value(where);
+      } else if (keyed) {
+        in_.fail("':' after the key", where);
+      }
+      v.items.push_back(std::move(item));
+      ++n;
+    }
+    if (keyed) v.kind = DataValue::Keyed;
+  }
+
+  static void number(DataValue& v, const std::string& text) {
+    v.kind = DataValue::Number;
+    v.number = std::strtod(text.c_str(), nullptr);
+    v.is_int = text.find_first_of(".eE") == std::string::npos;
+  }
+
+  static std::string unquote(const std::string& s) {
+    std::string out;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+      char c = s[i];
+      if (c == '\\' && i + 2 < s.size()) {
+        c = s[++i];
+        if (c == 'n')
+          c = '\n';
+        else if (c == 't')
+          c = '\t';
+      }
+      out.push_back(c);
+    }
+    return out;
+  }
+
+  TokenCursor in_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+std::string describe_data(const DataValue& v) {
+  switch (v.kind) {
+    case DataValue::Number: {
+      char buf[32];
+      auto r = std::to_chars(buf, buf + sizeof buf, v.number);
+      return std::string(buf, r.ptr);
+    }
+    case DataValue::String:
+      return "\"" + v.text + "\"";
+    case DataValue::Bool:
+      return v.number ? "true" : "false";
+    case DataValue::List:
+      return "a list of " + std::to_string(v.items.size()) + " values";
+    case DataValue::Set:
+      return "a set of " + std::to_string(v.items.size()) + " values";
+    case DataValue::Keyed:
+      return "a keyed list of " + std::to_string(v.items.size()) + " entries";
+    case DataValue::Range:
+      return describe_data(v.items[0]) + ".." + describe_data(v.items[1]);
+    case DataValue::Tuple: {
+      std::string s = "<";
+      for (size_t i = 0; i < v.items.size(); ++i) s += (i ? ", " : "") + describe_data(v.items[i]);
+      return s + ">";
+    }
+  }
+  return "";
+}
+
+std::shared_ptr<DataSet> RIRDataParser::parse(const std::vector<Token>& tokens, RIRDataLexer&) {
+  return DataParser(tokens).parse();
+}
+
+}  // namespace velda::core

@@ -1,0 +1,277 @@
+// Expressions of the model language, lowest precedence first:
+// || , && , ! , comparisons and 'in' , '..' , + - , * / , unary minus , [ ] and . , atoms.
+#include "velda/core/model_parser.hpp"
+
+namespace velda::core {
+namespace {
+
+constexpr int kMaxDepth = 200;
+
+struct DepthGuard {
+  DepthGuard(int& d, const TokenCursor& in) : d(d) {
+    if (++d > kMaxDepth)
+      throw ParseError(in.line(),
+                       "Expected a simpler expression, found nesting deeper than 200 levels");
+  }
+  ~DepthGuard() { --d; }
+  int& d;
+};
+
+bool comparison_op(Tok k, Op& op) {
+  switch (k) {
+    case Tok::EQ:
+      op = Op::Eq;
+      return true;
+    case Tok::NEQ:
+      op = Op::Neq;
+      return true;
+    case Tok::LT:
+      op = Op::Lt;
+      return true;
+    case Tok::GT:
+      op = Op::Gt;
+      return true;
+    case Tok::LE:
+      op = Op::Le;
+      return true;
+    case Tok::GE:
+      op = Op::Ge;
+      return true;
+    case Tok::IN:
+      op = Op::In;
+      return true;
+    default:
+      return false;
+  }
+}
+
+ExprPtr binary(Op op, ExprPtr a, ExprPtr b) {
+  auto e = make_expr(ExprKind::Binary, a->line);
+  e->op = op;
+  e->args.push_back(std::move(a));
+  e->args.push_back(std::move(b));
+  return e;
+}
+
+}  // namespace
+
+ExprPtr make_expr(ExprKind kind, int line) {
+  auto e = std::make_unique<Expr>();
+  e->kind = kind;
+  e->line = line;
+  return e;
+}
+
+const char* op_text(Op op) {
+  static const char* const names[] = {
+      "+", "-", "*", "/", "&&", "||", "==", "!=", "<", ">", "<=", ">=", "in"};
+  return names[static_cast<int>(op)];
+}
+
+ExprPtr ModelParser::expr() {
+  DepthGuard guard(depth_, in_);
+  return or_expr();
+}
+
+ExprPtr ModelParser::or_expr() {
+  ExprPtr e = and_expr();
+  while (in_.accept(Tok::OR)) e = binary(Op::Or, std::move(e), and_expr());
+  return e;
+}
+
+ExprPtr ModelParser::and_expr() {
+  ExprPtr e = not_expr();
+  while (in_.accept(Tok::AND)) e = binary(Op::And, std::move(e), not_expr());
+  return e;
+}
+
+ExprPtr ModelParser::not_expr() {
+  if (in_.peek() == Tok::NOT && !in_.at_end()) {
+    int line = in_.next().lineno;
+    DepthGuard guard(depth_, in_);
+    auto e = make_expr(ExprKind::Not, line);
+    e->args.push_back(not_expr());
+    return e;
+  }
+  return comparison();
+}
+
+ExprPtr ModelParser::comparison() {
+  ExprPtr first = range_expr();
+  Op op;
+  if (in_.at_end() || !comparison_op(in_.peek(), op)) return first;
+  auto e = make_expr(ExprKind::Compare, first->line);
+  e->args.push_back(std::move(first));
+  while (!in_.at_end() && comparison_op(in_.peek(), op)) {
+    in_.next();
+    e->ops.push_back(op);
+    e->args.push_back(range_expr());
+  }
+  return e;
+}
+
+ExprPtr ModelParser::range_expr() {
+  ExprPtr lo = additive();
+  if (!in_.accept(Tok::DOTDOT)) return lo;
+  auto e = make_expr(ExprKind::Range, lo->line);
+  e->args.push_back(std::move(lo));
+  e->args.push_back(additive());
+  return e;
+}
+
+ExprPtr ModelParser::additive() {
+  ExprPtr e = multiplicative();
+  for (;;) {
+    if (in_.accept(Tok::PLUS)) {
+      e = binary(Op::Add, std::move(e), multiplicative());
+    } else if (in_.accept(Tok::MINUS) || in_.accept(Tok::UMINUS)) {
+      e = binary(Op::Sub, std::move(e), multiplicative());
+    } else {
+      return e;
+    }
+  }
+}
+
+ExprPtr ModelParser::multiplicative() {
+  ExprPtr e = unary();
+  for (;;) {
+    if (in_.accept(Tok::TIMES)) {
+      e = binary(Op::Mul, std::move(e), unary());
+    } else if (in_.accept(Tok::DIVIDE)) {
+      e = binary(Op::Div, std::move(e), unary());
+    } else {
+      return e;
+    }
+  }
+}
+
+ExprPtr ModelParser::unary() {
+  Tok k = in_.peek();
+  if (!in_.at_end() && (k == Tok::UMINUS || k == Tok::MINUS || k == Tok::PLUS)) {
+    int line = in_.next().lineno;
+    DepthGuard guard(depth_, in_);
+    ExprPtr operand = unary();
+    if (k == Tok::PLUS) return operand;
+    auto e = make_expr(ExprKind::Neg, line);
+    e->args.push_back(std::move(operand));
+    return e;
+  }
+  return postfix();
+}
+
+ExprPtr ModelParser::postfix() {
+  ExprPtr e = primary();
+  for (;;) {
+    if (in_.peek() == Tok::LBRACKET && !in_.at_end()) {
+      if (e->kind != ExprKind::Name && e->kind != ExprKind::Index)
+        in_.fail("an operator", "after this expression");
+      in_.next();
+      if (e->kind == ExprKind::Name) e->kind = ExprKind::Index;
+      do {
+        e->args.push_back(expr());
+      } while (in_.accept(Tok::COMMA));
+      in_.expect(Tok::RBRACKET, "after the index of '" + e->text + "'");
+    } else if (in_.accept(Tok::DOT)) {
+      auto f = make_expr(ExprKind::Field, e->line);
+      f->text = in_.expect(Tok::NAME, "after '.'").value;
+      f->args.push_back(std::move(e));
+      e = std::move(f);
+    } else {
+      return e;
+    }
+  }
+}
+
+ExprPtr ModelParser::primary() {
+  if (in_.at_end()) in_.fail("an expression", "");
+  int line = in_.line();
+  switch (in_.peek()) {
+    case Tok::NUMBER: {
+      const std::string& v = in_.next().value;
+      auto e = make_expr(ExprKind::Number, line);
+      e->number = std::strtod(v.c_str(), nullptr);
+      e->is_int = v.find_first_of(".eE") == std::string::npos;
+      return e;
+    }
+    case Tok::STRING_LITERAL: {
+      const std::string& v = in_.next().value;
+      auto e = make_expr(ExprKind::String, line);
+      for (size_t i = 1; i + 1 < v.size(); ++i) {
+        char c = v[i];
+        if (c == '\\' && i + 2 < v.size()) {
+          c = v[++i];
+          if (c == 'n')
+            c = '\n';
+          else if (c == 't')
+            c = '\t';
+        }
+        e->text.push_back(c);
+      }
+      return e;
+    }
+    case Tok::BOOLEAN_LITERAL: {
+      auto e = make_expr(ExprKind::Bool, line);
+      e->number = in_.next().value == "true" ? 1 : 0;
+      return e;
+    }
+    case Tok::NAME: {
+      auto e = make_expr(ExprKind::Name, line);
+      e->text = in_.next().value;
+      return e;
+    }
+    case Tok::LPAREN: {
+      in_.next();
+      ExprPtr e = expr();
+      in_.expect(Tok::RPAREN, "to close '('");
+      return e;
+    }
+    case Tok::SUM: {
+      in_.next();
+      auto e = make_expr(ExprKind::Sum, line);
+      e->scope = scope("sum");
+      DepthGuard guard(depth_, in_);
+      e->args.push_back(multiplicative());
+      return e;
+    }
+    case Tok::LBRACE:
+      in_.next();
+      return collection(Tok::RBRACE, ExprKind::SetLit);
+    case Tok::LBRACKET:
+      in_.next();
+      return collection(Tok::RBRACKET, ExprKind::ListLit);
+    default:
+      in_.fail("an expression", "");
+  }
+}
+
+ExprPtr ModelParser::collection(Tok close, ExprKind kind) {
+  auto e = make_expr(kind, in_.line());
+  const char* what = kind == ExprKind::SetLit ? "in the set" : "in the list";
+  if (in_.accept(close)) return e;
+  do {
+    if (in_.peek() == close && !in_.at_end()) break;  // a trailing comma
+    e->args.push_back(expr());
+  } while (in_.accept(Tok::COMMA));
+  in_.expect(close, std::string("or ',' ") + what);
+  return e;
+}
+
+std::unique_ptr<Scope> ModelParser::scope(const std::string& what) {
+  in_.expect(Tok::LPAREN, "after '" + what + "'");
+  auto s = std::make_unique<Scope>();
+  do {
+    Iterator it;
+    it.line = in_.line();
+    it.var = in_.expect(Tok::NAME, "as the index of '" + what + "'").value;
+    in_.expect(Tok::IN, "after the index '" + it.var + "'");
+    it.set = range_expr();
+    s->iters.push_back(std::move(it));
+  } while (in_.accept(Tok::COMMA));
+  if (in_.accept(Tok::COLON)) s->cond = expr();
+  if (in_.peek() != Tok::RPAREN || in_.at_end())
+    in_.fail(s->cond ? "')'" : "',', ':' or ')'", "in the indices of '" + what + "'");
+  in_.next();
+  return s;
+}
+
+}  // namespace velda::core

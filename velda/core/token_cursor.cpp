@@ -1,0 +1,79 @@
+#include "velda/core/token_cursor.hpp"
+
+namespace velda::core {
+
+TokenCursor::TokenCursor(const std::vector<Token>& tokens) {
+  toks_.reserve(tokens.size());
+  kinds_.reserve(tokens.size());
+  for (const Token& t : tokens) {
+    Tok k = t.kind != Tok::Unknown ? t.kind : tok_from_name(t.type);
+    if (k == Tok::COMMENT) continue;
+    toks_.push_back(&t);
+    kinds_.push_back(k);
+  }
+}
+
+int TokenCursor::line() const {
+  if (pos_ < toks_.size()) return toks_[pos_]->lineno;
+  return toks_.empty() ? 1 : toks_.back()->lineno;
+}
+
+std::string TokenCursor::found() const {
+  if (at_end()) return "the end of the text";
+  std::string v = toks_[pos_]->value;
+  if (kinds_[pos_] == Tok::SUBJECT_TO) v = "subject to";
+  if (v.size() > 40) v = v.substr(0, 37) + "...";
+  return "'" + v + "'";
+}
+
+void TokenCursor::fail(const std::string& what, const std::string& context) const {
+  std::string msg = "Expected " + what;
+  if (!context.empty()) msg += " " + context;
+  throw ParseError(line(), msg + ", found " + found());
+}
+
+const Token& TokenCursor::expect(Tok kind, const std::string& context) {
+  if (at_end() || peek() != kind) fail(describe_kind(kind), context);
+  return next();
+}
+
+std::string describe_kind(Tok kind) {
+  switch (kind) {
+    case Tok::NAME:
+      return "a name";
+    case Tok::NUMBER:
+      return "a number";
+    case Tok::STRING_LITERAL:
+      return "a string";
+    case Tok::SEMI:
+      return "';'";
+    case Tok::COMMA:
+      return "','";
+    case Tok::COLON:
+      return "':'";
+    case Tok::LPAREN:
+      return "'('";
+    case Tok::RPAREN:
+      return "')'";
+    case Tok::LBRACKET:
+      return "'['";
+    case Tok::RBRACKET:
+      return "']'";
+    case Tok::LBRACE:
+      return "'{'";
+    case Tok::RBRACE:
+      return "'}'";
+    case Tok::ASSIGN:
+      return "'='";
+    case Tok::IN:
+      return "'in'";
+    case Tok::DOTDOT:
+      return "'..'";
+    case Tok::GT:
+      return "'>'";
+    default:
+      return std::string("'") + tok_name(kind) + "'";
+  }
+}
+
+}  // namespace velda::core
