@@ -52,3 +52,85 @@ inline long tk_length(const std::string& s) {
 }
 
 }  // namespace core_test
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "velda/core/velda_core.hpp"
+
+namespace core_test {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "core_test_XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string write(const std::string& name, const std::string& text) const {
+    std::string p = path_ + "/" + name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Solves model and data texts through files, as the solver process does.
+inline nlohmann::ordered_json solve_text(const std::string& model, const std::string& data,
+                                         const std::string& solver = "scipy") {
+  TempDir dir;
+  return velda::core::solve(dir.write("m.mod", model), dir.write("d.dat", data), solver);
+}
+
+}  // namespace core_test
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace core_test {
+
+struct ProgramRun {
+  int exit_code = -1;
+  std::string output;  // standard output and standard error together
+};
+
+// Runs a program with its arguments (no shell) and collects what it prints.
+inline ProgramRun run_program(const std::vector<std::string>& argv) {
+  ProgramRun run;
+  int fds[2];
+  if (pipe(fds) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc == 0) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) run.output.append(buf, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  close(fds[0]);
+  return run;
+}
+
+}  // namespace core_test

@@ -52,7 +52,8 @@ struct Expr {
   int field = -1;  // field number for a field access
   bool has_var = false;
   Type type = Type::Unknown;
-  int tuple_decl = -1;  // tuple declaration of a Tuple-typed value
+  Type elem = Type::Unknown;  // element type of a Set-typed value
+  int tuple_decl = -1;        // tuple declaration of a Tuple value, or of a Set's elements
 };
 
 struct Iterator {
@@ -101,6 +102,7 @@ struct Constraint {
 
 struct Objective {
   bool present = false;
+  size_t decls_before = 0;  // declarations that precede it in the text
   bool maximize = false;
   int line = 1;
   ExprPtr expr;
@@ -110,7 +112,8 @@ struct ModelAst {
   std::vector<Decl> decls;
   Objective objective;
   std::vector<Constraint> constraints;
-  int max_slots = 0;  // deepest nesting of iterators, from the semantic pass
+  size_t constraints_decls_before = 0;  // declarations that precede `subject to`
+  int max_slots = 0;                    // deepest nesting of iterators, from the semantic pass
   bool analysed = false;
 };
 

@@ -164,6 +164,7 @@ void ModelParser::dvar_decl(ModelAst& m) {
 void ModelParser::objective(ModelAst& m) {
   const Token& t = in_.next();
   m.objective.present = true;
+  m.objective.decls_before = m.decls.size();
   m.objective.maximize = t.kind == Tok::MAXIMIZE || t.type == "MAXIMIZE";
   m.objective.line = t.lineno;
   m.objective.expr = expr();
@@ -172,6 +173,7 @@ void ModelParser::objective(ModelAst& m) {
 
 void ModelParser::subject_to(ModelAst& m) {
   in_.next();
+  m.constraints_decls_before = m.decls.size();
   in_.expect(Tok::LBRACE, "after 'subject to'");
   while (!in_.accept(Tok::RBRACE)) {
     if (in_.at_end()) in_.fail("'}'", "to close 'subject to'");

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core_test_util.hpp"
+#include "velda/core/errors.hpp"
+
+using core_test::solve_text;
+using nlohmann::ordered_json;
+
+namespace {
+
+const std::map<std::string, double>& known_optima() {
+  static const std::map<std::string, double> optima = {
+      {"transport", 153.675}, {"diet", 14.727969348659}, {"knapsack", 309},    {"facility", 1825},
+      {"production", 8265},   {"assignment", 14},        {"scheduling", 6915}, {"network", 1250}};
+  return optima;
+}
+
+std::vector<std::string> keys_of(const ordered_json& j) {
+  std::vector<std::string> out;
+  for (auto it = j.begin(); it != j.end(); ++it) out.push_back(it.key());
+  return out;
+}
+
+}  // namespace
+
+TEST(Solve, EveryExampleReachesItsKnownOptimum) {
+  for (const auto& [name, optimum] : known_optima()) {
+    std::string dir = core_test::examples_dir() + "/" + name;
+    ordered_json r = velda::core::solve(dir + ".mod", dir + ".dat", "scipy");
+    EXPECT_EQ(r["status"], "optimal") << name;
+    ASSERT_TRUE(r["objective_value"].is_number()) << name;
+    EXPECT_NEAR(r["objective_value"].get<double>(), optimum, 1e-6 * std::max(1.0, optimum)) << name;
+    EXPECT_FALSE(r["solution"].empty()) << name;
+  }
+}
+
+TEST(Solve, ResultHasTheFixedLayout) {
+  std::string dir = core_test::examples_dir() + "/transport";
+  ordered_json r = velda::core::solve(dir + ".mod", dir + ".dat", "scipy");
+  EXPECT_EQ(keys_of(r), (std::vector<std::string>{"status", "objective_value", "solution", "stats",
+                                                  "message"}));
+  EXPECT_EQ(keys_of(r["stats"]),
+            (std::vector<std::string>{"variables", "integer_variables", "constraints", "nonzeros",
+                                      "compile_seconds", "solve_seconds", "nodes", "iterations",
+                                      "best_bound", "gap", "backend", "backend_version"}));
+  // declaration order, then index order
+  std::vector<std::string> names = keys_of(r["solution"]);
+  ASSERT_EQ(names.size(), 6u);
+  EXPECT_EQ(names[0], "ship[Seattle][New-York]");
+  EXPECT_EQ(names[1], "ship[Seattle][Chicago]");
+  EXPECT_EQ(names[5], "ship[San-Diego][Topeka]");
+  EXPECT_EQ(r["stats"]["variables"], 6);
+  EXPECT_EQ(r["stats"]["constraints"], 5);
+  EXPECT_EQ(r["stats"]["nonzeros"], 12);
+  EXPECT_EQ(r["stats"]["backend"], "CBC (built in)");
+  EXPECT_EQ(r["message"], "Optimal solution found.");
+}
+
+TEST(Solve, IntegerAndBooleanValuesAreIntegers) {
+  ordered_json r = solve_text(
+      "dvar int+ n; dvar boolean b; dvar float x; dvar float+ y[1..2];\n"
+      "maximize n + b - x + y[1];\n"
+      "subject to { n <= 3.5; x >= 0.25; y[1] + y[2] <= 1.5; }",
+      "");
+  ASSERT_EQ(r["status"], "optimal");
+  EXPECT_TRUE(r["solution"]["n"].is_number_integer());
+  EXPECT_EQ(r["solution"]["n"], 3);
+  EXPECT_TRUE(r["solution"]["b"].is_number_integer());
+  EXPECT_TRUE(r["solution"]["x"].is_number_float());
+  EXPECT_DOUBLE_EQ(r["objective_value"].get<double>(), 3 + 1 - 0.25 + 1.5);
+  EXPECT_EQ(keys_of(r["solution"]), (std::vector<std::string>{"n", "b", "x", "y[1]", "y[2]"}));
+}
+
+TEST(Solve, GurobiChoiceRunsTheBuiltInSolverAndSaysSo) {
+  std::string dir = core_test::examples_dir() + "/knapsack";
+  ordered_json r = velda::core::solve(dir + ".mod", dir + ".dat", "gurobi");
+  EXPECT_EQ(r["status"], "optimal");
+  EXPECT_EQ(r["objective_value"], 309.0);
+  EXPECT_NE(r["message"].get<std::string>().find("Gurobi is not part of this build"),
+            std::string::npos);
+  EXPECT_NE(r["stats"]["backend"].get<std::string>().find("Gurobi"), std::string::npos);
+  EXPECT_EQ(r["stats"]["best_bound"], 309.0);
+  EXPECT_EQ(r["stats"]["gap"], 0.0);
+}
+
+TEST(Solve, ReportsInfeasibleAndUnboundedModels) {
+  struct Case {
+    std::string model;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"dvar float+ x; minimize x; subject to { x <= -1; }", "infeasible"},
+      {"dvar int x in 0..10; minimize x; subject to { 2 * x == 3; }", "infeasible"},
+      {"dvar boolean b[1..3]; maximize b[1]; subject to { b[1] + b[2] >= 2.5; b[2] + b[3] <= 0; }",
+       "infeasible"},
+      {"range E = 1..0; dvar float+ x; minimize x; subject to { sum(i in E) x >= 1; }",
+       "infeasible"},
+      {"dvar float+ x; maximize x; subject to { x >= 1; }", "unbounded"},
+      {"dvar float x; dvar float y; minimize x - y; subject to { x + y == 1; }", "unbounded"},
+  };
+  for (const auto& c : cases) {
+    ordered_json r = solve_text(c.model, "");
+    EXPECT_EQ(r["status"], c.status) << c.model;
+    EXPECT_TRUE(r["objective_value"].is_null()) << c.model;
+    EXPECT_TRUE(r["solution"].empty()) << c.model;
+    EXPECT_FALSE(r["message"].get<std::string>().empty());
+  }
+  // an integer model whose relaxation is unbounded but which has no integer point at all
+  ordered_json r =
+      solve_text("dvar int x; dvar int y; maximize x + y; subject to { 2 * x - 2 * y == 1; }", "");
+  EXPECT_TRUE(r["status"] == "infeasible" || r["status"] == "infeasible or unbounded")
+      << r["status"];
+}
+
+TEST(Solve, ConstantsAndRangedRowsCount) {
+  ordered_json r = solve_text(
+      "float total = sum(i in 1..4) i;\n"
+      "dvar float x; dvar float y;\n"
+      "minimize 2 * x + y + total;\n"
+      "subject to { 1 <= x - y <= 3; 5 >= x + y >= 2; y >= 0; x + 0 * y - x == 0; }",
+      "");
+  ASSERT_EQ(r["status"], "optimal");
+  // x - y >= 1 and x + y >= 2 meet at x = 1.5, y = 0.5: 3 + 0.5 + 10
+  EXPECT_NEAR(r["objective_value"].get<double>(), 13.5, 1e-9);
+  EXPECT_EQ(r["stats"]["constraints"], 3);
+}
+
+TEST(Solve, ErrorsCarryTheirKind) {
+  core_test::TempDir dir;
+  std::string model =
+      dir.write("m.mod", "int n = ...; dvar float x[1..n]; minimize sum(i in 1..n) x[i];");
+  std::string empty = dir.write("d.dat", "");
+  try {
+    velda::core::solve(model, empty, "scipy");
+    ADD_FAILURE() << "no error";
+  } catch (const base::Error& e) {
+    EXPECT_EQ(e.kind(), "DataError");
+    EXPECT_EQ(std::string(e.what()),
+              "Line 1: no data for 'n', which the model leaves to the data file");
+  }
+  EXPECT_THROW(velda::core::solve(model, empty, "cplex"), velda::core::SolverError);
+  EXPECT_THROW(velda::core::solve(dir.path() + "/missing.mod", empty, "scipy"), base::IOError);
+  std::string bad = dir.write("bad.mod", "dvar float x\nminimize x;");
+  try {
+    velda::core::solve(bad, empty, "scipy");
+    ADD_FAILURE() << "no error";
+  } catch (const base::Error& e) {
+    EXPECT_EQ(e.kind(), "ParseError");
+  }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// CBC as the core uses it: one load from compressed columns, a silent solve, and the
+// outcome read from proven optimality, infeasibility and unboundedness.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "velda/core/instance.hpp"
+
+namespace velda::core {
+
+// CBC's C interface hands out its models as untyped pointers.
+struct CbcModelDeleter {
+  void operator()(void* m) const;
+};
+using CbcModelPtr = std::unique_ptr<void, CbcModelDeleter>;
+
+// A silenced CBC model holding `lp`, loaded with one Cbc_loadProblem call.
+CbcModelPtr cbc_load(const LinearModel& lp);
+
+struct CbcOutcome {
+  std::string status;  // optimal, feasible, infeasible, unbounded, infeasible or unbounded, error
+  bool has_solution = false;
+  std::vector<double> x;
+  double objective = 0;
+  double best_bound = 0;
+  long nodes = 0;
+  long iterations = 0;
+  std::string detail;  // why a run ended without a proven result
+};
+
+CbcOutcome cbc_solve(const LinearModel& lp);
+
+// "2.10.8" or what the library reports.
+std::string cbc_version();
+
+}  // namespace velda::core

@@ -1,0 +1,121 @@
+#pragma once
+// A model instantiated with its data: the values of every declaration and the linear model
+// (columns with bounds and integrality, rows with bounds, objective) that a solver loads.
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "velda/core/ast.hpp"
+#include "velda/core/data.hpp"
+#include "velda/core/values.hpp"
+
+namespace velda::core {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The value of one declaration once instantiated.
+struct Symbol {
+  Value value;               // a scalar parameter
+  SetPtr set;                // a set or a range
+  std::vector<SetPtr> dims;  // an array or an indexed variable
+  std::vector<long> strides;
+  std::vector<Value> data;    // an array's elements, last index fastest
+  std::vector<char> present;  // which elements the data gives
+  long col_base = -1;         // a variable's first column
+  long count = 1;             // elements of an array or columns of a variable
+};
+
+// Rows are kept row by row while they are built; `to_columns` turns them into the
+// compressed columns that a solver loads.
+struct LinearModel {
+  long ncols = 0;
+  std::vector<double> col_lb, col_ub, obj;
+  std::vector<char> is_int;
+  double obj_constant = 0;
+  bool maximize = false;
+  std::vector<long> row_start{0};
+  std::vector<int> row_cols;
+  std::vector<double> row_vals, row_lb, row_ub;
+  std::string infeasible;  // a constraint without variables that cannot hold, when any
+  long nrows() const { return static_cast<long>(row_lb.size()); }
+  long nonzeros() const { return static_cast<long>(row_vals.size()); }
+};
+
+struct Columns {
+  std::vector<int> start;  // ncols + 1 entries
+  std::vector<int> index;
+  std::vector<double> value;
+};
+Columns to_columns(const LinearModel& lp);
+
+class Instance {
+ public:
+  Instance(std::shared_ptr<ModelAst> model, std::shared_ptr<const DataSet> data);
+
+  // Binds the data and computes every declaration; with `rows`, also builds the objective
+  // and the constraints. Throws SemanticError or DataError.
+  void build(bool rows = true);
+
+  const ModelAst& model() const { return *model_; }
+  std::shared_ptr<ModelAst> model_ptr() const { return model_; }
+  std::shared_ptr<const DataSet> data_ptr() const { return data_; }
+  const LinearModel& lp() const { return lp_; }
+  const Symbol& symbol(size_t decl) const { return syms_[decl]; }
+  const Pools& pools() const { return pools_; }
+  // Calls `f(name, column)` for every column: declaration order, then index order.
+  void for_each_column(const std::function<void(const std::string&, long)>& f) const;
+  // Text of a value as names show it.
+  std::string text(const Value& v) const { return pools_.text(v); }
+
+ private:
+  // instance_build.cpp
+  void declare(size_t i);
+  void declare_dvar(size_t i);
+  void declare_param_value(size_t i);
+  void make_dims(size_t i);
+  void objective();
+  void constraint(const Constraint& c);
+  void add_row(const Constraint& c);
+  std::string row_name(const Constraint& c) const;
+
+  // data_binding.cpp
+  void bind(size_t i);
+  Value convert(const DataValue& v, Type t, int tuple_decl, const std::string& what);
+  Value key_value(const DataValue& v, const SetObj& set, const std::string& what);
+  void fill(size_t i, size_t dim, const DataValue& v, long base);
+  void fill_literal(size_t i, size_t dim, const Expr& e, long base);
+  Value checked(const Value& v, Type t, int tuple_decl, int line, const std::string& what);
+
+  // instance_eval.cpp
+ public:
+  Value eval(const Expr& e);
+  SetPtr eval_set(const Expr& e);
+  double num(const Expr& e);
+  bool truth(const Expr& e);
+
+ private:
+  double num_of(const Value& v, const Expr& where);
+  bool less(const Value& a, const Value& b, const Expr& where);
+  long position(const Expr& e);
+  void lin(const Expr& e, double coef);
+  template <class F>
+  void iterate(const Scope& s, size_t k, F& f);
+
+  std::shared_ptr<ModelAst> model_;
+  std::shared_ptr<const DataSet> data_;
+  Pools pools_;
+  std::vector<Symbol> syms_;
+  std::vector<Value> env_;
+  LinearModel lp_;
+  // the row being built
+  std::vector<std::pair<int, double>> terms_;
+  double constant_ = 0;
+  std::vector<int> mark_;
+  // forall labels and index values around the constraint being built
+  std::vector<std::string> labels_;
+  std::vector<Value> path_;
+};
+
+}  // namespace velda::core

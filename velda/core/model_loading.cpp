@@ -1,0 +1,35 @@
+#include "velda/core/model_loading.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "velda/core/errors.hpp"
+
+namespace velda::core {
+
+std::unique_ptr<Instance> load_instance(const std::string& model_text,
+                                        const std::optional<std::string>& data_text) {
+  auto model = RIRParser().parse(RIRLexer().tokenize(model_text));
+  std::shared_ptr<DataSet> data;
+  if (data_text && data_text->find_first_not_of(" \t\r\n\f\v") != std::string::npos) {
+    RIRDataLexer lexer;
+    auto tokens = lexer.tokenize(*data_text);
+    data = RIRDataParser().parse(tokens, lexer);
+  }
+  return std::make_unique<Instance>(std::move(model), std::move(data));
+}
+
+std::string read_text_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw base::IOError("Cannot read '" + path + "'");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void check_solver(const std::string& solver) {
+  if (solver != "gurobi" && solver != "scipy")
+    throw SolverError("Unknown solver '" + solver + "': expected \"gurobi\" or \"scipy\"");
+}
+
+}  // namespace velda::core

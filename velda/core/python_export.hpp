@@ -1,0 +1,25 @@
+#pragma once
+// Standalone Python programs that mirror a model: its data as literals, index sets as
+// lists, one loop per forall, sums as comprehensions, constraint names kept.
+#include <string>
+
+#include "velda/core/instance.hpp"
+
+namespace velda::core {
+
+// `header` is the model's opening comment, copied into the program as its introduction.
+std::string scipy_program(const Instance& inst, const std::string& header);
+std::string gurobipy_program(const Instance& inst, const std::string& header);
+
+// The body shared by both programs: data, variables through `_var`, the objective into
+// `_objective` and `_sense`, constraints through `_constrain` and `_constrain_range`,
+// sums of variables through `_lsum`.
+std::string python_model_body(const Instance& inst);
+
+// The helpers both programs use: `_name`, `_text`, `_irange`, `_unique`.
+std::string python_common_helpers();
+
+// The opening comment of a model text, as "# " lines.
+std::string python_header_comment(const std::string& model_text);
+
+}  // namespace velda::core

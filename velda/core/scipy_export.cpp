@@ -1,0 +1,164 @@
+// The SciPy program: linear expressions as small Python objects, solved with
+// scipy.optimize.milp over a sparse constraint matrix.
+#include "velda/core/python_export.hpp"
+
+namespace velda::core {
+namespace {
+
+const char* kPrelude = R"PY(
+# Standalone SciPy program written by Corvane from an RIR model.
+# Run it with a Python that has SciPy 1.9 or later: python3 this_file.py
+import math
+from collections import namedtuple
+
+import numpy as np
+from scipy.optimize import Bounds, LinearConstraint, milp
+from scipy.sparse import coo_matrix
+
+
+class _Lin:
+    """A linear expression: column -> coefficient, plus a constant."""
+
+    __slots__ = ("terms", "const")
+
+    def __init__(self, terms=None, const=0.0):
+        self.terms = terms if terms is not None else {}
+        self.const = const
+
+    @staticmethod
+    def of(x):
+        return x if isinstance(x, _Lin) else _Lin({}, float(x))
+
+    def __add__(self, other):
+        other = _Lin.of(other)
+        terms = dict(self.terms)
+        for k, v in other.terms.items():
+            terms[k] = terms.get(k, 0.0) + v
+        return _Lin(terms, self.const + other.const)
+
+    __radd__ = __add__
+
+    def __neg__(self):
+        return _Lin({k: -v for k, v in self.terms.items()}, -self.const)
+
+    def __sub__(self, other):
+        return self + (-_Lin.of(other))
+
+    def __rsub__(self, other):
+        return _Lin.of(other) + (-self)
+
+    def __mul__(self, c):
+        if isinstance(c, _Lin):
+            if c.terms and self.terms:
+                raise ValueError("a product of decision variables is not linear")
+            if c.terms:
+                return c * self.const
+            c = c.const
+        return _Lin({k: v * c for k, v in self.terms.items()}, self.const * c)
+
+    __rmul__ = __mul__
+
+    def __truediv__(self, c):
+        return self * (1.0 / c)
+
+
+def _lsum(items):
+    total = _Lin()
+    for x in items:
+        if isinstance(x, _Lin):
+            for k, v in x.terms.items():
+                total.terms[k] = total.terms.get(k, 0.0) + v
+            total.const += x.const
+        else:
+            total.const += x
+    return total
+
+
+_columns = []  # (name, lower bound, upper bound, integer)
+_rows = []  # (name, {column: coefficient}, lower bound, upper bound)
+_unmet = []  # constraints without variables that cannot hold
+
+
+def _var(name, lb, ub, integer):
+    _columns.append((name, float(lb), float(ub), bool(integer)))
+    return _Lin({len(_columns) - 1: 1.0})
+
+
+def _add_row(name, expr, lo, hi):
+    terms = {k: v for k, v in expr.terms.items() if v != 0.0}
+    lo -= expr.const
+    hi -= expr.const
+    if not terms:
+        if lo > 1e-9 or hi < -1e-9:
+            _unmet.append(name)
+        return
+    _rows.append((name, terms, lo, hi))
+
+
+def _constrain(name, lhs, sense, rhs):
+    expr = _Lin.of(lhs) - rhs
+    if sense == "<=":
+        _add_row(name, expr, -math.inf, 0.0)
+    elif sense == ">=":
+        _add_row(name, expr, 0.0, math.inf)
+    else:
+        _add_row(name, expr, 0.0, 0.0)
+
+
+def _constrain_range(name, lo, expr, hi):
+    _add_row(name, _Lin.of(expr), float(lo), float(hi))
+)PY";
+
+const char* kEpilogue = R"PY(
+
+# ---- solve ----
+def _solve():
+    objective = _Lin.of(_objective)
+    n = len(_columns)
+    if _unmet:
+        return "infeasible", None, None
+    if n == 0:
+        return "optimal", objective.const, []
+    c = np.zeros(n)
+    for k, v in objective.terms.items():
+        c[k] += v
+    sign = -1.0 if _sense == "maximize" else 1.0
+    rows, cols, vals = [], [], []
+    for i, (_, terms, _, _) in enumerate(_rows):
+        for k, v in terms.items():
+            rows.append(i)
+            cols.append(k)
+            vals.append(v)
+    constraints = []
+    if _rows:
+        matrix = coo_matrix((vals, (rows, cols)), shape=(len(_rows), n)).tocsr()
+        constraints.append(LinearConstraint(matrix, [r[2] for r in _rows], [r[3] for r in _rows]))
+    result = milp(
+        sign * c,
+        constraints=constraints,
+        integrality=np.array([1 if col[3] else 0 for col in _columns]),
+        bounds=Bounds([col[1] for col in _columns], [col[2] for col in _columns]),
+    )
+    if result.x is None:
+        status = {2: "infeasible", 3: "unbounded"}.get(result.status, "error")
+        return status, None, None
+    status = "optimal" if result.status == 0 else "feasible"
+    return status, float(c @ result.x) + objective.const, result.x
+
+
+_status, _value, _x = _solve()
+print("status:", _status)
+print("objective:", repr(_value) if _value is not None else "None")
+if _x is not None:
+    for (_label, _, _, _integer), _v in zip(_columns, _x):
+        print(_label, "=", int(round(_v)) if _integer else float(_v))
+)PY";
+
+}  // namespace
+
+std::string scipy_program(const Instance& inst, const std::string& header) {
+  return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
+         python_model_body(inst) + kEpilogue;
+}
+
+}  // namespace velda::core

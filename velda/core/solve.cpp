@@ -1,0 +1,106 @@
+// solve: instantiate a model file with its data file and solve it with the built-in CBC.
+#include <chrono>
+#include <cmath>
+
+#include "velda/core/cbc_backend.hpp"
+#include "velda/core/model_loading.hpp"
+
+namespace velda::core {
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::string sentence(const std::string& status, const std::string& detail) {
+  if (status == "optimal") return "Optimal solution found.";
+  if (status == "feasible")
+    return "A feasible solution was found; the search stopped at " + detail +
+           " before proving optimality.";
+  if (status == "infeasible")
+    return detail.empty() ? "The model is infeasible: no point meets every constraint."
+                          : "The model is infeasible: " + detail + ".";
+  if (status == "unbounded")
+    return "The model is unbounded: the objective can improve without limit.";
+  if (status == "infeasible or unbounded") return "The model is infeasible or unbounded.";
+  return "The solver failed: " + detail + ".";
+}
+
+// A value within a rounding error of a whole number is reported as that number.
+double tidy(double v) {
+  double r = std::round(v);
+  if (std::fabs(v - r) <= 1e-9 * std::max(1.0, std::fabs(v))) v = r;
+  return v == 0 ? 0.0 : v;
+}
+
+}  // namespace
+
+nlohmann::ordered_json solve(const std::string& model_path, const std::string& data_path,
+                             const std::string& solver) {
+  check_solver(solver);
+  auto t0 = std::chrono::steady_clock::now();
+  std::string model_text = read_text_file(model_path);
+  std::optional<std::string> data_text;
+  if (!data_path.empty()) data_text = read_text_file(data_path);
+  auto inst = load_instance(model_text, data_text);
+  inst->build();
+  const LinearModel& lp = inst->lp();
+  double compile_seconds = seconds_since(t0);
+
+  auto t1 = std::chrono::steady_clock::now();
+  CbcOutcome out;
+  if (!lp.infeasible.empty()) {
+    out.status = "infeasible";
+    out.detail = lp.infeasible;
+  } else {
+    out = cbc_solve(lp);
+  }
+  double solve_seconds = seconds_since(t1);
+
+  nlohmann::ordered_json result;
+  result["status"] = out.status;
+  result["objective_value"] = out.has_solution ? nlohmann::ordered_json(out.objective) : nullptr;
+  nlohmann::ordered_json solution = nlohmann::ordered_json::object();
+  if (out.has_solution)
+    inst->for_each_column([&](const std::string& name, long col) {
+      double v = out.x[col];
+      if (lp.is_int[col])
+        solution[name] = static_cast<long long>(std::llround(v));
+      else
+        solution[name] = tidy(v);
+    });
+  result["solution"] = std::move(solution);
+
+  long nint = 0;
+  for (char c : lp.is_int) nint += c;
+  const bool gurobi = solver == "gurobi";
+  nlohmann::ordered_json stats;
+  stats["variables"] = lp.ncols;
+  stats["integer_variables"] = nint;
+  stats["constraints"] = lp.nrows();
+  stats["nonzeros"] = lp.nonzeros();
+  stats["compile_seconds"] = compile_seconds;
+  stats["solve_seconds"] = solve_seconds;
+  stats["nodes"] = out.nodes;
+  stats["iterations"] = out.iterations;
+  stats["best_bound"] = out.has_solution ? nlohmann::ordered_json(out.best_bound) : nullptr;
+  if (out.has_solution) {
+    double gap =
+        std::fabs(out.objective - out.best_bound) / std::max(1e-10, std::fabs(out.objective));
+    stats["gap"] = gap < 1e-12 ? 0.0 : gap;
+  } else {
+    stats["gap"] = nullptr;
+  }
+  stats["backend"] = gurobi ? "CBC (built in, standing in for Gurobi)" : "CBC (built in)";
+  stats["backend_version"] = cbc_version();
+  result["stats"] = std::move(stats);
+  std::string message = sentence(out.status, out.detail);
+  if (gurobi)
+    message +=
+        " Solved with the built-in CBC: Gurobi is not part of this build; export the "
+        "model as a gurobipy program to run it on Gurobi.";
+  result["message"] = message;
+  return result;
+}
+
+}  // namespace velda::core
