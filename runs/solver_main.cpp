@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   try {
     _solve_wrapper(argv[1], argv[2], argv[3], fd);
   } catch (...) {
-    return 1;
+    _exit(1);
   }
-  return 0;
+  // The message is written whole; end at once rather than tear down the solver's memory.
+  _exit(0);
 }
