@@ -214,8 +214,9 @@ class VUZOVU {
   // --- Shell: foreground-operation lock ---
   bool _ensure_no_active_operation(const std::string& requested_label);
   struct OperationStart {
-    std::string kind, label, header, status;
-    std::optional<std::string> solver_choice, model_file, data_file;
+    // Given by name: {.kind = ..., .label = ..., .header = ..., .status = ...}.
+    std::string kind{}, label{}, header{}, status{};
+    std::optional<std::string> solver_choice{}, model_file{}, data_file{};
     bool explain_after_solve = false;
   };
   OperationPtr _start_foreground_operation(const OperationStart& start);
@@ -223,6 +224,7 @@ class VUZOVU {
   void _set_editors_locked(bool locked);
   void _refresh_foreground_operation_ui();
   void interrupt_active_operation();
+  std::string _interrupt_command;  // command of the loading placeholder's "Interrupt " entry
 
   // --- Shell: status bar ---
   tk::StringVar status_message_var;
@@ -249,11 +251,22 @@ class VUZOVU {
   tk::Widget run_menu;
   tk::Widget genai_menu;
   void _setup_menu();
-  std::string _accel(const std::string& key, bool shift = false) const;
+  std::string _accel(const std::string& key) const;
+  std::optional<int> _find_run_stop_menu_index();
   void _set_run_menu_running(bool running);
+  std::string _run_model_command;  // Tcl commands of the Solve/Stop entry's two states
+  std::string _stop_model_command;
 
   // --- Shell: shortcuts ---
   void _bind_shortcuts();
+  std::string _new_model_shortcut();
+  std::string _run_model_shortcut();
+  std::string _genai_generate_shortcut();
+  std::string _genai_feedback_shortcut();
+  std::string _genai_solve_and_explain_shortcut();
+  std::string _find_shortcut();
+  std::string _undo_shortcut();
+  std::string _redo_shortcut();
 
   // --- Shell: font size, About, Help ---
   void _change_font_size(int size);

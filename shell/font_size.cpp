@@ -1,0 +1,35 @@
+// The editor font size: editors, prompt, output panel and the model editor's comments.
+#include "velda/velda_ide_bootstrap.hpp"
+
+namespace {
+
+void set_font(const tk::Widget& widget, const char* role, const tk::Obj& font) {
+  if (widget.empty()) throw base::Error("AttributeError", std::string("no ") + role);
+  widget.configure({"-font", font});
+}
+
+}  // namespace
+
+void VUZOVU::_change_font_size(int size) {
+  current_font_size = size;
+  try {
+    if (!font_size_var.empty()) font_size_var.set(size);
+  } catch (const std::exception&) {
+  }
+  tk::Obj editor_font{editor_font_family, size};
+  tk::Obj output_font{editor_font_family, size > 10 ? size - 1 : size};
+  set_font(model_text, "model_text", editor_font);
+  set_font(data_text, "data_text", editor_font);
+  set_font(output_text, "output_text", output_font);
+  if (!genai_prompt_text.empty()) genai_prompt_text.configure({"-font", editor_font});
+  model_text.call(
+      {"tag", "configure", "COMMENT", "-font", tk::Obj{editor_font_family, size, "italic"}});
+  _update_caret_position(model_text);
+  _apply_theme_colors();
+  _sync_genai_mode_width();
+  _save_settings();
+}
+
+std::function<void()> VUZOVU::_make_change_font_cmd(int size) {
+  return [this, size] { _change_font_size(size); };
+}

@@ -1,0 +1,80 @@
+// The window-wide keyboard shortcuts and the key handlers of the editors' undo and redo.
+#include "shell/tk_dialogs.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+void VUZOVU::_bind_shortcuts() {
+  tk::Interp& ip = *tk_;
+  using Handler = std::string (VUZOVU::*)();
+  const std::pair<const char*, std::pair<Handler, const char*>> table[] = {
+      {"s", {&VUZOVU::save_current_buffer, "save_current_buffer"}},
+      {"n", {&VUZOVU::_new_model_shortcut, "_new_model_shortcut"}},
+      {"r", {&VUZOVU::_run_model_shortcut, "_run_model_shortcut"}},
+      {"g", {&VUZOVU::_genai_generate_shortcut, "_genai_generate_shortcut"}},
+      {"i", {&VUZOVU::_genai_feedback_shortcut, "_genai_feedback_shortcut"}},
+      {"e", {&VUZOVU::_genai_solve_and_explain_shortcut, "_genai_solve_and_explain_shortcut"}},
+      {"f", {&VUZOVU::_find_shortcut, "_find_shortcut"}},
+  };
+  std::vector<std::string> modifiers{"Control"};
+#ifdef __APPLE__
+  modifiers.push_back("Command");
+#endif
+  // Each handler is a command of its own; the binding calls it through a gate that leaves
+  // the key alone while one of Tk's own dialogs is open.
+  std::vector<std::pair<std::string, std::string>> handlers;
+  for (const auto& [key, handler] : table) {
+    Handler method = handler.first;
+    handlers.emplace_back(
+        key,
+        ip.command([this, method](const std::vector<std::string>&) { return (this->*method)(); },
+                   handler.second));
+  }
+  for (const std::string& modifier : modifiers)
+    for (const auto& [key, handler_command] : handlers)
+      ip.bind("all", "<" + modifier + "-" + key + ">",
+              [this, &ip = ip](const std::vector<std::string>& args) {
+                if (shell::shortcuts_suspended(ip, args.at(0))) return std::string("break");
+                ip.call({args.at(1)});
+                return std::string("break");
+              },
+              {"%W", handler_command});
+}
+
+std::string VUZOVU::_new_model_shortcut() {
+  new_model();
+  return "break";
+}
+
+std::string VUZOVU::_run_model_shortcut() {
+  if (!_solver_alive()) run_model();
+  return "break";
+}
+
+std::string VUZOVU::_genai_generate_shortcut() {
+  genai_generate();
+  return "break";
+}
+
+std::string VUZOVU::_genai_feedback_shortcut() {
+  genai_feedback();
+  return "break";
+}
+
+std::string VUZOVU::_genai_solve_and_explain_shortcut() {
+  _genai_solve_and_explain();
+  return "break";
+}
+
+std::string VUZOVU::_find_shortcut() {
+  _open_find_replace_dialog(false);
+  return "break";
+}
+
+std::string VUZOVU::_undo_shortcut() {
+  _undo();
+  return "break";
+}
+
+std::string VUZOVU::_redo_shortcut() {
+  _redo();
+  return "break";
+}
