@@ -1,11 +1,125 @@
-// Keeps the composer and the history list at one width (least form).
+// Keeps the composer and the history list, the right-hand panes of the two rows, at one
+// shared width: at start-up, after a sash drag and after a window resize.
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_replace_scrolled_text_vbar(const tk::Widget&) {}
-void VUZOVU::_stabilize_initial_side_panel_width(int) {}
-void VUZOVU::_on_window_resize(const std::string&) {}
-void VUZOVU::_on_main_paned_configure() {
-  _initial_main_pane_ratio_applied = true;
+namespace {
+
+bool alive(const tk::Widget& w) {
+  try {
+    return w.exists();
+  } catch (const tk::TclError&) {
+    return false;
+  }
 }
-void VUZOVU::_sync_side_panel_width_from_top() {}
-void VUZOVU::_sync_side_panel_width_from_bottom() {}
+
+int width_of(const tk::Widget& w) {
+  return std::stoi(w.interp().call({"winfo", "width", w.path()}));
+}
+
+template <class Fn>
+void ignoring_failures(Fn fn) {
+  try {
+    fn();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+void VUZOVU::_place_side_panel_width(const tk::Widget& paned, int side_width) {
+  int row_width;
+  try {
+    row_width = width_of(paned);
+  } catch (const std::exception&) {
+    return;
+  }
+  if (row_width <= 1) return;
+  int sash = 0;
+  try {
+    sash = std::stoi(paned.cget("-sashwidth"));
+  } catch (const std::exception&) {
+    sash = 0;
+  }
+  int left = std::max(200, row_width - side_width - sash);
+  ignoring_failures([&] { paned.call({"sash", "place", 0, left, 0}); });
+}
+
+void VUZOVU::_sync_side_panel_width(int side_width) {
+  if (side_width <= 1) return;
+  _side_panel_width = side_width;
+  if (_genai_panel_visible && alive(top_row_paned))
+    _place_side_panel_width(top_row_paned, _side_panel_width);
+  if (alive(bottom_row_paned)) _place_side_panel_width(bottom_row_paned, _side_panel_width);
+}
+
+void VUZOVU::_sync_side_panel_width_from_top() {
+  if (!_genai_panel_visible || !alive(genai_panel)) return;
+  ignoring_failures([&] {
+    tk_->call({"update", "idletasks"});
+    _sync_side_panel_width(width_of(genai_panel));
+  });
+}
+
+void VUZOVU::_sync_side_panel_width_from_bottom() {
+  if (!alive(genai_sessions_panel)) return;
+  ignoring_failures([&] {
+    tk_->call({"update", "idletasks"});
+    _sync_side_panel_width(width_of(genai_sessions_panel));
+  });
+}
+
+void VUZOVU::_on_main_paned_configure() {
+  if (!_initial_main_pane_ratio_applied) _apply_initial_main_pane_ratio();
+}
+
+void VUZOVU::_apply_initial_main_pane_ratio() {
+  if (!alive(top_row_paned)) return;
+  int top, bottom;
+  try {
+    tk_->call({"update", "idletasks"});
+    top = width_of(top_row_paned);
+    bottom = alive(bottom_row_paned) ? width_of(bottom_row_paned) : top;
+  } catch (const std::exception&) {
+    return;
+  }
+  if (top <= 1 || bottom <= 1) return;
+  ignoring_failures([&] {
+    _sync_side_panel_width(_initial_genai_panel_width);
+    _initial_main_pane_ratio_applied = true;
+    tk_->after_idle([this] { _stabilize_initial_side_panel_width(); });
+  });
+}
+
+void VUZOVU::_stabilize_initial_side_panel_width(int attempts) {
+  int composer, history;
+  try {
+    tk_->call({"update", "idletasks"});
+    _sync_side_panel_width(_initial_genai_panel_width);
+    composer = alive(genai_panel) ? width_of(genai_panel) : _initial_genai_panel_width;
+    history =
+        alive(genai_sessions_panel) ? width_of(genai_sessions_panel) : _initial_genai_panel_width;
+  } catch (const std::exception&) {
+    return;
+  }
+  if (attempts <= 0) return;
+  if (composer != _initial_genai_panel_width || history != _initial_genai_panel_width)
+    tk_->after(10, [this, attempts] { _stabilize_initial_side_panel_width(attempts - 1); });
+}
+
+void VUZOVU::_on_window_resize(const std::string& widget) {
+  if (widget != ".") return;
+  if (_panel_resize_after_id)
+    ignoring_failures([&] { tk_->after_cancel(*_panel_resize_after_id); });
+  _panel_resize_after_id = tk_->after(10, [this] { _apply_panel_resize_sync(); });
+}
+
+void VUZOVU::_apply_panel_resize_sync() {
+  _panel_resize_after_id.reset();
+  ignoring_failures([&] {
+    tk_->call({"update", "idletasks"});
+    _sync_side_panel_width(_side_panel_width);
+    _sync_genai_mode_width();
+  });
+}
+
+void VUZOVU::_replace_scrolled_text_vbar(const tk::Widget&) {}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "base/time.hpp"
 #include "tk/interp.hpp"
 #include "tk/style.hpp"
 #include "tk/vars.hpp"
@@ -299,6 +300,8 @@ class VUZOVU {
   std::pair<std::optional<std::string>, std::optional<std::string>> _ensure_model_data_saved(
       const std::optional<std::string>& model_target = std::nullopt,
       const std::optional<std::string>& data_target = std::nullopt);
+  std::string _select_all_model();
+  std::string _select_all_data();
 
   // --- Sessions: output panel, history, snapshots, session file ---
   tk::Widget output_frame;
@@ -318,6 +321,38 @@ class VUZOVU {
   void _save_session();
   void _load_session();
   void new_session();
+  tk::Widget sessions_surface;
+  tk::Widget request_context_menu;
+  // Row of the last right click on the history list; none before the first one.
+  std::optional<int> _last_request_popup_index;
+  // Pending coalesced rewrite of the session file (a Tk timer id).
+  std::optional<std::string> _session_save_after_id;
+  std::string _begin_new_output_session(const std::string& header = "");
+  // A fresh session id from a clock reading; a taken one is moved on by a microsecond.
+  base::Clock::time_point _unique_output_session_time(base::Clock::time_point t) const;
+  void _show_output_session(const std::string& session_id);
+  // An unmapped peer of output_text in state "normal": writes go through it, so the panel
+  // itself never leaves "disabled". Scrolling to the end is done once per event-loop turn.
+  tk::Widget output_writer;
+  std::optional<std::string> _output_scroll_after_id;
+  void _write_output_panel(const std::string& text, bool replace);
+  std::string _label_for_output_session(const std::string& header) const;
+  std::string _make_output_session_display(
+      const std::string& timestamp, const std::string& label,
+      const std::optional<std::string>& exclude_session_id = std::nullopt) const;
+  void _on_request_select();
+  std::optional<std::string> _get_selected_request_session_id();
+  // History context menu on a right click (y in the list, pointer position on the screen).
+  void _on_request_right_click(int y, int x_root, int y_root);
+  void _snapshot_output_session_artifacts(const std::optional<std::string>& session_id);
+  Json _get_output_session_artifacts(const std::optional<std::string>& session_id) const;
+  std::string _session_file_path() const;
+  // The session file's object as the window holds it now, "saved_at" included.
+  Json _session_state() const;
+  // Asks for one rewrite of the session file shortly; many requests in a turn cost one write.
+  void _schedule_session_save();
+  // Writes a pending rewrite now (before the file is read or removed).
+  void _flush_session_save();
 
   // --- Runs: solve, stop, timer, export ---
   bool _solver_alive() const;
@@ -365,6 +400,7 @@ class VUZOVU {
   void genai_generate();
   void genai_feedback();
   void _genai_solve_and_explain();
+  void _clear_pending_genai_revisions();
 
   // --- Find and replace ---
   void _open_find_replace_dialog(bool replace = false);
@@ -376,11 +412,17 @@ class VUZOVU {
   void set_theme(const std::string& theme_name);
   std::function<void()> _make_theme_cmd(const std::string& theme);
   void _replace_scrolled_text_vbar(const tk::Widget& text_widget);
+  void _place_side_panel_width(const tk::Widget& paned, int side_width);
+  void _sync_side_panel_width(int side_width);
+  void _apply_initial_main_pane_ratio();
+  void _apply_panel_resize_sync();
   void _stabilize_initial_side_panel_width(int attempts = 6);
   void _on_window_resize(const std::string& widget);
   void _on_main_paned_configure();
   void _sync_side_panel_width_from_top();
   void _sync_side_panel_width_from_bottom();
+  void _bind_autohide_vertical_scrollbar(const tk::Widget& widget, const tk::Widget& scrollbar,
+                                         std::function<void()> on_toggle = nullptr);
 };
 
 // Program entry: creates the one main window and runs its event loop until it closes.

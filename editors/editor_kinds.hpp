@@ -1,0 +1,53 @@
+#pragma once
+// What tells the model editor and the data editor apart in the file commands.
+#include <optional>
+#include <string>
+
+#include "editors/file_dialogs.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+namespace editors {
+
+struct EditorKind {
+  tk::Widget VUZOVU::*editor;
+  std::optional<std::string> VUZOVU::*bound_file;
+  tk::Widget VUZOVU::*page;
+  const char* tab_name;    // "Model" or "Data"
+  const char* open_label;  // the open command's name for the lock and its error box
+  const char* file_types;  // first row of the dialogs' file types
+  const char* pattern;     // its pattern
+  const char* extension;   // default extension of the save dialog
+  bool is_data;
+
+  tk::Widget& widget(VUZOVU& w) const { return w.*editor; }
+  std::optional<std::string>& file(VUZOVU& w) const { return w.*bound_file; }
+  FileTypes dialog_types() const { return {{file_types, pattern}, {"All files", "*.*"}}; }
+};
+
+inline const EditorKind MODEL_EDITOR{&VUZOVU::model_text,
+                                     &VUZOVU::model_file,
+                                     &VUZOVU::model_frame,
+                                     "Model",
+                                     "Open Model",
+                                     "Model files",
+                                     "*.mod",
+                                     ".mod",
+                                     false};
+inline const EditorKind DATA_EDITOR{&VUZOVU::data_text,
+                                    &VUZOVU::data_file,
+                                    &VUZOVU::data_frame,
+                                    "Data",
+                                    "Open Data",
+                                    "Data files",
+                                    "*.dat",
+                                    ".dat",
+                                    true};
+
+// The editor of the selected tab: tab 0 the model editor, any other the data editor. A failure
+// of the notebook query passes to the caller.
+const EditorKind& selected_kind(VUZOVU& w);
+
+// Titles the editor's tab by its binding: "Model" unbound, "Model: " and the base name bound.
+void title_tab(VUZOVU& w, const EditorKind& kind);
+
+}  // namespace editors

@@ -1,0 +1,70 @@
+#include "editors/file_text.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/error.hpp"
+#include "base/paths.hpp"
+#include "base/text.hpp"
+
+namespace editors {
+
+std::string read_text_file(const std::string& path) {
+  std::string bytes = base::read_file(path);
+  if (!base::valid_utf8(bytes)) throw base::IOError("'" + path + "' is not valid UTF-8 text");
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      text += bytes[i];
+      continue;
+    }
+    text += '\n';
+    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  }
+  return text;
+}
+
+std::string editor_text(const tk::Widget& editor, const char* end_index) {
+  return editor.call({"get", "1.0", end_index});
+}
+
+std::string editor_text_stripped(const tk::Widget& editor) {
+  return base::rstrip_newlines(editor_text(editor));
+}
+
+void replace_editor_text(const tk::Widget& editor, const std::string& text) {
+  editor.call({"delete", "1.0", "end"});
+  editor.call({"insert", "end", text});
+}
+
+namespace {
+
+[[noreturn]] void fail(int error, const std::string& path) {
+  throw base::IOError("[Errno " + std::to_string(error) + "] " + std::strerror(error) + ": '" +
+                      path + "'");
+}
+
+// Creates `path` and its missing parents; an existing folder is no failure.
+void make_dirs(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return;
+    fail(EEXIST, path);
+  }
+  size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) make_dirs(path.substr(0, slash));
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) fail(errno, path);
+}
+
+}  // namespace
+
+std::string ensure_working_folder() {
+  std::string folder = base::join(base::current_dir(), "tmp");
+  make_dirs(folder);
+  return folder;
+}
+
+}  // namespace editors

@@ -1,0 +1,27 @@
+#pragma once
+// How model and data files meet the editors: reading a file as editor text, taking an
+// editor's text, and the shared working folder "tmp".
+#include <string>
+
+#include "tk/widget.hpp"
+
+namespace editors {
+
+// Reads a whole file as UTF-8 text with CR LF and lone CR made LF. Throws base::IOError with
+// the system's reason when the file cannot be read or is not valid UTF-8.
+std::string read_text_file(const std::string& path);
+
+// The editor's text from "1.0" to `end_index` ("end" includes Tk's own final newline).
+std::string editor_text(const tk::Widget& editor, const char* end_index = "end");
+
+// The editor's whole text with every line feed at its end removed.
+std::string editor_text_stripped(const tk::Widget& editor);
+
+// Replaces the whole text of an editor; the change joins its undo history.
+void replace_editor_text(const tk::Widget& editor, const std::string& text);
+
+// The folder "tmp" under the current working directory, created with any missing parents.
+// Throws base::IOError with the system's reason when it cannot be made.
+std::string ensure_working_folder();
+
+}  // namespace editors

@@ -1,0 +1,78 @@
+// Save and Save As of the model and data editors, and the two dispatchers on the selected tab.
+#include "base/paths.hpp"
+#include "editors/editor_kinds.hpp"
+#include "editors/file_text.hpp"
+
+namespace {
+
+// Save keeps the line feeds a user left at the end of the model; Save of the data and both
+// Save As drop every line feed at the end.
+void save(VUZOVU& w, const editors::EditorKind& kind, bool save_as) {
+  tk::Interp& ip = w.interp();
+  std::optional<std::string>& bound = kind.file(w);
+  std::string path = bound.value_or("");
+  if (save_as || path.empty()) {
+    path = editors::ask_save_path(ip, kind.extension, kind.dialog_types());
+    if (path.empty()) return;
+  }
+  const tk::Widget& editor = kind.widget(w);
+  std::string text = save_as || kind.is_data ? editors::editor_text_stripped(editor)
+                                             : editors::editor_text(editor, "end-1c");
+  // The path is bound only once the text is on disk, so a failed save never leaves the
+  // editor bound to a file that does not hold its text.
+  try {
+    base::write_file(path, text);
+  } catch (const std::exception& e) {
+    editors::show_error(ip, "Save Error", "Failed to save the file: " + std::string(e.what()));
+    return;
+  }
+  bound = path;
+  try {
+    editors::title_tab(w, kind);
+  } catch (const std::exception&) {
+  }
+  try {
+    w._save_session();
+  } catch (const std::exception&) {
+  }
+}
+
+// Runs the model operation on the Model tab and the data operation on any other tab.
+void on_selected_tab(VUZOVU& w, void (VUZOVU::*model_op)(), void (VUZOVU::*data_op)()) {
+  (w.*(&editors::selected_kind(w) == &editors::MODEL_EDITOR ? model_op : data_op))();
+}
+
+}  // namespace
+
+void VUZOVU::save_model() {
+  save(*this, editors::MODEL_EDITOR, false);
+}
+
+void VUZOVU::save_data() {
+  save(*this, editors::DATA_EDITOR, false);
+}
+
+void VUZOVU::save_model_as() {
+  save(*this, editors::MODEL_EDITOR, true);
+}
+
+void VUZOVU::save_data_as() {
+  save(*this, editors::DATA_EDITOR, true);
+}
+
+std::string VUZOVU::save_current_buffer() {
+  try {
+    on_selected_tab(*this, &VUZOVU::save_model, &VUZOVU::save_data);
+  } catch (const std::exception&) {
+    save_model();
+    save_data();
+  }
+  return "break";
+}
+
+void VUZOVU::save_current_buffer_as() {
+  try {
+    on_selected_tab(*this, &VUZOVU::save_model_as, &VUZOVU::save_data_as);
+  } catch (const std::exception&) {
+  }
+}

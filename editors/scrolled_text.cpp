@@ -1,0 +1,22 @@
+#include "editors/scrolled_text.hpp"
+
+namespace editors {
+
+tk::Widget make_scrolled_text(tk::Interp& ip, const std::string& parent,
+                              const std::vector<tk::Obj>& options) {
+  tk::Widget frame = tk::make(ip, "frame", ip.child_path(parent, "scrolled"));
+  tk::Widget vbar = tk::make(ip, "scrollbar", frame.path() + ".vbar");
+  std::vector<tk::Obj> all = options;
+  all.insert(all.end(), {"-yscrollcommand", tk::Obj{vbar.path(), "set"}});
+  tk::Widget text = tk::make(ip, "text", frame.path() + ".text", all);
+  vbar.configure({"-command", tk::Obj{text.path(), "yview"}});
+  ip.call({"pack", vbar.path(), "-side", "right", "-fill", "y"});
+  ip.call({"pack", text.path(), "-side", "left", "-fill", "both", "-expand", 1});
+  return text;
+}
+
+tk::Widget scrolled_frame(const tk::Widget& text) {
+  return tk::Widget(text.interp(), text.interp().call({"winfo", "parent", text.path()}));
+}
+
+}  // namespace editors

@@ -1,0 +1,90 @@
+// The read-only output panel: building it, appending to a session, showing a session.
+#include "velda/velda_ide_bootstrap.hpp"
+
+namespace {
+
+// The stored text of a session; a value of another kind (from a hand-edited file) as text.
+std::string stored_text(const Json& sessions, const std::string& id) {
+  auto it = sessions.find(id);
+  if (it == sessions.end()) return "";
+  return it->is_string() ? it->get<std::string>() : base::str(*it);
+}
+
+}  // namespace
+
+void VUZOVU::_setup_output(const tk::Widget& parent) {
+  tk::Interp& ip = *tk_;
+  output_frame =
+      tk::make(ip, "ttk::frame", parent.path() + ".output", {"-relief", "flat", "-borderwidth", 0});
+  tk::Widget container = tk::make(ip, "ttk::frame", output_frame.path() + ".container");
+  ip.call({"pack", container.path(), "-fill", "both", "-expand", 1, "-padx", 5, "-pady", 5});
+  ip.call({"grid", "rowconfigure", container.path(), 0, "-weight", 1});
+  ip.call({"grid", "columnconfigure", container.path(), 0, "-weight", 1});
+  tk::Widget left = tk::make(ip, "ttk::frame", container.path() + ".left");
+  ip.call({"grid", left.path(), "-row", 0, "-column", 0, "-sticky", "nsew"});
+
+  // A scrolled text: the text and its own vertical scrollbar ("vbar") in one frame.
+  tk::Widget scrolled = tk::make(ip, "frame", left.path() + ".scrolled");
+  output_text =
+      tk::make(ip, "text", scrolled.path() + ".text",
+               {"-wrap", "word", "-height", 12, "-font",
+                tk::list({editor_font_family, current_font_size - 1}), "-state", "disabled", "-bg",
+                "#f8f9fa", "-fg", "#212529", "-relief", "flat", "-bd", 0});
+  tk::Widget vbar = tk::make(ip, "scrollbar", scrolled.path() + ".vbar",
+                             {"-command", tk::list({output_text.path(), "yview"})});
+  output_text.configure({"-yscrollcommand", tk::list({vbar.path(), "set"})});
+  ip.call({"pack", vbar.path(), "-side", "right", "-fill", "y"});
+  ip.call({"pack", output_text.path(), "-side", "left", "-fill", "both", "-expand", 1});
+  output_writer = tk::Widget(ip, scrolled.path() + ".writer");
+  output_text.call({"peer", "create", output_writer.path(), "-state", "normal"});
+  _replace_scrolled_text_vbar(output_text);
+  ip.call({"pack", scrolled.path(), "-fill", "both", "-expand", 1});
+  parent.call({"add", output_frame.path(), "-minsize", 150});
+}
+
+void VUZOVU::_write_output_panel(const std::string& text, bool replace) {
+  if (!output_writer.exists()) {
+    output_text.configure({"-state", "normal"});
+    if (replace) output_text.call({"delete", "1.0", "end"});
+    output_text.call({"insert", "end", text});
+    output_text.call({"see", "end"});
+    output_text.configure({"-state", "disabled"});
+    return;
+  }
+  // Scheduled before the insert, so the scroll runs ahead of the panel's own redraw.
+  if (!_output_scroll_after_id || !tk_->timer_pending(*_output_scroll_after_id))
+    _output_scroll_after_id = tk_->after_idle([this] {
+      _output_scroll_after_id.reset();
+      if (output_text.exists()) output_text.call({"see", "end"});
+    });
+  if (replace) output_writer.call({"delete", "1.0", "end"});
+  output_writer.call({"insert", "end", text});
+}
+
+void VUZOVU::_append_output(const std::string& text, const std::optional<std::string>& session_id) {
+  std::optional<std::string> target = session_id;
+  if (!target || target->empty()) target = _current_output_session_id;
+  if (target && !target->empty()) {
+    auto it = _output_sessions.find(*target);
+    if (it != _output_sessions.end() && it->is_string())
+      it->get_ref<std::string&>() += text;
+    else
+      _output_sessions[*target] = stored_text(_output_sessions, *target) + text;
+    if (target == _viewing_output_session_id && output_text.exists()) {
+      try {
+        _write_output_panel(text, false);
+      } catch (const tk::TclError&) {
+      }
+    }
+  }
+  _schedule_session_save();
+}
+
+void VUZOVU::_show_output_session(const std::string& session_id) {
+  std::string content = stored_text(_output_sessions, session_id);
+  if (output_text.exists()) _write_output_panel(content, true);
+  _viewing_output_session_id = session_id;
+  if (!_current_output_session_id || _current_output_session_id->empty())
+    _current_output_session_id = session_id;
+  _save_session();
+}

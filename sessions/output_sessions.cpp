@@ -1,0 +1,58 @@
+// Opening output sessions: a unique id, the tables' entries, the history row, the panel.
+#include <algorithm>
+
+#include "velda/velda_ide_bootstrap.hpp"
+
+std::string VUZOVU::_clear_output(const std::string& header) {
+  return _begin_new_output_session(header);
+}
+
+base::Clock::time_point VUZOVU::_unique_output_session_time(base::Clock::time_point t) const {
+  t = std::chrono::time_point_cast<std::chrono::microseconds>(t);
+  auto taken = [this](const std::string& id) {
+    if (std::find(_output_session_ids.begin(), _output_session_ids.end(), id) !=
+        _output_session_ids.end())
+      return true;
+    for (const Json* table : {&_output_sessions, &_output_session_display, &_output_session_label,
+                              &_output_session_timestamp, &_output_session_artifacts})
+      if (table->is_object() && table->contains(id)) return true;
+    return false;
+  };
+  while (taken(base::format_local(t, "%Y-%m-%d %H:%M:%S.%f"))) t += std::chrono::microseconds(1);
+  return t;
+}
+
+std::string VUZOVU::_begin_new_output_session(const std::string& header) {
+  // One clock reading gives both forms, so the id begins with the display timestamp.
+  base::Clock::time_point now = _unique_output_session_time(base::Clock::now());
+  std::string timestamp = base::format_local(now, "%Y-%m-%d %H:%M:%S");
+  for (Json* table :
+       {&_output_session_timestamp, &_output_session_artifacts, &_output_session_label})
+    if (!table->is_object()) *table = Json::object();
+  std::string label = _label_for_output_session(header);
+  std::string row = _make_output_session_display(timestamp, label);
+  std::string id = base::format_local(now, "%Y-%m-%d %H:%M:%S.%f");
+
+  _output_sessions[id] = header.empty() ? std::string() : header + "\n";
+  _output_session_display[id] = row;
+  _output_session_label[id] = label;
+  _output_session_timestamp[id] = timestamp;
+  if (!_output_session_artifacts.contains(id)) _output_session_artifacts[id] = Json::object();
+  _snapshot_output_session_artifacts(id);
+  _output_session_ids.insert(_output_session_ids.begin(), id);
+
+  if (request_listbox.exists()) {
+    try {
+      request_listbox.call({"insert", 0, row});
+      request_listbox.call({"selection", "clear", 0, "end"});
+      request_listbox.call({"selection", "set", 0});
+      request_listbox.call({"activate", 0});
+    } catch (const tk::TclError&) {
+    }
+  }
+  _current_output_session_id = id;
+  _viewing_output_session_id = id;
+  _show_output_session(id);
+  _save_session();
+  return id;
+}

@@ -1,0 +1,32 @@
+// The model/data snapshot record kept with each output session.
+#include "velda/velda_ide_bootstrap.hpp"
+
+void VUZOVU::_record_output_session_artifacts(const std::optional<std::string>& session_id,
+                                              const ArtifactArg& model_text_arg,
+                                              const ArtifactArg& data_text_arg) {
+  if (!session_id || session_id->empty()) return;
+  if (!_output_session_artifacts.is_object()) _output_session_artifacts = Json::object();
+  Json record = Json::object();
+  if (auto it = _output_session_artifacts.find(*session_id);
+      it != _output_session_artifacts.end() && it->is_object())
+    record = *it;
+  if (const auto* text = std::get_if<std::string>(&model_text_arg)) record["model_text"] = *text;
+  if (const auto* text = std::get_if<std::string>(&data_text_arg)) record["data_text"] = *text;
+  _output_session_artifacts[*session_id] = std::move(record);
+}
+
+void VUZOVU::_snapshot_output_session_artifacts(const std::optional<std::string>& session_id) {
+  if (!session_id || session_id->empty()) return;
+  if (!model_text.exists() || !data_text.exists()) return;
+  std::string model = base::rstrip_newlines(model_text.call({"get", "1.0", "end"}));
+  std::string data = base::rstrip_newlines(data_text.call({"get", "1.0", "end"}));
+  _record_output_session_artifacts(session_id, model, data);
+}
+
+Json VUZOVU::_get_output_session_artifacts(const std::optional<std::string>& session_id) const {
+  if (!session_id || session_id->empty() || !_output_session_artifacts.is_object())
+    return Json::object();
+  auto it = _output_session_artifacts.find(*session_id);
+  if (it == _output_session_artifacts.end() || !it->is_object()) return Json::object();
+  return *it;
+}

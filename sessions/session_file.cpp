@@ -1,0 +1,87 @@
+// The session file ".velda_session": its place, its text, and the writer.
+#include <unistd.h>
+
+#include <climits>
+
+#include "base/log.hpp"
+#include "base/paths.hpp"
+#include "sessions/session_rules.hpp"
+
+namespace {
+
+constexpr const char* kSessionFileName = ".velda_session";
+// Appends arriving within this many milliseconds share one rewrite of the file.
+constexpr int kSessionSaveDelayMs = 100;
+
+Json optional_text(const std::optional<std::string>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+}  // namespace
+
+namespace sessions {
+
+std::string session_file_text(const Json& state) {
+  // Invalid UTF-8 (a child's raw bytes) is written as U+FFFD rather than failing the save.
+  return state.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string saved_at_text(base::Clock::time_point t) {
+  std::string text = base::iso_utc(std::chrono::time_point_cast<std::chrono::microseconds>(t));
+  const std::string zero_fraction = ".000000+00:00";
+  if (text.size() > zero_fraction.size() &&
+      text.compare(text.size() - zero_fraction.size(), zero_fraction.size(), zero_fraction) == 0)
+    text.replace(text.size() - zero_fraction.size(), zero_fraction.size(), "+00:00");
+  return text;
+}
+
+}  // namespace sessions
+
+std::string VUZOVU::_session_file_path() const {
+  char buf[PATH_MAX];
+  if (!getcwd(buf, sizeof buf)) return kSessionFileName;
+  return base::join(buf, kSessionFileName);
+}
+
+Json VUZOVU::_session_state() const {
+  Json state = Json::object();
+  state["output_sessions"] = _output_sessions;
+  state["output_session_ids"] = _output_session_ids;
+  state["output_session_display"] = _output_session_display;
+  state["output_session_label"] = _output_session_label;
+  state["output_session_timestamp"] = _output_session_timestamp;
+  state["output_session_artifacts"] = _output_session_artifacts;
+  state["current_output_session_id"] = optional_text(_current_output_session_id);
+  state["viewing_output_session_id"] = optional_text(_viewing_output_session_id);
+  state["model_file"] = optional_text(model_file);
+  state["data_file"] = optional_text(data_file);
+  state["saved_at"] = sessions::saved_at_text(base::Clock::now());
+  return state;
+}
+
+void VUZOVU::_save_session() {
+  if (_session_save_after_id) {
+    if (tk_) tk_->after_cancel(*_session_save_after_id);
+    _session_save_after_id.reset();
+  }
+  try {
+    // Written beside the file under a fresh exclusive name, flushed, then renamed over it.
+    base::write_file_atomic(_session_file_path(), sessions::session_file_text(_session_state()));
+  } catch (const std::exception& e) {
+    base::log::get("velda.velda_ide_bootstrap")
+        .error(std::string("Failed to save .velda_session\n") +
+               base::trace_text(e, {"_save_session"}));
+  }
+}
+
+void VUZOVU::_schedule_session_save() {
+  if (_session_save_after_id && tk_->timer_pending(*_session_save_after_id)) return;
+  _session_save_after_id = tk_->after(kSessionSaveDelayMs, [this] {
+    _session_save_after_id.reset();
+    _save_session();
+  });
+}
+
+void VUZOVU::_flush_session_save() {
+  if (_session_save_after_id) _save_session();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The rules of the output history that need no window: session labels, history row texts,
+// the prompt echo block and the text of the session file.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/text.hpp"
+#include "base/time.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+namespace sessions {
+
+// The label a session gets from the header it was opened with ("Solve", "Generate", ...).
+std::string label_for_header(std::string_view header);
+
+// "<timestamp> • <label>", with " (n)" added (n = 2, 3, ...) until `taken` says it is free.
+std::string unique_row_text(const std::string& timestamp, const std::string& label,
+                            const std::function<bool(const std::string&)>& taken);
+
+// The block that repeats a GenAI prompt in its session; an absent payload reads "None".
+std::string prompt_echo(const std::string& label, const std::optional<PromptInput>& input);
+
+// The session file's text: indent 2, texts escaped only where JSON requires, non-ASCII as
+// itself, no final line break.
+std::string session_file_text(const Json& state);
+
+// A UTC time in ISO 8601 with "+00:00"; the fraction is left out when it is zero.
+std::string saved_at_text(base::Clock::time_point t);
+
+}  // namespace sessions

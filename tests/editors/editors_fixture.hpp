@@ -1,0 +1,60 @@
+#pragma once
+// A window with helpers to read the editor notebook's state and to press keys in a widget.
+#include <string>
+
+#include "tests/support/window_fixture.hpp"
+
+namespace corvane_test {
+
+class EditorsTest : public WindowTest {
+ protected:
+  // Lets the start-up events run and gives the application the keyboard focus, as a user's
+  // window has it.
+  void SetUp() override {
+    WindowTest::SetUp();
+    ip().call({"update"});
+    ip().call({"focus", "-force", "."});
+    ip().call({"update"});
+  }
+  std::string tab_title(const tk::Widget& page) {
+    return win().editor_notebook.call({"tab", page.path(), "-text"});
+  }
+  std::string selected_tab() { return win().editor_notebook.call({"select"}); }
+  std::string focused() { return ip().call({"focus"}); }
+  // Gives `w` the keyboard focus and sends it one key event such as "<Control-z>".
+  void press(const tk::Widget& w, const std::string& sequence) {
+    ip().call({"update"});
+    ip().call({"focus", "-force", w.path()});
+    ip().call({"update"});
+    ip().call({"event", "generate", w.path(), sequence});
+    pump();
+  }
+  // Invokes an entry of one of the menu bar's menus, as a click on it would.
+  void menu_invoke(const std::string& menu, const std::string& entry) {
+    tk::Widget cascade(ip(), win().menubar.call({"entrycget", menu, "-menu"}));
+    cascade.call({"invoke", entry});
+    pump();
+  }
+  // Puts `text` into an editor as a separate step of its undo history.
+  void type_step(const tk::Widget& editor, const std::string& text) {
+    editor.call({"insert", "end", text});
+    editor.call({"edit", "separator"});
+  }
+  // Everything a file command may change, to compare before and after.
+  struct Snapshot {
+    std::string model, data, model_title, data_title, selected;
+    std::optional<std::string> model_file, data_file;
+    bool operator==(const Snapshot&) const = default;
+  };
+  Snapshot snapshot() {
+    return {text_of(win().model_text),
+            text_of(win().data_text),
+            tab_title(win().model_frame),
+            tab_title(win().data_frame),
+            selected_tab(),
+            win().model_file,
+            win().data_file};
+  }
+};
+
+}  // namespace corvane_test

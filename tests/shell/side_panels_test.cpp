@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/window_fixture.hpp"
+
+using corvane_test::WindowTest;
+
+namespace {
+
+class SidePanels : public WindowTest {
+ protected:
+  int width(const tk::Widget& w) { return std::stoi(ip().call({"winfo", "width", w.path()})); }
+  void settle() {
+    ip().call({"update"});
+    pump();
+  }
+};
+
+TEST_F(SidePanels, StartUpGivesBothSidePanelsThreeHundredPixels) {
+  ASSERT_TRUE(pump_until(
+      [&] { return width(win().genai_panel) == 300 && width(win().genai_sessions_panel) == 300; }));
+  EXPECT_TRUE(win()._initial_main_pane_ratio_applied);
+}
+
+TEST_F(SidePanels, SashDragOnOneRowIsMirroredOnTheOther) {
+  pump_until([&] { return width(win().genai_sessions_panel) == 300; });
+  settle();
+  int row = width(win().top_row_paned);
+  win().top_row_paned.call({"sash", "place", 0, row - 350 - 6, 0});
+  win()._sync_side_panel_width_from_top();
+  settle();
+  EXPECT_EQ(win()._side_panel_width, 350);
+  EXPECT_EQ(width(win().genai_sessions_panel), 350);
+
+  // Too small widths change nothing.
+  for (int w : {1, 0, -5}) win()._sync_side_panel_width(w);
+  EXPECT_EQ(win()._side_panel_width, 350);
+}
+
+TEST_F(SidePanels, LeftPaneKeepsTwoHundredPixels) {
+  ip().call({"wm", "geometry", ".", "460x500"});
+  settle();
+  win()._sync_side_panel_width(300);
+  settle();
+  EXPECT_EQ(win().bottom_row_paned.call({"sash", "coord", 0}).substr(0, 4), "200 ");
+  EXPECT_EQ(win()._side_panel_width, 300);
+}
+
+TEST_F(SidePanels, ResizeEventsOfInnerWidgetsArmNoTimer) {
+  win()._on_window_resize(win().model_text.path());
+  EXPECT_FALSE(win()._panel_resize_after_id);
+  win()._on_window_resize(".");
+  auto first = win()._panel_resize_after_id;
+  win()._on_window_resize(".");
+  ASSERT_TRUE(win()._panel_resize_after_id);
+  EXPECT_FALSE(ip().timer_pending(*first));
+  EXPECT_TRUE(pump_until([&] { return !win()._panel_resize_after_id; }));
+}
+
+}  // namespace
