@@ -25,7 +25,9 @@ class EditorsTest : public WindowTest {
   void press(const tk::Widget& w, const std::string& sequence) {
     ip().call({"update"});
     ip().call({"focus", "-force", w.path()});
-    ip().call({"update"});
+    // The window system confirms the focus asynchronously; a key sent before that would go
+    // to the widget that had it.
+    ASSERT_TRUE(pump_until([&] { return focused() == w.path(); })) << "no focus for " << sequence;
     ip().call({"event", "generate", w.path(), sequence});
     pump();
   }

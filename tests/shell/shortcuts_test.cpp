@@ -73,7 +73,8 @@ class Shortcuts : public WindowTest {
 TEST_F(Shortcuts, ReachTheirHandlersFromBothEditorsAndBreak) {
   int round = 0;
   for (const tk::Widget* editor : {&win().model_text, &win().data_text}) {
-    win().editor_notebook.call({"select", ip().call({"winfo", "parent", editor->path()})});
+    win().editor_notebook.call({"select", editor == &win().model_text ? win().model_frame.path()
+                                                                      : win().data_frame.path()});
     press_all(*editor);
     ++round;
     for (const Row& row : kRows) {
