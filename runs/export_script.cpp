@@ -4,6 +4,7 @@
 #include "base/error.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
+#include "shell/tk_dialogs.hpp"
 #include "velda/core/velda_core.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -30,8 +31,8 @@ void VUZOVU::export_model() {
     std::string model_code = base::rstrip_newlines(model_text.call({"get", "1.0", "end"}));
     std::string data_code = base::rstrip_newlines(data_text.call({"get", "1.0", "end"}));
     if (base::strip(model_code).empty()) {
-      tk_->call({"tk_messageBox", "-title", "Export model", "-message", "Model editor is empty.",
-                 "-icon", "warning", "-type", "ok"});
+      shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "Export model", "-message",
+                              "Model editor is empty.", "-icon", "warning", "-type", "ok"});
       return;
     }
     std::string solver_choice = solver.empty() ? "gurobi" : solver.get();
@@ -48,16 +49,16 @@ void VUZOVU::export_model() {
       _append_output("\nExport failed:\n" + detail + "\n\n" +
                      base::trace_text(e, {"export_model", "RIRCompiler.compile_model"}) + "\n");
       status_var.set("Error: Export failed: " + detail);
-      tk_->call({"tk_messageBox", "-title", "Export model", "-message", "Export failed:\n" + detail,
-                 "-icon", "error", "-type", "ok"});
+      shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "Export model", "-message",
+                              "Export failed:\n" + detail, "-icon", "error", "-type", "ok"});
       return;
     }
 
     std::string text = runs::export_text(program);
-    std::string dest_path =
-        tk_->call({"tk_getSaveFile", "-defaultextension", ".py", "-initialfile",
-                   runs::export_default_name(model_file, solver_choice), "-filetypes",
-                   tk::Obj{tk::Obj{"Python files", "*.py"}, tk::Obj{"All files", "*.*"}}});
+    std::string dest_path = shell::tk_dialog(
+        *tk_, {"tk_getSaveFile", "-defaultextension", ".py", "-initialfile",
+               runs::export_default_name(model_file, solver_choice), "-filetypes",
+               tk::Obj{tk::Obj{"Python files", "*.py"}, tk::Obj{"All files", "*.*"}}});
     if (dest_path.empty()) return;
     base::write_file(dest_path, text);
     status_var.set("Exported model to " + dest_path);
@@ -66,8 +67,8 @@ void VUZOVU::export_model() {
     _append_output("\nUnexpected export error:\n" + detail + "\n\n" +
                    base::trace_text(e, {"export_model"}) + "\n");
     status_var.set("Unexpected error during export: " + detail);
-    tk_->call({"tk_messageBox", "-title", "Export model", "-message",
-               "Unexpected error:\n" + detail, "-icon", "error", "-type", "ok"});
+    shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "Export model", "-message",
+                            "Unexpected error:\n" + detail, "-icon", "error", "-type", "ok"});
     status_var.set("Export failed: " + detail);
   }
 }

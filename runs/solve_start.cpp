@@ -8,6 +8,7 @@
 #include "base/paths.hpp"
 #include "runs/data_checks.hpp"
 #include "runs/solver_process.hpp"
+#include "shell/tk_dialogs.hpp"
 #include "velda/core/velda_core.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -52,8 +53,8 @@ void VUZOVU::run_model(bool explain_after_solve,
                        const std::optional<std::string>& model_file_override,
                        const std::optional<std::string>& data_file_override) {
   if (_solver_alive()) {
-    tk_->call({"tk_messageBox", "-title", "Solve Model", "-message", "Model is already running.",
-               "-icon", "info", "-type", "ok"});
+    shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "Solve Model", "-message",
+                            "Model is already running.", "-icon", "info", "-type", "ok"});
     return;
   }
   std::string model_code = base::rstrip_newlines(model_text.call({"get", "1.0", "end"}));
