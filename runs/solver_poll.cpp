@@ -42,14 +42,18 @@ void on_pipe_readable(ClientData data, int) {
   VUZOVU* window = watch->window;
   OperationPtr operation = watch->operation;
   std::weak_ptr<SolverProcess> mine = watch->process;
-  tk::Interp::guarded([&] {
+  int fd = process->pipe_fd();
+  try {
     bool ended = process->read_available();
     if (process->message_ready()) {
       window->_poll_solver(operation, mine);  // closes the pipe, which frees `watch`
     } else if (ended) {
-      Tcl_DeleteFileHandler(process->pipe_fd());
+      Tcl_DeleteFileHandler(fd);
     }
-  });
+  } catch (const std::exception&) {
+    // A pipe that cannot be read is left to the timed poll, which reports it.
+    if (process->pipe_fd() == fd) Tcl_DeleteFileHandler(fd);
+  }
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // ended from outside, which leaves no whole message.
 #include "runs/solver_process.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <set>
 #include <thread>
 
 #include "base/paths.hpp"
@@ -84,6 +89,56 @@ TEST_F(SolverProcessTest, ChildEndedFromOutsideLeavesNoMessage) {
   ASSERT_TRUE(read_to_end(*p, 10));
   EXPECT_FALSE(p->take_message());
   EXPECT_TRUE(p->wait(10));
+}
+
+// Whether a process has ended: gone, or a zombie waiting for a parent that does not reap.
+bool ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  auto close = line.rfind(')');
+  return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
+TEST_F(SolverProcessTest, ChildHoldsOnlyItsPipeBesidesTheStandardStreams) {
+  int stray = open("/dev/null", O_RDONLY);  // inheritable: must not reach the child all the same
+  ASSERT_GE(stray, 0);
+  auto p = start(runs_test::MARKET_SPLIT_MODEL, runs_test::market_split_data(5, 40, 3));
+  std::set<std::string> fds;
+  if (DIR* dir = opendir(("/proc/" + std::to_string(p->pid()) + "/fd").c_str())) {
+    while (dirent* e = readdir(dir))
+      if (e->d_name[0] != '.') fds.insert(e->d_name);
+    closedir(dir);
+  }
+  EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2", "3"}));
+  close(stray);
+  p->stop(1.0);
+  EXPECT_FALSE(p->alive());
+}
+
+TEST_F(SolverProcessTest, ChildEndsWithItsParent) {
+  base::write_file(ws.path("m.mod"), runs_test::MARKET_SPLIT_MODEL);
+  base::write_file(ws.path("d.dat"), runs_test::market_split_data(5, 40, 3));
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t parent = fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    // A stand-in window: starts a long solve, says which child it made, and dies.
+    auto p = SolverProcess::start(helper, ws.path("m.mod"), ws.path("d.dat"), "scipy");
+    pid_t child = p->pid();
+    if (write(report[1], &child, sizeof child) != sizeof child) _exit(2);
+    _exit(0);
+  }
+  close(report[1]);
+  pid_t child = 0;
+  ASSERT_EQ(read(report[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  close(report[0]);
+  waitpid(parent, nullptr, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ended(child) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(ended(child));
 }
 
 TEST_F(SolverProcessTest, MissingHelperFailsToStart) {
