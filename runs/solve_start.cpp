@@ -137,26 +137,3 @@ void VUZOVU::_fail_solve(const OperationPtr& operation, const std::string& text)
   }
   _finish_foreground_operation(operation);
 }
-
-// Reports a failure once the child may run: the child is stopped and released, the menu and
-// the elapsed time are restored, and the operation ends whatever else fails.
-void VUZOVU::_abort_solve(const OperationPtr& operation, const std::string& text) {
-  auto attempt = [](const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const std::exception&) {
-    }
-  };
-  attempt([&] {
-    if (_solver_process) _solver_process->stop(1.0);
-  });
-  attempt([&] { _cleanup_solver_ipc(true); });
-  attempt([&] { _stop_run_timer(); });
-  attempt([&] { _set_run_menu_running(false); });
-  attempt([&] { status_var.set(text); });
-  attempt([&] {
-    _append_output("\n" + text + "\n",
-                   operation ? std::optional<std::string>(operation->session_id) : std::nullopt);
-  });
-  _finish_foreground_operation(operation);
-}

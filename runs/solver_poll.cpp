@@ -174,3 +174,17 @@ void VUZOVU::_cleanup_solver_ipc(bool /*cancel_queue_thread*/) {
   if (!queue) return;
   attempt([&] { queue->close_pipe(); });
 }
+
+// Reports a failure once the child may run: the child is stopped and released, the menu and
+// the elapsed time are restored, and the operation ends whatever else fails.
+void VUZOVU::_abort_solve(const OperationPtr& operation, const std::string& text) {
+  attempt([&] {
+    if (_solver_process) _solver_process->stop(STOP_GRACE_S);
+  });
+  attempt([&] { _cleanup_solver_ipc(true); });
+  attempt([&] { _stop_run_timer(); });
+  attempt([&] { _set_run_menu_running(false); });
+  attempt([&] { status_var.set(text); });
+  attempt([&] { _append_output("\n" + text + "\n", session_of(operation)); });
+  _finish_foreground_operation(operation);
+}
