@@ -14,7 +14,7 @@ const std::pair<const char*, const char*> kProviders[] = {
 void VUZOVU::_build_genai_model_menus_async() {
   if (_genai_loading) return;
   _genai_loading = true;
-  genai_menu.call({"delete", 0, "end"});
+  _clear_genai_menu();
   genai_menu.call({"add", "command", "-label", "Loading models...", "-state", "disabled"});
   menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
   std::thread([this] {
@@ -36,11 +36,30 @@ void VUZOVU::_build_genai_model_menus_async() {
   }).detach();
 }
 
+// Empties the GenAI menu and releases the submenus and commands of its previous content.
+void VUZOVU::_clear_genai_menu() {
+  genai_menu.call({"delete", 0, "end"});
+  tk::Obj children = tk_->call_obj({"winfo", "children", genai_menu.path()});
+  std::vector<tk::Obj> destroy{"destroy"};
+  int count = 0;
+  Tcl_Obj** items = nullptr;
+  Tcl_ListObjGetElements(nullptr, children.get(), &count, &items);
+  for (int i = 0; i < count; ++i) destroy.push_back(tk::Obj::adopt(items[i]));
+  tk_->call(destroy);
+  for (const std::string& name : _genai_menu_commands) tk_->delete_command(name);
+  _genai_menu_commands.clear();
+}
+
+std::string VUZOVU::_genai_menu_command(tk::Callback fn) {
+  _genai_menu_commands.push_back(tk_->command(std::move(fn), "genai_menu"));
+  return _genai_menu_commands.back();
+}
+
 void VUZOVU::_populate_genai_model_menus(const Json& provider_models) {
   if (_shutting_down) return;
   tk::Interp& ip = *tk_;
   _genai_provider_models = provider_models;
-  genai_menu.call({"delete", 0, "end"});
+  _clear_genai_menu();
   bool any = false;
   for (const auto& [key, name] : kProviders) {
     if (!provider_models.contains(key) || provider_models[key].empty()) continue;
@@ -51,7 +70,7 @@ void VUZOVU::_populate_genai_model_menus(const Json& provider_models) {
       std::string provider = key;
       sub.call({"add", "radiobutton", "-label", m, "-variable", genai_selection_var.name(),
                 "-value", provider + "|" + m, "-command",
-                ip.command([this, provider, m](const std::vector<std::string>&) {
+                _genai_menu_command([this, provider, m](const std::vector<std::string>&) {
                   _on_select_genai_model(provider, m);
                   return std::string();
                 })});
@@ -60,13 +79,13 @@ void VUZOVU::_populate_genai_model_menus(const Json& provider_models) {
   }
   if (_active_operation)
     genai_menu.call({"add", "command", "-label", "Interrupt " + _active_operation->label,
-                     "-command", ip.command([this](const std::vector<std::string>&) {
+                     "-command", _genai_menu_command([this](const std::vector<std::string>&) {
                        interrupt_active_operation();
                        return std::string();
                      })});
   else if (any)
     genai_menu.call({"add", "command", "-label", "Solve & Explain", "-accelerator", _accel("E"),
-                     "-command", ip.command([this](const std::vector<std::string>&) {
+                     "-command", _genai_menu_command([this](const std::vector<std::string>&) {
                        _genai_solve_and_explain();
                        return std::string();
                      })});

@@ -15,7 +15,14 @@ void VUZOVU::_setup_status_bar() {
 
   status_bar = tk::make(ip, "ttk::frame", ".status_bar",
                         {"-style", "StatusBar.TFrame", "-padding", tk::Obj{6, 1}});
-  ip.call({"pack", status_bar.path(), "-side", "bottom", "-fill", "x"});
+  // The bar sits under the pane tree, but it is given its height first: the panes ask for
+  // more than 700 pixels, and a bar packed after them would get no room at all.
+  std::vector<tk::Obj> pack{"pack", status_bar.path(), "-side", "bottom", "-fill", "x"};
+  if (editor_output_paned.exists()) {
+    pack.emplace_back("-before");
+    pack.emplace_back(editor_output_paned.path());
+  }
+  ip.call(pack);
   ip.call({"grid", "columnconfigure", status_bar.path(), 0, "-weight", 1});
 
   status_bar_labels.clear();

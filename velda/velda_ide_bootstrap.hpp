@@ -393,6 +393,9 @@ class VUZOVU {
   void _sync_genai_mode_width();
   void _build_genai_model_menus_async();
   void _populate_genai_model_menus(const Json& provider_models);
+  std::vector<std::string> _genai_menu_commands;  // commands of the menu's current entries
+  void _clear_genai_menu();
+  std::string _genai_menu_command(tk::Callback fn);
   void _refresh_genai_panel_state();
   std::string _label_for_method(const std::string& key) const;
   void _on_select_genai_model(const std::string& provider_key, const std::string& model_name);

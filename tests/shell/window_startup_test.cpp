@@ -91,3 +91,18 @@ TEST_F(WindowStartup, FileExitAndCloseButtonBothWriteTheSettingsLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowStartup, StatusBarIsVisibleUnderThePanesAtTheDefaultSize) {
+  ip().call({"update"});
+  int bar_y = std::stoi(ip().call({"winfo", "y", win().status_bar.path()}));
+  int bar_h = std::stoi(ip().call({"winfo", "height", win().status_bar.path()}));
+  int panes_y = std::stoi(ip().call({"winfo", "y", win().editor_output_paned.path()}));
+  int window_h = std::stoi(ip().call({"winfo", "height", "."}));
+  EXPECT_GT(bar_h, 10);
+  EXPECT_GT(bar_y, panes_y);
+  EXPECT_LE(bar_y + bar_h, window_h);
+}
+
+}  // namespace
