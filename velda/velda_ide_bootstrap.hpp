@@ -378,6 +378,24 @@ class VUZOVU {
                  const std::optional<std::string>& data_file_override = std::nullopt);
   void stop_model();
   void export_model();
+  // One poll step of the solve `process` (a step of an earlier solve does nothing).
+  void _poll_solver(const OperationPtr& operation, const std::weak_ptr<SolverProcess>& process);
+  void _cleanup_solver_ipc(bool cancel_queue_thread);
+  void _display_solve_results(const Json& results,
+                              const std::optional<std::string>& session_id = std::nullopt,
+                              const std::optional<std::string>& solver_choice = std::nullopt);
+  void _start_run_timer();
+  void _tick_run_timer();
+  void _stop_run_timer();
+  // The explanation worker of Solve & Explain, handed a successful solve's result; it
+  // finishes the operation when it is done.
+  void _run_feedback(const OperationPtr& operation, const Json& result);
+  // Runs-internal steps.
+  void _watch_solver_pipe(const OperationPtr& operation,
+                          const std::shared_ptr<SolverProcess>& process);
+  void _handle_solver_message(const OperationPtr& operation, const Json& message);
+  void _fail_solve(const OperationPtr& operation, const std::string& text);
+  void _abort_solve(const OperationPtr& operation, const std::string& text);
 
   // --- Highlight: tags, passes, caret status ---
   void _setup_tag_configs();

@@ -33,11 +33,11 @@ const char* op_text(Op op);
 enum class Type { Unknown, Num, Int, Str, Bool, Tuple, Set, Linear };
 
 struct Expr;
-using ExprPtr = std::unique_ptr<Expr>;
+using ExprPtr = Expr*;  // nodes live in their model's `nodes`
 struct Scope;
 
 struct Expr {
-  ExprKind kind;
+  ExprKind kind = ExprKind::Number;
   int line = 1;
   double number = 0;
   bool is_int = false;
@@ -59,14 +59,14 @@ struct Expr {
 struct Iterator {
   std::string var;
   int line = 1;
-  ExprPtr set;
+  ExprPtr set = nullptr;
   int slot = -1;
 };
 
 // The iterators of a sum or forall and the optional condition after ':'.
 struct Scope {
   std::vector<Iterator> iters;
-  ExprPtr cond;
+  ExprPtr cond = nullptr;
 };
 
 enum class DeclKind { Param, Range, Tuple, Dvar };
@@ -85,8 +85,8 @@ struct Decl {
       type;  // Param: int float boolean string or a tuple name; Dvar: float float+ int int+ boolean
   bool is_set = false;  // `{T} S` or `set S`
   std::vector<ExprPtr> dims;
-  bool external = false;  // `= ...`
-  ExprPtr value;          // Param value; Range: a Range expression; Dvar: optional `in lo..hi`
+  bool external = false;    // `= ...`
+  ExprPtr value = nullptr;  // Param value; Range: a Range expression; Dvar: optional `in lo..hi`
   std::vector<TupleField> fields;
   int tuple_decl = -1;  // filled in by the semantic pass for sets of tuples
 };
@@ -95,7 +95,7 @@ struct Constraint {
   enum Kind { Con, Forall } kind = Con;
   int line = 1;
   std::string label;
-  ExprPtr expr;  // Con: a Compare with one or two of <=, >=, ==
+  ExprPtr expr = nullptr;  // Con: a Compare with one or two of <=, >=, ==
   std::unique_ptr<Scope> scope;
   std::vector<Constraint> body;
 };
@@ -105,10 +105,28 @@ struct Objective {
   size_t decls_before = 0;  // declarations that precede it in the text
   bool maximize = false;
   int line = 1;
-  ExprPtr expr;
+  ExprPtr expr = nullptr;
+};
+
+// Owns the expression nodes of one model, allocated in large blocks.
+class ExprArena {
+ public:
+  Expr* make() {
+    if (chunks_.empty() || used_ == kChunk) {
+      chunks_.push_back(std::make_unique<Expr[]>(kChunk));
+      used_ = 0;
+    }
+    return &chunks_.back()[used_++];
+  }
+
+ private:
+  static constexpr size_t kChunk = 512;
+  std::vector<std::unique_ptr<Expr[]>> chunks_;
+  size_t used_ = 0;
 };
 
 struct ModelAst {
+  ExprArena nodes;  // every expression node of the model, freed with it
   std::vector<Decl> decls;
   Objective objective;
   std::vector<Constraint> constraints;

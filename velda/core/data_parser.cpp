@@ -26,11 +26,11 @@ class DataParser {
     while (in_.accept(Tok::LBRACKET)) {
       path.push_back(value("as an index of '" + name + "'"));
       while (in_.accept(Tok::COMMA)) path.push_back(value("as an index of '" + name + "'"));
-      in_.expect(Tok::RBRACKET, "after an index of '" + name + "'");
+      in_.expect(Tok::RBRACKET, [&] { return std::string("after an index of '" + name + "'"); });
     }
-    in_.expect(Tok::ASSIGN, "after '" + name + "'");
+    in_.expect(Tok::ASSIGN, [&] { return std::string("after '" + name + "'"); });
     DataValue v = value("for '" + name + "'");
-    in_.expect(Tok::SEMI, "after the value of '" + name + "'");
+    in_.expect(Tok::SEMI, [&] { return std::string("after the value of '" + name + "'"); });
     auto found = data.by_name.find(name);
     if (path.empty()) {
       if (found != data.by_name.end())

@@ -45,21 +45,22 @@ bool comparison_op(Tok k, Op& op) {
   }
 }
 
-ExprPtr binary(Op op, ExprPtr a, ExprPtr b) {
-  auto e = make_expr(ExprKind::Binary, a->line);
+}  // namespace
+
+ExprPtr ModelParser::binary(Op op, ExprPtr a, ExprPtr b) {
+  auto e = node(ExprKind::Binary, a->line);
   e->op = op;
+  e->args.reserve(2);
   e->args.push_back(std::move(a));
   e->args.push_back(std::move(b));
   return e;
 }
 
-}  // namespace
-
-ExprPtr make_expr(ExprKind kind, int line) {
-  auto e = std::make_unique<Expr>();
-  e->kind = kind;
-  e->line = line;
-  return e;
+ExprPtr ModelParser::node(ExprKind kind, int line) {
+  Expr& e = *ast_->nodes.make();
+  e.kind = kind;
+  e.line = line;
+  return &e;
 }
 
 const char* op_text(Op op) {
@@ -89,7 +90,7 @@ ExprPtr ModelParser::not_expr() {
   if (in_.peek() == Tok::NOT && !in_.at_end()) {
     int line = in_.next().lineno;
     DepthGuard guard(depth_, in_);
-    auto e = make_expr(ExprKind::Not, line);
+    auto e = node(ExprKind::Not, line);
     e->args.push_back(not_expr());
     return e;
   }
@@ -100,7 +101,7 @@ ExprPtr ModelParser::comparison() {
   ExprPtr first = range_expr();
   Op op;
   if (in_.at_end() || !comparison_op(in_.peek(), op)) return first;
-  auto e = make_expr(ExprKind::Compare, first->line);
+  auto e = node(ExprKind::Compare, first->line);
   e->args.push_back(std::move(first));
   while (!in_.at_end() && comparison_op(in_.peek(), op)) {
     in_.next();
@@ -113,7 +114,7 @@ ExprPtr ModelParser::comparison() {
 ExprPtr ModelParser::range_expr() {
   ExprPtr lo = additive();
   if (!in_.accept(Tok::DOTDOT)) return lo;
-  auto e = make_expr(ExprKind::Range, lo->line);
+  auto e = node(ExprKind::Range, lo->line);
   e->args.push_back(std::move(lo));
   e->args.push_back(additive());
   return e;
@@ -152,7 +153,7 @@ ExprPtr ModelParser::unary() {
     DepthGuard guard(depth_, in_);
     ExprPtr operand = unary();
     if (k == Tok::PLUS) return operand;
-    auto e = make_expr(ExprKind::Neg, line);
+    auto e = node(ExprKind::Neg, line);
     e->args.push_back(std::move(operand));
     return e;
   }
@@ -170,9 +171,10 @@ ExprPtr ModelParser::postfix() {
       do {
         e->args.push_back(expr());
       } while (in_.accept(Tok::COMMA));
-      in_.expect(Tok::RBRACKET, "after the index of '" + e->text + "'");
+      in_.expect(Tok::RBRACKET,
+                 [&] { return std::string("after the index of '" + e->text + "'"); });
     } else if (in_.accept(Tok::DOT)) {
-      auto f = make_expr(ExprKind::Field, e->line);
+      auto f = node(ExprKind::Field, e->line);
       f->text = in_.expect(Tok::NAME, "after '.'").value;
       f->args.push_back(std::move(e));
       e = std::move(f);
@@ -188,14 +190,14 @@ ExprPtr ModelParser::primary() {
   switch (in_.peek()) {
     case Tok::NUMBER: {
       const std::string& v = in_.next().value;
-      auto e = make_expr(ExprKind::Number, line);
+      auto e = node(ExprKind::Number, line);
       e->number = std::strtod(v.c_str(), nullptr);
       e->is_int = v.find_first_of(".eE") == std::string::npos;
       return e;
     }
     case Tok::STRING_LITERAL: {
       const std::string& v = in_.next().value;
-      auto e = make_expr(ExprKind::String, line);
+      auto e = node(ExprKind::String, line);
       for (size_t i = 1; i + 1 < v.size(); ++i) {
         char c = v[i];
         if (c == '\\' && i + 2 < v.size()) {
@@ -210,12 +212,12 @@ ExprPtr ModelParser::primary() {
       return e;
     }
     case Tok::BOOLEAN_LITERAL: {
-      auto e = make_expr(ExprKind::Bool, line);
+      auto e = node(ExprKind::Bool, line);
       e->number = in_.next().value == "true" ? 1 : 0;
       return e;
     }
     case Tok::NAME: {
-      auto e = make_expr(ExprKind::Name, line);
+      auto e = node(ExprKind::Name, line);
       e->text = in_.next().value;
       return e;
     }
@@ -227,7 +229,7 @@ ExprPtr ModelParser::primary() {
     }
     case Tok::SUM: {
       in_.next();
-      auto e = make_expr(ExprKind::Sum, line);
+      auto e = node(ExprKind::Sum, line);
       e->scope = scope("sum");
       DepthGuard guard(depth_, in_);
       e->args.push_back(multiplicative());
@@ -245,25 +247,26 @@ ExprPtr ModelParser::primary() {
 }
 
 ExprPtr ModelParser::collection(Tok close, ExprKind kind) {
-  auto e = make_expr(kind, in_.line());
+  auto e = node(kind, in_.line());
   const char* what = kind == ExprKind::SetLit ? "in the set" : "in the list";
   if (in_.accept(close)) return e;
   do {
     if (in_.peek() == close && !in_.at_end()) break;  // a trailing comma
     e->args.push_back(expr());
   } while (in_.accept(Tok::COMMA));
-  in_.expect(close, std::string("or ',' ") + what);
+  in_.expect(close, [&] { return std::string("or ',' ") + what; });
   return e;
 }
 
 std::unique_ptr<Scope> ModelParser::scope(const std::string& what) {
-  in_.expect(Tok::LPAREN, "after '" + what + "'");
+  in_.expect(Tok::LPAREN, [&] { return std::string("after '" + what + "'"); });
   auto s = std::make_unique<Scope>();
   do {
     Iterator it;
     it.line = in_.line();
-    it.var = in_.expect(Tok::NAME, "as the index of '" + what + "'").value;
-    in_.expect(Tok::IN, "after the index '" + it.var + "'");
+    it.var =
+        in_.expect(Tok::NAME, [&] { return std::string("as the index of '" + what + "'"); }).value;
+    in_.expect(Tok::IN, [&] { return std::string("after the index '" + it.var + "'"); });
     it.set = range_expr();
     s->iters.push_back(std::move(it));
   } while (in_.accept(Tok::COMMA));

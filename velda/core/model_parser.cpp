@@ -11,7 +11,7 @@ bool scalar_type(Tok k) {
 }  // namespace
 
 std::shared_ptr<ModelAst> ModelParser::parse() {
-  auto m = std::make_shared<ModelAst>();
+  auto m = ast_;
   bool seen_constraints = false;
   while (!in_.at_end()) {
     switch (in_.peek()) {
@@ -63,7 +63,7 @@ void ModelParser::declaration(ModelAst& m) {
         type = in_.next().value;
       else
         in_.fail("an element type (int, float, string or a tuple name)", "after '{'");
-      in_.expect(Tok::RBRACE, "after the element type '" + type + "'");
+      in_.expect(Tok::RBRACE, [&] { return std::string("after the element type '" + type + "'"); });
       return param_decl(m, true, type, line);
     }
     default:
@@ -79,7 +79,8 @@ void ModelParser::dims(Decl& d) {
   while (in_.accept(Tok::LBRACKET)) {
     d.dims.push_back(range_expr());
     while (in_.accept(Tok::COMMA)) d.dims.push_back(range_expr());
-    in_.expect(Tok::RBRACKET, "after an index set of '" + d.name + "'");
+    in_.expect(Tok::RBRACKET,
+               [&] { return std::string("after an index set of '" + d.name + "'"); });
   }
 }
 
@@ -92,13 +93,13 @@ void ModelParser::param_decl(ModelAst& m, bool is_set, std::string type, int lin
   d.name = in_.expect(Tok::NAME, is_set ? "as the name of the set" : "as the name of the parameter")
                .value;
   dims(d);
-  in_.expect(Tok::ASSIGN, "after the name '" + d.name + "'");
+  in_.expect(Tok::ASSIGN, [&] { return std::string("after the name '" + d.name + "'"); });
   if (in_.accept(Tok::ELLIPSIS)) {
     d.external = true;
   } else {
     d.value = expr();
   }
-  in_.expect(Tok::SEMI, decl_context(d.name));
+  in_.expect(Tok::SEMI, [&] { return decl_context(d.name); });
   m.decls.push_back(std::move(d));
 }
 
@@ -108,7 +109,7 @@ void ModelParser::range_decl(ModelAst& m) {
   d.line = in_.next().lineno;
   d.type = "int";
   d.name = in_.expect(Tok::NAME, "as the name of the range").value;
-  in_.expect(Tok::ASSIGN, "after the name '" + d.name + "'");
+  in_.expect(Tok::ASSIGN, [&] { return std::string("after the name '" + d.name + "'"); });
   if (in_.accept(Tok::ELLIPSIS)) {
     d.external = true;
   } else {
@@ -117,7 +118,7 @@ void ModelParser::range_decl(ModelAst& m) {
       throw ParseError(in_.line(),
                        "Expected '..' in the range '" + d.name + "', found " + in_.found());
   }
-  in_.expect(Tok::SEMI, decl_context(d.name));
+  in_.expect(Tok::SEMI, [&] { return decl_context(d.name); });
   m.decls.push_back(std::move(d));
 }
 
@@ -126,7 +127,7 @@ void ModelParser::tuple_decl(ModelAst& m) {
   d.kind = DeclKind::Tuple;
   d.line = in_.next().lineno;
   d.name = in_.expect(Tok::NAME, "as the name of the tuple").value;
-  in_.expect(Tok::LBRACE, "after the tuple name '" + d.name + "'");
+  in_.expect(Tok::LBRACE, [&] { return std::string("after the tuple name '" + d.name + "'"); });
   while (!in_.accept(Tok::RBRACE)) {
     TupleField f;
     f.line = in_.line();
@@ -134,8 +135,11 @@ void ModelParser::tuple_decl(ModelAst& m) {
       in_.fail("a field type (int, float, string or boolean) or '}'",
                "in the tuple '" + d.name + "'");
     f.type = in_.next().value;
-    f.name = in_.expect(Tok::NAME, "as a field name of the tuple '" + d.name + "'").value;
-    in_.expect(Tok::SEMI, "after the field '" + f.name + "'");
+    f.name =
+        in_.expect(Tok::NAME,
+                   [&] { return std::string("as a field name of the tuple '" + d.name + "'"); })
+            .value;
+    in_.expect(Tok::SEMI, [&] { return std::string("after the field '" + f.name + "'"); });
     d.fields.push_back(std::move(f));
   }
   in_.accept(Tok::SEMI);
@@ -157,7 +161,7 @@ void ModelParser::dvar_decl(ModelAst& m) {
     d.value = range_expr();
     if (d.value->kind != ExprKind::Range) in_.fail("'..' in the bounds", "of '" + d.name + "'");
   }
-  in_.expect(Tok::SEMI, decl_context(d.name));
+  in_.expect(Tok::SEMI, [&] { return decl_context(d.name); });
   m.decls.push_back(std::move(d));
 }
 
@@ -215,8 +219,9 @@ Constraint ModelParser::constraint() {
     throw ParseError(e.line,
                      "Expected a constraint with '<=', '>=' or '==' (or 'lo <= expr <= hi'), "
                      "found an expression without one");
-  in_.expect(Tok::SEMI,
-             c.label.empty() ? "after the constraint" : "after the constraint '" + c.label + "'");
+  in_.expect(Tok::SEMI, [&] {
+    return c.label.empty() ? "after the constraint" : "after the constraint '" + c.label + "'";
+  });
   return c;
 }
 

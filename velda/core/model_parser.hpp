@@ -10,7 +10,8 @@ namespace velda::core {
 
 class ModelParser {
  public:
-  explicit ModelParser(const std::vector<Token>& tokens) : in_(tokens) {}
+  explicit ModelParser(const std::vector<Token>& tokens)
+      : in_(tokens), ast_(std::make_shared<ModelAst>()) {}
   std::shared_ptr<ModelAst> parse();
 
  private:
@@ -42,12 +43,13 @@ class ModelParser {
   ExprPtr postfix();
   ExprPtr primary();
   ExprPtr collection(Tok close, ExprKind kind);
+  ExprPtr node(ExprKind kind, int line);
+  ExprPtr binary(Op op, ExprPtr a, ExprPtr b);
   std::unique_ptr<Scope> scope(const std::string& what);
 
   TokenCursor in_;
+  std::shared_ptr<ModelAst> ast_;
   int depth_ = 0;  // nesting, bounded so that deep input fails cleanly
 };
-
-ExprPtr make_expr(ExprKind kind, int line);
 
 }  // namespace velda::core

@@ -87,7 +87,7 @@ long tk_units(const char* begin, const char* end) {
 
 std::vector<Token> scan(const std::string& code, ScanMode mode) {
   std::vector<Token> out;
-  out.reserve(code.size() / 4 + 8);
+  out.reserve(code.size() / 2 + 8);  // pages are touched only when used
   const char* const begin = code.data();
   const char* const end = begin + code.size();
   const char* p = begin;
@@ -98,13 +98,12 @@ std::vector<Token> scan(const std::string& code, ScanMode mode) {
 
   auto emit = [&](Tok kind, const char* start, const char* stop, int start_line) {
     tk += tk_units(counted, start);
-    Token t;
+    Token& t = out.emplace_back();
     t.type = tok_name(kind);
     t.value.assign(start, stop);
     t.index = tk;
     t.lineno = start_line;
     t.kind = kind;
-    out.push_back(std::move(t));
     tk += tk_units(start, stop);
     counted = stop;
     if (kind != Tok::COMMENT) last = kind;

@@ -13,11 +13,6 @@ TokenCursor::TokenCursor(const std::vector<Token>& tokens) {
   }
 }
 
-int TokenCursor::line() const {
-  if (pos_ < toks_.size()) return toks_[pos_]->lineno;
-  return toks_.empty() ? 1 : toks_.back()->lineno;
-}
-
 std::string TokenCursor::found() const {
   if (at_end()) return "the end of the text";
   std::string v = toks_[pos_]->value;
@@ -30,11 +25,6 @@ void TokenCursor::fail(const std::string& what, const std::string& context) cons
   std::string msg = "Expected " + what;
   if (!context.empty()) msg += " " + context;
   throw ParseError(line(), msg + ", found " + found());
-}
-
-const Token& TokenCursor::expect(Tok kind, const std::string& context) {
-  if (at_end() || peek() != kind) fail(describe_kind(kind), context);
-  return next();
 }
 
 std::string describe_kind(Tok kind) {

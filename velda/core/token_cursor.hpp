@@ -2,11 +2,15 @@
 // Walks a token list for the parsers: skips comments, looks ahead, and builds the
 // "Expected ..., found ..." messages of parse errors.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "velda/core/velda_core.hpp"
 
 namespace velda::core {
+
+// How a message names a kind: "';'" for SEMI, "a name" for NAME.
+std::string describe_kind(Tok kind);
 
 class TokenCursor {
  public:
@@ -19,7 +23,10 @@ class TokenCursor {
   bool at_end() const { return pos_ >= kinds_.size(); }
   const Token& token() const { return *toks_[pos_]; }
   // Line of the current token, or of the last one at the end of the text.
-  int line() const;
+  int line() const {
+    if (pos_ < toks_.size()) return toks_[pos_]->lineno;
+    return toks_.empty() ? 1 : toks_.back()->lineno;
+  }
   bool accept(Tok kind) {
     if (peek() != kind || at_end()) return false;
     ++pos_;
@@ -27,7 +34,16 @@ class TokenCursor {
   }
   const Token& next() { return *toks_[pos_++]; }
   // Takes a token of `kind` or fails with "Expected <kind> <context>, found <token>".
-  const Token& expect(Tok kind, const std::string& context);
+  const Token& expect(Tok kind, const char* context) {
+    if (at_end() || peek() != kind) fail(describe_kind(kind), context);
+    return next();
+  }
+  // The same with a context made only when it is needed.
+  template <class F>
+  const Token& expect(Tok kind, F&& context) {
+    if (at_end() || peek() != kind) fail(describe_kind(kind), context());
+    return next();
+  }
   // Fails with "Expected <what> <context>, found <token>".
   [[noreturn]] void fail(const std::string& what, const std::string& context) const;
   // The current token as a message shows it: 'dvar', or "the end of the text".
@@ -38,8 +54,5 @@ class TokenCursor {
   std::vector<Tok> kinds_;
   size_t pos_ = 0;
 };
-
-// How a message names a kind: "';'" for SEMI, "a name" for NAME.
-std::string describe_kind(Tok kind);
 
 }  // namespace velda::core

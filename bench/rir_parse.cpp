@@ -1,0 +1,92 @@
+// Lexes and parses a generated 10,000-line model, as a highlight pass does, and prints the
+// time per pass (target: 5 ms or less, one display frame).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "velda/core/velda_core.hpp"
+
+namespace {
+
+std::string generated_model(int lines) {
+  std::string m =
+      "// Generated model for the parse bench\n"
+      "int n = ...;\n"
+      "range I = 1..n;\n"
+      "{string} Cities = {\"Rome\", \"Oslo\", \"Lima\"};\n"
+      "float a[I] = ...;\n"
+      "float cost[Cities][I] = ...;\n"
+      "dvar float+ x[I];\n"
+      "dvar float+ y[1..20000];  // enough for every line\n"
+      "dvar boolean open[Cities];\n"
+      "minimize sum(c in Cities, i in I) cost[c][i] * x[i] + sum(c in Cities) 100 * open[c];\n"
+      "subject to {\n";
+  // A mix as models are written: groups of constraints of different lengths, with a
+  // comment and a blank line between groups.
+  int line = 11;
+  int k = 0;
+  while (line < lines - 1) {
+    ++k;
+    std::string n = std::to_string(k);
+    switch (k % 8) {
+      case 0:
+        m += "\n";
+        break;
+      case 1:
+        m += "  // group " + n + ": limits on y\n";
+        break;
+      case 2:
+        m += "  cap" + n + ": sum(i in I) a[i] * x[i] + 2.5 * y[" + n +
+             "] <= " + std::to_string(k % 97) + ";\n";
+        break;
+      case 3:
+        m += "  forall(c in Cities) link" + n + ": x[" + std::to_string(k % 100 + 1) +
+             "] <= 40 * open[c];\n";
+        break;
+      case 4:
+        m += "  1 <= y[" + n + "] + y[" + std::to_string(k + 1) + "] <= 10;\n";
+        break;
+      case 5:
+        m += "  y[" + n + "] >= -3;\n";
+        break;
+      case 6:
+        m += "  forall(i in I : i != " + std::to_string(k % 50) + ") x[i] - y[" + n +
+             "] >= cost[\"Rome\"][i] / 2;\n";
+        break;
+      default:
+        m += "  x[" + std::to_string(k % 100 + 1) + "] + y[" + n + "] == 4;\n";
+    }
+    ++line;
+  }
+  m += "}\n";
+  return m;
+}
+
+}  // namespace
+
+int main() {
+  const std::string model = generated_model(10000);
+  int line_count = static_cast<int>(std::count(model.begin(), model.end(), '\n'));
+  std::vector<double> lex_ms, total_ms;
+  size_t tokens = 0;
+  for (int run = 0; run < 30; ++run) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto toks = velda::core::RIRLexer().tokenize(model);
+    auto t1 = std::chrono::steady_clock::now();
+    velda::core::RIRParser().parse(toks);
+    auto t2 = std::chrono::steady_clock::now();
+    tokens = toks.size();
+    lex_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    total_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
+  }
+  std::sort(lex_ms.begin(), lex_ms.end());
+  std::sort(total_ms.begin(), total_ms.end());
+  std::printf("rir_parse: %d lines, %zu bytes, %zu tokens\n", line_count, model.size(), tokens);
+  std::printf("  lex:         median %.2f ms, best %.2f ms\n", lex_ms[lex_ms.size() / 2],
+              lex_ms[0]);
+  std::printf("  lex + parse: median %.2f ms, best %.2f ms (target 5 ms)\n",
+              total_ms[total_ms.size() / 2], total_ms[0]);
+  return 0;
+}

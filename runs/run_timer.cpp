@@ -1,0 +1,50 @@
+// The elapsed-time display of a running solve in the status bar's last segment.
+#include "runs/run_timer.hpp"
+
+#include <cstdio>
+
+#include "velda/velda_ide_bootstrap.hpp"
+
+namespace runs {
+
+std::string elapsed_text(long long whole_seconds) {
+  if (whole_seconds < 0) whole_seconds = 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "Elapsed %02lld:%02lld:%02lld", whole_seconds / 3600,
+                whole_seconds % 3600 / 60, whole_seconds % 60);
+  return buf;
+}
+
+}  // namespace runs
+
+void VUZOVU::_start_run_timer() {
+  _stop_run_timer();
+  if (!status_runtime_var.empty()) status_runtime_var.set(runs::elapsed_text(0));
+  _run_started_at = std::chrono::steady_clock::now();
+  _tick_run_timer();
+}
+
+void VUZOVU::_tick_run_timer() {
+  if (!_solver_alive()) {
+    _stop_run_timer();
+    return;
+  }
+  auto now = std::chrono::steady_clock::now();
+  auto started = _run_started_at.value_or(now);
+  long long whole =
+      std::chrono::duration_cast<std::chrono::seconds>(now - started).count();  // truncates
+  if (!status_runtime_var.empty()) status_runtime_var.set(runs::elapsed_text(whole));
+  _run_timer_after_id = tk_->after(1000, [this] { _tick_run_timer(); });
+}
+
+void VUZOVU::_stop_run_timer() {
+  if (_run_timer_after_id) {
+    try {
+      tk_->after_cancel(*_run_timer_after_id);
+    } catch (const std::exception&) {
+    }
+  }
+  _run_timer_after_id.reset();
+  _run_started_at.reset();
+  if (!status_runtime_var.empty()) status_runtime_var.set("");
+}

@@ -1,0 +1,139 @@
+// Solve Model: checks the data, writes the working files and starts corvane-solver.
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "base/error.hpp"
+#include "base/paths.hpp"
+#include "runs/data_checks.hpp"
+#include "runs/solver_process.hpp"
+#include "shell/tk_dialogs.hpp"
+#include "velda/core/velda_core.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+namespace {
+
+constexpr const char* WORK_DIR = "tmp";
+
+// The working folder under the current directory; an existing folder is left alone.
+void ensure_work_dir() {
+  if (mkdir(WORK_DIR, 0777) == 0) return;
+  int err = errno;
+  struct stat st;
+  if (err == EEXIST && stat(WORK_DIR, &st) == 0 && S_ISDIR(st.st_mode)) return;
+  throw base::IOError("[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": '" +
+                      WORK_DIR + "'");
+}
+
+bool given(const std::optional<std::string>& path) {
+  return path && !path->empty();
+}
+
+std::string pick_path(const std::optional<std::string>& override_path,
+                      const std::optional<std::string>& open_path, const char* default_name) {
+  if (given(override_path)) return *override_path;
+  if (given(open_path)) return *open_path;
+  return base::join(WORK_DIR, default_name);
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+}  // namespace
+
+bool VUZOVU::_solver_alive() const {
+  return _solver_process && _solver_process->alive();
+}
+
+void VUZOVU::run_model(bool explain_after_solve,
+                       const std::optional<std::string>& model_file_override,
+                       const std::optional<std::string>& data_file_override) {
+  if (_solver_alive()) {
+    shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "Solve Model", "-message",
+                            "Model is already running.", "-icon", "info", "-type", "ok"});
+    return;
+  }
+  std::string model_code = base::rstrip_newlines(model_text.call({"get", "1.0", "end"}));
+  std::string data_code = base::rstrip_newlines(data_text.call({"get", "1.0", "end"}));
+  std::string solver_value = solver.empty() ? "gurobi" : solver.get();
+
+  OperationPtr operation = _start_foreground_operation(
+      {"solve", "Solve Model", "Solve: Solving model...", "Solving model...", solver_value,
+       model_file_override, data_file_override, explain_after_solve});
+  if (!operation) return;
+
+  // From here on every failure is reported and finishes the operation.
+  try {
+    std::set<std::string> names = runs::collect_data_names(model_code);
+
+    if (given(data_file) && base::exists(*data_file)) {
+      try {
+        velda::core::RIRDataLexer lexer;
+        std::vector<velda::core::Token> tokens = lexer.tokenize(data_code);
+        velda::core::RIRDataParser parser;
+        parser.parse(tokens, lexer);
+      } catch (const std::exception& e) {
+        _fail_solve(operation, std::string("Error: Data file failed to parse: ") + e.what());
+        return;
+      }
+    }
+
+    std::vector<std::string> missing = runs::missing_data_names(names, data_code);
+    if (!missing.empty()) {
+      _fail_solve(operation, "Error: Data missing for: " + joined(missing));
+      return;
+    }
+
+    std::string model_path, data_path;
+    try {
+      ensure_work_dir();
+      model_path = pick_path(model_file_override, model_file, "temp_model.mod");
+      data_path = pick_path(data_file_override, data_file, "temp_data.dat");
+      base::write_file(model_path, model_code);
+      base::write_file(data_path, data_code);
+    } catch (const std::exception& e) {
+      _fail_solve(operation, std::string("Error saving temp files: ") + e.what());
+      return;
+    }
+    _current_solver_choice = solver_value;
+    operation->model_file = model_path;
+    operation->data_file = data_path;
+
+    std::shared_ptr<SolverProcess> process;
+    try {
+      process =
+          SolverProcess::start(SolverProcess::helper_path(), model_path, data_path, solver_value);
+      _solver_queue = process;
+      _solver_process = process;
+    } catch (const std::exception& e) {
+      _solver_process.reset();
+      _solver_queue.reset();
+      _fail_solve(operation, std::string("Error starting solve: ") + e.what());
+      return;
+    }
+
+    _set_run_menu_running(true);
+    _start_run_timer();
+    _watch_solver_pipe(operation, process);
+    std::weak_ptr<SolverProcess> mine = process;
+    tk_->after(100, [this, operation, mine] { _poll_solver(operation, mine); });
+  } catch (const std::exception& e) {
+    _abort_solve(operation, std::string("Error starting solve: ") + e.what());
+  }
+}
+
+// Reports a failure before the child started: status, session block, end of the operation.
+void VUZOVU::_fail_solve(const OperationPtr& operation, const std::string& text) {
+  try {
+    status_var.set(text);
+    _append_output("\n" + text + "\n", operation->session_id);
+  } catch (const std::exception&) {
+    _finish_foreground_operation(operation);
+    throw;
+  }
+  _finish_foreground_operation(operation);
+}
