@@ -10,12 +10,9 @@
 
 namespace {
 
-base::log::Logger& logger() {
-  return base::log::get("velda.velda_ide_bootstrap");
-}
-
 void log_failure(const std::string& message, const std::exception& e) {
-  logger().error(message + "\n" + base::trace_text(e, {"new_session"}));
+  base::log::get("velda.velda_ide_bootstrap")
+      .error(message + "\n" + base::trace_text(e, {"new_session"}));
 }
 
 // Each clearing step stands alone: its failure is dropped and the next step runs.
@@ -79,7 +76,7 @@ void VUZOVU::new_session() {
     });
     guarded_step([&] { status_var.set("Session cleared."); });
   } catch (const std::exception& e) {
-    logger().error("Error while creating new session\n" + base::trace_text(e, {"new_session"}));
+    log_failure("Error while creating new session", e);
     try {
       ip.call({"tk_messageBox", "-title", "Session Error", "-message",
                std::string("Failed to clear session: ") + e.what(), "-icon", "error", "-type",

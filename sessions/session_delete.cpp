@@ -1,5 +1,7 @@
 // "Delete entry": removes one output session from the history, refusing the session of the
 // running operation and asking first.
+#include <algorithm>
+
 #include "velda/velda_ide_bootstrap.hpp"
 
 void VUZOVU::_delete_selected_request() {

@@ -50,7 +50,8 @@ void VUZOVU::_rename_selected_request() {
   auto pos = std::find(_output_session_ids.begin(), _output_session_ids.end(), sid);
   if (pos == _output_session_ids.end()) return;
   const int index = static_cast<int>(pos - _output_session_ids.begin());
-  if (!request_listbox.empty()) try {
+  if (!request_listbox.empty()) {
+    try {
       request_listbox.call({"delete", index});
       request_listbox.call({"insert", index, row});
       request_listbox.call({"selection", "clear", 0, "end"});
@@ -58,6 +59,7 @@ void VUZOVU::_rename_selected_request() {
       request_listbox.call({"activate", index});
     } catch (const base::Error&) {
     }
+  }
   try {
     _save_session();
   } catch (const std::exception&) {

@@ -79,15 +79,20 @@ class HistoryTest : public corvane_test::WindowTest {
     pump();
   }
 
+  // The elements of a Tcl list.
+  static std::vector<std::string> items_of(const tk::Obj& list) {
+    int n = 0;
+    Tcl_Obj** items = nullptr;
+    Tcl_ListObjGetElements(nullptr, list.get(), &n, &items);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(tk::from_tcl(items[i]));
+    return out;
+  }
+
   // Paths of the top-level windows with that title.
   std::vector<std::string> toplevels_titled(const std::string& title) {
     std::vector<std::string> out;
-    tk::Obj children = ip().call_obj({"winfo", "children", "."});
-    int n = 0;
-    Tcl_Obj** items = nullptr;
-    Tcl_ListObjGetElements(nullptr, children.get(), &n, &items);
-    for (int i = 0; i < n; ++i) {
-      std::string path = tk::from_tcl(items[i]);
+    for (const auto& path : items_of(ip().call_obj({"winfo", "children", "."}))) {
       if (ip().call({"winfo", "class", path}) == "Toplevel" &&
           ip().call({"wm", "title", path}) == title)
         out.push_back(path);

@@ -29,10 +29,14 @@ class NewSession : public HistoryTest {
   std::string session_file() { return workspace_->path(".velda_session"); }
 };
 
-TEST_F(NewSession, ClearsEditorsHistoryAndFileAndTheEditorCanUndoIt) {
+TEST_F(NewSession, ClearsEditorsHistoryAndFileLeavesOpenWindowsAndTheEditorCanUndoIt) {
   busy_window();
   ASSERT_TRUE(base::exists(session_file()));
+  choose(0, "Preview");
+  const auto previews = toplevels_titled("Preview Session Model");
+  ASSERT_EQ(previews.size(), 1u);
   win().new_session();
+  EXPECT_EQ(toplevels_titled("Preview Session Model"), previews);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].option("-title"), "New Session");
   EXPECT_EQ(boxes()[0].option("-message"),

@@ -18,12 +18,7 @@ class SnapshotWindows : public HistoryTest {
   std::vector<Tab> tabs_of(const std::string& window) {
     std::vector<Tab> out;
     const std::string notebook = window + ".notebook";
-    tk::Obj pages = ip().call_obj({notebook, "tabs"});
-    int n = 0;
-    Tcl_Obj** items = nullptr;
-    Tcl_ListObjGetElements(nullptr, pages.get(), &n, &items);
-    for (int i = 0; i < n; ++i) {
-      std::string page = tk::from_tcl(items[i]);
+    for (const auto& page : items_of(ip().call_obj({notebook, "tabs"}))) {
       std::string text = find_text(page);
       out.push_back({ip().call({notebook, "tab", page, "-text"}),
                      ip().call({text, "get", "1.0", "end-1c"}),
@@ -32,12 +27,7 @@ class SnapshotWindows : public HistoryTest {
     return out;
   }
   std::string find_text(const std::string& parent) {
-    tk::Obj children = ip().call_obj({"winfo", "children", parent});
-    int n = 0;
-    Tcl_Obj** items = nullptr;
-    Tcl_ListObjGetElements(nullptr, children.get(), &n, &items);
-    for (int i = 0; i < n; ++i) {
-      std::string child = tk::from_tcl(items[i]);
+    for (const auto& child : items_of(ip().call_obj({"winfo", "children", parent}))) {
       if (ip().call({"winfo", "class", child}) == "Text") return child;
       if (std::string found = find_text(child); !found.empty()) return found;
     }
