@@ -78,6 +78,16 @@ int main() {
   const int plants = 500, markets = 1000;
   const std::string data = generated_data(plants, markets);
 
+  // the data alone, lexed and parsed, to show where the time of the first step goes
+  auto d0 = Clock::now();
+  velda::core::RIRDataLexer lexer;
+  auto tokens = lexer.tokenize(data);
+  auto d1 = Clock::now();
+  velda::core::RIRDataParser().parse(tokens, lexer);
+  auto d2 = Clock::now();
+  const size_t token_count = tokens.size();
+  tokens = {};
+
   auto t0 = Clock::now();
   auto inst = velda::core::load_instance(kModel, data);
   auto t1 = Clock::now();
@@ -93,7 +103,8 @@ int main() {
       "core_transport_load: %d plants x %d markets, %ld columns, %ld rows, %ld nonzeros, data %.1f "
       "MB\n",
       plants, markets, lp.ncols, lp.nrows(), lp.nonzeros(), data.size() / 1e6);
-  std::printf("  parse model + data: %.3f s\n", seconds(t0, t1));
+  std::printf("  parse model + data: %.3f s (data alone: lex %.3f s, parse %.3f s, %zu tokens)\n",
+              seconds(t0, t1), seconds(d0, d1), seconds(d1, d2), token_count);
   std::printf("  instantiate:        %.3f s\n", seconds(t1, t2));
   std::printf("  load into CBC:      %.3f s\n", seconds(t2, t3));
   std::printf("  total:              %.3f s = %.3f us per nonzero (target 1 us)\n", total,
@@ -104,6 +115,7 @@ int main() {
   std::string base = (dir / "transport").string();
   Cbc_writeMps(cbc.get(), base.c_str());
   std::string mps = base + ".mps";
+  if (!std::filesystem::exists(mps)) mps += ".gz";  // written compressed when zlib is there
   if (!std::filesystem::exists(mps)) {
     std::printf("  MPS file not written; no ratio\n");
     return 0;

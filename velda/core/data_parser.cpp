@@ -7,9 +7,11 @@
 namespace velda::core {
 namespace {
 
+template <class Cursor>
 class DataParser {
  public:
-  explicit DataParser(const std::vector<Token>& tokens) : in_(tokens) {}
+  template <class... Args>
+  explicit DataParser(Args&&... args) : in_(std::forward<Args>(args)...) {}
 
   std::shared_ptr<DataSet> parse() {
     auto data = std::make_shared<DataSet>();
@@ -206,7 +208,7 @@ class DataParser {
     return out;
   }
 
-  TokenCursor in_;
+  Cursor in_;
   int depth_ = 0;
 };
 
@@ -241,7 +243,11 @@ std::string describe_data(const DataValue& v) {
 }
 
 std::shared_ptr<DataSet> RIRDataParser::parse(const std::vector<Token>& tokens, RIRDataLexer&) {
-  return DataParser(tokens).parse();
+  return DataParser<TokenCursor>(tokens).parse();
+}
+
+std::shared_ptr<DataSet> parse_data_text(const std::string& text) {
+  return DataParser<StreamCursor>(text, ScanMode::Data).parse();
 }
 
 }  // namespace velda::core

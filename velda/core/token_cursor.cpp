@@ -13,18 +13,22 @@ TokenCursor::TokenCursor(const std::vector<Token>& tokens) {
   }
 }
 
-std::string TokenCursor::found() const {
-  if (at_end()) return "the end of the text";
-  std::string v = toks_[pos_]->value;
-  if (kinds_[pos_] == Tok::SUBJECT_TO) v = "subject to";
+std::string describe_found(const Token* t, Tok kind) {
+  if (!t) return "the end of the text";
+  std::string v = kind == Tok::SUBJECT_TO ? "subject to" : t->value;
   if (v.size() > 40) v = v.substr(0, 37) + "...";
   return "'" + v + "'";
 }
 
-void TokenCursor::fail(const std::string& what, const std::string& context) const {
+void throw_expected(int line, const std::string& what, const std::string& context,
+                    const std::string& found) {
   std::string msg = "Expected " + what;
   if (!context.empty()) msg += " " + context;
-  throw ParseError(line(), msg + ", found " + found());
+  throw ParseError(line, msg + ", found " + found);
+}
+
+void TokenCursor::fail(const std::string& what, const std::string& context) const {
+  throw_expected(line(), what, context, found());
 }
 
 std::string describe_kind(Tok kind) {
