@@ -300,12 +300,4 @@ bool Scanner::next(Token& t) {
   return false;
 }
 
-std::vector<Token> RIRLexer::tokenize(const std::string& code) {
-  return scan(code, ScanMode::Model);
-}
-
-std::vector<Token> RIRDataLexer::tokenize(const std::string& code) {
-  return scan(code, ScanMode::Data);
-}
-
 }  // namespace velda::core
