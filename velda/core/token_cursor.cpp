@@ -2,15 +2,14 @@
 
 namespace velda::core {
 
-TokenCursor::TokenCursor(const std::vector<Token>& tokens) {
-  toks_.reserve(tokens.size());
-  kinds_.reserve(tokens.size());
-  for (const Token& t : tokens) {
-    Tok k = t.kind != Tok::Unknown ? t.kind : tok_from_name(t.type);
-    if (k == Tok::COMMENT) continue;
-    toks_.push_back(&t);
-    kinds_.push_back(k);
+TokenCursor::TokenCursor(const std::vector<Token>& tokens) : toks_(tokens) {
+  kinds_.resize(tokens.size());
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    kinds_[i] = t.kind != Tok::Unknown ? t.kind : tok_from_name(t.type);
+    if (kinds_[i] != Tok::COMMENT) last_line_ = t.lineno;
   }
+  pos_ = skip(0);
 }
 
 std::string describe_found(const Token* t, Tok kind) {

@@ -23,22 +23,24 @@ class TokenCursor {
   explicit TokenCursor(const std::vector<Token>& tokens);
 
   Tok peek(size_t ahead = 0) const {
-    size_t i = pos_ + ahead;
+    size_t i = pos_;
+    for (; ahead > 0 && i < kinds_.size(); --ahead) i = skip(i + 1);
     return i < kinds_.size() ? kinds_[i] : Tok::Unknown;
   }
   bool at_end() const { return pos_ >= kinds_.size(); }
-  const Token& token() const { return *toks_[pos_]; }
+  const Token& token() const { return toks_[pos_]; }
   // Line of the current token, or of the last one at the end of the text.
-  int line() const {
-    if (pos_ < toks_.size()) return toks_[pos_]->lineno;
-    return toks_.empty() ? 1 : toks_.back()->lineno;
-  }
+  int line() const { return pos_ < kinds_.size() ? toks_[pos_].lineno : last_line_; }
   bool accept(Tok kind) {
-    if (peek() != kind || at_end()) return false;
-    ++pos_;
+    if (at_end() || kinds_[pos_] != kind) return false;
+    pos_ = skip(pos_ + 1);
     return true;
   }
-  const Token& next() { return *toks_[pos_++]; }
+  const Token& next() {
+    const Token& t = toks_[pos_];
+    pos_ = skip(pos_ + 1);
+    return t;
+  }
   // Takes a token of `kind` or fails with "Expected <kind> <context>, found <token>".
   const Token& expect(Tok kind, const char* context) {
     if (at_end() || peek() != kind) fail(describe_kind(kind), context);
@@ -53,12 +55,19 @@ class TokenCursor {
   // Fails with "Expected <what> <context>, found <token>".
   [[noreturn]] void fail(const std::string& what, const std::string& context) const;
   // The current token as a message shows it: 'dvar', or "the end of the text".
-  std::string found() const { return describe_found(at_end() ? nullptr : toks_[pos_], peek()); }
+  std::string found() const { return describe_found(at_end() ? nullptr : &toks_[pos_], peek()); }
 
  private:
-  std::vector<const Token*> toks_;
+  // The first position from `i` on that does not hold a comment.
+  size_t skip(size_t i) const {
+    while (i < kinds_.size() && kinds_[i] == Tok::COMMENT) ++i;
+    return i;
+  }
+
+  const std::vector<Token>& toks_;
   std::vector<Tok> kinds_;
   size_t pos_ = 0;
+  int last_line_ = 1;
 };
 
 // The same walk as TokenCursor, reading the tokens straight from the text as it goes, so
