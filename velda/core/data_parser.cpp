@@ -192,22 +192,6 @@ class DataParser {
     v.is_int = text.find_first_of(".eE") == std::string::npos;
   }
 
-  static std::string unquote(const std::string& s) {
-    std::string out;
-    for (size_t i = 1; i + 1 < s.size(); ++i) {
-      char c = s[i];
-      if (c == '\\' && i + 2 < s.size()) {
-        c = s[++i];
-        if (c == 'n')
-          c = '\n';
-        else if (c == 't')
-          c = '\t';
-      }
-      out.push_back(c);
-    }
-    return out;
-  }
-
   Cursor in_;
   int depth_ = 0;
 };

@@ -85,6 +85,22 @@ long tk_units(const char* begin, const char* end) {
   return n;
 }
 
+std::string unquote(const std::string& literal) {
+  std::string out;
+  for (size_t i = 1; i + 1 < literal.size(); ++i) {
+    char c = literal[i];
+    if (c == '\\' && i + 2 < literal.size()) {
+      c = literal[++i];
+      if (c == 'n')
+        c = '\n';
+      else if (c == 't')
+        c = '\t';
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
 Scanner::Scanner(const std::string& code, ScanMode mode)
     : mode_(mode), end_(code.data() + code.size()), p_(code.data()), counted_(code.data()) {}
 

@@ -30,6 +30,9 @@ class Scanner {
 // Splits `code` into tokens, comments included. Throws LexerError.
 std::vector<Token> scan(const std::string& code, ScanMode mode);
 
+// The text of a string literal token: quotes removed, \n \t \" \\ resolved.
+std::string unquote(const std::string& literal);
+
 // Width of a UTF-8 byte range in Tk units: one per character, two for a character outside
 // the Basic Multilingual Plane.
 long tk_units(const char* begin, const char* end);
