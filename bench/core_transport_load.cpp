@@ -3,6 +3,7 @@
 // model as MPS and times CBC's command-line program reading it, for the ratio.
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <coin/Cbc_C_Interface.h>
 #include <chrono>
@@ -56,6 +57,13 @@ std::string generated_data(int plants, int markets) {
   return d + "];\n";
 }
 
+// CPU time of this thread, which a busy machine inflates less than wall time.
+double cpu_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
 double run_seconds(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -88,6 +96,7 @@ int main() {
   const size_t token_count = tokens.size();
   tokens = {};
 
+  double c0 = cpu_seconds();
   auto t0 = Clock::now();
   auto inst = velda::core::load_instance(kModel, data);
   auto t1 = Clock::now();
@@ -95,6 +104,7 @@ int main() {
   auto t2 = Clock::now();
   velda::core::CbcModelPtr cbc = velda::core::cbc_load(inst->lp());
   auto t3 = Clock::now();
+  double cpu = cpu_seconds() - c0;
 
   const auto& lp = inst->lp();
   const double nnz = static_cast<double>(lp.nonzeros());
@@ -109,6 +119,7 @@ int main() {
   std::printf("  load into CBC:      %.3f s\n", seconds(t2, t3));
   std::printf("  total:              %.3f s = %.3f us per nonzero (target 1 us)\n", total,
               total / nnz * 1e6);
+  std::printf("  thread CPU time:    %.3f s = %.3f us per nonzero\n", cpu, cpu / nnz * 1e6);
 
   auto dir = std::filesystem::temp_directory_path() / "corvane_bench_transport";
   std::filesystem::create_directories(dir);
