@@ -3,6 +3,7 @@
 // model as MPS and times CBC's command-line program reading it, for the ratio.
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <coin/Cbc_C_Interface.h>
 #include <chrono>
@@ -56,6 +57,13 @@ std::string generated_data(int plants, int markets) {
   return d + "];\n";
 }
 
+// CPU time of this thread, which a busy machine inflates less than wall time.
+double cpu_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
 double run_seconds(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -78,6 +86,17 @@ int main() {
   const int plants = 500, markets = 1000;
   const std::string data = generated_data(plants, markets);
 
+  // the data alone, lexed and parsed, to show where the time of the first step goes
+  auto d0 = Clock::now();
+  velda::core::RIRDataLexer lexer;
+  auto tokens = lexer.tokenize(data);
+  auto d1 = Clock::now();
+  velda::core::RIRDataParser().parse(tokens, lexer);
+  auto d2 = Clock::now();
+  const size_t token_count = tokens.size();
+  tokens = {};
+
+  double c0 = cpu_seconds();
   auto t0 = Clock::now();
   auto inst = velda::core::load_instance(kModel, data);
   auto t1 = Clock::now();
@@ -85,6 +104,7 @@ int main() {
   auto t2 = Clock::now();
   velda::core::CbcModelPtr cbc = velda::core::cbc_load(inst->lp());
   auto t3 = Clock::now();
+  double cpu = cpu_seconds() - c0;
 
   const auto& lp = inst->lp();
   const double nnz = static_cast<double>(lp.nonzeros());
@@ -93,17 +113,20 @@ int main() {
       "core_transport_load: %d plants x %d markets, %ld columns, %ld rows, %ld nonzeros, data %.1f "
       "MB\n",
       plants, markets, lp.ncols, lp.nrows(), lp.nonzeros(), data.size() / 1e6);
-  std::printf("  parse model + data: %.3f s\n", seconds(t0, t1));
+  std::printf("  parse model + data: %.3f s (data alone: lex %.3f s, parse %.3f s, %zu tokens)\n",
+              seconds(t0, t1), seconds(d0, d1), seconds(d1, d2), token_count);
   std::printf("  instantiate:        %.3f s\n", seconds(t1, t2));
   std::printf("  load into CBC:      %.3f s\n", seconds(t2, t3));
   std::printf("  total:              %.3f s = %.3f us per nonzero (target 1 us)\n", total,
               total / nnz * 1e6);
+  std::printf("  thread CPU time:    %.3f s = %.3f us per nonzero\n", cpu, cpu / nnz * 1e6);
 
   auto dir = std::filesystem::temp_directory_path() / "corvane_bench_transport";
   std::filesystem::create_directories(dir);
   std::string base = (dir / "transport").string();
   Cbc_writeMps(cbc.get(), base.c_str());
   std::string mps = base + ".mps";
+  if (!std::filesystem::exists(mps)) mps += ".gz";  // written compressed when zlib is there
   if (!std::filesystem::exists(mps)) {
     std::printf("  MPS file not written; no ratio\n");
     return 0;

@@ -83,20 +83,31 @@ TEST(RIRDataParser, RejectsInvalidDataWithLineAndMessage) {
       {"r = a..3;", 1, "Expected numbers on both sides of '..'"},
       {"\n\nn = ;", 3, "Expected a value for 'n', found ';'"},
   };
-  for (const auto& c : invalid) {
-    try {
-      parse_data(c.code);
-      ADD_FAILURE() << "no error for " << c.code;
-    } catch (const ParseError& e) {
-      EXPECT_EQ(e.lineno, c.line) << c.code;
-      EXPECT_EQ(std::string(e.what()).rfind(c.start, 0), 0u) << c.code << "\n  -> " << e.what();
+  // the token-list parse and the one-pass parse that solve uses must agree
+  for (auto* parse : {&parse_data, &parse_data_text}) {
+    for (const auto& c : invalid) {
+      try {
+        parse(c.code);
+        ADD_FAILURE() << "no error for " << c.code;
+      } catch (const ParseError& e) {
+        EXPECT_EQ(e.lineno, c.line) << c.code;
+        EXPECT_EQ(std::string(e.what()).rfind(c.start, 0), 0u) << c.code << "\n  -> " << e.what();
+      }
     }
   }
 }
 
-TEST(RIRDataParser, ParsesEveryExampleData) {
+TEST(RIRDataParser, ParsesEveryExampleDataBothWays) {
   for (const auto& name : core_test::example_names()) {
     std::string code = core_test::read_file(core_test::examples_dir() + "/" + name + ".dat");
-    EXPECT_NO_THROW(parse_data(code)) << name;
+    std::shared_ptr<DataSet> listed, streamed;
+    EXPECT_NO_THROW(listed = parse_data(code)) << name;
+    EXPECT_NO_THROW(streamed = parse_data_text(code)) << name;
+    ASSERT_TRUE(listed && streamed);
+    ASSERT_EQ(listed->entries.size(), streamed->entries.size()) << name;
+    for (size_t i = 0; i < listed->entries.size(); ++i) {
+      EXPECT_EQ(listed->entries[i].name, streamed->entries[i].name);
+      EXPECT_EQ(describe_data(listed->entries[i].value), describe_data(streamed->entries[i].value));
+    }
   }
 }

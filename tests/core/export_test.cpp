@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "core_test_util.hpp"
+#include "velda/core/ast.hpp"
+#include "velda/core/data.hpp"
 #include "velda/core/errors.hpp"
 
 using core_test::run_program;
@@ -106,7 +108,11 @@ TEST(Export, ProgramsMirrorTheModel) {
               program.find("_lsum(ship[p, m] for m in Markets)"))
         << solver;
   }
-  EXPECT_NE(compile(model, data, "gurobi").find("import gurobipy as gp"), std::string::npos);
+  auto result = velda::core::RIRCompiler().compile_model(model, data, "gurobi");
+  ASSERT_TRUE(result.model && result.data);
+  EXPECT_EQ(result.model->decls.size(), 7u);
+  EXPECT_NE(result.data->find("freight"), nullptr);
+  EXPECT_NE(result.program.find("import gurobipy as gp"), std::string::npos);
   EXPECT_NE(compile(model, data, "scipy").find("from scipy.optimize import"), std::string::npos);
 }
 

@@ -1,5 +1,6 @@
-// Feeds arbitrary text to the data lexer and parser: any outcome but a LexerError or a
-// ParseError is a fault.
+// Feeds arbitrary text to the data lexer and parser, through the token list and in one
+// pass: any outcome but a LexerError or a ParseError is a fault, and so is a difference
+// between the two.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,11 +10,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
+  std::string listed, streamed;
   try {
     velda::core::RIRDataLexer lexer;
     auto tokens = lexer.tokenize(text);
-    velda::core::RIRDataParser().parse(tokens, lexer);
+    auto data = velda::core::RIRDataParser().parse(tokens, lexer);
+    listed = std::to_string(data->entries.size());
   } catch (const velda::core::SyntaxError&) {
+    listed = "error";
   }
+  try {
+    auto data = velda::core::parse_data_text(text);
+    streamed = std::to_string(data->entries.size());
+  } catch (const velda::core::SyntaxError&) {
+    streamed = "error";
+  }
+  if (listed != streamed) __builtin_trap();
   return 0;
 }

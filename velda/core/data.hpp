@@ -1,5 +1,6 @@
 #pragma once
 // The parsed form of an RIR data file: named values in the order the file gives them.
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,9 @@ struct DataSet {
     return it == by_name.end() ? nullptr : &entries[it->second];
   }
 };
+
+// Lexes and parses a data text in one pass, without a token list.
+std::shared_ptr<DataSet> parse_data_text(const std::string& text);
 
 // How a data value reads in a message: 3, "NY", <1, 2>, a list of 4 values.
 std::string describe_data(const DataValue& v);

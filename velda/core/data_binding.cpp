@@ -25,6 +25,14 @@ const char* type_word(Type t) {
   }
 }
 
+// The integers lo..hi of a data range.
+SetPtr range_of(const DataValue& v, const std::string& name) {
+  double lo = v.items[0].number, hi = v.items[1].number;
+  if (lo != std::floor(lo) || hi != std::floor(hi) || hi - lo > 1e9)
+    throw DataError(v.line, "'" + name + "' needs whole-number bounds, found " + describe_data(v));
+  return SetObj::range(static_cast<long>(lo), static_cast<long>(hi));
+}
+
 }  // namespace
 
 Value Instance::checked(const Value& v, Type t, int tuple_decl, int line, const std::string& what) {
@@ -127,22 +135,14 @@ void Instance::bind(size_t i) {
     if (v.kind != DataValue::Range)
       throw DataError(v.line,
                       "'" + d.name + "' is a range: give it as lo..hi, found " + describe_data(v));
-    double lo = v.items[0].number, hi = v.items[1].number;
-    if (lo != std::floor(lo) || hi != std::floor(hi) || hi - lo > 1e9)
-      throw DataError(v.line,
-                      "'" + d.name + "' needs whole-number bounds, found " + describe_data(v));
-    s.set = SetObj::range(static_cast<long>(lo), static_cast<long>(hi));
+    s.set = range_of(v, d.name);
     return;
   }
   if (d.is_set) {
     auto set = std::make_shared<SetObj>();
     set->tuple_decl = td;
     if (v.kind == DataValue::Range && (t == Type::Int || t == Type::Unknown)) {
-      double lo = v.items[0].number, hi = v.items[1].number;
-      if (lo != std::floor(lo) || hi != std::floor(hi) || hi - lo > 1e9)
-        throw DataError(v.line,
-                        "'" + d.name + "' needs whole-number bounds, found " + describe_data(v));
-      s.set = SetObj::range(static_cast<long>(lo), static_cast<long>(hi));
+      s.set = range_of(v, d.name);
       return;
     }
     if (v.kind != DataValue::Set && v.kind != DataValue::List)

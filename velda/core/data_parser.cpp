@@ -7,9 +7,11 @@
 namespace velda::core {
 namespace {
 
+template <class Cursor>
 class DataParser {
  public:
-  explicit DataParser(const std::vector<Token>& tokens) : in_(tokens) {}
+  template <class... Args>
+  explicit DataParser(Args&&... args) : in_(std::forward<Args>(args)...) {}
 
   std::shared_ptr<DataSet> parse() {
     auto data = std::make_shared<DataSet>();
@@ -190,23 +192,7 @@ class DataParser {
     v.is_int = text.find_first_of(".eE") == std::string::npos;
   }
 
-  static std::string unquote(const std::string& s) {
-    std::string out;
-    for (size_t i = 1; i + 1 < s.size(); ++i) {
-      char c = s[i];
-      if (c == '\\' && i + 2 < s.size()) {
-        c = s[++i];
-        if (c == 'n')
-          c = '\n';
-        else if (c == 't')
-          c = '\t';
-      }
-      out.push_back(c);
-    }
-    return out;
-  }
-
-  TokenCursor in_;
+  Cursor in_;
   int depth_ = 0;
 };
 
@@ -241,7 +227,11 @@ std::string describe_data(const DataValue& v) {
 }
 
 std::shared_ptr<DataSet> RIRDataParser::parse(const std::vector<Token>& tokens, RIRDataLexer&) {
-  return DataParser(tokens).parse();
+  return DataParser<TokenCursor>(tokens).parse();
+}
+
+std::shared_ptr<DataSet> parse_data_text(const std::string& text) {
+  return DataParser<StreamCursor>(text, ScanMode::Data).parse();
 }
 
 }  // namespace velda::core

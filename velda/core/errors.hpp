@@ -11,14 +11,16 @@ namespace velda::core {
 class SemanticError : public SyntaxError {
  public:
   SemanticError(int lineno, const std::string& message)
-      : SyntaxError("SemanticError", lineno, "Line " + std::to_string(lineno) + ": " + message) {}
+      : SyntaxError("SemanticError", lineno, with_line(lineno, message)) {}
+  // "Line N: message"
+  static std::string with_line(int lineno, const std::string& message);
 };
 
 // Data that is missing or does not fit its declaration.
 class DataError : public SyntaxError {
  public:
   DataError(int lineno, const std::string& message)
-      : SyntaxError("DataError", lineno, "Line " + std::to_string(lineno) + ": " + message) {}
+      : SyntaxError("DataError", lineno, SemanticError::with_line(lineno, message)) {}
 };
 
 // A failure of the solver itself, or a request for a solver that does not exist.

@@ -196,19 +196,8 @@ ExprPtr ModelParser::primary() {
       return e;
     }
     case Tok::STRING_LITERAL: {
-      const std::string& v = in_.next().value;
       auto e = node(ExprKind::String, line);
-      for (size_t i = 1; i + 1 < v.size(); ++i) {
-        char c = v[i];
-        if (c == '\\' && i + 2 < v.size()) {
-          c = v[++i];
-          if (c == 'n')
-            c = '\n';
-          else if (c == 't')
-            c = '\t';
-        }
-        e->text.push_back(c);
-      }
+      e->text = unquote(in_.next().value);
       return e;
     }
     case Tok::BOOLEAN_LITERAL: {

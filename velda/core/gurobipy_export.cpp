@@ -31,7 +31,6 @@ def _var(name, lb, ub, integer):
 
 
 def _add_row(name, expr, lo, hi):
-    expr = gp.LinExpr() + expr
     lo -= expr.getConstant()
     hi -= expr.getConstant()
     expr -= expr.getConstant()
@@ -50,18 +49,8 @@ def _add_row(name, expr, lo, hi):
         _model.addRange(expr, lo, hi, name=label)
 
 
-def _constrain(name, lhs, sense, rhs):
-    expr = gp.LinExpr() + lhs - rhs
-    if sense == "<=":
-        _add_row(name, expr, -math.inf, 0.0)
-    elif sense == ">=":
-        _add_row(name, expr, 0.0, math.inf)
-    else:
-        _add_row(name, expr, 0.0, 0.0)
-
-
-def _constrain_range(name, lo, expr, hi):
-    _add_row(name, expr, float(lo), float(hi))
+def _expr(x):
+    return gp.LinExpr() + x
 )PY";
 
 const char* kEpilogue = R"PY(

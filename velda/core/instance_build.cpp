@@ -8,7 +8,7 @@
 namespace velda::core {
 
 namespace {
-constexpr long kMaxElements = 200'000'000;
+constexpr long kMaxElements = 20'000'000;  // elements of one declaration
 }
 
 Instance::Instance(std::shared_ptr<ModelAst> model, std::shared_ptr<const DataSet> data)
@@ -104,7 +104,7 @@ void Instance::declare_dvar(size_t i) {
     if (d.type == "float+" || d.type == "int+") lb = std::max(lb, 0.0);
     if (d.type == "boolean") lb = std::max(lb, 0.0), ub = std::min(ub, 1.0);
   }
-  if (lp_.ncols + s.count > 2'000'000'000L)
+  if (lp_.ncols + s.count > kMaxElements)
     throw SemanticError(d.line, "'" + d.name + "' has too many elements");
   s.col_base = lp_.ncols;
   lp_.ncols += s.count;

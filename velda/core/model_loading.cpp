@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "velda/core/data.hpp"
 #include "velda/core/errors.hpp"
 
 namespace velda::core {
@@ -12,9 +13,7 @@ std::unique_ptr<Instance> load_instance(const std::string& model_text,
   auto model = RIRParser().parse(RIRLexer().tokenize(model_text));
   std::shared_ptr<DataSet> data;
   if (data_text && data_text->find_first_not_of(" \t\r\n\f\v") != std::string::npos) {
-    RIRDataLexer lexer;
-    auto tokens = lexer.tokenize(*data_text);
-    data = RIRDataParser().parse(tokens, lexer);
+    data = parse_data_text(*data_text);
   }
   return std::make_unique<Instance>(std::move(model), std::move(data));
 }

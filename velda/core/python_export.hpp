@@ -16,7 +16,8 @@ std::string gurobipy_program(const Instance& inst, const std::string& header);
 // sums of variables through `_lsum`.
 std::string python_model_body(const Instance& inst);
 
-// The helpers both programs use: `_name`, `_text`, `_irange`, `_unique`.
+// The helpers both programs use: `_name`, `_text`, `_irange`, `_unique`, and
+// `_constrain` and `_constrain_range` over each program's own `_expr` and `_add_row`.
 std::string python_common_helpers();
 
 // The opening comment of a model text, as "# " lines.

@@ -390,6 +390,20 @@ def _irange(lo, hi):
     return list(range(int(lo), int(hi) + 1))
 
 
+def _constrain(name, lhs, sense, rhs):
+    expr = _expr(lhs) - rhs
+    if sense == "<=":
+        _add_row(name, expr, -math.inf, 0.0)
+    elif sense == ">=":
+        _add_row(name, expr, 0.0, math.inf)
+    else:
+        _add_row(name, expr, 0.0, 0.0)
+
+
+def _constrain_range(name, lo, expr, hi):
+    _add_row(name, _expr(expr), float(lo), float(hi))
+
+
 def _unique(items):
     seen = []
     for x in items:

@@ -85,28 +85,51 @@ long tk_units(const char* begin, const char* end) {
   return n;
 }
 
+std::string unquote(const std::string& literal) {
+  std::string out;
+  for (size_t i = 1; i + 1 < literal.size(); ++i) {
+    char c = literal[i];
+    if (c == '\\' && i + 2 < literal.size()) {
+      c = literal[++i];
+      if (c == 'n')
+        c = '\n';
+      else if (c == 't')
+        c = '\t';
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+Scanner::Scanner(const std::string& code, ScanMode mode)
+    : mode_(mode), end_(code.data() + code.size()), p_(code.data()), counted_(code.data()) {}
+
 std::vector<Token> scan(const std::string& code, ScanMode mode) {
   std::vector<Token> out;
   out.reserve(code.size() / 2 + 8);  // pages are touched only when used
-  const char* const begin = code.data();
-  const char* const end = begin + code.size();
-  const char* p = begin;
-  const char* counted = begin;  // `tk` is the Tk offset of `counted`
-  long tk = 0;
-  int line = 1;
-  Tok last = Tok::Unknown;
+  Scanner scanner(code, mode);
+  while (scanner.next(out.emplace_back())) {
+  }
+  out.pop_back();
+  return out;
+}
+
+bool Scanner::next(Token& t) {
+  const char* const end = end_;
+  const char*& p = p_;
+  int& line = line_;
+  const ScanMode mode = mode_;
 
   auto emit = [&](Tok kind, const char* start, const char* stop, int start_line) {
-    tk += tk_units(counted, start);
-    Token& t = out.emplace_back();
+    tk_ += tk_units(counted_, start);
     t.type = tok_name(kind);
     t.value.assign(start, stop);
-    t.index = tk;
+    t.index = tk_;
     t.lineno = start_line;
     t.kind = kind;
-    tk += tk_units(start, stop);
-    counted = stop;
-    if (kind != Tok::COMMENT) last = kind;
+    tk_ += tk_units(start, stop);
+    counted_ = stop;
+    if (kind != Tok::COMMENT) last_ = kind;
   };
 
   while (p < end) {
@@ -125,7 +148,7 @@ std::vector<Token> scan(const std::string& code, ScanMode mode) {
     if (c == '/' && p + 1 < end && p[1] == '/') {
       while (p < end && *p != '\n') ++p;
       emit(Tok::COMMENT, start, p, start_line);
-      continue;
+      return true;
     }
     if (c == '/' && p + 1 < end && p[1] == '*') {
       p += 2;
@@ -139,7 +162,7 @@ std::vector<Token> scan(const std::string& code, ScanMode mode) {
                          "text");
       p += 2;
       emit(Tok::COMMENT, start, p, start_line);
-      continue;
+      return true;
     }
     if (is_name_start(c)) {
       while (p < end && is_name_char(*p)) ++p;
@@ -165,7 +188,7 @@ std::vector<Token> scan(const std::string& code, ScanMode mode) {
         }
       }
       emit(kind, start, p, start_line);
-      continue;
+      return true;
     }
     if (is_digit(c)) {
       while (p < end && is_digit(*p)) ++p;
@@ -182,7 +205,7 @@ std::vector<Token> scan(const std::string& code, ScanMode mode) {
         }
       }
       emit(Tok::NUMBER, start, p, start_line);
-      continue;
+      return true;
     }
     if (c == '"') {
       ++p;
@@ -195,7 +218,7 @@ std::vector<Token> scan(const std::string& code, ScanMode mode) {
                          "Expected '\"' to close the string, found the end of the line");
       ++p;
       emit(Tok::STRING_LITERAL, start, p, start_line);
-      continue;
+      return true;
     }
     auto two = [&](char a, char b) { return c == a && p + 1 < end && p[1] == b; };
     Tok kind = Tok::Unknown;
@@ -258,7 +281,7 @@ std::vector<Token> scan(const std::string& code, ScanMode mode) {
           kind = Tok::PLUS;
           break;
         case '-':
-          kind = ends_operand(last) ? Tok::MINUS : Tok::UMINUS;
+          kind = ends_operand(last_) ? Tok::MINUS : Tok::UMINUS;
           break;
         case '*':
           kind = Tok::TIMES;
@@ -288,16 +311,9 @@ std::vector<Token> scan(const std::string& code, ScanMode mode) {
     }
     p += len;
     emit(kind, start, p, start_line);
+    return true;
   }
-  return out;
-}
-
-std::vector<Token> RIRLexer::tokenize(const std::string& code) {
-  return scan(code, ScanMode::Model);
-}
-
-std::vector<Token> RIRDataLexer::tokenize(const std::string& code) {
-  return scan(code, ScanMode::Data);
+  return false;
 }
 
 }  // namespace velda::core

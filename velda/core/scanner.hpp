@@ -10,8 +10,28 @@ namespace velda::core {
 
 enum class ScanMode { Model, Data };
 
+// Gives the tokens of a text one at a time, comments included. The text must outlive it.
+class Scanner {
+ public:
+  Scanner(const std::string& code, ScanMode mode);
+  // Fills `t` with the next token; false at the end of the text. Throws LexerError.
+  bool next(Token& t);
+
+ private:
+  ScanMode mode_;
+  const char* end_;
+  const char* p_;
+  const char* counted_;  // `tk_` is the Tk offset of `counted_`
+  long tk_ = 0;
+  int line_ = 1;
+  Tok last_ = Tok::Unknown;
+};
+
 // Splits `code` into tokens, comments included. Throws LexerError.
 std::vector<Token> scan(const std::string& code, ScanMode mode);
+
+// The text of a string literal token: quotes removed, \n \t \" \\ resolved.
+std::string unquote(const std::string& literal);
 
 // Width of a UTF-8 byte range in Tk units: one per character, two for a character outside
 // the Basic Multilingual Plane.

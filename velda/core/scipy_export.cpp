@@ -95,18 +95,8 @@ def _add_row(name, expr, lo, hi):
     _rows.append((name, terms, lo, hi))
 
 
-def _constrain(name, lhs, sense, rhs):
-    expr = _Lin.of(lhs) - rhs
-    if sense == "<=":
-        _add_row(name, expr, -math.inf, 0.0)
-    elif sense == ">=":
-        _add_row(name, expr, 0.0, math.inf)
-    else:
-        _add_row(name, expr, 0.0, 0.0)
-
-
-def _constrain_range(name, lo, expr, hi):
-    _add_row(name, _Lin.of(expr), float(lo), float(hi))
+def _expr(x):
+    return _Lin.of(x)
 )PY";
 
 const char* kEpilogue = R"PY(

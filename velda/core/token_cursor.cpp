@@ -2,29 +2,32 @@
 
 namespace velda::core {
 
-TokenCursor::TokenCursor(const std::vector<Token>& tokens) {
-  toks_.reserve(tokens.size());
-  kinds_.reserve(tokens.size());
-  for (const Token& t : tokens) {
-    Tok k = t.kind != Tok::Unknown ? t.kind : tok_from_name(t.type);
-    if (k == Tok::COMMENT) continue;
-    toks_.push_back(&t);
-    kinds_.push_back(k);
+TokenCursor::TokenCursor(const std::vector<Token>& tokens) : toks_(tokens) {
+  kinds_.resize(tokens.size());
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    kinds_[i] = t.kind != Tok::Unknown ? t.kind : tok_from_name(t.type);
+    if (kinds_[i] != Tok::COMMENT) last_line_ = t.lineno;
   }
+  pos_ = skip(0);
 }
 
-std::string TokenCursor::found() const {
-  if (at_end()) return "the end of the text";
-  std::string v = toks_[pos_]->value;
-  if (kinds_[pos_] == Tok::SUBJECT_TO) v = "subject to";
+std::string describe_found(const Token* t, Tok kind) {
+  if (!t) return "the end of the text";
+  std::string v = kind == Tok::SUBJECT_TO ? "subject to" : t->value;
   if (v.size() > 40) v = v.substr(0, 37) + "...";
   return "'" + v + "'";
 }
 
-void TokenCursor::fail(const std::string& what, const std::string& context) const {
+void throw_expected(int line, const std::string& what, const std::string& context,
+                    const std::string& found) {
   std::string msg = "Expected " + what;
   if (!context.empty()) msg += " " + context;
-  throw ParseError(line(), msg + ", found " + found());
+  throw ParseError(line, msg + ", found " + found);
+}
+
+void TokenCursor::fail(const std::string& what, const std::string& context) const {
+  throw_expected(line(), what, context, found());
 }
 
 std::string describe_kind(Tok kind) {

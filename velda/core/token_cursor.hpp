@@ -5,34 +5,42 @@
 #include <utility>
 #include <vector>
 
+#include "velda/core/scanner.hpp"
 #include "velda/core/velda_core.hpp"
 
 namespace velda::core {
 
 // How a message names a kind: "';'" for SEMI, "a name" for NAME.
 std::string describe_kind(Tok kind);
+// How a message names the token found: 'dvar', or "the end of the text" for none.
+std::string describe_found(const Token* t, Tok kind);
+// Throws ParseError("Expected <what> <context>, found <found>").
+[[noreturn]] void throw_expected(int line, const std::string& what, const std::string& context,
+                                 const std::string& found);
 
 class TokenCursor {
  public:
   explicit TokenCursor(const std::vector<Token>& tokens);
 
   Tok peek(size_t ahead = 0) const {
-    size_t i = pos_ + ahead;
+    size_t i = pos_;
+    for (; ahead > 0 && i < kinds_.size(); --ahead) i = skip(i + 1);
     return i < kinds_.size() ? kinds_[i] : Tok::Unknown;
   }
   bool at_end() const { return pos_ >= kinds_.size(); }
-  const Token& token() const { return *toks_[pos_]; }
+  const Token& token() const { return toks_[pos_]; }
   // Line of the current token, or of the last one at the end of the text.
-  int line() const {
-    if (pos_ < toks_.size()) return toks_[pos_]->lineno;
-    return toks_.empty() ? 1 : toks_.back()->lineno;
-  }
+  int line() const { return pos_ < kinds_.size() ? toks_[pos_].lineno : last_line_; }
   bool accept(Tok kind) {
-    if (peek() != kind || at_end()) return false;
-    ++pos_;
+    if (at_end() || kinds_[pos_] != kind) return false;
+    pos_ = skip(pos_ + 1);
     return true;
   }
-  const Token& next() { return *toks_[pos_++]; }
+  const Token& next() {
+    const Token& t = toks_[pos_];
+    pos_ = skip(pos_ + 1);
+    return t;
+  }
   // Takes a token of `kind` or fails with "Expected <kind> <context>, found <token>".
   const Token& expect(Tok kind, const char* context) {
     if (at_end() || peek() != kind) fail(describe_kind(kind), context);
@@ -47,12 +55,79 @@ class TokenCursor {
   // Fails with "Expected <what> <context>, found <token>".
   [[noreturn]] void fail(const std::string& what, const std::string& context) const;
   // The current token as a message shows it: 'dvar', or "the end of the text".
-  std::string found() const;
+  std::string found() const { return describe_found(at_end() ? nullptr : &toks_[pos_], peek()); }
 
  private:
-  std::vector<const Token*> toks_;
+  // The first position from `i` on that does not hold a comment.
+  size_t skip(size_t i) const {
+    while (i < kinds_.size() && kinds_[i] == Tok::COMMENT) ++i;
+    return i;
+  }
+
+  const std::vector<Token>& toks_;
   std::vector<Tok> kinds_;
   size_t pos_ = 0;
+  int last_line_ = 1;
+};
+
+// The same walk as TokenCursor, reading the tokens straight from the text as it goes, so
+// that a large data file is never held as a token list. Looks at most two tokens ahead.
+class StreamCursor {
+ public:
+  StreamCursor(const std::string& code, ScanMode mode) : scanner_(code, mode) { fill(2); }
+
+  Tok peek(size_t ahead = 0) const {
+    return ahead < count_ ? buf_[(head_ + ahead) % 3].kind : Tok::Unknown;
+  }
+  bool at_end() const { return count_ == 0; }
+  const Token& token() const { return buf_[head_]; }
+  int line() const { return count_ ? buf_[head_].lineno : last_line_; }
+  bool accept(Tok kind) {
+    if (count_ == 0 || buf_[head_].kind != kind) return false;
+    next();
+    return true;
+  }
+  // The token stays valid until the cursor looks two tokens further.
+  const Token& next() {
+    const Token& t = buf_[head_];
+    last_line_ = t.lineno;
+    head_ = (head_ + 1) % 3;
+    --count_;
+    fill(2);
+    return t;
+  }
+  const Token& expect(Tok kind, const char* context) {
+    if (peek() != kind || at_end()) fail(describe_kind(kind), context);
+    return next();
+  }
+  template <class F>
+  const Token& expect(Tok kind, F&& context) {
+    if (peek() != kind || at_end()) fail(describe_kind(kind), context());
+    return next();
+  }
+  [[noreturn]] void fail(const std::string& what, const std::string& context) const {
+    throw_expected(line(), what, context, found());
+  }
+  std::string found() const { return describe_found(count_ ? &buf_[head_] : nullptr, peek()); }
+
+ private:
+  void fill(size_t n) {
+    while (count_ < n && !done_) {
+      Token& t = buf_[(head_ + count_) % 3];
+      if (!scanner_.next(t)) {
+        done_ = true;
+      } else if (t.kind != Tok::COMMENT) {
+        ++count_;
+      }
+    }
+  }
+
+  Scanner scanner_;
+  Token buf_[3];
+  size_t head_ = 0;
+  size_t count_ = 0;
+  bool done_ = false;
+  int last_line_ = 1;
 };
 
 }  // namespace velda::core
