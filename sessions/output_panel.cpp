@@ -1,4 +1,5 @@
 // The read-only output panel: building it, appending to a session, showing a session.
+#include "editors/scrolled_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -8,6 +9,16 @@ std::string stored_text(const Json& sessions, const std::string& id) {
   auto it = sessions.find(id);
   if (it == sessions.end()) return "";
   return it->is_string() ? it->get<std::string>() : base::str(*it);
+}
+
+// The stored text of a session for appending. Sessions opened in this run stand at the end
+// of the table, so the search starts there.
+Json* text_slot(Json& sessions, const std::string& id) {
+  if (!sessions.is_object()) return nullptr;
+  auto& entries = sessions.get_ref<Json::object_t&>();
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (it->first == id) return &it->second;
+  return nullptr;
 }
 
 }  // namespace
@@ -23,18 +34,12 @@ void VUZOVU::_setup_output(const tk::Widget& parent) {
   tk::Widget left = tk::make(ip, "ttk::frame", container.path() + ".left");
   ip.call({"grid", left.path(), "-row", 0, "-column", 0, "-sticky", "nsew"});
 
-  // A scrolled text: the text and its own vertical scrollbar ("vbar") in one frame.
-  tk::Widget scrolled = tk::make(ip, "frame", left.path() + ".scrolled");
-  output_text =
-      tk::make(ip, "text", scrolled.path() + ".text",
-               {"-wrap", "word", "-height", 12, "-font",
-                tk::list({editor_font_family, current_font_size - 1}), "-state", "disabled", "-bg",
-                "#f8f9fa", "-fg", "#212529", "-relief", "flat", "-bd", 0});
-  tk::Widget vbar = tk::make(ip, "scrollbar", scrolled.path() + ".vbar",
-                             {"-command", tk::list({output_text.path(), "yview"})});
-  output_text.configure({"-yscrollcommand", tk::list({vbar.path(), "set"})});
-  ip.call({"pack", vbar.path(), "-side", "right", "-fill", "y"});
-  ip.call({"pack", output_text.path(), "-side", "left", "-fill", "both", "-expand", 1});
+  output_text = editors::make_scrolled_text(
+      ip, left.path(),
+      {"-wrap", "word", "-height", 12, "-font",
+       tk::list({editor_font_family, current_font_size - 1}), "-state", "disabled", "-bg",
+       "#f8f9fa", "-fg", "#212529", "-relief", "flat", "-bd", 0});
+  tk::Widget scrolled = editors::scrolled_frame(output_text);
   output_writer = tk::Widget(ip, scrolled.path() + ".writer");
   output_text.call({"peer", "create", output_writer.path(), "-state", "normal"});
   _replace_scrolled_text_vbar(output_text);
@@ -65,9 +70,9 @@ void VUZOVU::_append_output(const std::string& text, const std::optional<std::st
   std::optional<std::string> target = session_id;
   if (!target || target->empty()) target = _current_output_session_id;
   if (target && !target->empty()) {
-    auto it = _output_sessions.find(*target);
-    if (it != _output_sessions.end() && it->is_string())
-      it->get_ref<std::string&>() += text;
+    Json* slot = text_slot(_output_sessions, *target);
+    if (slot && slot->is_string())
+      slot->get_ref<std::string&>() += text;
     else
       _output_sessions[*target] = stored_text(_output_sessions, *target) + text;
     if (target == _viewing_output_session_id && output_text.exists()) {

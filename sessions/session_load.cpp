@@ -96,6 +96,7 @@ void log_failure(const std::string& message, const std::exception& e) {
 }  // namespace
 
 void VUZOVU::_load_session() {
+  _flush_session_save();
   const std::string path = _session_file_path();
   if (!base::exists(path)) return;
   Json state;

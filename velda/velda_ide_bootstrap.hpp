@@ -353,6 +353,23 @@ class VUZOVU {
   void _schedule_session_save();
   // Writes a pending rewrite now (before the file is read or removed).
   void _flush_session_save();
+  // history actions
+  struct RequestMenuCommands {
+    std::string preview, diff, restore, relabel, remove;
+  };
+  RequestMenuCommands _request_menu_commands;  // Tcl command names of the menu entries
+  void _populate_request_context_menu(const std::optional<std::string>& session_id);
+  void _delete_selected_request();
+  std::optional<std::string> _ask_short_text(const std::string& title, const std::string& prompt,
+                                             const std::string& initial_text = "");
+  void _rename_selected_request();
+  void _restore_session_model();
+  tk::Widget _create_diff_preview_text(const tk::Widget& parent);
+  void _configure_diff_preview_tags(const tk::Widget& text_widget);
+  void _populate_diff_preview_text(const tk::Widget& text_widget, const std::string& original,
+                                   const std::string& revised);
+  void _show_session_model_preview();
+  void _show_session_model_diff();
 
   // --- Runs: solve, stop, timer, export ---
   bool _solver_alive() const;

@@ -144,8 +144,40 @@ TEST_F(OutputSessions, ThePanelStaysReadOnlyAndFollowsTheEndOfItsSession) {
 }
 
 TEST_F(OutputSessions, PanelFontIsOneBelowTheEditorSize) {
-  EXPECT_EQ(ip().call({"lindex", win().output_text.cget("-font"), 1}), "11");
+  for (const auto& [size, panel_size] : {std::pair{12, "11"}, std::pair{10, "9"}}) {
+    corvane_test::write_file(workspace_->settings_path(),
+                             "{\"font-size\": " + std::to_string(size) + "}");
+    make_window();
+    EXPECT_EQ(ip().call({"lindex", win().output_text.cget("-font"), 1}), panel_size);
+  }
   EXPECT_EQ(win().output_text.cget("-wrap"), "word");
+}
+
+}  // namespace
+
+namespace {
+
+class SessionIds : public WindowTest {};
+
+TEST_F(SessionIds, ATakenIdMovesOnByOneMicrosecond) {
+  base::Clock::time_point t{};
+  ASSERT_TRUE(base::parse_local_micro("2026-12-14 10:00:00.999999", t));
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "2026-12-14 10:00:00.999999"},
+      {{"2026-12-14 10:00:00.999999"}, "2026-12-14 10:00:01.000000"},
+      {{"2026-12-14 10:00:00.999999", "2026-12-14 10:00:01.000000"}, "2026-12-14 10:00:01.000001"},
+  };
+  for (const auto& [taken, expected] : cases) {
+    win()._output_sessions = Json::object();
+    for (const auto& id : taken) win()._output_sessions[id] = "";
+    EXPECT_EQ(base::format_local(win()._unique_output_session_time(t), "%Y-%m-%d %H:%M:%S.%f"),
+              expected);
+  }
+  // An id known only to another table (a stale snapshot) counts as taken as well.
+  win()._output_sessions = Json::object();
+  win()._output_session_artifacts["2026-12-14 10:00:00.999999"] = Json::object();
+  EXPECT_EQ(base::format_local(win()._unique_output_session_time(t), "%Y-%m-%d %H:%M:%S.%f"),
+            "2026-12-14 10:00:01.000000");
 }
 
 }  // namespace

@@ -90,4 +90,9 @@ TEST(SessionFileText, EscapesOnlyWhatJsonRequires) {
             "}");
 }
 
+TEST(SessionFileText, InvalidUtf8IsWrittenAsAReplacementCharacter) {
+  EXPECT_EQ(sessions::session_file_text(Json::array({std::string("a\xff b")})),
+            "[\n  \"a\uFFFD b\"\n]");
+}
+
 }  // namespace

@@ -1,0 +1,57 @@
+// Compares model texts of a few sizes with the line diff, alone and filled into a diff view,
+// and prints how long each took: a few scattered edits, and two texts with no line in common
+// (the worst case of the edit-script search).
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "sessions/line_diff.hpp"
+#include "tests/support/window_fixture.hpp"
+
+namespace {
+
+std::string model_text(int lines, int variant, int every) {
+  std::string out;
+  for (int i = 0; i < lines; ++i) {
+    out += "subject to c" + std::to_string(i) + ": x[" + std::to_string(i) + "] + y <= ";
+    out += std::to_string((every > 0 && i % every == 0) ? i + variant : i) + ";\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+int main() {
+  using clock = std::chrono::steady_clock;
+  auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  corvane_test::TempWorkspace workspace;
+  VUZOVU window;
+  tk::Interp& ip = window.interp();
+  ip.pump_pending();
+  tk::Widget top = tk::make(ip, "toplevel", ".bench");
+  tk::Widget page = tk::make(ip, "ttk::frame", ".bench.page");
+  ip.call({"pack", page.path(), "-fill", "both", "-expand", 1});
+  tk::Widget text = window._create_diff_preview_text(page);
+
+  std::printf("%-28s %8s %10s %10s\n", "case", "lines", "diff ms", "populate ms");
+  struct Case {
+    const char* name;
+    int lines;
+    int every;  // one edited line in this many; 1 with an offset gives no common line
+  };
+  for (const Case& c : {Case{"1 line in 50 edited", 2000, 50},
+                        Case{"1 line in 50 edited", 20000, 50}, Case{"no line in common", 2000, 1},
+                        Case{"no line in common", 10000, 1}, Case{"no line in common", 40000, 1}}) {
+    const std::string a = model_text(c.lines, 0, c.every);
+    const std::string b = model_text(c.lines, 1000000, c.every);
+    auto t0 = clock::now();
+    auto lines = sessions::diff_texts(a, b);
+    auto t1 = clock::now();
+    window._populate_diff_preview_text(text, a, b);
+    ip.call({"update", "idletasks"});
+    auto t2 = clock::now();
+    std::printf("%-28s %8d %10.1f %10.1f   (%zu diff lines)\n", c.name, c.lines, ms(t1 - t0),
+                ms(t2 - t1), lines.size());
+  }
+  return 0;
+}

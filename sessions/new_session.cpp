@@ -1,0 +1,90 @@
+// "New Session": empties the editors and the whole history and removes the session file.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/log.hpp"
+#include "base/paths.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+namespace {
+
+base::log::Logger& logger() {
+  return base::log::get("velda.velda_ide_bootstrap");
+}
+
+void log_failure(const std::string& message, const std::exception& e) {
+  logger().error(message + "\n" + base::trace_text(e, {"new_session"}));
+}
+
+// Each clearing step stands alone: its failure is dropped and the next step runs.
+template <typename Fn>
+void guarded_step(Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+void VUZOVU::new_session() {
+  tk::Interp& ip = *tk_;
+  if (!_ensure_no_active_operation("New Session")) return;
+  if (ip.call({"tk_messageBox", "-title", "New Session", "-message",
+               "Are you sure you want to proceed? This will clear the current editors and "
+               "session history.",
+               "-icon", "question", "-type", "yesno"}) != "yes")
+    return;
+  try {
+    guarded_step([&] { model_text.call({"delete", "1.0", "end"}); });
+    guarded_step([&] { data_text.call({"delete", "1.0", "end"}); });
+    model_file.reset();
+    data_file.reset();
+    guarded_step([&] {
+      editor_notebook.call({"tab", model_frame.path(), "-text", "Model"});
+      editor_notebook.call({"tab", data_frame.path(), "-text", "Data"});
+      editor_notebook.call({"select", model_frame.path()});
+    });
+    guarded_step([&] {
+      highlight(model_text, false);
+      highlight(data_text, true);
+      _update_caret_position(model_text);
+    });
+    // Emptied in place, so every holder of a table sees it empty.
+    _output_sessions.clear();
+    _output_session_ids.clear();
+    _output_session_display.clear();
+    _output_session_label.clear();
+    _output_session_timestamp.clear();
+    _output_session_artifacts.clear();
+    _current_output_session_id.reset();
+    _viewing_output_session_id.reset();
+    try {
+      _flush_session_save();  // a rewrite still pending would bring the file back
+      const std::string path = _session_file_path();
+      if (base::exists(path) && ::unlink(path.c_str()) != 0)
+        throw base::IOError(std::string(std::strerror(errno)) + ": '" + path + "'");
+    } catch (const std::exception& e) {
+      log_failure("Failed to remove .velda_session file during new_session", e);
+    }
+    if (!request_listbox.empty()) guarded_step([&] { request_listbox.call({"delete", 0, "end"}); });
+    guarded_step([&] {
+      if (!output_text.exists()) return;
+      output_text.configure({"-state", "normal"});
+      output_text.call({"delete", "1.0", "end"});
+      output_text.call({"insert", "end", "Session cleared.\n"});
+      output_text.configure({"-state", "disabled"});
+    });
+    guarded_step([&] { status_var.set("Session cleared."); });
+  } catch (const std::exception& e) {
+    logger().error("Error while creating new session\n" + base::trace_text(e, {"new_session"}));
+    try {
+      ip.call({"tk_messageBox", "-title", "Session Error", "-message",
+               std::string("Failed to clear session: ") + e.what(), "-icon", "error", "-type",
+               "ok"});
+    } catch (const std::exception&) {
+    }
+  }
+}

@@ -1,0 +1,65 @@
+// "Delete entry": removes one output session from the history, refusing the session of the
+// running operation and asking first.
+#include "velda/velda_ide_bootstrap.hpp"
+
+void VUZOVU::_delete_selected_request() {
+  tk::Interp& ip = *tk_;
+  try {
+    std::optional<int> index = _last_request_popup_index;
+    tk::Obj selection = request_listbox.call_obj({"curselection"});
+    int count = 0;
+    Tcl_Obj** items = nullptr;
+    if (Tcl_ListObjGetElements(ip.raw(), selection.get(), &count, &items) != TCL_OK)
+      throw tk::TclError("unreadable list selection");
+    if (count > 0) index = std::stoi(tk::from_tcl(items[0]));
+    if (!index || *index < 0 || *index >= static_cast<int>(_output_session_ids.size())) return;
+    const std::string sid = _output_session_ids[*index];
+
+    if (_active_operation && _active_operation->session_id == sid) {
+      try {
+        ip.call({"tk_messageBox", "-title", "Delete Session", "-message",
+                 "The active output session cannot be deleted while its operation is running.",
+                 "-icon", "info", "-type", "ok"});
+      } catch (const std::exception&) {
+      }
+      return;
+    }
+    if (ip.call({"tk_messageBox", "-title", "Delete Session", "-message",
+                 "Delete the selected session?", "-icon", "question", "-type", "yesno"}) != "yes")
+      return;
+
+    _output_session_ids.erase(_output_session_ids.begin() + *index);
+    for (Json* table : {&_output_sessions, &_output_session_display, &_output_session_label,
+                        &_output_session_timestamp, &_output_session_artifacts})
+      table->erase(sid);
+    if (_current_output_session_id == sid) _current_output_session_id.reset();
+    if (_viewing_output_session_id == sid) _viewing_output_session_id.reset();
+
+    try {
+      request_listbox.call({"delete", *index});
+    } catch (const tk::TclError&) {
+    }
+    const int rows = std::stoi(request_listbox.call({"size"}));
+    if (rows > 0) {
+      const int new_index = std::min(*index, rows - 1);
+      request_listbox.call({"selection", "clear", 0, "end"});
+      request_listbox.call({"selection", "set", new_index});
+      request_listbox.call({"activate", new_index});
+      const std::string new_sid = _output_session_ids.at(new_index);
+      _viewing_output_session_id = new_sid;
+      _show_output_session(new_sid);
+    } else {
+      _viewing_output_session_id.reset();
+      if (output_text.exists()) {
+        output_text.configure({"-state", "normal"});
+        output_text.call({"delete", "1.0", "end"});
+        output_text.configure({"-state", "disabled"});
+      }
+      // No shown session rewrites the file now, so store the empty history here; otherwise
+      // the deleted session would come back at the next start.
+      _save_session();
+    }
+    status_var.set("Session deleted.");
+  } catch (const std::exception&) {
+  }
+}

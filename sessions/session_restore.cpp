@@ -1,0 +1,37 @@
+// "Restore": puts a session's model/data snapshot back into the editors.
+#include "velda/velda_ide_bootstrap.hpp"
+
+void VUZOVU::_restore_session_model() {
+  tk::Interp& ip = *tk_;
+  // The editors are read-only while an operation runs and would ignore the new texts.
+  if (!_ensure_no_active_operation("Restore Model")) return;
+  const Json record = _get_output_session_artifacts(_get_selected_request_session_id());
+  const bool has_model = record.contains("model_text");
+  const bool has_data = record.contains("data_text");
+  if (!has_model && !has_data) {
+    ip.call({"tk_messageBox", "-title", "Models", "-message",
+             "No saved model/data pair is associated with the selected session.", "-icon", "info",
+             "-type", "ok"});
+    return;
+  }
+  if (ip.call({"tk_messageBox", "-title", "Restore Model", "-message",
+               "Restore the selected model/data pair into the editors?", "-icon", "question",
+               "-type", "yesno"}) != "yes")
+    return;
+  if (has_model) {
+    model_text.call({"delete", "1.0", "end"});
+    model_text.call({"insert", "end", base::str(record["model_text"])});
+    model_file.reset();
+  }
+  if (has_data) {
+    data_text.call({"delete", "1.0", "end"});
+    data_text.call({"insert", "end", base::str(record["data_text"])});
+    data_file.reset();
+  }
+  if (has_model)
+    editor_notebook.call({"tab", model_frame.path(), "-text", "Model: session snapshot"});
+  if (has_data) editor_notebook.call({"tab", data_frame.path(), "-text", "Data: session snapshot"});
+  highlight(model_text, false);
+  highlight(data_text, true);
+  status_var.set("Model restored from session");
+}

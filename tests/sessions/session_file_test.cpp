@@ -1,0 +1,158 @@
+// The session file as the window writes it, byte for byte, and read back by a new window.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "base/log.hpp"
+#include "base/paths.hpp"
+#include "tests/support/window_fixture.hpp"
+
+using corvane_test::WindowTest;
+
+namespace {
+
+class SessionFile : public WindowTest {
+ protected:
+  std::string path() { return workspace_->path(".velda_session"); }
+  // The file's text with the "saved_at" value checked and replaced by "*".
+  std::string written() {
+    std::string text = corvane_test::read_file(path());
+    static const std::regex saved_at(
+        "\"saved_at\": \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d{6})?\\+00:00\"\\n\\}$");
+    EXPECT_TRUE(std::regex_search(text, saved_at)) << text;
+    return std::regex_replace(text, saved_at, "\"saved_at\": \"*\"\n}");
+  }
+  std::vector<std::string> log_lines_;
+  int log_handler_ = -1;
+  void capture_log() {
+    log_handler_ = base::log::get("velda.velda_ide_bootstrap").add_handler([this](const auto& r) {
+      log_lines_.push_back(r.message);
+    });
+  }
+  void TearDown() override {
+    if (log_handler_ >= 0) base::log::get("velda.velda_ide_bootstrap").remove_handler(log_handler_);
+    WindowTest::TearDown();
+  }
+};
+
+TEST_F(SessionFile, EmptyWindowWritesEveryMemberInOrder) {
+  win()._save_session();
+  EXPECT_EQ(written(),
+            "{\n"
+            "  \"output_sessions\": {},\n"
+            "  \"output_session_ids\": [],\n"
+            "  \"output_session_display\": {},\n"
+            "  \"output_session_label\": {},\n"
+            "  \"output_session_timestamp\": {},\n"
+            "  \"output_session_artifacts\": {},\n"
+            "  \"current_output_session_id\": null,\n"
+            "  \"viewing_output_session_id\": null,\n"
+            "  \"model_file\": null,\n"
+            "  \"data_file\": null,\n"
+            "  \"saved_at\": \"*\"\n"
+            "}");
+}
+
+TEST_F(SessionFile, EscapesControlsAndNonAsciiAreWrittenAsJsonAsksAndReadBack) {
+  std::string model_path = workspace_->path("caf\u00e9.mod");
+  corvane_test::write_file(model_path, "var x;\t# caf\u00e9");
+  set_text(win().model_text, "var x;\t# caf\u00e9\n\n");
+  set_text(win().data_text, "");
+  win().model_file = model_path;
+  std::string id = win()._clear_output("Solve: \"q\" \\ \u2022");
+  win()._append_output("line\t\"1\"\\\n\x01\x1f\x7f caf\u00e9 \u2022\r\n");
+  win()._save_session();
+  const std::string ts = id.substr(0, 19);
+  EXPECT_EQ(written(),
+            "{\n"
+            "  \"output_sessions\": {\n"
+            "    \"" +
+                id +
+                "\": \"Solve: \\\"q\\\" \\\\ \u2022\\nline\\t\\\"1\\\"\\\\\\n"
+                "\\u0001\\u001f\x7f caf\u00e9 \u2022\\r\\n\"\n"
+                "  },\n"
+                "  \"output_session_ids\": [\n"
+                "    \"" +
+                id +
+                "\"\n"
+                "  ],\n"
+                "  \"output_session_display\": {\n"
+                "    \"" +
+                id + "\": \"" + ts +
+                " \u2022 Solve\"\n"
+                "  },\n"
+                "  \"output_session_label\": {\n"
+                "    \"" +
+                id +
+                "\": \"Solve\"\n"
+                "  },\n"
+                "  \"output_session_timestamp\": {\n"
+                "    \"" +
+                id + "\": \"" + ts +
+                "\"\n"
+                "  },\n"
+                "  \"output_session_artifacts\": {\n"
+                "    \"" +
+                id +
+                "\": {\n"
+                "      \"model_text\": \"var x;\\t# caf\u00e9\",\n"
+                "      \"data_text\": \"\"\n"
+                "    }\n"
+                "  },\n"
+                "  \"current_output_session_id\": \"" +
+                id +
+                "\",\n"
+                "  \"viewing_output_session_id\": \"" +
+                id +
+                "\",\n"
+                "  \"model_file\": \"" +
+                model_path +
+                "\",\n"
+                "  \"data_file\": null,\n"
+                "  \"saved_at\": \"*\"\n"
+                "}");
+
+  Json before = win()._session_state();
+  before.erase("saved_at");
+  make_window();
+  Json after = win()._session_state();
+  after.erase("saved_at");
+  EXPECT_EQ(after.dump(), before.dump());
+  EXPECT_EQ(text_of(win().output_text),
+            "Solve: \"q\" \\ \u2022\nline\t\"1\"\\\n\x01\x1f\x7f caf\u00e9 \u2022\r\n");
+}
+
+TEST_F(SessionFile, AStaleTemporaryFileOrLinkIsNeverWrittenThrough) {
+  // A planted link at the old fixed temporary name must not be followed.
+  std::string victim = workspace_->path("victim.txt");
+  corvane_test::write_file(victim, "keep");
+  ASSERT_EQ(symlink(victim.c_str(), (path() + ".tmp").c_str()), 0);
+  win()._clear_output("Solve: x");
+  win()._save_session();
+  EXPECT_EQ(corvane_test::read_file(victim), "keep");
+  EXPECT_NE(corvane_test::read_file(path()).find("Solve: x"), std::string::npos);
+  int others = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(workspace_->dir()))
+    if (entry.path().filename().string().rfind(".velda_session.", 0) == 0) ++others;
+  EXPECT_EQ(others, 1);  // only the planted link; no temporary file is left behind
+}
+
+TEST_F(SessionFile, AFailedWriteIsLoggedOnceAndLeavesNoTemporaryFile) {
+  // A folder in the file's place cannot be replaced by the rename.
+  std::filesystem::create_directories(path() + "/inside");
+  capture_log();
+  win()._clear_output("Solve: x");
+  log_lines_.clear();
+  win()._save_session();
+  ASSERT_EQ(log_lines_.size(), 1u);
+  EXPECT_EQ(log_lines_[0].rfind("Failed to save .velda_session\n", 0), 0u);
+  EXPECT_NE(log_lines_[0].find("IOError"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(path() + "/inside"));
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(workspace_->dir()))
+    entries += entry.path().filename().string().rfind(".velda_session", 0) == 0;
+  EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
