@@ -4,6 +4,7 @@
 //
 //   bench_solve_path [rounds]
 #include <sys/resource.h>
+#include <tcl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,20 @@ double cpu_seconds(int who) {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// System CPU seconds and minor page faults.
+std::pair<double, long> sys_and_faults(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return {static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) / 1e6,
+          u.ru_minflt};
+}
+
+// Runs the event loop as the window's main loop does (blocking for the next event) until
+// the solve has ended.
+void wait_for_solve(VUZOVU& window) {
+  while (window._solver_process || window._active_operation) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -58,36 +73,51 @@ int main(int argc, char** argv) {
   window.solver.set("scipy");
 
   std::vector<double> in_process, through_window, cpu_in_process, cpu_child;
+  double sys_in_process = 0, sys_child = 0;
+  long faults_in_process = 0, faults_child = 0;
   for (int r = 0; r < rounds; ++r) {
+    auto s0 = sys_and_faults(RUSAGE_SELF);
     double c0 = cpu_seconds(RUSAGE_SELF);
     auto t0 = Clock::now();
     nlohmann::ordered_json result = velda::core::solve(ws.path("m.mod"), ws.path("d.dat"), "scipy");
     in_process.push_back(seconds_since(t0));
     cpu_in_process.push_back(cpu_seconds(RUSAGE_SELF) - c0);
+    auto s1 = sys_and_faults(RUSAGE_SELF);
+    sys_in_process += s1.first - s0.first;
+    faults_in_process += s1.second - s0.second;
+    auto s2 = sys_and_faults(RUSAGE_CHILDREN);
     double c1 = cpu_seconds(RUSAGE_CHILDREN);
 
     auto t1 = Clock::now();
     window.run_model();
-    bool done = window.interp().pump_until(
-        [&] { return !window._solver_process && !window._active_operation; }, 600000);
+    wait_for_solve(window);
     through_window.push_back(seconds_since(t1));
     cpu_child.push_back(cpu_seconds(RUSAGE_CHILDREN) - c1);
-    if (!done || window.status_var.get() != result["message"].get<std::string>()) {
+    auto s3 = sys_and_faults(RUSAGE_CHILDREN);
+    sys_child += s3.first - s2.first;
+    faults_child += s3.second - s2.second;
+    if (window.status_var.get() != result["message"].get<std::string>()) {
       std::fprintf(stderr, "solve through the window did not finish as expected: %s\n",
                    window.status_var.get().c_str());
       return 1;
     }
   }
-  // The fixed cost of the window's path: a model that CBC solves at once.
-  set_text(window.model_text, "dvar float+ x;\nminimize x;\nsubject to {\n  x >= 1;\n}");
+  // The fixed cost of the window's path: a model that CBC solves at once, through the window
+  // and in this process.
+  const char* tiny = "dvar float+ x;\nminimize x;\nsubject to {\n  x >= 1;\n}";
+  set_text(window.model_text, tiny);
   set_text(window.data_text, "");
-  std::vector<double> trivial;
+  base::write_file(ws.path("tiny.mod"), tiny);
+  base::write_file(ws.path("tiny.dat"), "");
+  std::vector<double> trivial, trivial_in_process;
   for (int r = 0; r < rounds; ++r) {
     auto t = Clock::now();
     window.run_model();
-    window.interp().pump_until([&] { return !window._solver_process && !window._active_operation; },
-                               60000);
+    wait_for_solve(window);
     trivial.push_back(seconds_since(t));
+    t = Clock::now();
+    velda::core::solve(ws.path("tiny.mod"), ws.path("tiny.dat"), "scipy");
+    trivial_in_process.push_back(seconds_since(t));
   }
 
   for (int r = 0; r < rounds; ++r)
@@ -103,7 +133,12 @@ int main(int argc, char** argv) {
               b_min);
   std::printf("CPU time: in-process solve median %.3f s, corvane-solver median %.3f s\n",
               median(cpu_in_process), median(cpu_child));
-  std::printf("window path on a trivial model (fixed cost):  median %.3f s\n", median(trivial));
+  std::printf(
+      "per solve: system CPU in-process %.3f s, corvane-solver %.3f s; minor faults %ld, %ld\n",
+      sys_in_process / rounds, sys_child / rounds, faults_in_process / rounds,
+      faults_child / rounds);
+  std::printf("trivial model: window path median %.3f s, in-process median %.3f s\n",
+              median(trivial), median(trivial_in_process));
   std::printf("ratio window/in-process: median %.3f, best %.3f (target <= 1.05)\n", b / a,
               b_min / a_min);
   return 0;

@@ -112,7 +112,9 @@ void VUZOVU::_handle_solver_message(const OperationPtr& operation, const Json& m
     if (auto k = message.find("kind"); k != message.end() && k->is_string()) kind = *k;
     if (auto p = message.find("payload"); p != message.end()) payload = *p;
   }
-  attempt([&] { _solver_process->wait(MESSAGE_EXIT_WAIT_S); });
+  attempt([&] {
+    if (_solver_process) _solver_process->wait(MESSAGE_EXIT_WAIT_S);
+  });
   _cleanup_solver_ipc(false);
   _set_run_menu_running(false);
   _stop_run_timer();

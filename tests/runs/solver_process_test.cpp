@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -104,14 +105,28 @@ TEST_F(SolverProcessTest, ChildHoldsOnlyItsPipeBesidesTheStandardStreams) {
   int stray = open("/dev/null", O_RDONLY);  // inheritable: must not reach the child all the same
   ASSERT_GE(stray, 0);
   auto p = start(runs_test::MARKET_SPLIT_MODEL, runs_test::market_split_data(5, 40, 3));
-  std::set<std::string> fds;
-  if (DIR* dir = opendir(("/proc/" + std::to_string(p->pid()) + "/fd").c_str())) {
-    while (dirent* e = readdir(dir))
-      if (e->d_name[0] != '.') fds.insert(e->d_name);
-    closedir(dir);
-  }
-  EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2", "3"}));
   close(stray);
+  // Above the standard streams: the pipe as 3, and at most files that the child itself is
+  // opening just now (its libraries, the model and the data), never one of ours.
+  std::string dir = "/proc/" + std::to_string(p->pid()) + "/fd";
+  std::map<int, std::string> open_fds;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      char target[4096];
+      ssize_t n = readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
+      if (n > 0) open_fds[std::atoi(e->d_name)] = std::string(target, static_cast<size_t>(n));
+    }
+    closedir(d);
+  }
+  ASSERT_TRUE(open_fds.count(3));
+  EXPECT_EQ(open_fds[3].rfind("pipe:", 0), 0u) << open_fds[3];
+  for (const auto& [fd, target] : open_fds) {
+    if (fd > 3) {
+      EXPECT_EQ(target.rfind('/', 0), 0u) << target;
+      EXPECT_NE(target, "/dev/null");
+    }
+  }
   p->stop(1.0);
   EXPECT_FALSE(p->alive());
 }
