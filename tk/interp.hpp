@@ -55,6 +55,7 @@ class Interp {
   std::string after_idle(std::function<void()> fn);
   void after_cancel(const std::string& id);
   bool timer_pending(const std::string& id) const { return timers_.count(id) > 0; }
+  size_t pending_timers() const { return timers_.size(); }
 
   // A fresh widget path below `parent` ("." for the root), e.g. ".menubar3".
   std::string child_path(const std::string& parent, const std::string& role);

@@ -20,23 +20,6 @@ class EditorsTest : public WindowTest {
     return win().editor_notebook.call({"tab", page.path(), "-text"});
   }
   std::string selected_tab() { return win().editor_notebook.call({"select"}); }
-  std::string focused() { return ip().call({"focus"}); }
-  // Gives `w` the keyboard focus and sends it one key event such as "<Control-z>".
-  void press(const tk::Widget& w, const std::string& sequence) {
-    ip().call({"update"});
-    ip().call({"focus", "-force", w.path()});
-    // The window system confirms the focus asynchronously; a key sent before that would go
-    // to the widget that had it.
-    ASSERT_TRUE(pump_until([&] { return focused() == w.path(); })) << "no focus for " << sequence;
-    ip().call({"event", "generate", w.path(), sequence});
-    pump();
-  }
-  // Invokes an entry of one of the menu bar's menus, as a click on it would.
-  void menu_invoke(const std::string& menu, const std::string& entry) {
-    tk::Widget cascade(ip(), win().menubar.call({"entrycget", menu, "-menu"}));
-    cascade.call({"invoke", entry});
-    pump();
-  }
   // Puts `text` into an editor as a separate step of its undo history.
   void type_step(const tk::Widget& editor, const std::string& text) {
     editor.call({"insert", "end", text});

@@ -47,13 +47,8 @@ class Shortcuts : public WindowTest {
                                                    .status = "GenAI: generating..."}));
     dialogs().clear();
   }
-  void press(const tk::Widget& widget, const std::string& key) {
-    ip().call({"focus", "-force", widget.path()});
-    ip().call({"update"});
-    ip().call({"event", "generate", widget.path(), "<Control-" + key + ">"});
-  }
   void press_all(const tk::Widget& widget) {
-    for (const Row& row : kRows) press(widget, row.key);
+    for (const Row& row : kRows) press(widget, std::string("<Control-") + row.key + ">");
   }
   int find_refusals() {
     int n = 0;
@@ -84,9 +79,10 @@ TEST_F(Shortcuts, ReachTheirHandlersFromBothEditorsAndBreak) {
     EXPECT_EQ(find_refusals(), round);
   }
   // Shifted letters are not bound.
+  win().editor_notebook.call({"select", win().model_frame.path()});
   for (const Row& row : kRows) {
     std::string upper(1, static_cast<char>(std::toupper(row.key[0])));
-    press(win().model_text, "Shift-" + upper);
+    press(win().model_text, "<Control-Shift-" + upper + ">");
   }
   EXPECT_EQ(total_reached(), 2 * 7);
 }
@@ -108,7 +104,7 @@ TEST_F(Shortcuts, DoNothingWhileATkDialogIsOpen) {
     EXPECT_EQ(find_refusals(), 0) << dialog;
     // Once it is closed the keys work again.
     EXPECT_FALSE(shell::tk_dialog_open(ip()));
-    press(win().model_text, "f");
+    press(win().model_text, "<Control-f>");
     EXPECT_EQ(reached["_find_shortcut"], 1) << dialog;
     EXPECT_EQ(find_refusals(), 1) << dialog;
   }

@@ -9,7 +9,7 @@ namespace {
 class SidePanels : public WindowTest {
  protected:
   int width(const tk::Widget& w) { return std::stoi(ip().call({"winfo", "width", w.path()})); }
-  void settle() {
+  void update_layout() {
     ip().call({"update"});
     pump();
   }
@@ -22,12 +22,13 @@ TEST_F(SidePanels, StartUpGivesBothSidePanelsThreeHundredPixels) {
 }
 
 TEST_F(SidePanels, SashDragOnOneRowIsMirroredOnTheOther) {
-  pump_until([&] { return width(win().genai_sessions_panel) == 300; });
-  settle();
+  // The start-up passes re-apply 300 pixels until they stop; drag after they have.
+  ASSERT_TRUE(settle());
+  update_layout();
   int row = width(win().top_row_paned);
   win().top_row_paned.call({"sash", "place", 0, row - 350 - 6, 0});
   win()._sync_side_panel_width_from_top();
-  settle();
+  update_layout();
   EXPECT_EQ(win()._side_panel_width, 350);
   EXPECT_EQ(width(win().genai_sessions_panel), 350);
 
@@ -38,9 +39,9 @@ TEST_F(SidePanels, SashDragOnOneRowIsMirroredOnTheOther) {
 
 TEST_F(SidePanels, LeftPaneKeepsTwoHundredPixels) {
   ip().call({"wm", "geometry", ".", "460x500"});
-  settle();
+  update_layout();
   win()._sync_side_panel_width(300);
-  settle();
+  update_layout();
   EXPECT_EQ(win().bottom_row_paned.call({"sash", "coord", 0}).substr(0, 4), "200 ");
   EXPECT_EQ(win()._side_panel_width, 300);
 }

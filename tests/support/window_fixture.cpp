@@ -107,6 +107,26 @@ bool WindowTest::pump_until(const std::function<bool()>& done, int timeout_ms) {
   return ip().pump_until(done, timeout_ms);
 }
 
+void WindowTest::press(const tk::Widget& w, const std::string& sequence) {
+  ip().call({"update"});
+  ip().call({"focus", "-force", w.path()});
+  // The window system confirms the focus asynchronously; a key sent before that would go
+  // to the widget that had it.
+  ASSERT_TRUE(pump_until([&] { return focused() == w.path(); })) << "no focus for " << sequence;
+  ip().call({"event", "generate", w.path(), sequence});
+  pump();
+}
+
+void WindowTest::menu_invoke(const std::string& menu, const std::string& entry) {
+  tk::Widget cascade(ip(), win().menubar.call({"entrycget", menu, "-menu"}));
+  cascade.call({"invoke", entry});
+  pump();
+}
+
+bool WindowTest::settle(int timeout_ms) {
+  return pump_until([&] { return ip().pending_timers() == 0; }, timeout_ms);
+}
+
 std::string WindowTest::text_of(const tk::Widget& w) {
   return w.call({"get", "1.0", "end-1c"});
 }

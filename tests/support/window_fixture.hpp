@@ -78,6 +78,15 @@ class WindowTest : public ::testing::Test {
   Dialogs& dialogs() { return *dialogs_; }
   bool pump_until(const std::function<bool()>& done, int timeout_ms = 10000);
   void pump() { ip().pump_pending(); }
+  // The widget that has the keyboard focus ("" for none).
+  std::string focused() { return ip().call({"focus"}); }
+  // Gives `w` the keyboard focus, waits until the window system has confirmed it, and sends
+  // one key event such as "<Control-z>".
+  void press(const tk::Widget& w, const std::string& sequence);
+  // Invokes an entry of one of the menu bar's menus, as a click on it would.
+  void menu_invoke(const std::string& menu, const std::string& entry);
+  // Runs events until no timer of the window is pending (start-up work has settled).
+  bool settle(int timeout_ms = 10000);
   // Text of a text widget, without Tk's final newline.
   std::string text_of(const tk::Widget& w);
   void set_text(const tk::Widget& w, const std::string& text);
