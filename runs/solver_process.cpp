@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/json.hpp"
 #include "runs/message_frame.hpp"
 
 extern char** environ;
@@ -197,8 +198,7 @@ std::optional<base::Json> SolverProcess::take_message() {
   auto bounds = runs::frame_bounds(buffer_);
   if (!bounds) return std::nullopt;
   base::Json message =
-      base::Json::parse(buffer_.begin() + static_cast<long>(bounds->first),
-                        buffer_.begin() + static_cast<long>(bounds->first + bounds->second));
+      base::parse_json(std::string_view(buffer_).substr(bounds->first, bounds->second));
   buffer_.clear();
   return message;
 }

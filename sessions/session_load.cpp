@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/json.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
@@ -104,7 +105,7 @@ void VUZOVU::_load_session() {
     std::string text = read_regular_utf8(path);
     if (text.rfind("\xEF\xBB\xBF", 0) == 0)
       throw base::ValueError("Unexpected UTF-8 BOM (decode using utf-8-sig)");
-    state = Json::parse(text);
+    state = base::parse_json(text);
   } catch (const std::exception& e) {
     log_failure("Failed to read .velda_session", e);
     return;

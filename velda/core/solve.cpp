@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "base/json.hpp"
 #include "velda/core/cbc_backend.hpp"
 #include "velda/core/model_loading.hpp"
 
@@ -64,10 +65,11 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
   if (out.has_solution)
     inst->for_each_column([&](const std::string& name, long col) {
       double v = out.x[col];
+      // Column names are unique, so members are appended without a lookup.
       if (lp.is_int[col])
-        solution[name] = static_cast<long long>(std::llround(v));
+        base::append_member(solution, name, static_cast<long long>(std::llround(v)));
       else
-        solution[name] = tidy(v);
+        base::append_member(solution, name, tidy(v));
     });
   result["solution"] = std::move(solution);
 

@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include "base/json.hpp"
+
+TEST(OrderedJson, ParseKeepsOrderKindsAndLastValueOfARepeatedKey) {
+  const char* text =
+      R"({"b": 1, "a": [1.5, "x", null, true, {"z": 0, "y": -2}], "b": 3, "c": {}, "d": []})";
+  base::Json parsed = base::parse_json(text);
+  EXPECT_EQ(parsed.dump(), R"({"b":3,"a":[1.5,"x",null,true,{"z":0,"y":-2}],"c":{},"d":[]})");
+  EXPECT_TRUE(parsed["a"][0].is_number_float());
+  EXPECT_TRUE(parsed["a"][4]["y"].is_number_integer());
+  EXPECT_EQ(base::parse_json("12.0").dump(), "12.0");
+  EXPECT_THROW(base::parse_json(R"({"a": )"), nlohmann::json::parse_error);
+}
+
+TEST(OrderedJson, AppendedMembersKeepTheirOrderAndRoundTripInLinearTime) {
+  base::Json solution;
+  const int n = 200000;  // quadratic lookups would take minutes here
+  for (int i = n; i > 0; --i) base::append_member(solution, "x[" + std::to_string(i) + "]", i);
+  base::Json back = base::parse_json(solution.dump());
+  ASSERT_EQ(back.size(), static_cast<size_t>(n));
+  EXPECT_EQ(back.begin().key(), "x[200000]");
+  EXPECT_EQ(back.back(), 1);
+  EXPECT_EQ(back, solution);
+}
