@@ -118,4 +118,29 @@ TEST_F(SolveRun, RefusesASecondSolveWhileTheChildLives) {
   EXPECT_TRUE(reaped(pid));
 }
 
+TEST_F(SolveRun, CtrlRDoesNothingAtAllWhileTheChildLives) {
+  pid_t pid = start_long_solve();
+  ASSERT_GT(pid, 0);
+  size_t sessions = win()._output_session_ids.size();
+  dialogs().clear();
+  press(win().model_text, "<Control-r>");
+  EXPECT_TRUE(dialogs().calls_of("tk_messageBox").empty());
+  EXPECT_EQ(win()._output_session_ids.size(), sessions);
+  EXPECT_EQ(win()._solver_process->pid(), pid);
+  win().stop_model();
+  EXPECT_TRUE(reaped(pid));
+}
+
+TEST_F(SolveRun, InterruptOfASolveStopsItsChild) {
+  pid_t pid = start_long_solve();
+  ASSERT_GT(pid, 0);
+  win().interrupt_active_operation();
+  EXPECT_TRUE(reaped(pid));
+  EXPECT_FALSE(win()._active_operation);
+  std::string tail = "\nExecution stopped by user.\n";
+  std::string text = session_text();
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_EQ(win().run_menu.call({"entrycget", 0, "-label"}), "Solve Model");
+}
+
 }  // namespace
