@@ -1,11 +1,7 @@
 // Solve Model: checks the data, writes the working files and starts corvane-solver.
-#include <errno.h>
-#include <sys/stat.h>
-
-#include <cstring>
-
 #include "base/error.hpp"
 #include "base/paths.hpp"
+#include "editors/file_text.hpp"
 #include "runs/data_checks.hpp"
 #include "runs/solver_process.hpp"
 #include "shell/tk_dialogs.hpp"
@@ -14,27 +10,16 @@
 
 namespace {
 
-constexpr const char* WORK_DIR = "tmp";
-
-// The working folder under the current directory; an existing folder is left alone.
-void ensure_work_dir() {
-  if (mkdir(WORK_DIR, 0777) == 0) return;
-  int err = errno;
-  struct stat st;
-  if (err == EEXIST && stat(WORK_DIR, &st) == 0 && S_ISDIR(st.st_mode)) return;
-  throw base::IOError("[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": '" +
-                      WORK_DIR + "'");
-}
-
 bool given(const std::optional<std::string>& path) {
   return path && !path->empty();
 }
 
 std::string pick_path(const std::optional<std::string>& override_path,
-                      const std::optional<std::string>& open_path, const char* default_name) {
+                      const std::optional<std::string>& open_path, const std::string& work_dir,
+                      const char* default_name) {
   if (given(override_path)) return *override_path;
   if (given(open_path)) return *open_path;
-  return base::join(WORK_DIR, default_name);
+  return base::join(work_dir, default_name);
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -90,9 +75,10 @@ void VUZOVU::run_model(bool explain_after_solve,
 
     std::string model_path, data_path;
     try {
-      ensure_work_dir();
-      model_path = pick_path(model_file_override, model_file, "temp_model.mod");
-      data_path = pick_path(data_file_override, data_file, "temp_data.dat");
+      // The same working folder as the requests' working files.
+      std::string work_dir = editors::ensure_working_folder();
+      model_path = pick_path(model_file_override, model_file, work_dir, "temp_model.mod");
+      data_path = pick_path(data_file_override, data_file, work_dir, "temp_data.dat");
       base::write_file(model_path, model_code);
       base::write_file(data_path, data_code);
     } catch (const std::exception& e) {

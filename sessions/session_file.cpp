@@ -1,7 +1,4 @@
 // The session file ".velda_session": its place, its text, and the writer.
-#include <unistd.h>
-
-#include <climits>
 
 #include "base/log.hpp"
 #include "base/paths.hpp"
@@ -38,9 +35,7 @@ std::string saved_at_text(base::Clock::time_point t) {
 }  // namespace sessions
 
 std::string VUZOVU::_session_file_path() const {
-  char buf[PATH_MAX];
-  if (!getcwd(buf, sizeof buf)) return kSessionFileName;
-  return base::join(buf, kSessionFileName);
+  return base::join(base::current_dir(), kSessionFileName);
 }
 
 Json VUZOVU::_session_state() const {
