@@ -1,5 +1,7 @@
 // The session file ".velda_session": its place, its text, and the writer.
 
+#include <filesystem>
+
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "sessions/session_rules.hpp"
@@ -59,6 +61,8 @@ void VUZOVU::_save_session() {
     if (tk_) tk_->after_cancel(*_session_save_after_id);
     _session_save_after_id.reset();
   }
+  // A file that failed to load is kept: no rewrite until it is moved aside.
+  if (_session_file_unreadable && !_move_damaged_session_file()) return;
   try {
     // Written beside the file under a fresh exclusive name, flushed, then renamed over it.
     base::write_file_atomic(_session_file_path(), sessions::session_file_text(_session_state()));
@@ -66,6 +70,26 @@ void VUZOVU::_save_session() {
     base::log::get("velda.velda_ide_bootstrap")
         .error(std::string("Failed to save .velda_session\n") +
                base::trace_text(e, {"_save_session"}));
+  }
+}
+
+bool VUZOVU::_move_damaged_session_file() {
+  const std::string path = _session_file_path();
+  std::error_code gone;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, gone))) {
+    _session_file_unreadable = false;  // removed meanwhile: nothing left to keep
+    return true;
+  }
+  try {
+    std::string aside = base::move_aside(path);
+    _session_file_unreadable = false;
+    _report_file_moved_aside(kSessionFileName, aside);
+    return true;
+  } catch (const std::exception& e) {
+    base::log::get("velda.velda_ide_bootstrap")
+        .error(std::string("Failed to move the unreadable .velda_session aside\n") +
+               base::trace_text(e, {"_move_damaged_session_file"}));
+    return false;
   }
 }
 

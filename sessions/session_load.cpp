@@ -99,6 +99,7 @@ void log_failure(const std::string& message, const std::exception& e) {
 void VUZOVU::_load_session() {
   _flush_session_save();
   const std::string path = _session_file_path();
+  base::remove_stale_temporaries(path);  // left by a killed or failed write
   if (!base::exists(path)) return;
   Json state;
   try {
@@ -108,6 +109,8 @@ void VUZOVU::_load_session() {
     state = base::parse_json(text);
   } catch (const std::exception& e) {
     log_failure("Failed to read .velda_session", e);
+    _session_file_unreadable = true;
+    _move_damaged_session_file();
     return;
   }
 
@@ -170,6 +173,8 @@ void VUZOVU::_load_session() {
     }
   } catch (const std::exception& e) {
     log_failure("Failed to restore session state from .velda_session", e);
+    _session_file_unreadable = true;
+    _move_damaged_session_file();
     return;
   }
 

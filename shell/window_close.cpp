@@ -5,11 +5,10 @@
 
 void VUZOVU::_on_close() {
   _shutting_down = true;
-  if (_solver_alive()) {
-    try {
-      stop_model();
-    } catch (const std::exception&) {
-    }
+  // Also a child that has ended with its message unread: the stop drains and records it.
+  try {
+    stop_model();
+  } catch (const std::exception&) {
   }
   _save_settings();
   try {

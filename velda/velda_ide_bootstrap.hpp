@@ -208,6 +208,10 @@ class VUZOVU {
   void _init_settings_storage();
   Json _load_settings();
   void _save_settings();
+  // The settings file could not be read: it is moved aside before the next write.
+  bool _settings_file_unreadable = false;
+  // Tells on standard error and in the status bar where an unreadable file was kept.
+  void _report_file_moved_aside(const std::string& name, const std::string& aside);
 
   // --- Shell: close ---
   void _on_close();
@@ -353,6 +357,10 @@ class VUZOVU {
   void _schedule_session_save();
   // Writes a pending rewrite now (before the file is read or removed).
   void _flush_session_save();
+  // The session file failed to load: it is moved aside, never overwritten.
+  bool _session_file_unreadable = false;
+  // Moves the unreadable session file aside and tells where; false when it is still there.
+  bool _move_damaged_session_file();
   // history actions
   struct RequestMenuCommands {
     std::string preview, diff, restore, relabel, remove;
