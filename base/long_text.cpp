@@ -1,7 +1,5 @@
 #include "base/long_text.hpp"
 
-#include <optional>
-
 #include "base/text.hpp"
 
 namespace base {
@@ -19,26 +17,27 @@ std::string fold_long_lines(std::string_view text, std::size_t column, std::size
   std::string out;
   out.reserve(text.size() + text.size() / limit + 1);
   std::size_t col = column;
-  std::optional<std::size_t> after_space;  // where in `out` the line's last space ends
+  constexpr std::size_t kNone = std::string::npos;
+  std::size_t after_space = kNone;  // where in `out` the line's last space ends
   std::size_t space_col = 0;
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '\n') {
       out += ch;
       col = 0;
-      after_space.reset();
+      after_space = kNone;
       continue;
     }
     if (starts_code_point(c) && col >= limit) {
-      if (after_space && col - space_col <= limit / 4) {
+      if (after_space != kNone && col - space_col <= limit / 4) {
         // What follows the space is short: it moves to the new line, as word wrap would.
-        out.insert(*after_space, 1, '\n');
+        out.insert(after_space, 1, '\n');
         col -= space_col;
       } else {
         out += '\n';
         col = 0;
       }
-      after_space.reset();
+      after_space = kNone;
     }
     out += ch;
     if (starts_code_point(c)) ++col;

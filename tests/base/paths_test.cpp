@@ -1,6 +1,7 @@
 // Reading and writing the files the user names or the program keeps: only regular files
 // within a limit are read, writes are atomic and go through links, and what cannot be read
 // is moved aside rather than overwritten.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
