@@ -33,11 +33,14 @@ cp "$build/test_install" "$moved/bin/test_install"
 (cd "$work" && "$moved/bin/test_install" --gtest_brief=1)
 
 # The installed program itself: its window comes up with the icon and nothing on stdout.
-"$moved/bin/corvane" >"$work/stdout" 2>"$work/stderr" &
+# Its settings and session files go into the scratch folder, not the user's.
+mkdir -p "$work/run"
+(cd "$work/run" && XDG_CONFIG_HOME="$work/config" exec "$moved/bin/corvane") \
+  >"$work/stdout" 2>"$work/stderr" &
 app=$!
 wrapper=""
 for _ in $(seq 1 500); do
-  wrapper="$(xwininfo -root -tree 2>/dev/null | awk '/"Corvane"/ {print $1; exit}')"
+  wrapper="$(xwininfo -root -tree 2>/dev/null | awk '/"Corvane"/ && !id {id = $1} END {print id}' || true)"
   [ -n "$wrapper" ] && break
   kill -0 "$app" 2>/dev/null || { echo "corvane ended early" >&2; cat "$work/stderr" >&2; exit 1; }
   sleep 0.02
@@ -45,7 +48,7 @@ done
 if [ -z "$wrapper" ]; then echo "no Corvane window" >&2; exit 1; fi
 icon=""
 for _ in $(seq 1 500); do
-  icon="$(xprop -id "$wrapper" _NET_WM_ICON 2>/dev/null | head -n 1)"
+  icon="$(xprop -id "$wrapper" _NET_WM_ICON 2>/dev/null | sed -n 1p || true)"
   case "$icon" in *"Icon (64 x 64)"*|*"= 64, 64"*) break ;; esac
   sleep 0.02
 done
