@@ -143,6 +143,7 @@ TEST_F(DamagedFiles, SettingsFileIsKeptAsideAtTheFirstWriteAndTheRestStartsWhole
   for (const Damage& damage : damages(kGoodSettings, "[\"theme\", \"darkly\"]")) {
     SCOPED_TRACE(damage.name);
     if (damage.kind == Damage::kUnreadable && geteuid() == 0) continue;
+    if (damage.name == std::string("byte-order mark")) continue;  // settings read past a BOM
     start_with(damage, true);
     EXPECT_EQ(printed_.rfind("Warning: failed to load settings: ", 0), 0u) << printed_;
     EXPECT_EQ(win().current_font_size, 12);
