@@ -70,6 +70,11 @@ Obj::Obj(std::initializer_list<Obj> items) : Obj(std::vector<Obj>(items)) {}
 Obj Obj::adopt(Tcl_Obj* o) {
   return Obj(o, true);
 }
+Obj Obj::bytes(std::string_view raw) {
+  return Obj(Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(raw.data()),
+                                 static_cast<int>(raw.size())),
+             true);
+}
 Obj::Obj(const Obj& other) : obj_(other.obj_) {
   Tcl_IncrRefCount(obj_);
 }
@@ -91,14 +96,22 @@ Obj list(const std::vector<Obj>& words) {
   return Obj(words);
 }
 
-std::vector<std::string> list_items(const Obj& value) {
+std::optional<std::vector<Obj>> list_elements(const Obj& list) {
   int count = 0;
   Tcl_Obj** items = nullptr;
-  if (Tcl_ListObjGetElements(nullptr, value.get(), &count, &items) != TCL_OK)
-    throw TclError("not a list: " + value.str());
-  std::vector<std::string> out;
+  if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &items) != TCL_OK) return std::nullopt;
+  std::vector<Obj> out;
   out.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) out.push_back(from_tcl(items[i]));
+  for (int i = 0; i < count; ++i) out.push_back(Obj::adopt(items[i]));
+  return out;
+}
+
+std::vector<std::string> list_items(const Obj& value) {
+  std::optional<std::vector<Obj>> items = list_elements(value);
+  if (!items) throw TclError("not a list: " + value.str());
+  std::vector<std::string> out;
+  out.reserve(items->size());
+  for (const Obj& item : *items) out.push_back(item.str());
   return out;
 }
 
