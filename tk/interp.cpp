@@ -20,6 +20,8 @@ namespace {
 struct CommandData {
   Callback fn;
   bool breaks;
+  int running = 0;       // calls of this command under way
+  bool deleted = false;  // deleted while running: freed when the last call returns
 };
 
 int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -29,18 +31,27 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   for (int i = 1; i < objc; ++i) args.push_back(from_tcl(objv[i]));
   std::string result;
   bool ok = false;
+  const bool breaks = cd->breaks;
+  ++cd->running;
   Interp::guarded([&] {
     result = cd->fn(args);
     ok = true;
   });
-  if (ok && cd->breaks && result == "break") return TCL_BREAK;
+  if (--cd->running == 0 && cd->deleted) delete cd;
+  if (ok && breaks && result == "break") return TCL_BREAK;
   Obj r(result);
   Tcl_SetObjResult(interp, r.get());
   return TCL_OK;
 }
 
+// A command that deletes itself (a window destroyed from its own binding) is freed only
+// once its call has returned.
 void free_command(ClientData data) {
-  delete static_cast<CommandData*>(data);
+  auto* cd = static_cast<CommandData*>(data);
+  if (cd->running > 0)
+    cd->deleted = true;
+  else
+    delete cd;
 }
 
 }  // namespace
