@@ -20,38 +20,36 @@ namespace {
 struct CommandData {
   Callback fn;
   bool breaks;
-  int running = 0;       // calls of this command under way
-  bool deleted = false;  // deleted while running: freed when the last call returns
 };
 
+void destroy_command_data(char* data) {
+  delete reinterpret_cast<CommandData*>(data);
+}
+
+// A command may be deleted by its own call (a menu rebuilt from its own entry, a window
+// destroyed from its own binding): the data stays preserved until the call returns.
 int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   auto* cd = static_cast<CommandData*>(data);
+  Tcl_Preserve(cd);
   std::vector<std::string> args;
   args.reserve(objc > 0 ? objc - 1 : 0);
   for (int i = 1; i < objc; ++i) args.push_back(from_tcl(objv[i]));
   std::string result;
   bool ok = false;
-  const bool breaks = cd->breaks;
-  ++cd->running;
   Interp::guarded([&] {
     result = cd->fn(args);
     ok = true;
   });
-  if (--cd->running == 0 && cd->deleted) delete cd;
+  bool breaks = cd->breaks;
+  Tcl_Release(cd);
   if (ok && breaks && result == "break") return TCL_BREAK;
   Obj r(result);
   Tcl_SetObjResult(interp, r.get());
   return TCL_OK;
 }
 
-// A command that deletes itself (a window destroyed from its own binding) is freed only
-// once its call has returned.
 void free_command(ClientData data) {
-  auto* cd = static_cast<CommandData*>(data);
-  if (cd->running > 0)
-    cd->deleted = true;
-  else
-    delete cd;
+  Tcl_EventuallyFree(data, destroy_command_data);
 }
 
 }  // namespace
