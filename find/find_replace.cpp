@@ -35,12 +35,8 @@ void FindReplaceDialog::_replace_one() {
   if (!range) {
     _find_next();
     range = selection(editor);
-    if (!range) {
-      std::vector<std::string> hit =
-          tk::list_items(editor.call_obj({"tag", "ranges", "find_match"}));
-      if (hit.size() < 2) return;
-      range = std::make_pair(hit[0], hit[1]);
-    }
+    if (!range) range = first_range(editor, "find_match");
+    if (!range) return;
   }
   Text replacement = entry_text(replace_entry);
   SearchMode m = mode();

@@ -3,7 +3,9 @@
 // its buttons and keys run. It lives exactly as long as its window; nothing of it is kept on
 // the main window, so every opening starts empty. The current hit is the editor's
 // "find_match" range, which outlives the dialog.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "find/text_pattern.hpp"
@@ -42,6 +44,10 @@ struct FindReplaceDialog {
   // The "Regex error" box.
   void show_pattern_error(const PatternError& error) const;
 };
+
+// The first range of an editor's tag as (start, end) indices; none when it has no range.
+std::optional<std::pair<std::string, std::string>> first_range(const tk::Widget& editor,
+                                                               const char* tag);
 
 // The text of an editor from "1.0" to "end-1c" in UTF-16.
 Text editor_text(const tk::Widget& editor);

@@ -9,14 +9,6 @@ namespace find {
 
 namespace {
 
-// The first range of a tag as (start, end) indices; none when the tag has no range.
-std::optional<std::pair<std::string, std::string>> first_range(const tk::Widget& editor,
-                                                               const char* tag) {
-  std::vector<std::string> ranges = tk::list_items(editor.call_obj({"tag", "ranges", tag}));
-  if (ranges.size() < 2) return std::nullopt;
-  return std::make_pair(ranges[0], ranges[1]);
-}
-
 bool has_focus(const tk::Widget& editor) {
   try {
     return editor.interp().call({"focus", "-displayof", editor.path()}) == editor.path();
@@ -26,6 +18,13 @@ bool has_focus(const tk::Widget& editor) {
 }
 
 }  // namespace
+
+std::optional<std::pair<std::string, std::string>> first_range(const tk::Widget& editor,
+                                                               const char* tag) {
+  auto ranges = tk::list_elements(editor.call_obj({"tag", "ranges", tag}));
+  if (!ranges || ranges->size() < 2) return std::nullopt;
+  return std::make_pair((*ranges)[0].str(), (*ranges)[1].str());
+}
 
 Text editor_text(const tk::Widget& editor) {
   return tk::to_utf16(editor.call_obj({"get", "1.0", "end-1c"}));

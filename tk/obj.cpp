@@ -69,6 +69,11 @@ Obj::Obj(std::initializer_list<Obj> items) : Obj(std::vector<Obj>(items)) {}
 Obj Obj::adopt(Tcl_Obj* o) {
   return Obj(o, true);
 }
+Obj Obj::bytes(std::string_view raw) {
+  return Obj(Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(raw.data()),
+                                 static_cast<int>(raw.size())),
+             true);
+}
 Obj::Obj(const Obj& other) : obj_(other.obj_) {
   Tcl_IncrRefCount(obj_);
 }
@@ -153,18 +158,18 @@ Obj from_utf16(std::u16string_view text) {
   return Obj::adopt(Tcl_NewStringObj(out.data(), static_cast<int>(out.size())));
 }
 
-std::vector<std::string> list_items(const Obj& list) {
-  int count = 0;
-  Tcl_Obj** items = nullptr;
-  if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &items) != TCL_OK) return {};
-  std::vector<std::string> out;
-  out.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) out.push_back(from_tcl(items[i]));
-  return out;
-}
-
 Obj list(const std::vector<Obj>& words) {
   return Obj(words);
+}
+
+std::optional<std::vector<Obj>> list_elements(const Obj& list) {
+  int count = 0;
+  Tcl_Obj** items = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &items) != TCL_OK) return std::nullopt;
+  std::vector<Obj> out;
+  out.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) out.push_back(Obj::adopt(items[i]));
+  return out;
 }
 
 }  // namespace tk

@@ -10,6 +10,12 @@ namespace {
 
 class FindDialog : public EditorsTest {
  protected:
+  static std::vector<std::string> items(const tk::Obj& list) {
+    std::vector<std::string> out;
+    for (const tk::Obj& item : tk::list_elements(list).value_or(std::vector<tk::Obj>{}))
+      out.push_back(item.str());
+    return out;
+  }
   tk::Widget open_dialog(const std::string& menu_entry = "Find...") {
     menu_invoke("Edit", menu_entry);
     return win()._find_replace_dialog;
@@ -27,7 +33,7 @@ class FindDialog : public EditorsTest {
   }
   // The marked hit of an editor as "first-last" in character offsets, "" when none.
   std::string hit(const tk::Widget& editor) {
-    std::vector<std::string> r = tk::list_items(editor.call_obj({"tag", "ranges", "find_match"}));
+    std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "find_match"}));
     if (r.size() != 2) return "";
     return offset(editor, r[0]) + "-" + offset(editor, r[1]);
   }
@@ -36,14 +42,14 @@ class FindDialog : public EditorsTest {
     return n.empty() ? "0" : n;
   }
   std::string selection(const tk::Widget& editor) {
-    std::vector<std::string> r = tk::list_items(editor.call_obj({"tag", "ranges", "sel"}));
+    std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "sel"}));
     if (r.size() != 2) return "";
     return offset(editor, r[0]) + "-" + offset(editor, r[1]);
   }
   std::vector<corvane_test::DialogCall> boxes() { return dialogs().calls_of("tk_messageBox"); }
   int dialogs_open() {
     int n = 0;
-    for (const std::string& child : tk::list_items(ip().call_obj({"winfo", "children", "."})))
+    for (const std::string& child : items(ip().call_obj({"winfo", "children", "."})))
       if (child.find(".find_replace") == 0) ++n;
     return n;
   }
@@ -68,7 +74,7 @@ TEST_F(FindDialog, OpensGrabbedWithEmptyFieldsAndTheFocusInFind) {
       EXPECT_EQ(ip().call({"set", part(box).cget("-variable")}), "0");
     std::vector<std::string> buttons;
     for (const std::string& b :
-         tk::list_items(ip().call_obj({"winfo", "children", dlg.path() + ".btn_frame"})))
+         items(ip().call_obj({"winfo", "children", dlg.path() + ".btn_frame"})))
       buttons.push_back(tk::Widget(ip(), b).cget("-text"));
     EXPECT_EQ(buttons,
               (std::vector<std::string>{"Prev", "Next", "Replace", "Replace All", "Close"}));
@@ -146,7 +152,7 @@ TEST_F(FindDialog, HitsAfterAWideCharacterAndAcrossLinesCoverExactlyTheMatch) {
   std::vector<std::string> covered;
   for (int i = 0; i < 4; ++i) {
     click("next");
-    std::vector<std::string> r = tk::list_items(editor.call_obj({"tag", "ranges", "find_match"}));
+    std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "find_match"}));
     ASSERT_EQ(r.size(), 2u);
     covered.push_back(r[0] + " " + editor.call({"get", r[0], r[1]}));
   }
@@ -154,7 +160,7 @@ TEST_F(FindDialog, HitsAfterAWideCharacterAndAcrossLinesCoverExactlyTheMatch) {
   // A match across the line end covers the line end too.
   type_into("find_entry", "b\\nA");
   click("next");
-  std::vector<std::string> r = tk::list_items(editor.call_obj({"tag", "ranges", "find_match"}));
+  std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "find_match"}));
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(editor.call({"get", r[0], r[1]}), "b\nA");
   EXPECT_EQ(win().model_text.call({"tag", "ranges", "find_match"}), "");
