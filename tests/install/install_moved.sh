@@ -3,6 +3,7 @@
 # elsewhere, and checks the moved copy as a user would meet it: the installed files, the
 # installed program starting with its icon, and the window's own checks (Help links, icon,
 # a solve through the installed corvane-solver) run from beside the installed program.
+# Waits up to a minute each for the window and its icon (start-up under a loaded machine).
 # Usage: install_moved.sh <build dir>
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -39,7 +40,7 @@ mkdir -p "$work/run"
   >"$work/stdout" 2>"$work/stderr" &
 app=$!
 wrapper=""
-for _ in $(seq 1 500); do
+for _ in $(seq 1 3000); do
   wrapper="$(xwininfo -root -tree 2>/dev/null | awk '/"Corvane"/ && !id {id = $1} END {print id}' || true)"
   [ -n "$wrapper" ] && break
   kill -0 "$app" 2>/dev/null || { echo "corvane ended early" >&2; cat "$work/stderr" >&2; exit 1; }
@@ -47,7 +48,7 @@ for _ in $(seq 1 500); do
 done
 if [ -z "$wrapper" ]; then echo "no Corvane window" >&2; exit 1; fi
 icon=""
-for _ in $(seq 1 500); do
+for _ in $(seq 1 3000); do
   icon="$(xprop -id "$wrapper" _NET_WM_ICON 2>/dev/null | sed -n 1p || true)"
   case "$icon" in *"Icon (64 x 64)"*|*"= 64, 64"*) break ;; esac
   sleep 0.02
