@@ -5,6 +5,8 @@
 
 void VUZOVU::_on_close() {
   _shutting_down = true;
+  // A pass must not run once the window is going.
+  _cancel_all_scheduled_highlights();
   if (_solver_alive()) {
     try {
       stop_model();
