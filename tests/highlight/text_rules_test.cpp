@@ -174,13 +174,13 @@ TEST(TagChunks, CallsCarryAtMostTwoThousandIndicesInWholePairs) {
     std::string first;
   };
   auto record = [](size_t n) {
-    std::vector<tk::Obj> indices;
-    for (size_t i = 0; i < n; ++i) indices.emplace_back(std::to_string(i));
+    std::vector<std::string> indices;
+    for (size_t i = 0; i < n; ++i) indices.push_back(std::to_string(i));
     std::vector<Call> calls;
-    highlight::add_tag_in_chunks("NAME", indices,
-                                 [&](const std::string& tag, const tk::Obj* first, size_t count) {
-                                   calls.push_back({tag, count, first->str()});
-                                 });
+    highlight::add_tag_in_chunks(
+        "NAME", indices, [&](const std::string& tag, const std::string* first, size_t count) {
+          calls.push_back({tag, count, *first});
+        });
     return calls;
   };
   auto calls = record(5000);  // 2,500 tokens
