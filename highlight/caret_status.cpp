@@ -32,10 +32,12 @@ void VUZOVU::_update_caret_position(const tk::Widget& text_widget) {
 
     // Every line that an ERROR range touches, in text order.
     std::vector<long> error_lines;
-    tk::Obj ranges = text_widget.call_obj({"tag", "ranges", "ERROR"});
-    std::vector<std::string> bounds = tk::list_elements(ranges);
-    for (size_t i = 0; i + 1 < bounds.size(); i += 2)
-      for (long l = line_of(bounds[i]); l <= line_of(bounds[i + 1]); ++l) error_lines.push_back(l);
+    std::optional<std::vector<tk::Obj>> bounds =
+        tk::list_elements(text_widget.call_obj({"tag", "ranges", "ERROR"}));
+    if (!bounds) throw tk::TclError("ERROR ranges are not a list");
+    for (size_t i = 0; i + 1 < bounds->size(); i += 2)
+      for (long l = line_of((*bounds)[i].str()); l <= line_of((*bounds)[i + 1].str()); ++l)
+        error_lines.push_back(l);
 
     std::optional<std::string> stored;
     if (auto it = _last_syntax_error_by_widget.find(text_widget.path());

@@ -54,17 +54,6 @@ void free_command(ClientData data) {
 
 }  // namespace
 
-std::vector<std::string> list_elements(const Obj& list) {
-  int count = 0;
-  Tcl_Obj** items = nullptr;
-  if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &items) != TCL_OK)
-    throw TclError("not a list: " + list.str());
-  std::vector<std::string> out;
-  out.reserve(count);
-  for (int i = 0; i < count; ++i) out.push_back(from_tcl(items[i]));
-  return out;
-}
-
 Interp::Interp() {
   static bool found = (Tcl_FindExecutable(nullptr), true);
   (void)found;

@@ -20,9 +20,6 @@ class TclError : public base::Error {
   explicit TclError(const std::string& message) : base::Error("TclError", message) {}
 };
 
-// The elements of a Tcl list as UTF-8 texts; throws TclError when `list` is not a list.
-std::vector<std::string> list_elements(const Obj& list);
-
 // A C++ command callable from Tcl: gets the words after the command name, gives the result.
 using Callback = std::function<std::string(const std::vector<std::string>& args)>;
 

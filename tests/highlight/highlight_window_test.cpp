@@ -27,10 +27,17 @@ const char* const PARSER_ERROR_MODEL =
     "int = 4;\n"
     "minimize x[1];\n";
 
+// The texts of a Tcl list.
+std::vector<std::string> texts(const tk::Obj& list) {
+  std::vector<std::string> out;
+  for (const tk::Obj& item : tk::list_elements(list).value()) out.push_back(item.str());
+  return out;
+}
+
 class Highlighting : public WindowTest {
  protected:
   std::vector<std::string> ranges(const tk::Widget& editor, const std::string& tag) {
-    return tk::list_elements(editor.call_obj({"tag", "ranges", tag}));
+    return texts(editor.call_obj({"tag", "ranges", tag}));
   }
   // Every token tag's ranges, for comparing two colourings.
   std::map<std::string, std::vector<std::string>> colours(const tk::Widget& editor) {
@@ -59,7 +66,7 @@ class Highlighting : public WindowTest {
 
 TEST_F(Highlighting, TagsFollowTheTableWithErrorLastAndItsColours) {
   for (const tk::Widget* editor : {&win().model_text, &win().data_text}) {
-    std::vector<std::string> names = tk::list_elements(editor->call_obj({"tag", "names"}));
+    std::vector<std::string> names = texts(editor->call_obj({"tag", "names"}));
     std::vector<std::string> ours;
     for (const std::string& n : names)
       if (n != "sel") ours.push_back(n);
