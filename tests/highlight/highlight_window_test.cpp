@@ -30,7 +30,8 @@ const char* const PARSER_ERROR_MODEL =
 // The texts of a Tcl list.
 std::vector<std::string> texts(const tk::Obj& list) {
   std::vector<std::string> out;
-  for (const tk::Obj& item : tk::list_elements(list).value()) out.push_back(item.str());
+  std::optional<std::vector<tk::Obj>> items = tk::list_elements(list);
+  for (const tk::Obj& item : items.value()) out.push_back(item.str());
   return out;
 }
 
