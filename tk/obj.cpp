@@ -1,4 +1,5 @@
 #include "tk/obj.hpp"
+#include "tk/interp.hpp"
 
 namespace tk {
 namespace {
@@ -169,6 +170,15 @@ std::optional<std::vector<Obj>> list_elements(const Obj& list) {
   std::vector<Obj> out;
   out.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) out.push_back(Obj::adopt(items[i]));
+  return out;
+}
+
+std::vector<std::string> list_items(const Obj& value) {
+  std::optional<std::vector<Obj>> items = list_elements(value);
+  if (!items) throw TclError("not a list: " + value.str());
+  std::vector<std::string> out;
+  out.reserve(items->size());
+  for (const Obj& item : *items) out.push_back(item.str());
   return out;
 }
 

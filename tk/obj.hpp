@@ -53,5 +53,7 @@ Obj list(const std::vector<Obj>& words);
 
 // The elements of a Tcl list; none when the value is not a well-formed list.
 std::optional<std::vector<Obj>> list_elements(const Obj& list);
+// The same as UTF-8 texts; throws TclError for a value that is no list.
+std::vector<std::string> list_items(const Obj& value);
 
 }  // namespace tk
