@@ -5,6 +5,8 @@
 
 void VUZOVU::_on_close() {
   _shutting_down = true;
+  // A pass must not run once the window is going.
+  _cancel_all_scheduled_highlights();
   // Also a child that has ended with its message unread: the stop drains and records it.
   try {
     stop_model();
