@@ -420,7 +420,25 @@ class VUZOVU {
   void genai_generate();
   void genai_feedback();
   void _genai_solve_and_explain();
+  void _run_genai_generate(const PromptInput& prompt_input);
+  void _run_genai_feedback(const PromptInput& prompt_input);
+  // The file-safe display time of a session ("2024-05-01_13-45-07"), now without one.
+  std::string _genai_safe_timestamp(const std::string& session_id) const;
+  void _set_pending_genai_revisions(const Json& pending);
   void _clear_pending_genai_revisions();
+  void _close_pending_genai_diff_preview();
+  void _apply_pending_genai_revisions();
+  void _show_pending_genai_diff_preview();
+  void _build_genai_review_window();
+  std::string _review_withdraw_command;  // the review window's Close (Tcl name, made once)
+  std::string _review_apply_command;     // its "Apply revisions"
+  // Modal prompt dialogs offered to callers: a multi-line text, and a text with attached
+  // images; nothing when cancelled.
+  std::optional<std::string> _ask_multiline(const std::string& title, const std::string& prompt,
+                                            const std::string& initial_text = "");
+  std::optional<PromptInput> _ask_prompt_with_images(const std::string& title,
+                                                     const std::string& prompt,
+                                                     const std::string& initial_text = "");
 
   // --- Find and replace ---
   void _open_find_replace_dialog(bool replace = false);
