@@ -90,6 +90,24 @@ void append_member(Json& object, std::string key, Json value) {
   members_of(object).emplace_back(std::move(key), std::move(value));
 }
 
+ObjectIndex::ObjectIndex(Json& object) : object_(object) {
+  Members& members = members_of(object_);
+  at_.reserve(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) at_.emplace(members[i].first, i);
+}
+
+Json* ObjectIndex::find(const std::string& key) {
+  auto it = at_.find(key);
+  return it == at_.end() ? nullptr : &members_of(object_)[it->second].second;
+}
+
+Json& ObjectIndex::add(const std::string& key, Json value) {
+  Members& members = members_of(object_);
+  at_.emplace(key, members.size());
+  members.emplace_back(key, std::move(value));
+  return members.back().second;
+}
+
 Json parse_json(std::string_view text) {
   OrderedBuilder builder;
   Json::sax_parse(text.begin(), text.end(), &builder);

@@ -4,6 +4,7 @@
 // 60,000 variables took seconds. These helpers append members without that scan.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/text.hpp"
 
@@ -15,5 +16,23 @@ void append_member(Json& object, std::string key, Json value);
 // Parses JSON text into ordered values; a repeated key keeps its first place and its last
 // value, as a JSON reader usually does. Throws nlohmann's parse_error on malformed text.
 Json parse_json(std::string_view text);
+
+// Finds the members of one object by key in constant time, for a pass that looks up many
+// keys. Members added through it keep it whole; nothing else may change the object while
+// the index is in use.
+class ObjectIndex {
+ public:
+  // `object` is an object or null (which becomes an empty object).
+  explicit ObjectIndex(Json& object);
+  // The value of `key`, or nullptr when the object has no such member.
+  Json* find(const std::string& key);
+  bool contains(const std::string& key) { return find(key) != nullptr; }
+  // Adds a member whose key the object does not have yet and returns its value.
+  Json& add(const std::string& key, Json value);
+
+ private:
+  Json& object_;
+  std::unordered_map<std::string, std::size_t> at_;
+};
 
 }  // namespace base

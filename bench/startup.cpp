@@ -1,55 +1,194 @@
-// Start-up: time from creating the main window to its first mapped frame, and resident
-// memory once it idles. Run under a display (xvfb-run -a build/bench_startup).
+// Start-up as a user waits for it: whole processes, from exec to the first map of the main
+// window, timed from outside on the same display. The reference is an empty `wish` window of
+// the same size started in the same round (paired rounds, order alternating); then the same
+// with an earlier history of 1,000, 10,000 and 100,000 realistic sessions in the working
+// folder. Not counted: the frames drawn after the map, and work the window does later
+// (model discovery, the side-panel settling). Run under a display (xvfb-run -a).
+//
+//   bench_startup [rounds] [corvane program, default the one built beside this bench]
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "base/paths.hpp"
+#include "tests/support/session_history.hpp"
 #include "tests/support/window_fixture.hpp"
+
+// After the test support: Xlib's macros (None, Bool) would break its headers.
+#include <X11/Xlib.h>
+
+extern char** environ;
 
 namespace {
 
-long resident_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
+using Clock = std::chrono::steady_clock;
+
+struct Stats {
+  double min, median, max;
+};
+
+Stats stats(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2], v.back()};
+}
+
+// Watches the display for top-level windows being mapped.
+class MapWatch {
+ public:
+  MapWatch() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) {
+      std::fprintf(stderr, "no display (run under xvfb-run -a)\n");
+      std::exit(2);
+    }
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, True);
+  }
+  ~MapWatch() { XCloseDisplay(display_); }
+
+  // Starts `argv` in `dir` with `env` and returns the seconds until it maps a top-level
+  // window; the process is then killed and reaped.
+  double time_to_map(const std::vector<std::string>& argv, const std::string& dir,
+                     const std::vector<std::string>& env) {
+    XSync(display_, True);  // forget earlier events
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = 0;
+    Clock::time_point start = Clock::now();
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      std::fprintf(stderr, "cannot start %s\n", args[0]);
+      std::exit(2);
+    }
+    double seconds = -1;
+    while (seconds < 0) {
+      while (XPending(display_)) {
+        XEvent ev;
+        XNextEvent(display_, &ev);
+        if (ev.type == MapNotify && !ev.xmap.override_redirect) {
+          seconds = std::chrono::duration<double>(Clock::now() - start).count();
+          break;
+        }
+      }
+      if (seconds >= 0) break;
+      if (std::chrono::duration<double>(Clock::now() - start).count() > 120) {
+        std::fprintf(stderr, "%s did not map a window within 120 s\n", args[0]);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        std::exit(1);
+      }
+      pollfd p{ConnectionNumber(display_), POLLIN, 0};
+      poll(&p, 1, 50);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return seconds;
+  }
+
+ private:
+  Display* display_;
+};
+
+// The environment of a started program: ours, with its own configuration folder and no
+// provider keys (model discovery then stays local).
+std::vector<std::string> environment_in(const std::string& config) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string s = *e;
+    for (const char* drop : {"XDG_CONFIG_HOME=", "OPENAI_API_KEY=", "GEMINI_API_KEY="})
+      if (s.rfind(drop, 0) == 0) s.clear();
+    if (!s.empty()) env.push_back(s);
+  }
+  env.push_back("XDG_CONFIG_HOME=" + config);
+  return env;
+}
+
+const char* verdict(bool ok) {
+  return ok ? "PASS" : "FAIL";
 }
 
 }  // namespace
 
-int main() {
-  corvane_test::TempWorkspace workspace;
-  const int runs = 5;
-  double best_ms = 1e9, total_ms = 0, first_ms = 0;
-  long rss = 0;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    VUZOVU window;
-    bool mapped = false;
-    window.interp().bind(
-        ".", "<Map>",
-        [&](const std::vector<std::string>&) {
-          mapped = true;
-          return std::string();
-        },
-        {}, true);
-    window.interp().pump_until([&] { return mapped; }, 10000);
-    double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (i == 0) first_ms = ms;
-    best_ms = std::min(best_ms, ms);
-    total_ms += ms;
-    // Idle for a moment so discovery and start-up timers have run.
-    auto idle_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    window.interp().pump_until([&] { return std::chrono::steady_clock::now() >= idle_until; },
-                               1000);
-    rss = resident_kib();
+int main(int argc, char** argv) {
+  int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  corvane_test::TempWorkspace ws;
+  MapWatch watch;
+  const std::string corvane = argc > 2 ? argv[2] : std::string(CORVANE_BUILD_DIR) + "/corvane";
+  base::write_file(ws.path("empty.tcl"), "wm geometry . 1150x700\n");
+  const std::vector<std::string> wish = {"wish", ws.path("empty.tcl")};
+
+  // A working folder per history size, each with its own configuration folder.
+  const std::vector<int> sizes = {0, 1000, 10000, 100000};
+  std::vector<std::string> dirs;
+  for (int n : sizes) {
+    std::string dir = ws.path("history-" + std::to_string(n));
+    std::filesystem::create_directories(dir + "/config");
+    if (n) base::write_file(dir + "/.velda_session", corvane_test::session_history_text(n));
+    dirs.push_back(dir);
   }
-  std::printf(
-      "startup to first mapped window: first %.1f ms, best %.1f ms, mean %.1f ms (%d runs)\n",
-      first_ms, best_ms, total_ms / runs, runs);
-  std::printf("resident memory when idle: %.1f MiB\n", rss / 1024.0);
+
+  // Paired rounds without history: wish and corvane one after the other, order alternating.
+  std::vector<double> ours, theirs, ratio;
+  for (int r = 0; r < rounds; ++r) {
+    auto env = environment_in(dirs[0] + "/config");
+    double a = 0, b = 0;
+    if (r % 2 == 0) {
+      a = watch.time_to_map(wish, dirs[0], env);
+      b = watch.time_to_map({corvane}, dirs[0], env);
+    } else {
+      b = watch.time_to_map({corvane}, dirs[0], env);
+      a = watch.time_to_map(wish, dirs[0], env);
+    }
+    theirs.push_back(a);
+    ours.push_back(b);
+    ratio.push_back(b / a);
+  }
+  Stats w = stats(theirs), c = stats(ours), q = stats(ratio);
+  std::printf("exec to first map, %d paired rounds (min / median / max)\n", rounds);
+  std::printf("  empty wish 1150x700:  %6.1f %6.1f %6.1f ms\n", w.min * 1e3, w.median * 1e3,
+              w.max * 1e3);
+  std::printf("  corvane, no history:  %6.1f %6.1f %6.1f ms\n", c.min * 1e3, c.median * 1e3,
+              c.max * 1e3);
+  std::printf("  ratio corvane/wish:   %6.2f %6.2f %6.2f\n", q.min, q.median, q.max);
+
+  // With history: the same start in folders whose session file holds earlier sessions.
+  std::vector<double> medians = {c.median};
+  for (size_t i = 1; i < sizes.size(); ++i) {
+    int n = sizes[i];
+    int k = n >= 100000 ? std::max(1, rounds / 3) : rounds;
+    std::vector<double> t;
+    for (int r = 0; r < k; ++r)
+      t.push_back(watch.time_to_map({corvane}, dirs[i], environment_in(dirs[i] + "/config")));
+    Stats s = stats(t);
+    medians.push_back(s.median);
+    std::printf("  corvane, %6d earlier sessions (%5.1f MB): %7.1f %7.1f %7.1f ms (%d runs)\n", n,
+                static_cast<double>(std::filesystem::file_size(dirs[i] + "/.velda_session")) / 1e6,
+                s.min * 1e3, s.median * 1e3, s.max * 1e3, k);
+  }
+  // Linear: the cost each session adds at 100,000 against the cost it adds at 10,000.
+  double per_10k = (medians[2] - medians[0]) / 10000, per_100k = (medians[3] - medians[0]) / 100000;
+  double growth = per_100k / per_10k;
+  std::printf("  added per session: %.1f us at 10,000, %.1f us at 100,000\n", per_10k * 1e6,
+              per_100k * 1e6);
+
+  std::printf("TARGET startup_vs_wish %.2f 1.30 ratio %s\n", q.median, verdict(q.median <= 1.3));
+  std::printf("TARGET startup_100000_sessions %.2f 2.00 s %s\n", medians[3],
+              verdict(medians[3] <= 2.0));
+  std::printf("TARGET startup_history_linear %.2f 1.50 ratio %s\n", growth, verdict(growth <= 1.5));
   return 0;
 }

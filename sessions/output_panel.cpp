@@ -91,5 +91,7 @@ void VUZOVU::_show_output_session(const std::string& session_id) {
   _viewing_output_session_id = session_id;
   if (!_current_output_session_id || _current_output_session_id->empty())
     _current_output_session_id = session_id;
-  _save_session();
+  // One rewrite for the output that usually follows at once (a solve's or a request's first
+  // lines), on the session file's own timer.
+  _schedule_session_save();
 }

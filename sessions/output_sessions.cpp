@@ -53,6 +53,5 @@ std::string VUZOVU::_begin_new_output_session(const std::string& header) {
   _current_output_session_id = id;
   _viewing_output_session_id = id;
   _show_output_session(id);
-  _save_session();
   return id;
 }

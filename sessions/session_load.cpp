@@ -27,6 +27,7 @@ std::string read_regular_utf8(const std::string& path) {
     throw base::IOError("Not a regular file: '" + path + "'");
   }
   std::string out;
+  out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   while (true) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -66,12 +67,13 @@ const Json* member(const Json& state, const char* key) {
   return it == state.end() ? nullptr : &*it;
 }
 
-// A table member: an empty table when missing or empty-valued, else the object itself.
-Json table_member(const Json& state, const char* key) {
-  const Json* value = member(state, key);
-  if (!value || !base::truthy(*value)) return Json::object();
-  if (!value->is_object()) throw base::ValueError(std::string("'") + key + "' is not a mapping");
-  return *value;
+// A table member: an empty table when missing or empty-valued, else the object itself,
+// moved out of the parsed state (which is not read for it again).
+Json table_member(Json& state, const char* key) {
+  auto it = state.find(key);
+  if (it == state.end() || !base::truthy(*it)) return Json::object();
+  if (!it->is_object()) throw base::ValueError(std::string("'") + key + "' is not a mapping");
+  return std::move(*it);
 }
 
 std::string as_text(const Json& value) {
@@ -132,12 +134,14 @@ void VUZOVU::_load_session() {
         value && base::truthy(*value)) {
       if (!value->is_object())
         throw base::ValueError("'output_session_artifacts' is not a mapping");
+      // The parsed object has each key once, so the records are appended without a search.
       for (const auto& [sid, entry] : value->items()) {
         if (!entry.is_object()) continue;
         Json record = Json::object();
         for (const char* field : {"model_text", "data_text"})
-          if (auto it = entry.find(field); it != entry.end()) record[field] = snapshot_field(*it);
-        _output_session_artifacts[sid] = std::move(record);
+          if (auto it = entry.find(field); it != entry.end())
+            base::append_member(record, field, snapshot_field(*it));
+        base::append_member(_output_session_artifacts, sid, std::move(record));
       }
     }
 
@@ -149,23 +153,28 @@ void VUZOVU::_load_session() {
       _viewing_output_session_id = as_text(*value);
 
     // Timestamps and labels the file lacks are rebuilt from the row texts.
+    // The tables are indexed once, so each id costs the same however long the history is.
     const std::string separator = " \u2022 ";
+    base::ObjectIndex shown_rows(_output_session_display);
+    base::ObjectIndex stamps(_output_session_timestamp);
+    base::ObjectIndex labels(_output_session_label);
     for (const std::string& sid : _output_session_ids) {
-      auto shown = _output_session_display.find(sid);
-      const std::string row = shown != _output_session_display.end() ? row_text(*shown) : sid;
+      const Json* shown = shown_rows.find(sid);
+      const std::string row = shown ? row_text(*shown) : sid;
       size_t cut = row.find(separator);
-      if (!_output_session_timestamp.contains(sid))
-        _output_session_timestamp[sid] = cut != std::string::npos ? row.substr(0, cut) : row;
-      if (!_output_session_label.contains(sid)) {
-        const Json& stamp = _output_session_timestamp[sid];
-        if (!stamp.is_string()) throw base::ValueError("a display timestamp is not text");
-        const std::string prefix = stamp.get<std::string>() + separator;
+      const Json* stamp = stamps.find(sid);
+      if (!stamp) stamp = &stamps.add(sid, cut != std::string::npos ? row.substr(0, cut) : row);
+      if (!labels.contains(sid)) {
+        if (!stamp->is_string()) throw base::ValueError("a display timestamp is not text");
+        const std::string& stamp_text = stamp->get_ref<const std::string&>();
         std::string label = row;
-        if (!stamp.get_ref<const std::string&>().empty() && row.rfind(prefix, 0) == 0)
-          label = row.substr(prefix.size());
+        if (!stamp_text.empty() && row.size() > stamp_text.size() &&
+            row.compare(0, stamp_text.size(), stamp_text) == 0 &&
+            row.compare(stamp_text.size(), separator.size(), separator) == 0)
+          label = row.substr(stamp_text.size() + separator.size());
         else if (cut != std::string::npos)
           label = row.substr(cut + separator.size());
-        _output_session_label[sid] = label;
+        labels.add(sid, label);
       }
     }
   } catch (const std::exception& e) {
@@ -176,11 +185,15 @@ void VUZOVU::_load_session() {
   if (request_listbox.exists()) {
     try {
       request_listbox.call({"delete", 0, "end"});
+      // All rows in one insert.
+      base::ObjectIndex shown_rows(_output_session_display);
+      std::vector<tk::Obj> insert = {"insert", "end"};
+      insert.reserve(_output_session_ids.size() + 2);
       for (const std::string& sid : _output_session_ids) {
-        auto shown = _output_session_display.find(sid);
-        request_listbox.call(
-            {"insert", "end", shown != _output_session_display.end() ? as_text(*shown) : sid});
+        const Json* shown = shown_rows.find(sid);
+        insert.emplace_back(shown ? as_text(*shown) : sid);
       }
+      request_listbox.call(insert);
       const auto& viewing = _viewing_output_session_id;
       auto found = viewing && !viewing->empty()
                        ? std::find(_output_session_ids.begin(), _output_session_ids.end(), *viewing)

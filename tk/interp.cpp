@@ -22,8 +22,15 @@ struct CommandData {
   bool breaks;
 };
 
+void destroy_command_data(char* data) {
+  delete reinterpret_cast<CommandData*>(data);
+}
+
+// A command may be deleted by its own call (a menu rebuilt from its own entry, a window
+// destroyed from its own binding): the data stays preserved until the call returns.
 int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   auto* cd = static_cast<CommandData*>(data);
+  Tcl_Preserve(cd);
   std::vector<std::string> args;
   args.reserve(objc > 0 ? objc - 1 : 0);
   for (int i = 1; i < objc; ++i) args.push_back(from_tcl(objv[i]));
@@ -33,14 +40,16 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     result = cd->fn(args);
     ok = true;
   });
-  if (ok && cd->breaks && result == "break") return TCL_BREAK;
+  bool breaks = cd->breaks;
+  Tcl_Release(cd);
+  if (ok && breaks && result == "break") return TCL_BREAK;
   Obj r(result);
   Tcl_SetObjResult(interp, r.get());
   return TCL_OK;
 }
 
 void free_command(ClientData data) {
-  delete static_cast<CommandData*>(data);
+  Tcl_EventuallyFree(data, destroy_command_data);
 }
 
 }  // namespace

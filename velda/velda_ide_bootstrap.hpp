@@ -19,6 +19,8 @@
 #include "tk/style.hpp"
 #include "tk/vars.hpp"
 #include "tk/widget.hpp"
+#include "velda/genai/method_module.hpp"
+#include "velda/genai/prompt_input.hpp"
 
 using base::Json;
 
@@ -113,15 +115,7 @@ class StatusVarProxy {
 };
 
 // A GenAI prompt payload: a text, or a mapping with "text" and "images" (each a "path").
-struct PromptInput {
-  bool is_mapping = false;
-  std::string text;
-  std::vector<std::string> images;
-  static PromptInput from_text(std::string t) { return PromptInput{false, std::move(t), {}}; }
-  static PromptInput from_mapping(std::string t, std::vector<std::string> paths) {
-    return PromptInput{true, std::move(t), std::move(paths)};
-  }
-};
+using PromptInput = velda::genai::PromptInput;
 
 class SolverProcess;  // the running solve's child process and its pipe (runs/)
 
@@ -417,6 +411,8 @@ class VUZOVU {
   std::string _label_for_method(const std::string& key) const;
   void _on_select_genai_model(const std::string& provider_key, const std::string& model_name);
   void _on_select_genai_method(const std::string& method_key);
+  // The chosen method's module, or the default one after a logged fallback.
+  velda::genai::ModulePtr _import_selected_genai_module();
   void genai_generate();
   void genai_feedback();
   void _genai_solve_and_explain();

@@ -23,3 +23,20 @@ TEST(OrderedJson, AppendedMembersKeepTheirOrderAndRoundTripInLinearTime) {
   EXPECT_EQ(back.back(), 1);
   EXPECT_EQ(back, solution);
 }
+
+TEST(OrderedJson, ObjectIndexFindsAndAddsMembersInPlace) {
+  base::Json table = base::parse_json(R"({"a": 1, "b": {"x": 2}})");
+  base::ObjectIndex index(table);
+  ASSERT_NE(index.find("b"), nullptr);
+  EXPECT_EQ(index.find("b")->at("x"), 2);
+  EXPECT_EQ(index.find("z"), nullptr);
+  for (int i = 0; i < 1000; ++i) index.add("k" + std::to_string(i), i);
+  *index.find("a") = "changed";
+  EXPECT_TRUE(index.contains("k999"));
+  EXPECT_EQ(table.size(), 1002u);
+  EXPECT_EQ(table.begin().value(), "changed");
+  EXPECT_EQ(table.back(), 999);
+  base::Json none;
+  base::ObjectIndex(none).add("only", true);
+  EXPECT_EQ(none.dump(), R"({"only":true})");
+}

@@ -117,6 +117,7 @@ TEST_F(HistoryDelete, TheNextOlderSessionTakesTheDeletedRowsPlace) {
     EXPECT_EQ(win().status_var.get(), "Session deleted.") << c.name;
     Json expected_ids = Json::array();
     for (int i : c.rows_left) expected_ids.push_back(ids[i]);
+    ASSERT_TRUE(pump_until([&] { return !win()._session_save_after_id; })) << c.name;
     EXPECT_EQ(saved_ids(), expected_ids) << c.name;
   }
 }

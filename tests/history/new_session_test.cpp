@@ -99,6 +99,7 @@ TEST_F(NewSession, ARunningOperationRefusesIt) {
 
 TEST_F(NewSession, ASessionFileThatCannotBeRemovedIsLoggedAndTheRestStillRuns) {
   open_sessions({"Solve: a"});
+  win()._flush_session_save();
   std::filesystem::create_directory(session_file() + "_dir");
   std::filesystem::remove(session_file());
   std::filesystem::rename(session_file() + "_dir", session_file());

@@ -35,8 +35,9 @@ class HistoryList : public WindowTest {
   }
   std::string session_file() { return corvane_test::read_file(workspace_->path(".velda_session")); }
   bool file_says_viewing(const std::string& id) {
-    return session_file().find("\"viewing_output_session_id\": \"" + id + "\"") !=
-           std::string::npos;
+    return base::is_regular_file(workspace_->path(".velda_session")) &&
+           session_file().find("\"viewing_output_session_id\": \"" + id + "\"") !=
+               std::string::npos;
   }
 };
 
@@ -66,7 +67,7 @@ TEST_F(HistoryList, ClickingARowShowsItsSessionAndKeepsTheCurrentOne) {
   EXPECT_EQ(panel(), "Solve: first\nresult a\n");
   EXPECT_EQ(win()._viewing_output_session_id, a);
   EXPECT_EQ(win()._current_output_session_id, b);
-  EXPECT_TRUE(file_says_viewing(a));
+  EXPECT_TRUE(pump_until([&] { return file_says_viewing(a); }));
   // Output of the running session is kept but not shown while another row is viewed.
   win()._append_output("more b\n");
   EXPECT_EQ(panel(), "Solve: first\nresult a\n");
@@ -77,6 +78,7 @@ TEST_F(HistoryList, ClickingARowShowsItsSessionAndKeepsTheCurrentOne) {
 TEST_F(HistoryList, SelectionEventWithoutARowChangesNothing) {
   win()._clear_output("Solve: x");
   list().call({"selection", "clear", 0, "end"});
+  win()._flush_session_save();
   std::string before = session_file();
   win()._viewing_output_session_id = "elsewhere";
   ip().call({"event", "generate", list().path(), "<<ListboxSelect>>"});

@@ -35,7 +35,9 @@ TEST_F(OutputSessions, OpeningListsSelectsShowsAndSavesTheSession) {
   EXPECT_EQ(win()._current_output_session_id, id);
   EXPECT_EQ(win()._viewing_output_session_id, id);
   EXPECT_EQ(win().output_text.cget("-state"), "disabled");
-  EXPECT_TRUE(base::is_regular_file(session_file()));
+  // The file follows on the session file's timer, not inside the call.
+  EXPECT_FALSE(base::is_regular_file(session_file()));
+  EXPECT_TRUE(pump_until([&] { return base::is_regular_file(session_file()); }));
 
   std::string plain = win()._clear_output();
   EXPECT_EQ(win()._output_sessions[plain], "");
@@ -112,6 +114,7 @@ TEST_F(OutputSessions, AppendWithoutAnySessionStoresNothing) {
 
 TEST_F(OutputSessions, ManyAppendsInOneTurnShareOneRewriteThatFollowsThem) {
   std::string id = win()._clear_output("Solve: x");
+  ASSERT_TRUE(pump_until([&] { return base::is_regular_file(session_file()); }));
   std::string before = corvane_test::read_file(session_file());
   for (int i = 0; i < 1000; ++i) win()._append_output("line " + std::to_string(i) + "\n");
   // Nothing rewritten yet: the tables and the panel already hold every line.

@@ -174,6 +174,19 @@ TEST_F(SessionLoad, RebuildsTimestampsAndLabelsFromRowTexts) {
                 .dump());
 }
 
+TEST_F(SessionLoad, RebuiltEntriesFollowTheHistoryOrderOnceEach) {
+  const std::string bullet = " \u2022 ";
+  Json file = {{"output_sessions", Json::object()},
+               {"output_session_ids", {"b", "a", "b"}},
+               {"output_session_display", {{"a", "A" + bullet + "x"}, {"b", "B"}}},
+               {"output_session_label", {{"c", "kept"}}}};
+  start_with(file.dump());
+  EXPECT_EQ(win()._output_session_timestamp.dump(), Json({{"b", "B"}, {"a", "A"}}).dump());
+  EXPECT_EQ(win()._output_session_label.dump(),
+            Json({{"c", "kept"}, {"b", "B"}, {"a", "x"}}).dump());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"B", "A" + bullet + "x", "B"}));
+}
+
 TEST_F(SessionLoad, BindsOnlyReadableRegularFiles) {
   struct FileCase {
     const char* name;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "tk/interp.hpp"
@@ -73,6 +74,35 @@ TEST(TkLayer, ExceptionInCallbackIsReportedAndWindowLivesOn) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("IOError: disk gone"), std::string::npos);
   EXPECT_EQ(ip.call({"winfo", "exists", "."}), "1");
+}
+
+// A menu entry that rebuilds its own menu deletes the command still running; its callback
+// (and what it holds) must live until the call returns, then be freed.
+TEST(TkLayer, CommandDeletedByItsOwnCallIsFreedOnlyAfterItReturns) {
+  tk::Interp ip;
+  tk::Widget menu = tk::make(ip, "menu", ".m");
+  auto held = std::make_shared<std::string>("still here");
+  // Statics, so the callback can look at them without reading its own (possibly freed) captures.
+  static std::weak_ptr<std::string> watch;
+  static bool alive_after_delete;
+  watch = held;
+  alive_after_delete = false;
+  std::string seen_after_delete;
+  std::string cmd;
+  cmd = ip.command([&ip, &menu, &seen_after_delete, &cmd, held](const std::vector<std::string>&) {
+    menu.call({"delete", "0", "end"});
+    ip.delete_command(cmd);
+    alive_after_delete = !watch.expired();
+    seen_after_delete = *held;
+    return std::string();
+  });
+  held.reset();
+  menu.call({"add", "command", "-label", "Rebuild", "-command", cmd});
+  menu.call({"invoke", "Rebuild"});
+  EXPECT_TRUE(alive_after_delete);
+  EXPECT_EQ(seen_after_delete, "still here");
+  EXPECT_TRUE(watch.expired());
+  EXPECT_THROW(ip.call({cmd}), tk::TclError);
 }
 
 TEST(TkLayer, TclErrorsThrowTclError) {
