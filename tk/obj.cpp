@@ -1,4 +1,5 @@
 #include "tk/obj.hpp"
+#include "tk/interp.hpp"
 
 namespace tk {
 namespace {
@@ -88,6 +89,17 @@ std::string Obj::str() const {
 
 Obj list(const std::vector<Obj>& words) {
   return Obj(words);
+}
+
+std::vector<std::string> list_items(const Obj& value) {
+  int count = 0;
+  Tcl_Obj** items = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, value.get(), &count, &items) != TCL_OK)
+    throw TclError("not a list: " + value.str());
+  std::vector<std::string> out;
+  out.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) out.push_back(from_tcl(items[i]));
+  return out;
 }
 
 }  // namespace tk

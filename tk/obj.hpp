@@ -44,4 +44,7 @@ std::string from_tcl(Tcl_Obj* obj);
 // A list built from words, for a script that names a registered command.
 Obj list(const std::vector<Obj>& words);
 
+// The elements of a Tcl list, as UTF-8 texts; throws TclError for a value that is no list.
+std::vector<std::string> list_items(const Obj& value);
+
 }  // namespace tk
