@@ -59,8 +59,8 @@ void VUZOVU::_run_genai_feedback(const PromptInput& prompt_input) {
   req->model_path = *model_path;
   req->data_path = data_path.value_or("");
   req->gen_module = _import_selected_genai_module();
-  req->module_logger_name = req->gen_module->name().empty() ? velda::genai::kDefaultModuleName
-                                                            : req->gen_module->name();
+  req->module_logger_name =
+      req->gen_module->name().empty() ? velda::genai::kDefaultModuleName : req->gen_module->name();
   req->operation = _start_foreground_operation({.kind = "genai-feedback",
                                                 .label = "Ask",
                                                 .header = "GenAI: Requesting feedback...",
@@ -123,11 +123,9 @@ void VUZOVU::_run_genai_feedback(const PromptInput& prompt_input) {
               {.model_name = req->model, .llm_provider = req->provider, .progress = progress});
         }
         if (!result.is_object())
-          throw base::Error("TypeError", "feedback result is not a mapping: " +
-                                             base::str(result));
+          throw base::Error("TypeError", "feedback result is not a mapping: " + base::str(result));
         auto feedback = result.find("feedback");
-        req->feedback =
-            feedback == result.end() ? "No feedback returned." : text_form(*feedback);
+        req->feedback = feedback == result.end() ? "No feedback returned." : text_form(*feedback);
         req->revised_model = revision_of(result, "revised_model");
         req->revised_data = revision_of(result, "revised_data");
         if (req->operation->cancel_requested) return;

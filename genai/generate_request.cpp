@@ -66,8 +66,8 @@ void VUZOVU::_run_genai_generate(const PromptInput& prompt_input) {
   auto req = std::make_shared<GenerateRequest>();
   req->prompt_input = prompt_input;
   req->gen_module = _import_selected_genai_module();
-  req->module_logger_name = req->gen_module->name().empty() ? velda::genai::kDefaultModuleName
-                                                            : req->gen_module->name();
+  req->module_logger_name =
+      req->gen_module->name().empty() ? velda::genai::kDefaultModuleName : req->gen_module->name();
   const std::string method = _label_for_method(genai_method_var.get());
   const std::string status = "GenAI: generating with " + *genai_provider + " \u2022 " +
                              *genai_model + " \u2022 method=" + method + " ...";
@@ -80,8 +80,8 @@ void VUZOVU::_run_genai_generate(const PromptInput& prompt_input) {
   auto on_error = [this, op](const genai::Failure& f) {
     if (op->cancel_requested) return;
     _finish_foreground_operation(op);
-    shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI Error", "-message", f.kind,
-                            "-icon", "error", "-type", "ok"});
+    shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI Error", "-message", f.kind, "-icon",
+                            "error", "-type", "ok"});
     _append_output("\nGenAI Error: " + f.message + "\n", op->session_id);
     status_var.set("GenAI: error");
   };

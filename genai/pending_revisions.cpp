@@ -64,7 +64,8 @@ void VUZOVU::_apply_pending_genai_revisions() {
   if (data_path.empty()) data_path = data_file.value_or("");
   std::string ts = text_field(record, "safe_ts");
   if (ts.empty()) ts = base::format_local(base::Clock::now(), "%Y-%m-%d_%H-%M-%S");
-  const bool had_data_file = record.contains("had_data_file") && base::truthy(record["had_data_file"]);
+  const bool had_data_file =
+      record.contains("had_data_file") && base::truthy(record["had_data_file"]);
   std::optional<std::string> session_id;
   if (record.contains("session_id") && record["session_id"].is_string())
     session_id = record["session_id"].get<std::string>();

@@ -77,15 +77,15 @@ void build_top(VUZOVU& w, PromptDialog& d, const std::string& title, const std::
                               {"-text", prompt, "-anchor", "w", "-style", "TLabel"});
   ip.call({"grid", label.path(), "-row", 0, "-column", 0, "-sticky", "ew", "-pady", tk::Obj{0, 6}});
 
-  d.txt = editors::make_scrolled_text(
-      ip, d.frm.path(),
-      {"-wrap", "word", "-width", 100, "-height", text_lines, "-font",
-       tk::Obj{w.editor_font_family, w.current_font_size}});
+  d.txt =
+      editors::make_scrolled_text(ip, d.frm.path(),
+                                  {"-wrap", "word", "-width", 100, "-height", text_lines, "-font",
+                                   tk::Obj{w.editor_font_family, w.current_font_size}});
   w._replace_scrolled_text_vbar(d.txt);
   // A scrollbar packed inside the text would otherwise size the text to itself.
   ip.call({"pack", "propagate", d.txt.path(), 0});
-  ip.call({"grid", editors::scrolled_frame(d.txt).path(), "-row", 1, "-column", 0, "-sticky",
-           "nsew"});
+  ip.call(
+      {"grid", editors::scrolled_frame(d.txt).path(), "-row", 1, "-column", 0, "-sticky", "nsew"});
   if (!initial_text.empty()) d.txt.call({"insert", "1.0", initial_text});
   ip.call({"focus", d.txt.path()});
 }
@@ -152,11 +152,12 @@ std::optional<PromptInput> VUZOVU::_ask_prompt_with_images(const std::string& ti
   tk::Widget attachments = tk::make(ip, "ttk::frame", d.frm.path() + ".attachments");
   ip.call({"grid", attachments.path(), "-row", 3, "-column", 0, "-sticky", "ew"});
   ip.call({"grid", "columnconfigure", attachments.path(), 0, "-weight", 1});
-  tk::Widget file_list = tk::make(ip, "listbox", attachments.path() + ".files",
-                                  {"-height", 4, "-exportselection", 0});
+  tk::Widget file_list =
+      tk::make(ip, "listbox", attachments.path() + ".files", {"-height", 4, "-exportselection", 0});
   ip.call({"grid", file_list.path(), "-row", 0, "-column", 0, "-sticky", "ew"});
-  tk::Widget list_bar = tk::make(ip, "ttk::scrollbar", attachments.path() + ".vbar",
-                                 {"-orient", "vertical", "-command", tk::Obj{file_list.path(), "yview"}});
+  tk::Widget list_bar =
+      tk::make(ip, "ttk::scrollbar", attachments.path() + ".vbar",
+               {"-orient", "vertical", "-command", tk::Obj{file_list.path(), "yview"}});
   file_list.configure({"-yscrollcommand", tk::Obj{list_bar.path(), "set"}});
   ip.call({"grid", list_bar.path(), "-row", 0, "-column", 1, "-sticky", "ns"});
 

@@ -18,9 +18,8 @@ velda::genai::Progress make_progress(VUZOVU& w, const OperationPtr& operation) {
     if (operation->cancel_requested) return;
     std::string line = msg;
     if (line.empty() || line.back() != '\n') line += '\n';
-    handoff(*window, [window, operation, line] {
-      window->_append_output(line, operation->session_id);
-    });
+    handoff(*window,
+            [window, operation, line] { window->_append_output(line, operation->session_id); });
   };
 }
 

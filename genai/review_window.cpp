@@ -29,8 +29,8 @@ void VUZOVU::_build_genai_review_window() {
     ip.call({"grid", notebook.path(), "-row", 0, "-column", 0, "-sticky", "nsew", "-padx", 10,
              "-pady", tk::Obj{10, 8}});
     tk::Widget footer = tk::make(ip, "ttk::frame", window.path() + ".footer");
-    ip.call({"grid", footer.path(), "-row", 1, "-column", 0, "-sticky", "ew", "-padx", 10,
-             "-pady", tk::Obj{0, 10}});
+    ip.call({"grid", footer.path(), "-row", 1, "-column", 0, "-sticky", "ew", "-padx", 10, "-pady",
+             tk::Obj{0, 10}});
     ip.call({"grid", "columnconfigure", footer.path(), 0, "-weight", 1});
     if (_review_withdraw_command.empty())
       _review_withdraw_command = ip.command(
@@ -92,8 +92,8 @@ void VUZOVU::_show_pending_genai_diff_preview() {
     if (!revised_data.empty())
       tabs.push_back({"Data", "data", text_field(record, "current_data"), revised_data});
     for (const auto& tab : tabs) {
-      tk::Widget page = tk::make(*tk_, "ttk::frame", tk_->child_path(notebook.path(), tab.key),
-                                 {"-padding", 0});
+      tk::Widget page =
+          tk::make(*tk_, "ttk::frame", tk_->child_path(notebook.path(), tab.key), {"-padding", 0});
       tk::Widget view = _create_diff_preview_text(page);
       _populate_diff_preview_text(view, tab.before, tab.after);
       notebook.call({"add", page.path(), "-text", tab.label});

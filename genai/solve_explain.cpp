@@ -90,8 +90,7 @@ void VUZOVU::_run_feedback(const OperationPtr& operation, const Json& result) {
       Json feedback;
       try {
         feedback = velda::genai::import_module(velda::genai::kDefaultModuleName)
-                       ->generative_feedback(PromptInput::from_text(prompt), model_path,
-                                             data_path,
+                       ->generative_feedback(PromptInput::from_text(prompt), model_path, data_path,
                                              {.model_name = model, .llm_provider = provider});
       } catch (const std::exception&) {
         append("\n[GenAI] Error requesting explanation:\n");

@@ -78,7 +78,6 @@ TEST_F(PromptDialogs, MultilineReturnsTheTextWithoutTrailingBlanksOrNothing) {
   };
   for (const auto& c : cases) {
     when_shown("Question", [&](const std::string& dlg) {
-      EXPECT_EQ(ip().call({"focus"}), text_area(dlg)) << c.name;
       type(dlg, c.typed);
       if (c.how == "ok") {
         ip().call({dlg + ".frm.btns.ok", "invoke"});

@@ -40,7 +40,8 @@ TEST_F(Requests, GenerateLoadsTheFilesAndReportsInOrder) {
   ASSERT_TRUE(idle());
   const std::string id = *win()._current_output_session_id;
   const std::string safe_ts = win()._genai_safe_timestamp(id);
-  const std::string expected_model = base::join(workspace_->path("tmp"), "gen_velda_" + safe_ts + ".mod");
+  const std::string expected_model =
+      base::join(workspace_->path("tmp"), "gen_velda_" + safe_ts + ".mod");
 
   const std::string text = session(id);
   const std::string tail =
@@ -71,7 +72,7 @@ TEST_F(Requests, FailuresShowTheTypeForGenerateAndTheMessageForAsk) {
   EXPECT_EQ(boxes()[0].option("-title"), "GenAI Error");
   EXPECT_EQ(boxes()[0].option("-message"), "ProviderError");
   const std::string text = current_session();
-  EXPECT_EQ(text.substr(text.size() - 42), "\nGenAI Error: ollama: HTTP 500: boom\n");
+  EXPECT_TRUE(text.ends_with("\nGenAI Error: ollama: HTTP 500: boom\n")) << text;
   EXPECT_EQ(win().status_var.get(), "GenAI: error");
   EXPECT_EQ(text_of(win().model_text), "");
 
@@ -166,7 +167,7 @@ TEST_F(Ask, FeedbackOnlyPrintsAndOffersNoRevision) {
   win()._run_genai_feedback(PromptInput::from_text("Is it right?"));
   ASSERT_TRUE(idle());
   const std::string text = current_session();
-  EXPECT_EQ(text.substr(text.size() - 23), "\nFeedback:\nLooks fine.\n");
+  EXPECT_TRUE(text.ends_with("\nFeedback:\nLooks fine.\n")) << text;
   EXPECT_FALSE(win()._genai_pending_revisions);
   EXPECT_EQ(win().status_var.get(), "GenAI: feedback complete");
   EXPECT_EQ(fake.module->last_model_path, workspace_->path("tmp") + "/temp_model.mod");
@@ -194,8 +195,8 @@ TEST_F(Ask, RevisionsAreReviewedAndAppliedIntoNewFiles) {
   std::vector<std::string> keys;
   for (auto it = record.begin(); it != record.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"revised_model", "revised_data", "current_model",
-                                            "current_data", "model_path", "data_path",
-                                            "safe_ts", "had_data_file", "session_id"}));
+                                            "current_data", "model_path", "data_path", "safe_ts",
+                                            "had_data_file", "session_id"}));
   EXPECT_EQ(record["current_model"], "old model\n");
   EXPECT_EQ(record["had_data_file"], false);
   EXPECT_EQ(pending_label(), "Pending revised model and data from Ask");
@@ -239,8 +240,10 @@ TEST_F(Ask, OnlyRevisedDataStillWritesTheModelAndApplyWaitsForASolve) {
   EXPECT_EQ(win()._genai_diff_preview_texts.count("model"), 0u);
 
   // While an operation runs, Apply is refused and the revision stays.
-  auto op = win()._start_foreground_operation(
-      {.kind = "solve", .label = "Solve Model", .header = "Solve: Solving model...", .status = "s"});
+  auto op = win()._start_foreground_operation({.kind = "solve",
+                                               .label = "Solve Model",
+                                               .header = "Solve: Solving model...",
+                                               .status = "s"});
   dialogs().clear();
   win()._apply_pending_genai_revisions();
   EXPECT_TRUE(win()._genai_pending_revisions);

@@ -75,7 +75,7 @@ TEST_F(SolveExplain, AFailedSolveIsNotExplainedAndAFailedRequestSaysSo) {
   win()._genai_solve_and_explain();
   ASSERT_TRUE(done());
   const std::string text = session();
-  EXPECT_EQ(text.substr(text.size() - 40), "\n[GenAI] Error requesting explanation:\n");
+  EXPECT_TRUE(text.ends_with("\n[GenAI] Error requesting explanation:\n")) << text;
   EXPECT_NE(win().status_var.get(), "GenAI: explanation complete");
 }
 
