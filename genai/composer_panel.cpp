@@ -33,17 +33,6 @@ void weight(tk::Interp& ip, const tk::Widget& w, const char* what, int index, in
   ip.call({"grid", what, w.path(), index, "-weight", value});
 }
 
-// The scrollbar a scrolled text reports its view to: the first word of its -yscrollcommand.
-tk::Widget reported_scrollbar(tk::Interp& ip, const tk::Widget& text) {
-  try {
-    std::vector<std::string> words = tk::list_items(tk::Obj(text.cget("-yscrollcommand")));
-    if (!words.empty() && ip.call({"winfo", "exists", words[0]}) == "1")
-      return tk::Widget(ip, words[0]);
-  } catch (const tk::TclError&) {
-  }
-  return {};
-}
-
 }  // namespace
 
 void VUZOVU::_setup_genai_panel(const tk::Widget& parent) {
@@ -101,11 +90,9 @@ void VUZOVU::_setup_genai_panel(const tk::Widget& parent) {
       {"-wrap", "word", "-height", 12, "-font", tk::Obj{editor_font_family, current_font_size},
        "-relief", "flat", "-borderwidth", 0});
   _replace_scrolled_text_vbar(genai_prompt_text);
-  genai_prompt_vbar = reported_scrollbar(ip, genai_prompt_text);
   grid(ip, editors::scrolled_frame(genai_prompt_text), 1, 0, {"-sticky", "nsew"});
-  if (genai_prompt_vbar)
-    _bind_autohide_vertical_scrollbar(genai_prompt_text, genai_prompt_vbar,
-                                      [this] { _sync_genai_mode_width(); });
+  _bind_autohide_vertical_scrollbar(genai_prompt_text, editors::text_vbar(genai_prompt_text),
+                                    [this] { _sync_genai_mode_width(); });
 
   // 8. Submission keys and the width follow-up.
   for (const char* sequence : {"<Control-Return>", "<Command-Return>"})

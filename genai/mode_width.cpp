@@ -1,4 +1,5 @@
 // Keeps the Generate/Ask control as wide as the prompt's text area, its two halves even.
+#include "editors/scrolled_text.hpp"
 #include "genai/composer_rules.hpp"
 
 void VUZOVU::_sync_genai_mode_width() {
@@ -7,9 +8,9 @@ void VUZOVU::_sync_genai_mode_width() {
   try {
     int prompt_width = std::stoi(ip.call({"winfo", "width", genai_prompt_text.path()}));
     int scrollbar_width = 0;
-    if (genai_prompt_vbar) {
-      int requested = std::stoi(ip.call({"winfo", "reqwidth", genai_prompt_vbar.path()}));
-      int current = std::stoi(ip.call({"winfo", "width", genai_prompt_vbar.path()}));
+    if (tk::Widget scrollbar = editors::text_vbar(genai_prompt_text)) {
+      int requested = std::stoi(ip.call({"winfo", "reqwidth", scrollbar.path()}));
+      int current = std::stoi(ip.call({"winfo", "width", scrollbar.path()}));
       scrollbar_width = std::max(requested, current);
     }
     ip.call({"grid", "columnconfigure", genai_mode_frame.path(), 1, "-minsize",

@@ -62,7 +62,7 @@ void VUZOVU::run_model(bool explain_after_solve,
         velda::core::RIRDataParser parser;
         parser.parse(tokens, lexer);
       } catch (const std::exception& e) {
-        _fail_solve(operation, std::string("Error: Data file failed to parse: ") + e.what());
+        _fail_solve(operation, "Error: Data file failed to parse: " + base::shown(e));
         return;
       }
     }

@@ -15,6 +15,7 @@
 
 #include "base/text.hpp"
 #include "base/time.hpp"
+#include "look/ttk_layout.hpp"
 #include "tk/interp.hpp"
 #include "tk/style.hpp"
 #include "tk/vars.hpp"
@@ -118,6 +119,9 @@ class StatusVarProxy {
 using PromptInput = velda::genai::PromptInput;
 
 class SolverProcess;  // the running solve's child process and its pipe (runs/)
+namespace look {
+struct ThemeColors;  // one theme's colour table (look/)
+}
 
 // ---- The main window ----
 
@@ -403,7 +407,6 @@ class VUZOVU {
   tk::Widget genai_generate_mode_button;
   tk::Widget genai_ask_mode_button;
   tk::Widget genai_prompt_text;
-  tk::Widget genai_prompt_vbar;  // the prompt's scrollbar, found once it is in place
   tk::Widget genai_attach_output_check;
   tk::Widget genai_attachment_listbox;
   tk::Widget genai_attachment_menu;
@@ -480,11 +483,20 @@ class VUZOVU {
 
   // --- Find and replace ---
   void _open_find_replace_dialog(bool replace = false);
+  tk::Widget _find_replace_dialog;  // the open dialog's window (Ctrl+F brings it forward)
 
   // --- Look: layout, themes, colours, scrollbars, platform, icon ---
   void _configure_macos_application_identity(const std::string& app_name);
+  void _apply_macos_theme_appearance(const std::string& theme_name);
   void _set_icon();
   void _apply_theme_colors();
+  void _define_theme_styles(const look::ThemeColors& colors);
+  // A new layout without focus elements at any depth; their children take their place.
+  static look::TtkLayout _strip_focus_from_ttk_layout(const look::TtkLayout& layout);
+  struct ScrollbarColors {
+    std::string thumb_bg, active_bg, trough_bg, border_color;
+  };
+  void _configure_tk_scrollbar(const tk::Widget& scrollbar, const ScrollbarColors& colors);
   void set_theme(const std::string& theme_name);
   std::function<void()> _make_theme_cmd(const std::string& theme);
   void _replace_scrolled_text_vbar(const tk::Widget& text_widget);

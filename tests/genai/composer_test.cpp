@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "editors/scrolled_text.hpp"
 #include "genai/composer_rules.hpp"
 #include "tests/genai/genai_fixture.hpp"
 
@@ -57,7 +58,9 @@ TEST_F(Composer, IsTheRightPaneWithItsRowsInPlace) {
 
 TEST_F(Composer, ModeControlGapFollowsThePromptWidthAndReservesTheScrollbarBand) {
   relayout();
-  ASSERT_TRUE(win().genai_prompt_vbar);
+  const tk::Widget vbar = editors::text_vbar(win().genai_prompt_text);
+  ASSERT_TRUE(vbar);
+  EXPECT_EQ(ip().call({"winfo", "class", vbar.path()}), "TScrollbar");
   const tk::Widget& frame = win().genai_mode_frame;
   std::set<std::string> gaps_seen;
   for (int side : {300, 301, 302, 311}) {
@@ -69,8 +72,7 @@ TEST_F(Composer, ModeControlGapFollowsThePromptWidthAndReservesTheScrollbarBand)
     EXPECT_EQ(gap, std::to_string(genai::mode_gap_width(prompt_width))) << side;
     gaps_seen.insert(gap);
     const int bar =
-        std::max(std::stoi(ip().call({"winfo", "reqwidth", win().genai_prompt_vbar.path()})),
-                 width_of(win().genai_prompt_vbar));
+        std::max(std::stoi(ip().call({"winfo", "reqwidth", vbar.path()})), width_of(vbar));
     EXPECT_EQ(grid_option(frame, "-padx"), "0 " + std::to_string(bar)) << side;
     // The two buttons share what is left after the gap.
     EXPECT_LE(std::abs(width_of(win().genai_generate_mode_button) -
