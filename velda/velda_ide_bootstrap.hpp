@@ -425,6 +425,7 @@ class VUZOVU {
 
   // --- Find and replace ---
   void _open_find_replace_dialog(bool replace = false);
+  tk::Widget _find_replace_dialog;  // the open dialog's window (Ctrl+F brings it forward)
 
   // --- Look: layout, themes, colours, scrollbars, platform, icon ---
   void _configure_macos_application_identity(const std::string& app_name);
