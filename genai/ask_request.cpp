@@ -8,6 +8,7 @@
 #include "base/paths.hpp"
 #include "base/text.hpp"
 #include "editors/file_text.hpp"
+#include "external/progress_log_handler.hpp"
 #include "genai/request_plumbing.hpp"
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
@@ -117,7 +118,7 @@ void VUZOVU::_run_genai_feedback(const PromptInput& prompt_input) {
       try {
         Json result;
         {
-          genai::ProgressLogHandler forwarding(req->module_logger_name, req->verbose, progress);
+          ProgressLogAttachment forwarding(req->module_logger_name, req->verbose, progress);
           result = req->gen_module->generative_feedback(
               req->prompt_input, req->model_path, req->data_path,
               {.model_name = req->model, .llm_provider = req->provider, .progress = progress});

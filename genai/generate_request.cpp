@@ -5,6 +5,7 @@
 #include "base/time.hpp"
 #include "editors/editor_kinds.hpp"
 #include "editors/file_text.hpp"
+#include "external/progress_log_handler.hpp"
 #include "genai/request_files.hpp"
 #include "genai/request_plumbing.hpp"
 #include "shell/tk_dialogs.hpp"
@@ -121,7 +122,7 @@ void VUZOVU::_run_genai_generate(const PromptInput& prompt_input) {
       const velda::genai::Progress progress = genai::make_progress(*this, req->operation);
       genai::GeneratedPair pair;
       try {
-        genai::ProgressLogHandler forwarding(req->module_logger_name, req->verbose, progress);
+        ProgressLogAttachment forwarding(req->module_logger_name, req->verbose, progress);
         pair = genai::reserve_generated_pair(editors::ensure_working_folder(), req->safe_ts);
         req->model_path = pair.model_path;
         req->data_path = pair.data_path;

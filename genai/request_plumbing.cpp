@@ -29,35 +29,4 @@ Failure failure_of(const std::exception& e) {
   return {"Exception", e.what()};
 }
 
-ProgressLogHandler::ProgressLogHandler(const std::string& channel, bool verbose,
-                                       velda::genai::Progress progress) {
-  if (!verbose) return;
-  logger_ = &base::log::get(channel);
-  old_level_ = logger_->level();
-  handler_id_ = logger_->add_handler(
-      [progress = std::move(progress)](const base::log::Record& r) { emit(r, progress); });
-  logger_->set_level(base::log::DEBUG);
-}
-
-void ProgressLogHandler::detach() {
-  if (!logger_ || !handler_id_) return;
-  try {
-    logger_->remove_handler(*handler_id_);
-    logger_->set_level(old_level_);
-  } catch (const std::exception&) {
-  }
-  handler_id_.reset();
-}
-
-void ProgressLogHandler::emit(const base::log::Record& record,
-                              const velda::genai::Progress& progress) {
-  std::string text;
-  try {
-    text = record.format();
-  } catch (const std::exception&) {
-    text = record.get_message();
-  }
-  progress(text);
-}
-
 }  // namespace genai
