@@ -7,6 +7,8 @@
 void VUZOVU::_on_close() {
   _shutting_down = true;
   velda::genai::abort_all_transfers();  // no GenAI worker keeps waiting on a provider
+  // A pass must not run once the window is going.
+  _cancel_all_scheduled_highlights();
   if (_solver_alive()) {
     try {
       stop_model();

@@ -15,6 +15,7 @@
 
 #include "base/text.hpp"
 #include "base/time.hpp"
+#include "highlight/line_tags.hpp"
 #include "look/ttk_layout.hpp"
 #include "tk/interp.hpp"
 #include "tk/style.hpp"
@@ -166,7 +167,8 @@ class VUZOVU {
   std::map<std::string, tk::Widget> _genai_diff_preview_texts;
   int _highlight_debounce_ms = 150;
   int _highlight_validate_idle_ms = 800;
-  std::map<std::string, std::string> _highlight_after_ids;
+  // (editor path, "fast" or "validate") -> the Tk timer of that pending pass.
+  std::map<std::pair<std::string, std::string>, std::string> _highlight_after_ids;
   std::map<std::string, std::optional<std::string>> _last_syntax_error_by_widget;
   std::optional<std::string> _last_syntax_error;
   tk::StringVar genai_selection_var;
@@ -398,8 +400,16 @@ class VUZOVU {
   // --- Highlight: tags, passes, caret status ---
   void _setup_tag_configs();
   void highlight(const tk::Widget& text_widget, bool is_data = false, bool validate = true);
+  std::string _index_from_pos(const std::string& text, long pos);
   void _on_text_change(const tk::Widget& text_widget, bool is_data = false);
+  void _schedule_highlight(const tk::Widget& text_widget, bool is_data);
+  void _cancel_scheduled_highlight(const tk::Widget& text_widget, const std::string& kind);
+  // Cancels every pending pass (the window is closing).
+  void _cancel_all_scheduled_highlights();
+  void _run_scheduled_highlight(const tk::Widget& text_widget, bool is_data, bool validate);
   void _update_caret_position(const tk::Widget& text_widget);
+  // editor path -> the colours it carries and where its lines came from since
+  std::map<std::string, std::shared_ptr<highlight::EditorColours>> _highlight_colours;
 
   // --- GenAI: composer panel, modes, payload and attachments ---
   tk::Widget genai_panel;
