@@ -115,6 +115,9 @@ class ImageDialog : public PromptDialogs {
 
   // A right click on the list at height `y`; the menu is then taken down again.
   void right_click(const std::string& dlg, int y) {
+    // A busy display may not have shown the list yet: it takes no events until then.
+    ip().pump_until([&] { return ip().call({"winfo", "viewable", files(dlg)}) == "1"; }, 10000);
+    ip().call({"update", "idletasks"});
     ip().call({"event", "generate", files(dlg), "<Button-3>", "-x", 5, "-y", y, "-rootx", 50,
                "-rooty", 50});
     ip().call({ctx(dlg), "unpost"});
