@@ -21,6 +21,8 @@
 #include "tk/style.hpp"
 #include "tk/vars.hpp"
 #include "tk/widget.hpp"
+#include "velda/genai/method_module.hpp"
+#include "velda/genai/prompt_input.hpp"
 
 using base::Json;
 
@@ -115,15 +117,7 @@ class StatusVarProxy {
 };
 
 // A GenAI prompt payload: a text, or a mapping with "text" and "images" (each a "path").
-struct PromptInput {
-  bool is_mapping = false;
-  std::string text;
-  std::vector<std::string> images;
-  static PromptInput from_text(std::string t) { return PromptInput{false, std::move(t), {}}; }
-  static PromptInput from_mapping(std::string t, std::vector<std::string> paths) {
-    return PromptInput{true, std::move(t), std::move(paths)};
-  }
-};
+using PromptInput = velda::genai::PromptInput;
 
 class SolverProcess;  // the running solve's child process and its pipe (runs/)
 namespace look {
@@ -478,6 +472,8 @@ class VUZOVU {
   std::string _label_for_method(const std::string& key) const;
   std::function<void()> _make_select_genai_method_cmd(const std::string& key);
   void _on_select_genai_method(const std::string& method_key);
+  // The chosen method's module, or the default one after a logged fallback.
+  velda::genai::ModulePtr _import_selected_genai_module();
 
   // --- GenAI: requests and revisions ---
   void genai_generate();
@@ -485,9 +481,23 @@ class VUZOVU {
   void _run_genai_generate(const PromptInput& prompt_input);
   void _run_genai_feedback(const PromptInput& prompt_input);
   void _genai_solve_and_explain();
+  // The file-safe display time of a session ("2024-05-01_13-45-07"), now without one.
+  std::string _genai_safe_timestamp(const std::string& session_id) const;
+  void _set_pending_genai_revisions(const Json& pending);
   void _clear_pending_genai_revisions();
-  void _show_pending_genai_diff_preview();
+  void _close_pending_genai_diff_preview();
   void _apply_pending_genai_revisions();
+  void _show_pending_genai_diff_preview();
+  void _build_genai_review_window();
+  std::string _review_withdraw_command;  // the review window's Close (Tcl name, made once)
+  std::string _review_apply_command;     // its "Apply revisions"
+  // Modal prompt dialogs offered to callers: a multi-line text, and a text with attached
+  // images; nothing when cancelled.
+  std::optional<std::string> _ask_multiline(const std::string& title, const std::string& prompt,
+                                            const std::string& initial_text = "");
+  std::optional<PromptInput> _ask_prompt_with_images(const std::string& title,
+                                                     const std::string& prompt,
+                                                     const std::string& initial_text = "");
 
   // --- Find and replace ---
   void _open_find_replace_dialog(bool replace = false);
