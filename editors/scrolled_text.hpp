@@ -1,7 +1,7 @@
 #pragma once
 // A scrolled text: a Tk text in a frame of its own with a vertical scrollbar at its right.
-// The frame is the text's parent; the text's -yscrollcommand names the scrollbar, which is
-// how the scrollbar can be found again and replaced.
+// The frame is the text's parent. The text's scrollbar is its `vbar`, kept beside the widget
+// in the interpreter, so that the scrollbar can be found again after it has been replaced.
 #include <string>
 #include <vector>
 
@@ -14,5 +14,10 @@ namespace editors {
 tk::Widget make_scrolled_text(tk::Interp& ip, const std::string& parent,
                               const std::vector<tk::Obj>& options);
 tk::Widget scrolled_frame(const tk::Widget& text);
+
+// The text's vertical scrollbar: the one it was built with, or the one that replaced it;
+// empty for a text built without one.
+tk::Widget text_vbar(const tk::Widget& text);
+void set_text_vbar(const tk::Widget& text, const tk::Widget& vbar);
 
 }  // namespace editors

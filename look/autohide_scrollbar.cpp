@@ -1,28 +1,46 @@
-// Hides a widget's vertical scrollbar while all of its content is visible.
+// Hides a widget's vertical scrollbar while all of its content is in view (the history list,
+// the composer's prompt) and runs a callback at idle time after each show or hide.
 #include <memory>
 
+#include "look/autohide_rule.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
 
-struct AutohideState {
-  bool shown = true;
+// How the scrollbar was placed when it was bound; it is shown and hidden the same way.
+struct Placement {
+  std::string manager;  // "grid", "pack", or anything else (not shown or hidden)
   std::string pack_side = "right";
   std::string pack_fill = "y";
-  std::string manager;
 };
 
-// "-side right -fill y ..." -> the value after `option`, or `fallback`.
-std::string pack_option(tk::Interp& ip, const std::string& info, const std::string& option,
-                        const std::string& fallback) {
-  (void)ip;
-  tk::Obj list(info);
-  int n = 0;
-  Tcl_Obj** items = nullptr;
-  if (Tcl_ListObjGetElements(nullptr, list.get(), &n, &items) != TCL_OK) return fallback;
-  for (int i = 0; i + 1 < n; i += 2)
-    if (tk::from_tcl(items[i]) == option) return tk::from_tcl(items[i + 1]);
-  return fallback;
+Placement read_placement(tk::Interp& ip, const tk::Widget& scrollbar) {
+  Placement placement;
+  placement.manager = ip.call({"winfo", "manager", scrollbar.path()});
+  if (placement.manager != "pack") return placement;
+  try {
+    auto info = tk::list_elements(ip.call_obj({"pack", "info", scrollbar.path()}));
+    for (size_t i = 0; info && i + 1 < info->size(); i += 2) {
+      std::string option = (*info)[i].str(), value = (*info)[i + 1].str();
+      if (option == "-side" && !value.empty()) placement.pack_side = value;
+      if (option == "-fill" && !value.empty()) placement.pack_fill = value;
+    }
+  } catch (const tk::TclError&) {
+  }
+  return placement;
+}
+
+void show_or_hide(tk::Interp& ip, const tk::Widget& scrollbar, const Placement& placement,
+                  bool show) {
+  // A bare "grid" restores the placement that "grid remove" remembered.
+  if (placement.manager == "grid" && show)
+    ip.call({"grid", scrollbar.path()});
+  else if (placement.manager == "grid")
+    ip.call({"grid", "remove", scrollbar.path()});
+  else if (placement.manager == "pack" && show)
+    ip.call({"pack", scrollbar.path(), "-side", placement.pack_side, "-fill", placement.pack_fill});
+  else if (placement.manager == "pack")
+    ip.call({"pack", "forget", scrollbar.path()});
 }
 
 }  // namespace
@@ -30,56 +48,42 @@ std::string pack_option(tk::Interp& ip, const std::string& info, const std::stri
 void VUZOVU::_bind_autohide_vertical_scrollbar(const tk::Widget& widget,
                                                const tk::Widget& scrollbar,
                                                std::function<void()> on_toggle) {
+  if (widget.empty() || scrollbar.empty()) return;
   tk::Interp& ip = *tk_;
-  auto state = std::make_shared<AutohideState>();
-  auto update = [&ip, widget, scrollbar, state, on_toggle](const std::string& first,
-                                                           const std::string& last) {
-    try {
-      scrollbar.call({"set", first, last});
-    } catch (const tk::TclError&) {
-    }
-    bool all_visible = true;
-    try {
-      all_visible = std::stod(first) <= 0.0 && std::stod(last) >= 1.0;
-    } catch (const std::exception&) {
-    }
-    bool want = !all_visible;
-    if (want == state->shown) return;
-    try {
-      if (!want) {
-        state->manager = ip.call({"winfo", "manager", scrollbar.path()});
-        if (state->manager == "pack") {
-          std::string info = ip.call({"pack", "info", scrollbar.path()});
-          state->pack_side = pack_option(ip, info, "-side", "right");
-          state->pack_fill = pack_option(ip, info, "-fill", "y");
-          ip.call({"pack", "forget", scrollbar.path()});
-        } else {
-          ip.call({"grid", "remove", scrollbar.path()});
-        }
-      } else if (state->manager == "pack") {
-        ip.call({"pack", scrollbar.path(), "-side", state->pack_side, "-fill", state->pack_fill});
-      } else {
-        ip.call({"grid", scrollbar.path()});
+  try {
+    Placement placement = read_placement(ip, scrollbar);
+    auto state = std::make_shared<look::AutohideState>();
+    // The widget's scroll command: feeds the scrollbar, then shows or hides it on a change.
+    // A failure to show or hide is left to the toolkit's report of callback errors.
+    auto set_visibility = [&ip, scrollbar, placement, state, on_toggle](const std::string& first,
+                                                                        const std::string& last) {
+      try {
+        scrollbar.call({"set", first, last});
+      } catch (const tk::TclError&) {
       }
-      state->shown = want;
-    } catch (const tk::TclError&) {
-      return;
-    }
-    if (on_toggle) ip.after_idle(on_toggle);
-  };
-  std::string handler = ip.command(
-      [update](const std::vector<std::string>& args) {
-        update(args.size() > 0 ? args[0] : "0", args.size() > 1 ? args[1] : "1");
-        return std::string();
-      },
-      "autohide");
-  widget.configure({"-yscrollcommand", handler});
-  ip.after_idle([widget, update] {
-    if (!widget.exists()) return;
-    tk::Obj view = widget.call_obj({"yview"});
-    int n = 0;
-    Tcl_Obj** items = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, view.get(), &n, &items) == TCL_OK && n == 2)
-      update(tk::from_tcl(items[0]), tk::from_tcl(items[1]));
-  });
+      std::optional<bool> flip = state->flip_for(first, last);
+      if (!flip) return;
+      show_or_hide(ip, scrollbar, placement, *flip);
+      state->set_visible(*flip);
+      if (on_toggle) {
+        try {
+          ip.after_idle(on_toggle);
+        } catch (const std::exception&) {
+        }
+      }
+    };
+    std::string handler = ip.command(
+        [set_visibility](const std::vector<std::string>& args) {
+          set_visibility(args.size() > 0 ? args[0] : "", args.size() > 1 ? args[1] : "");
+          return std::string();
+        },
+        "autohide");
+    widget.configure({"-yscrollcommand", handler});
+    ip.after_idle([widget, set_visibility] {
+      if (!widget.exists()) return;
+      auto view = tk::list_elements(widget.call_obj({"yview"}));
+      if (view && view->size() == 2) set_visibility((*view)[0].str(), (*view)[1].str());
+    });
+  } catch (const std::exception&) {
+  }
 }

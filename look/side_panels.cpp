@@ -121,5 +121,3 @@ void VUZOVU::_apply_panel_resize_sync() {
     _sync_genai_mode_width();
   });
 }
-
-void VUZOVU::_replace_scrolled_text_vbar(const tk::Widget&) {}

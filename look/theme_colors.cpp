@@ -1,76 +1,150 @@
-// Theme switching and the colours each theme gives the window's areas.
+// Applies the colour table of the current theme to the whole window: the root, the paned
+// windows, the text areas and lists, the named ttk styles, the scrollbars and the editors'
+// ERROR tag. Widgets not built yet are skipped; running it twice looks like running it once.
+#include "editors/scrolled_text.hpp"
+#include "look/theme_table.hpp"
+#include "look/ttk_layout.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
 
-struct Palette {
-  const char* window_bg;
-  const char* editor_bg;
-  const char* editor_fg;
-  const char* status_bg;
-  const char* status_fg;
-  const char* status_meta_fg;
-};
-
-const Palette kLight{"#ffffff", "#ffffff", "#212529", "#f8f9fa", "#364152", "#7b8794"};
-const Palette kDark{"#222222", "#2b3035", "#e9ecef", "#212529", "#cfd6dd", "#8f9aa3"};
-
-}  // namespace
-
-void VUZOVU::_apply_theme_colors() {
-  const Palette& p = (!theme_var.empty() && theme_var.get() == "darkly") ? kDark : kLight;
-  auto cosmetic = [](auto fn) {
-    try {
-      fn();
-    } catch (const tk::TclError&) {
-    }
-  };
-  for (const tk::Widget* paned : {&editor_output_paned, &top_row_paned, &bottom_row_paned})
-    if (paned->exists())
-      cosmetic([&] {
-        paned->configure({"-bg", p.window_bg, "-bd", 0, "-relief", "flat", "-sashrelief", "flat"});
-      });
-  for (const tk::Widget* editor : {&model_text, &data_text})
-    if (editor->exists())
-      cosmetic([&] {
-        editor->configure({"-bg", p.editor_bg, "-fg", p.editor_fg, "-insertbackground", p.editor_fg,
-                           "-relief", "flat", "-bd", 0, "-highlightbackground", p.window_bg,
-                           "-highlightcolor", p.window_bg});
-      });
-  if (editor_notebook.exists())
-    cosmetic([&] { editor_notebook.configure({"-style", "TNotebook", "-padding", 0}); });
-  for (const tk::Widget* text : {&output_text, &genai_prompt_text})
-    if (text->exists())
-      cosmetic([&] {
-        text->configure({"-bg", p.editor_bg, "-fg", p.editor_fg, "-insertbackground", p.editor_fg});
-      });
-  if (request_listbox.exists())
-    cosmetic([&] { request_listbox.configure({"-bg", p.editor_bg, "-fg", p.editor_fg}); });
-  style.configure("StatusBar.TFrame", {"-background", p.status_bg});
-  style.configure("StatusBar.TLabel", {"-background", p.status_bg, "-foreground", p.status_fg,
-                                       "-font", interface_button_font});
-  style.configure("StatusBarMeta.TLabel", {"-background", p.status_bg, "-foreground",
-                                           p.status_meta_fg, "-font", interface_button_font});
-  if (status_bar.exists() && !status_bar_labels.empty()) {
-    cosmetic([&] { status_bar.configure({"-style", "StatusBar.TFrame"}); });
-    for (size_t i = 0; i < status_bar_labels.size(); ++i)
-      cosmetic([&] {
-        status_bar_labels[i].configure(
-            {"-style", i == 0 ? "StatusBar.TLabel" : "StatusBarMeta.TLabel"});
-      });
+// Cosmetic steps: a failure leaves that step undone and the window as usable as before.
+template <class Fn>
+void ignoring_failures(Fn fn) {
+  try {
+    fn();
+  } catch (const std::exception&) {
   }
 }
 
-void VUZOVU::set_theme(const std::string& theme_name) {
-  if (theme_name != "flatly" && theme_name != "darkly") return;
-  theme_var.set(theme_name);
-  style.theme_use(theme_name);
-  _apply_theme_colors();
-  highlight(model_text, false, true);
-  highlight(data_text, true, true);
-  _save_settings();
+std::vector<tk::Obj> text_area_options(const look::ThemeColors& c) {
+  return {"-bg",
+          c.editor_bg,
+          "-fg",
+          c.editor_fg,
+          "-insertbackground",
+          c.caret_fg,
+          "-relief",
+          "flat",
+          "-bd",
+          0,
+          "-highlightbackground",
+          c.inset_border,
+          "-highlightcolor",
+          c.inset_border};
 }
 
-std::function<void()> VUZOVU::_make_theme_cmd(const std::string& theme) {
-  return [this, theme] { tk_->after_idle([this, theme] { set_theme(theme); }); };
+std::vector<tk::Obj> list_options(const look::ThemeColors& c) {
+  return {"-bg",
+          c.editor_bg,
+          "-fg",
+          c.editor_fg,
+          "-selectbackground",
+          c.list_select_bg,
+          "-selectforeground",
+          c.editor_fg,
+          "-relief",
+          "flat",
+          "-bd",
+          0,
+          "-highlightthickness",
+          0};
+}
+
+}  // namespace
+
+void VUZOVU::_define_theme_styles(const look::ThemeColors& c) {
+  tk::Obj mode_padding{10, 5};
+  tk::Obj mode_map{"active", c.list_select_bg, "pressed", c.list_select_bg};
+  style.configure("Editor.TFrame", {"-background", c.editor_bg});
+  style.configure("Sidebar.TFrame", {"-background", c.sidebar_bg});
+  style.configure("SidebarSection.TLabel",
+                  {"-background", c.sidebar_bg, "-foreground", c.sidebar_fg, "-font",
+                   tk::Obj{interface_font_family, 10, "bold"}});
+  style.configure("SidebarSubtle.TLabel",
+                  {"-background", c.sidebar_bg, "-foreground", c.sidebar_muted, "-font",
+                   tk::Obj{interface_font_family, 9}});
+  style.configure("GenaiMode.TButton",
+                  {"-background", c.root_bg, "-foreground", c.sidebar_muted, "-borderwidth", 0,
+                   "-focusthickness", 0, "-padding", mode_padding, "-font", interface_button_font});
+  style.map("GenaiMode.TButton", {"-background", mode_map});
+  style.configure("GenaiModeActive.TButton",
+                  {"-background", c.list_select_bg, "-foreground", c.sidebar_fg, "-borderwidth", 0,
+                   "-focusthickness", 0, "-padding", mode_padding, "-font", interface_button_font});
+  style.map("GenaiModeActive.TButton", {"-background", mode_map});
+  // The three button styles draw no focus ring: all get TButton's layout without it.
+  tk::Obj no_focus = look::ttk_layout_obj(
+      _strip_focus_from_ttk_layout(look::parse_ttk_layout(style.layout("TButton"))));
+  for (const char* name : {"TButton", "GenaiMode.TButton", "GenaiModeActive.TButton"})
+    style.layout(name, no_focus);
+  style.configure("StatusBar.TFrame", {"-background", c.status_bg});
+  style.configure("StatusBar.TLabel", {"-background", c.status_bg, "-foreground", c.status_fg,
+                                       "-font", interface_button_font});
+  style.configure("StatusBarMeta.TLabel", {"-background", c.status_bg, "-foreground",
+                                           c.status_meta_fg, "-font", interface_button_font});
+  style.configure("TScrollbar",
+                  {"-background", c.ttk_scrollbar_bg, "-troughcolor", c.ttk_scrollbar_trough_bg,
+                   "-bordercolor", c.ttk_scrollbar_trough_bg, "-darkcolor", c.ttk_scrollbar_bg,
+                   "-lightcolor", c.ttk_scrollbar_bg, "-arrowcolor", c.editor_fg, "-gripcount", 0});
+  style.map("TScrollbar",
+            {"-background",
+             tk::Obj{"active", c.ttk_scrollbar_active_bg, "pressed", c.ttk_scrollbar_active_bg},
+             "-arrowcolor", tk::Obj{"disabled", c.sidebar_muted, "active", c.editor_fg}});
+}
+
+void VUZOVU::_apply_theme_colors() {
+  std::string theme_name = theme_var.get();
+  _apply_macos_theme_appearance(theme_name);
+  const look::ThemeColors& c = look::theme_colors(theme_name);
+  tk::Interp& ip = *tk_;
+
+  ignoring_failures([&] { ip.call({".", "configure", "-bg", c.root_bg}); });
+  for (const tk::Widget* paned : {&editor_output_paned, &top_row_paned, &bottom_row_paned})
+    ignoring_failures([&] {
+      if (!paned->empty() && paned->exists())
+        paned->configure({"-bg", c.paned_bg, "-bd", 0, "-relief", "flat", "-sashrelief", "flat"});
+    });
+  for (const tk::Widget* editor : {&model_text, &data_text})
+    if (!editor->empty()) editor->configure(text_area_options(c));
+  if (!output_text.empty())
+    output_text.configure({"-bg", c.output_bg, "-fg", c.output_fg, "-relief", "flat", "-bd", 0,
+                           "-highlightbackground", c.inset_border, "-highlightcolor",
+                           c.inset_border});
+
+  ignoring_failures([&] { _define_theme_styles(c); });
+  if (!status_bar.empty())
+    ignoring_failures([&] { status_bar.configure({"-style", "StatusBar.TFrame"}); });
+  if (!editor_notebook.empty())
+    ignoring_failures([&] { editor_notebook.configure({"-style", "TNotebook", "-padding", 0}); });
+  for (size_t i = 0; i < status_bar_labels.size(); ++i)
+    ignoring_failures([&] {
+      status_bar_labels[i].configure(
+          {"-style", i == 0 ? "StatusBar.TLabel" : "StatusBarMeta.TLabel"});
+    });
+
+  if (!genai_prompt_text.empty()) genai_prompt_text.configure(text_area_options(c));
+  if (!genai_attachment_listbox.empty()) genai_attachment_listbox.configure(list_options(c));
+  ScrollbarColors classic{.thumb_bg = c.scrollbar_thumb_bg,
+                          .active_bg = c.scrollbar_active_bg,
+                          .trough_bg = c.scrollbar_trough_bg,
+                          .border_color = c.inset_border};
+  if (!sessions_surface.empty()) {
+    sessions_surface.configure({"-bg", c.inset_border, "-highlightbackground", c.inset_border,
+                                "-highlightcolor", c.inset_border});
+    auto children = tk::list_elements(ip.call_obj({"winfo", "children", sessions_surface.path()}));
+    std::vector<tk::Obj> scrollbars = children ? *children : std::vector<tk::Obj>{};
+    for (const tk::Obj& child : scrollbars) {
+      std::string kind = ip.call({"winfo", "class", child});
+      if (kind == "Scrollbar" || kind == "TScrollbar")
+        _configure_tk_scrollbar(tk::Widget(ip, child.str()), classic);
+    }
+  }
+  if (!request_listbox.empty()) request_listbox.configure(list_options(c));
+  for (const tk::Widget* text : {&model_text, &data_text, &output_text, &genai_prompt_text})
+    _configure_tk_scrollbar(editors::text_vbar(*text), classic);
+
+  for (const tk::Widget* editor : {&model_text, &data_text})
+    if (!editor->empty())
+      editor->call({"tag", "configure", "ERROR", "-background", look::ERROR_TAG_BG, "-foreground",
+                    c.error_fg});
 }

@@ -15,6 +15,7 @@
 
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "base/program_files.hpp"
 #include "runs/message_frame.hpp"
 
 extern char** environ;
@@ -46,12 +47,7 @@ struct SpawnSetup {
 }  // namespace
 
 std::string SolverProcess::helper_path() {
-  std::vector<char> buf(4096);
-  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) os_error("/proc/self/exe", errno);
-  std::string exe(buf.data(), static_cast<size_t>(n));
-  auto slash = exe.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/corvane-solver";
+  return base::executable_dir() + "/corvane-solver";
 }
 
 std::shared_ptr<SolverProcess> SolverProcess::start(const std::string& helper,

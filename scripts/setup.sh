@@ -7,7 +7,7 @@ PACKAGES=(
   tcl8.6-dev tk8.6-dev
   coinor-libcbc-dev coinor-cbc
   nlohmann-json3-dev libcurl4-openssl-dev libpcre2-dev libdtl-dev
-  libgtest-dev libgmock-dev xvfb xauth libcpp-httplib-dev python3-scipy
+  libgtest-dev libgmock-dev xvfb xauth x11-utils x11-apps libcpp-httplib-dev python3-scipy
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

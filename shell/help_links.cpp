@@ -10,6 +10,9 @@
 #include <thread>
 
 #include "base/error.hpp"
+#include "base/file_url.hpp"
+#include "base/paths.hpp"
+#include "base/program_files.hpp"
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -17,17 +20,27 @@ extern char** environ;
 
 namespace shell {
 
-const std::string USER_GUIDE_URL = "file://" CORVANE_SOURCE_DIR "/docs/user-guide.md";
-const std::string EXAMPLES_URL = "file://" CORVANE_SOURCE_DIR "/examples/README.md";
 const std::string PROJECT_PAGE_URL = "https://github.com/corvane-ide/corvane";
+
+#ifdef __APPLE__
+const char* const BROWSER_OPENER = "open";
+#else
+const char* const BROWSER_OPENER = "xdg-open";
+#endif
 
 namespace {
 
-#ifdef __APPLE__
-const char* const kBrowserOpener = "open";
-#else
-const char* const kBrowserOpener = "xdg-open";
-#endif
+// A shipped document's address; where the data folder is missing, the place an installed
+// copy would have it, so the browser names what it cannot find.
+std::string shipped_document_url(const std::string& relative) {
+  if (auto path = base::program_data_path(relative)) return base::file_url(*path);
+  std::string here = ".";
+  try {
+    here = base::executable_dir();
+  } catch (const base::Error&) {
+  }
+  return base::file_url(base::join(here, "../share/corvane/" + relative));
+}
 
 std::string error_kind(int err) {
   switch (err) {
@@ -43,16 +56,25 @@ std::string error_kind(int err) {
 
 }  // namespace
 
+std::string user_guide_url() {
+  return shipped_document_url("docs/user-guide.md");
+}
+
+std::string examples_url() {
+  return shipped_document_url("examples/README.md");
+}
+
 void start_browser(const std::string& url) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::string program = kBrowserOpener;
+  std::string program = BROWSER_OPENER;
   std::string address = url;
   char* argv[] = {program.data(), address.data(), nullptr};
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (rc == ENOENT) throw OpenerMissing(program);
   if (rc != 0) throw base::Error(error_kind(rc), program + ": " + strerror(rc));
   // The opener hands the address on and ends; reap it without holding up the window.
   std::thread([pid] {
@@ -65,16 +87,20 @@ void start_browser(const std::string& url) {
 }  // namespace shell
 
 void VUZOVU::_open_url(const std::string& url) {
-  std::string kind;
+  std::string reason;
   try {
     shell::start_browser(url);
     return;
+  } catch (const shell::OpenerMissing&) {
+    // The document may well be there; what is missing is the program that opens it.
+    reason = std::string("No program to open addresses: \"") + shell::BROWSER_OPENER +
+             "\" is not installed.";
   } catch (const base::Error& e) {
-    kind = e.kind();
+    reason = e.kind();
   } catch (const std::exception&) {
-    kind = "Error";
+    reason = "Error";
   }
   shell::tk_dialog(
       *tk_, {"tk_messageBox", "-title", "Open URL", "-message",
-             "Failed to open URL:\n" + url + "\n\n" + kind, "-icon", "error", "-type", "ok"});
+             "Failed to open URL:\n" + url + "\n\n" + reason, "-icon", "error", "-type", "ok"});
 }

@@ -2,16 +2,29 @@
 // The addresses that the Help menu opens in the browser, in one place.
 #include <string>
 
+#include "base/error.hpp"
+
 namespace shell {
 
-// The user guide and the examples overview shipped with Corvane, and the project page.
-extern const std::string USER_GUIDE_URL;
-extern const std::string EXAMPLES_URL;
+// The user guide and the examples overview shipped with Corvane, as file:// addresses of the
+// copies in the program's data folder (wherever the program lies), and the project page.
+std::string user_guide_url();
+std::string examples_url();
 extern const std::string PROJECT_PAGE_URL;
 
-// Starts the system's browser on `url` as a program with an argument vector ("xdg-open",
-// "open" on macOS), never through a shell, and does not wait for it. Throws base::Error
-// whose kind names the failure (e.g. "FileNotFoundError") when the program cannot start.
+// The program that hands an address to the system's browser ("xdg-open"; "open" on macOS).
+extern const char* const BROWSER_OPENER;
+
+// The opener is not installed: nothing on this system can open an address.
+class OpenerMissing : public base::Error {
+ public:
+  explicit OpenerMissing(const std::string& program)
+      : base::Error("FileNotFoundError", program + ": no such program") {}
+};
+
+// Starts the system's browser on `url` through BROWSER_OPENER, as a program with an argument
+// vector, never through a shell, and does not wait for it. Throws OpenerMissing when the
+// opener is not installed, else base::Error whose kind names the failure.
 void start_browser(const std::string& url);
 
 }  // namespace shell

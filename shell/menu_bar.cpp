@@ -97,8 +97,8 @@ void VUZOVU::_setup_menu() {
   menubar.call({"add", "cascade", "-label", "Settings", "-menu", settings_menu.path()});
 
   tk::Widget help_menu = submenu(ip, ".menubar.help");
-  add_command(help_menu, "User Guide", [this] { _open_url(shell::USER_GUIDE_URL); });
-  add_command(help_menu, "Examples", [this] { _open_url(shell::EXAMPLES_URL); });
+  add_command(help_menu, "User Guide", [this] { _open_url(shell::user_guide_url()); });
+  add_command(help_menu, "Examples", [this] { _open_url(shell::examples_url()); });
   add_command(help_menu, "GitHub", [this] { _open_url(shell::PROJECT_PAGE_URL); });
   help_menu.call({"add", "separator"});
   add_command(help_menu, "About", [this] { show_about(); });

@@ -69,6 +69,11 @@ Obj::Obj(std::initializer_list<Obj> items) : Obj(std::vector<Obj>(items)) {}
 Obj Obj::adopt(Tcl_Obj* o) {
   return Obj(o, true);
 }
+Obj Obj::bytes(std::string_view raw) {
+  return Obj(Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(raw.data()),
+                                 static_cast<int>(raw.size())),
+             true);
+}
 Obj::Obj(const Obj& other) : obj_(other.obj_) {
   Tcl_IncrRefCount(obj_);
 }
@@ -88,6 +93,16 @@ std::string Obj::str() const {
 
 Obj list(const std::vector<Obj>& words) {
   return Obj(words);
+}
+
+std::optional<std::vector<Obj>> list_elements(const Obj& list) {
+  int count = 0;
+  Tcl_Obj** items = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &items) != TCL_OK) return std::nullopt;
+  std::vector<Obj> out;
+  out.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) out.push_back(Obj::adopt(items[i]));
+  return out;
 }
 
 }  // namespace tk

@@ -4,6 +4,7 @@
 #include <tcl.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,8 @@ class Obj {
   Obj(bool v);
   Obj(const std::vector<Obj>& list);
   Obj(std::initializer_list<Obj> list);
-  static Obj adopt(Tcl_Obj* o);  // takes a reference to an existing object
+  static Obj adopt(Tcl_Obj* o);            // takes a reference to an existing object
+  static Obj bytes(std::string_view raw);  // a byte array (image data), not text
   Obj(const Obj& other);
   Obj& operator=(const Obj& other);
   ~Obj();
@@ -43,5 +45,8 @@ std::string from_tcl(Tcl_Obj* obj);
 
 // A list built from words, for a script that names a registered command.
 Obj list(const std::vector<Obj>& words);
+
+// The elements of a Tcl list; none when the value is not a well-formed list.
+std::optional<std::vector<Obj>> list_elements(const Obj& list);
 
 }  // namespace tk

@@ -26,4 +26,12 @@ std::string Style::lookup(const std::string& style, const std::string& option) c
   return ip_->call({"ttk::style", "lookup", style, option});
 }
 
+Obj Style::layout(const std::string& style) const {
+  return ip_->call_obj({"ttk::style", "layout", style});
+}
+
+void Style::layout(const std::string& style, const Obj& layout) const {
+  ip_->call({"ttk::style", "layout", style, layout});
+}
+
 }  // namespace tk

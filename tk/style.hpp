@@ -17,6 +17,9 @@ class Style {
   void configure(const std::string& style, const std::vector<Obj>& options) const;
   void map(const std::string& style, const std::vector<Obj>& options) const;
   std::string lookup(const std::string& style, const std::string& option) const;
+  // The layout of a style as ttk gives it (element name, then its -option value pairs).
+  Obj layout(const std::string& style) const;
+  void layout(const std::string& style, const Obj& layout) const;
 
  private:
   Interp* ip_ = nullptr;

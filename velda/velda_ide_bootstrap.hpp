@@ -15,6 +15,7 @@
 
 #include "base/text.hpp"
 #include "base/time.hpp"
+#include "look/ttk_layout.hpp"
 #include "tk/interp.hpp"
 #include "tk/style.hpp"
 #include "tk/vars.hpp"
@@ -126,6 +127,9 @@ struct PromptInput {
 class SolverProcess;  // the running solve's child process and its pipe (runs/)
 namespace sessions {
 class SessionWriter;  // rewrites the session file off the window's thread (sessions/)
+}
+namespace look {
+struct ThemeColors;  // one theme's colour table (look/)
 }
 
 // ---- The main window ----
@@ -417,6 +421,7 @@ class VUZOVU {
   // --- GenAI: composer, menu, model and method selection, requests ---
   tk::Widget genai_panel;
   tk::Widget genai_prompt_text;
+  tk::Widget genai_attachment_listbox;
   void _setup_genai_panel(const tk::Widget& parent);
   void _sync_genai_mode_width();
   void _build_genai_model_menus_async();
@@ -438,8 +443,16 @@ class VUZOVU {
 
   // --- Look: layout, themes, colours, scrollbars, platform, icon ---
   void _configure_macos_application_identity(const std::string& app_name);
+  void _apply_macos_theme_appearance(const std::string& theme_name);
   void _set_icon();
   void _apply_theme_colors();
+  void _define_theme_styles(const look::ThemeColors& colors);
+  // A new layout without focus elements at any depth; their children take their place.
+  static look::TtkLayout _strip_focus_from_ttk_layout(const look::TtkLayout& layout);
+  struct ScrollbarColors {
+    std::string thumb_bg, active_bg, trough_bg, border_color;
+  };
+  void _configure_tk_scrollbar(const tk::Widget& scrollbar, const ScrollbarColors& colors);
   void set_theme(const std::string& theme_name);
   std::function<void()> _make_theme_cmd(const std::string& theme);
   void _replace_scrolled_text_vbar(const tk::Widget& text_widget);

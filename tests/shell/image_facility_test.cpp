@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/window_fixture.hpp"
+#include "tests/support/x_windows.hpp"
 
 using corvane_test::WindowTest;
 
@@ -28,7 +29,7 @@ TEST_F(ImageFacilityTest, MissingImageLoaderPrintsHintOnceAndWindowOpensWithoutI
     make_window();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Pillow not installed. Cannot set application icon.\n");
-    EXPECT_EQ(ip().call({"info", "commands", "::corvane::icon"}), "");
+    EXPECT_FALSE(corvane_test::has_wm_icon(ip(), "."));
   }
 }
 
@@ -36,7 +37,7 @@ TEST_F(ImageFacilityTest, IconIsSetFromTheShippedPicture) {
   testing::internal::CaptureStdout();
   make_window();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(ip().call({"image", "width", "::corvane::icon"}), "64");
+  EXPECT_TRUE(corvane_test::has_wm_icon(ip(), "."));
 }
 
 }  // namespace

@@ -198,8 +198,8 @@ TEST_F(MenuBar, HelpEntriesStartTheBrowserWithTheAddressAsOneArgument) {
     EXPECT_TRUE(pump_until([&] { return std::filesystem::exists(record); }));
     return corvane_test::read_file(record);
   };
-  const std::pair<const char*, std::string> entries[] = {{"User Guide", shell::USER_GUIDE_URL},
-                                                         {"Examples", shell::EXAMPLES_URL},
+  const std::pair<const char*, std::string> entries[] = {{"User Guide", shell::user_guide_url()},
+                                                         {"Examples", shell::examples_url()},
                                                          {"GitHub", shell::PROJECT_PAGE_URL}};
   for (const auto& [label, url] : entries)
     EXPECT_EQ(opened([&, label = label] { help.call({"invoke", label}); }), "1\n" + url + "\n");
@@ -211,7 +211,7 @@ TEST_F(MenuBar, HelpEntriesStartTheBrowserWithTheAddressAsOneArgument) {
   EXPECT_TRUE(dialogs().calls().empty());
 }
 
-TEST_F(MenuBar, BrowserThatCannotStartShowsTheAddressAndTheErrorType) {
+TEST_F(MenuBar, MissingOpenerIsNamedInTheErrorNotTheDocument) {
   std::string empty_bin = workspace_->path("empty-bin");
   std::filesystem::create_directories(empty_bin);
   PathPrefix only(empty_bin, false);
@@ -221,7 +221,21 @@ TEST_F(MenuBar, BrowserThatCannotStartShowsTheAddressAndTheErrorType) {
   EXPECT_EQ(boxes[0].option("-title"), "Open URL");
   EXPECT_EQ(boxes[0].option("-icon"), "error");
   EXPECT_EQ(boxes[0].option("-message"),
-            "Failed to open URL:\nhttps://example.invalid/guide\n\nFileNotFoundError");
+            "Failed to open URL:\nhttps://example.invalid/guide\n\nNo program to open addresses: "
+            "\"xdg-open\" is not installed.");
+}
+
+TEST_F(MenuBar, OpenerThatCannotStartShowsTheErrorType) {
+  std::string bin = workspace_->path("bin");
+  std::filesystem::create_directories(bin);
+  corvane_test::write_file(bin + "/xdg-open", "not executable");
+  std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_read);
+  PathPrefix only(bin, false);
+  win()._open_url("https://example.invalid/guide");
+  auto boxes = dialogs().calls_of("tk_messageBox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].option("-message"),
+            "Failed to open URL:\nhttps://example.invalid/guide\n\nPermissionError");
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// Switching the whole window between the light theme "flatly" and the dark theme "darkly".
+#include "look/themes.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+void VUZOVU::set_theme(const std::string& theme_name) {
+  if (theme_name != "flatly" && theme_name != "darkly") return;
+  // First: the colour table reads the theme from the variable.
+  theme_var.set(theme_name);
+  try {
+    if (style.empty()) throw base::Error("AttributeError", "no style");
+    style.theme_use(theme_name);
+  } catch (const std::exception&) {
+    look::register_themes(*tk_);
+    tk::Style fresh(*tk_);
+    fresh.theme_use(theme_name);
+    style = fresh;
+  }
+  _apply_theme_colors();
+  try {
+    tk_->call({"update", "idletasks"});
+  } catch (const std::exception&) {
+  }
+  highlight(model_text, false);
+  highlight(data_text, true);
+  _save_settings();
+}
+
+std::function<void()> VUZOVU::_make_theme_cmd(const std::string& theme) {
+  // Deferred to idle time, so the switch never runs inside the menu's own invocation.
+  return [this, theme] { tk_->after_idle([this, theme] { set_theme(theme); }); };
+}
