@@ -315,12 +315,24 @@ bool is_line_boundary(char32_t c) {
   }
 }
 
-std::string strip(std::string_view s) {
+namespace {
+
+std::string strip_sides(std::string_view s, bool leading) {
   std::u32string u = decode_utf8(s);
   size_t b = 0, e = u.size();
-  while (b < e && is_unicode_space(u[b])) ++b;
+  while (leading && b < e && is_unicode_space(u[b])) ++b;
   while (e > b && is_unicode_space(u[e - 1])) --e;
   return encode_utf8(std::u32string_view(u).substr(b, e - b));
+}
+
+}  // namespace
+
+std::string strip(std::string_view s) {
+  return strip_sides(s, true);
+}
+
+std::string rstrip(std::string_view s) {
+  return strip_sides(s, false);
 }
 
 std::vector<std::string> splitlines(std::string_view s) {

@@ -36,6 +36,8 @@ bool valid_utf8(std::string_view s);
 bool is_unicode_space(char32_t c);
 bool is_line_boundary(char32_t c);
 std::string strip(std::string_view s);
+// Removes trailing Unicode white space only (leading white space stays).
+std::string rstrip(std::string_view s);
 // Splits at every Unicode line boundary (\n, \r, \r\n, \v, \f, \x1c-\x1e, \x85, U+2028,
 // U+2029); the boundaries are dropped, and a final boundary starts no empty line.
 std::vector<std::string> splitlines(std::string_view s);

@@ -1,35 +1,50 @@
-// The GenAI menu: background model discovery, model and method choices.
+// The GenAI menu: the one background discovery of the providers' models at start-up, and
+// the menu rebuilt from the discovered lists at every start and finish of an operation.
 #include <thread>
 
+#include "genai/model_choice.hpp"
 #include "velda/genai/model_discovery.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
 
-const std::pair<const char*, const char*> kProviders[] = {
-    {"openai", "OpenAI"}, {"google", "Gemini"}, {"ollama", "Ollama"}};
+using Listing = std::vector<std::string> (*)();
+
+// The three listings, in the order they are called: one per provider of genai::PROVIDERS.
+const std::array<Listing, 3> kListings = {velda::genai::list_openai_models,
+                                          velda::genai::list_gemini_models,
+                                          velda::genai::list_ollama_models};
+
+template <class Fn>
+void cosmetic(Fn fn) {
+  try {
+    fn();
+  } catch (const std::exception&) {
+  }
+}
 
 }  // namespace
 
 void VUZOVU::_build_genai_model_menus_async() {
   if (_genai_loading) return;
   _genai_loading = true;
-  _clear_genai_menu();
+  cosmetic([&] { _clear_genai_menu(); });
   genai_menu.call({"add", "command", "-label", "Loading models...", "-state", "disabled"});
-  menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
+  cosmetic([&] { menubar.call({"entryconfigure", "GenAI", "-state", "normal"}); });
+  // The worker is given nothing of the window: it calls the listings and hands the lists
+  // over; a hand-off that arrives after the window began closing is dropped by tk::post.
   std::thread([this] {
     Json found = Json::object();
-    auto guarded = [](auto fn) {
+    for (size_t i = 0; i < genai::PROVIDERS.size(); ++i) {
+      std::vector<std::string> models;
       try {
-        return fn();
+        models = kListings[i]();
       } catch (const std::exception&) {
-        return std::vector<std::string>{};
+        models.clear();  // a failed listing offers nothing
       }
-    };
-    found["openai"] = guarded(velda::genai::list_openai_models);
-    found["google"] = guarded(velda::genai::list_gemini_models);
-    found["ollama"] = guarded(velda::genai::list_ollama_models);
-    tk::post([this, found] {
+      found[genai::PROVIDERS[i].key] = models;
+    }
+    tk::post([this, found = std::move(found)] {
       _genai_loading = false;
       _populate_genai_model_menus(found);
     });
@@ -39,94 +54,96 @@ void VUZOVU::_build_genai_model_menus_async() {
 // Empties the GenAI menu and releases the submenus and commands of its previous content.
 void VUZOVU::_clear_genai_menu() {
   genai_menu.call({"delete", 0, "end"});
-  tk::Obj children = tk_->call_obj({"winfo", "children", genai_menu.path()});
   std::vector<tk::Obj> destroy{"destroy"};
-  int count = 0;
-  Tcl_Obj** items = nullptr;
-  Tcl_ListObjGetElements(nullptr, children.get(), &count, &items);
-  for (int i = 0; i < count; ++i) destroy.push_back(tk::Obj::adopt(items[i]));
+  for (const std::string& child :
+       tk::list_items(tk_->call_obj({"winfo", "children", genai_menu.path()})))
+    destroy.emplace_back(child);
   tk_->call(destroy);
   for (const std::string& name : _genai_menu_commands) tk_->delete_command(name);
   _genai_menu_commands.clear();
 }
 
-std::string VUZOVU::_genai_menu_command(tk::Callback fn) {
-  _genai_menu_commands.push_back(tk_->command(std::move(fn), "genai_menu"));
+std::string VUZOVU::_genai_menu_command(std::function<void()> fn) {
+  _genai_menu_commands.push_back(tk_->command(
+      [fn = std::move(fn)](const std::vector<std::string>&) {
+        fn();
+        return std::string();
+      },
+      "genai_menu"));
   return _genai_menu_commands.back();
 }
 
 void VUZOVU::_populate_genai_model_menus(const Json& provider_models) {
   if (_shutting_down) return;
   tk::Interp& ip = *tk_;
+  if (genai_menu.empty()) {
+    genai_menu = tk::make(ip, "menu", ip.child_path(menubar.path(), "genai"), {"-tearoff", 0});
+    menubar.call({"add", "cascade", "-label", "GenAI", "-menu", genai_menu.path()});
+  }
+  cosmetic([&] { _clear_genai_menu(); });
   _genai_provider_models = provider_models;
-  _clear_genai_menu();
-  bool any = false;
-  for (const auto& [key, name] : kProviders) {
-    if (!provider_models.contains(key) || provider_models[key].empty()) continue;
-    any = true;
-    tk::Widget sub = tk::make(ip, "menu", ip.child_path(genai_menu.path(), key), {"-tearoff", 0});
-    for (const auto& model : provider_models[key]) {
-      std::string m = model.get<std::string>();
-      std::string provider = key;
-      sub.call({"add", "radiobutton", "-label", m, "-variable", genai_selection_var.name(),
-                "-value", provider + "|" + m, "-command",
-                _genai_menu_command([this, provider, m](const std::vector<std::string>&) {
-                  _on_select_genai_model(provider, m);
-                  return std::string();
-                })});
-    }
-    genai_menu.call({"add", "cascade", "-label", name, "-menu", sub.path()});
+  const bool any = genai::has_models(provider_models);
+  OperationPtr active = _active_operation;
+  auto interrupt_entry = [&] {
+    genai_menu.call({"add", "command", "-label", "Interrupt " + active->label, "-command",
+                     _genai_menu_command([this] { interrupt_active_operation(); })});
+  };
+
+  if (!any) {
+    if (active)
+      interrupt_entry();
+    else
+      genai_menu.call({"add", "command", "-label", "No models available", "-state", "disabled"});
+    cosmetic([&] {
+      menubar.call({"entryconfigure", "GenAI", "-state", active ? "normal" : "disabled"});
+    });
+    return;
   }
-  if (_active_operation)
-    genai_menu.call({"add", "command", "-label", "Interrupt " + _active_operation->label,
-                     "-command", _genai_menu_command([this](const std::vector<std::string>&) {
-                       interrupt_active_operation();
-                       return std::string();
-                     })});
-  else if (any)
-    genai_menu.call({"add", "command", "-label", "Solve & Explain", "-accelerator", _accel("E"),
-                     "-command", _genai_menu_command([this](const std::vector<std::string>&) {
-                       _genai_solve_and_explain();
-                       return std::string();
-                     })});
+
+  for (const genai::Provider& provider : genai::PROVIDERS) {
+    std::vector<std::string> models = genai::models_of(provider_models, provider.key);
+    if (models.empty()) continue;
+    tk::Widget sub =
+        tk::make(ip, "menu", ip.child_path(genai_menu.path(), provider.key), {"-tearoff", 0});
+    for (const std::string& model : genai::menu_order(models))
+      sub.call({"add", "radiobutton", "-label", model, "-variable", genai_selection_var.name(),
+                "-value", std::string(provider.key) + "|" + model, "-command",
+                _genai_menu_command(_make_select_model_cmd(provider.key, model))});
+    genai_menu.call({"add", "cascade", "-label", provider.label, "-menu", sub.path()});
+  }
+  genai_menu.call({"add", "separator"});
+  tk::Widget methods =
+      tk::make(ip, "menu", ip.child_path(genai_menu.path(), "method"), {"-tearoff", 0});
+  for (const auto& [label, key] : _genai_methods)
+    methods.call({"add", "radiobutton", "-label", label, "-variable", genai_method_var.name(),
+                  "-value", key, "-command",
+                  _genai_menu_command(_make_select_genai_method_cmd(key))});
+  genai_menu.call({"add", "cascade", "-label", "Method", "-menu", methods.path()});
+  genai_menu.call({"add", "checkbutton", "-label", "Show GenAI Panel", "-variable",
+                   show_genai_panel_var.name(), "-onvalue", 1, "-offvalue", 0, "-command",
+                   _genai_menu_command([this] { _toggle_genai_panel_visibility(); })});
+  genai_menu.call({"add", "separator"});
+  if (active)
+    interrupt_entry();
   else
-    genai_menu.call({"add", "command", "-label", "No models available", "-state", "disabled"});
-  menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
-
-  if (any) {
-    std::optional<std::pair<std::string, std::string>> choice;
-    if (_desired_genai_provider && _desired_genai_model &&
-        provider_models.contains(*_desired_genai_provider)) {
-      for (const auto& m : provider_models[*_desired_genai_provider])
-        if (m == *_desired_genai_model) choice = {*_desired_genai_provider, *_desired_genai_model};
-    }
-    if (!choice)
-      for (const auto& [key, name] : kProviders)
-        if (!choice && provider_models.contains(key) && !provider_models[key].empty())
-          choice = {key, provider_models[key][0].get<std::string>()};
-    if (choice) _on_select_genai_model(choice->first, choice->second);
+    genai_menu.call({"add", "command", "-label", "Solve & Explain", "-accelerator", _accel("E"),
+                     "-command", _genai_menu_command([this] { _genai_solve_and_explain(); })});
+  if (debug) {
+    genai_menu.call({"add", "separator"});
+    genai_menu.call({"add", "checkbutton", "-label", "Verbose LLM progress logs", "-variable",
+                     verbose_llm_var.name(), "-onvalue", 1, "-offvalue", 0, "-command",
+                     _genai_menu_command([this] { _save_settings(); })});
   }
-}
+  cosmetic([&] { menubar.call({"entryconfigure", "GenAI", "-state", "normal"}); });
 
-std::string VUZOVU::_label_for_method(const std::string& key) const {
-  for (const auto& [label, k] : _genai_methods)
-    if (k == key) return label;
-  return "Morvix";
-}
-
-void VUZOVU::_on_select_genai_model(const std::string& provider_key,
-                                    const std::string& model_name) {
-  if (_shutting_down) return;
-  genai_provider = provider_key;
-  genai_model = model_name;
-  genai_selection_var.set(provider_key + "|" + model_name);
-  _refresh_genai_panel_state();
-  _save_settings();
-}
-
-void VUZOVU::_on_select_genai_method(const std::string& method_key) {
-  if (_shutting_down) return;
-  genai_method_var.set(method_key);
-  _refresh_genai_panel_state();
-  _save_settings();
+  std::optional<genai::Selection> selection;
+  try {
+    selection = genai::restore_selection(provider_models, {genai_provider, genai_model},
+                                         {_desired_genai_provider, _desired_genai_model});
+  } catch (const std::exception&) {
+    selection.reset();
+  }
+  if (!selection) return;
+  cosmetic([&] { genai_selection_var.set(selection->provider + "|" + selection->model); });
+  if (selection->announce) _on_select_genai_model(selection->provider, selection->model);
 }

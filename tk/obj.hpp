@@ -43,10 +43,17 @@ std::string to_tcl(std::string_view utf8);
 std::string from_tcl(const char* tcl, int length);
 std::string from_tcl(Tcl_Obj* obj);
 
+// Text as Tcl holds it in UTF-16 code units, the unit of Tk 8.6's character counts (a
+// character outside the BMP is a surrogate pair, two characters), and back.
+std::u16string to_utf16(const Obj& obj);
+Obj from_utf16(std::u16string_view text);
+
 // A list built from words, for a script that names a registered command.
 Obj list(const std::vector<Obj>& words);
 
 // The elements of a Tcl list; none when the value is not a well-formed list.
 std::optional<std::vector<Obj>> list_elements(const Obj& list);
+// The same as UTF-8 texts; throws TclError for a value that is no list.
+std::vector<std::string> list_items(const Obj& value);
 
 }  // namespace tk

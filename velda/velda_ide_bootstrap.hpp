@@ -418,28 +418,73 @@ class VUZOVU {
   void _on_text_change(const tk::Widget& text_widget, bool is_data = false);
   void _update_caret_position(const tk::Widget& text_widget);
 
-  // --- GenAI: composer, menu, model and method selection, requests ---
+  // --- GenAI: composer panel, modes, payload and attachments ---
   tk::Widget genai_panel;
+  tk::Widget genai_mode_frame;
+  tk::Widget genai_generate_mode_button;
+  tk::Widget genai_ask_mode_button;
   tk::Widget genai_prompt_text;
+  tk::Widget genai_attach_output_check;
   tk::Widget genai_attachment_listbox;
+  tk::Widget genai_attachment_menu;
+  tk::Widget genai_pending_frame;
+  tk::Widget genai_pending_label;
+  tk::Widget genai_preview_button;
+  tk::Widget genai_apply_button;
+  tk::Widget genai_dismiss_button;
+  tk::Widget genai_submit_button;
+  std::string _genai_submit_command;     // the submit button's two commands
+  std::string _genai_interrupt_command;  // (Tcl names, made once)
   void _setup_genai_panel(const tk::Widget& parent);
   void _sync_genai_mode_width();
+  void _on_genai_prompt_configure();
+  void _set_genai_panel_visible(bool visible);
+  void _toggle_genai_panel_visibility();
+  void _set_genai_panel_mode(const std::string& mode);
+  void _on_genai_mode_changed();
+  void _refresh_genai_mode_buttons();
+  void _refresh_genai_panel_state();
+  void _open_genai_panel(const std::string& mode, const std::string& initial_text = "");
+  void _clear_genai_composer();
+  std::optional<PromptInput> _collect_genai_prompt_input();
+  std::string _get_selected_output_session_text();
+  PromptInput _append_output_to_prompt_input(const PromptInput& prompt_input,
+                                             const std::string& session_output);
+  std::string _submit_genai_from_event();
+  void _submit_genai_request();
+  void _refresh_genai_attachment_list();
+  void _genai_add_images();
+  void _genai_remove_selected_image();
+  void _genai_clear_images();
+  // Right click on the attachment list: pointer in the list (x, y) and on the screen.
+  void _on_genai_attachment_right_click(int x, int y, int x_root, int y_root);
+
+  // --- GenAI: menu, model discovery, model and method selection ---
   void _build_genai_model_menus_async();
   void _populate_genai_model_menus(const Json& provider_models);
   std::vector<std::string> _genai_menu_commands;  // commands of the menu's current entries
   void _clear_genai_menu();
-  std::string _genai_menu_command(tk::Callback fn);
-  void _refresh_genai_panel_state();
-  std::string _label_for_method(const std::string& key) const;
+  std::string _genai_menu_command(std::function<void()> fn);
+  std::function<void()> _make_select_model_cmd(const std::string& provider_key,
+                                               const std::string& model_name);
   void _on_select_genai_model(const std::string& provider_key, const std::string& model_name);
+  std::string _label_for_method(const std::string& key) const;
+  std::function<void()> _make_select_genai_method_cmd(const std::string& key);
   void _on_select_genai_method(const std::string& method_key);
+
+  // --- GenAI: requests and revisions ---
   void genai_generate();
   void genai_feedback();
+  void _run_genai_generate(const PromptInput& prompt_input);
+  void _run_genai_feedback(const PromptInput& prompt_input);
   void _genai_solve_and_explain();
   void _clear_pending_genai_revisions();
+  void _show_pending_genai_diff_preview();
+  void _apply_pending_genai_revisions();
 
   // --- Find and replace ---
   void _open_find_replace_dialog(bool replace = false);
+  tk::Widget _find_replace_dialog;  // the open dialog's window (Ctrl+F brings it forward)
 
   // --- Look: layout, themes, colours, scrollbars, platform, icon ---
   void _configure_macos_application_identity(const std::string& app_name);

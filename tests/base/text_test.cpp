@@ -43,6 +43,8 @@ TEST(TextForm, TruthAndIntegerConversion) {
 
 TEST(TextRules, StripSplitlinesLengthsAndNames) {
   EXPECT_EQ(base::strip("\u3000 a b\t\n\u2029"), "a b");
+  EXPECT_EQ(base::rstrip("  a\n\n b \t\n\n"), "  a\n\n b");
+  EXPECT_EQ(base::rstrip(" \n\t"), "");
   EXPECT_EQ(base::splitlines("a\r\nb\rc\nd\x0c"
                              "e\u2028f\u0085g\n"),
             (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));

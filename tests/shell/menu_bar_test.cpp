@@ -27,15 +27,16 @@ class MenuBar : public WindowTest {
         continue;
       }
       auto opt = [&](const char* name) { return ip().call({menu, "entrycget", i, name}); };
-      std::string line =
-          prefix + type + " " + opt("-label") + " [" + opt("-accelerator") + "] " + opt("-state");
+      // The GenAI entry's state follows what model discovery found.
+      const bool genai = type == "cascade" && opt("-label") == "GenAI";
+      std::string line = prefix + type + " " + opt("-label") + " [" + opt("-accelerator") + "]" +
+                         (genai ? "" : " " + opt("-state"));
       if (type == "radiobutton")
         line += " " + variable_role(opt("-variable")) + "=" + opt("-value");
       if (type == "command" || type == "radiobutton")
         line += opt("-command").empty() ? " (no command)" : "";
       out.push_back(line);
-      if (type == "cascade" && opt("-label") != "GenAI")
-        dump(opt("-menu"), prefix + opt("-label") + " > ", out);
+      if (type == "cascade" && !genai) dump(opt("-menu"), prefix + opt("-label") + " > ", out);
     }
   }
   std::string variable_role(const std::string& name) {
@@ -78,7 +79,7 @@ TEST_F(MenuBar, EntriesLabelsAcceleratorsAndVariablesAreAsBuilt) {
       "Solve > cascade Solver [] normal",
       "Solve > Solver > radiobutton Gurobi [] normal solver=gurobi",
       "Solve > Solver > radiobutton Scipy (HiGHS) [] normal solver=scipy",
-      "cascade GenAI [] normal",
+      "cascade GenAI []",
       "cascade Settings [] normal",
       "Settings > cascade Font Size [] normal",
       "Settings > Font Size > radiobutton Small (10) [] normal font_size_var=10",

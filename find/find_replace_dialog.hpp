@@ -1,0 +1,55 @@
+#pragma once
+// The open Find and Replace dialog: its window, entries and check boxes, and the operations
+// its buttons and keys run. It lives exactly as long as its window; nothing of it is kept on
+// the main window, so every opening starts empty. The current hit is the editor's
+// "find_match" range, which outlives the dialog.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "find/text_pattern.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+namespace find {
+
+// Background of the current hit; it does not follow the theme.
+inline constexpr const char* FIND_MATCH_BACKGROUND = "#ffe58f";
+
+struct FindReplaceDialog {
+  explicit FindReplaceDialog(VUZOVU& window) : win(window) {}
+
+  VUZOVU& win;
+  tk::Widget dialog;
+  tk::Widget find_entry;
+  tk::Widget replace_entry;
+  tk::StringVar fg_var;
+  tk::StringVar rp_var;
+  tk::BooleanVar regex_var;
+  tk::BooleanVar case_var;
+  std::vector<std::string> commands;  // released with the window
+
+  std::string _find_next();
+  std::string _find_prev();
+  void _replace_one();
+  void _replace_all();
+  void _highlight_match(const std::string& start_idx, const std::string& end_idx);
+  std::string _dlg_undo();
+  std::string _dlg_redo();
+
+  // The two check boxes as a search mode.
+  SearchMode mode() const;
+  // The text of an entry in UTF-16, as typed.
+  Text entry_text(const tk::Widget& entry) const;
+  // The "Regex error" box.
+  void show_pattern_error(const PatternError& error) const;
+};
+
+// The first range of an editor's tag as (start, end) indices; none when it has no range.
+std::optional<std::pair<std::string, std::string>> first_range(const tk::Widget& editor,
+                                                               const char* tag);
+
+// The text of an editor from "1.0" to "end-1c" in UTF-16.
+Text editor_text(const tk::Widget& editor);
+
+}  // namespace find

@@ -1,0 +1,74 @@
+#include "find/text_search.hpp"
+
+#include "find/replace_template.hpp"
+
+namespace find {
+
+namespace {
+
+// Substitutes up to `limit` hits of the scan (all of them when limit is 0).
+Text substitute(TextView text, TextView pattern, TextView replacement, SearchMode mode,
+                size_t limit) {
+  Pattern compiled(pattern, mode);
+  std::optional<ReplaceTemplate> templ;
+  if (mode.regex) templ.emplace(replacement, compiled);
+  Text out;
+  out.reserve(text.size());
+  size_t copied = 0, done = 0;
+  compiled.scan(text, [&](const Match& m) {
+    Span s = m.span();
+    out.append(text.substr(copied, s.start - copied));
+    if (templ)
+      templ->expand(m, text, out);
+    else
+      out.append(replacement);
+    copied = s.end;
+    return limit == 0 || ++done < limit;
+  });
+  out.append(text.substr(copied));
+  return out;
+}
+
+}  // namespace
+
+std::optional<Span> find_next(TextView text, size_t start, TextView pattern, SearchMode mode) {
+  if (pattern.empty()) return std::nullopt;
+  Pattern compiled(pattern, mode);
+  if (!mode.regex) {
+    if (std::optional<Span> hit = compiled.search(text, start)) return hit;
+    return compiled.search(text, 0);
+  }
+  std::optional<Span> first, hit;
+  compiled.scan(text, [&](const Match& m) {
+    if (!first) first = m.span();
+    if (m.span().start < start) return true;
+    hit = m.span();
+    return false;
+  });
+  return hit ? hit : first;
+}
+
+std::optional<Span> find_prev(TextView text, size_t reference, TextView pattern, SearchMode mode) {
+  if (pattern.empty()) return std::nullopt;
+  Pattern compiled(pattern, mode);
+  std::optional<Span> before, last;
+  compiled.scan(text, [&](const Match& m) {
+    if (m.span().start < reference) {
+      before = m.span();
+      return true;
+    }
+    last = m.span();
+    return !before;  // the last hit of the text is needed only for the wrap
+  });
+  return before ? before : last;
+}
+
+Text replace_all(TextView text, TextView pattern, TextView replacement, SearchMode mode) {
+  return substitute(text, pattern, replacement, mode, 0);
+}
+
+Text replace_first(TextView segment, TextView pattern, TextView replacement, SearchMode mode) {
+  return substitute(segment, pattern, replacement, SearchMode{true, mode.case_sensitive}, 1);
+}
+
+}  // namespace find

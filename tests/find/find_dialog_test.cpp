@@ -1,0 +1,345 @@
+// The Find and Replace dialog under a real window: opening and the lock, the keys, Next and
+// Prev, Replace and Replace All with their undo, hostile input and closing.
+#include <gtest/gtest.h>
+
+#include "tests/editors/editors_fixture.hpp"
+
+using corvane_test::EditorsTest;
+
+namespace {
+
+class FindDialog : public EditorsTest {
+ protected:
+  static std::vector<std::string> items(const tk::Obj& list) {
+    std::vector<std::string> out;
+    for (const tk::Obj& item : tk::list_elements(list).value_or(std::vector<tk::Obj>{}))
+      out.push_back(item.str());
+    return out;
+  }
+  tk::Widget open_dialog(const std::string& menu_entry = "Find...") {
+    menu_invoke("Edit", menu_entry);
+    return win()._find_replace_dialog;
+  }
+  tk::Widget part(const std::string& name) {
+    return tk::Widget(ip(), win()._find_replace_dialog.path() + "." + name);
+  }
+  void type_into(const std::string& entry, const std::string& text) {
+    part(entry).call({"delete", 0, "end"});
+    part(entry).call({"insert", 0, text});
+  }
+  void click(const std::string& button) {
+    part("btn_frame." + button).call({"invoke"});
+    pump();
+  }
+  // The marked hit of an editor as "first-last" in character offsets, "" when none.
+  std::string hit(const tk::Widget& editor) {
+    std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "find_match"}));
+    if (r.size() != 2) return "";
+    return offset(editor, r[0]) + "-" + offset(editor, r[1]);
+  }
+  std::string offset(const tk::Widget& editor, const std::string& index) {
+    std::string n = editor.call({"count", "-chars", "1.0", index});
+    return n.empty() ? "0" : n;
+  }
+  std::string selection(const tk::Widget& editor) {
+    std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "sel"}));
+    if (r.size() != 2) return "";
+    return offset(editor, r[0]) + "-" + offset(editor, r[1]);
+  }
+  std::vector<corvane_test::DialogCall> boxes() { return dialogs().calls_of("tk_messageBox"); }
+  int dialogs_open() {
+    int n = 0;
+    for (const std::string& child : items(ip().call_obj({"winfo", "children", "."})))
+      if (child.find(".find_replace") == 0) ++n;
+    return n;
+  }
+};
+
+TEST_F(FindDialog, OpensGrabbedWithEmptyFieldsAndTheFocusInFind) {
+  for (const char* entry : {"Find...", "Replace..."}) {
+    SCOPED_TRACE(entry);
+    set_text(win().model_text, "maximize profit");
+    win().model_text.call({"tag", "add", "sel", "1.0", "1.8"});
+    tk::Widget dlg = open_dialog(entry);
+    ASSERT_TRUE(dlg.exists());
+    EXPECT_EQ(ip().call({"wm", "title", dlg.path()}), "Find and Replace");
+    EXPECT_EQ(ip().call({"wm", "transient", dlg.path()}), ".");
+    EXPECT_EQ(ip().call({"wm", "resizable", dlg.path()}), "0 0");
+    EXPECT_EQ(ip().call({"grab", "current"}), dlg.path());
+    ASSERT_TRUE(pump_until([&] { return focused() == part("find_entry").path(); }));
+    // Nothing is taken from the selection, and nothing is remembered from the last opening.
+    EXPECT_EQ(part("find_entry").call({"get"}), "");
+    EXPECT_EQ(part("replace_entry").call({"get"}), "");
+    for (const char* box : {"regex_cb", "case_cb"})
+      EXPECT_EQ(ip().call({"set", part(box).cget("-variable")}), "0");
+    std::vector<std::string> buttons;
+    for (const std::string& b :
+         items(ip().call_obj({"winfo", "children", dlg.path() + ".btn_frame"})))
+      buttons.push_back(tk::Widget(ip(), b).cget("-text"));
+    EXPECT_EQ(buttons,
+              (std::vector<std::string>{"Prev", "Next", "Replace", "Replace All", "Close"}));
+    type_into("find_entry", "leftover");
+    part("regex_cb").call({"invoke"});
+    click("close");
+    EXPECT_FALSE(dlg.exists());
+    EXPECT_EQ(ip().call({"grab", "current"}), "");
+  }
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(FindDialog, RefusedWhileAnOperationRunsWithTheLocksTexts) {
+  ASSERT_TRUE(win()._start_foreground_operation({.kind = "solve",
+                                                 .label = "Solve Model",
+                                                 .header = "Solve: Solving model...",
+                                                 .status = "Solving model...",
+                                                 .solver_choice = "gurobi"}));
+  open_dialog();
+  const std::string message =
+      "Solve Model is already running. Wait for it to finish before starting Find and Replace.";
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].option("-title"), "Find and Replace");
+  EXPECT_EQ(boxes()[0].option("-message"), message);
+  EXPECT_EQ(win().status_var.get(), message);
+  EXPECT_EQ(dialogs_open(), 0);
+}
+
+TEST_F(FindDialog, ControlFWhileOpenBringsTheSameDialogForward) {
+  tk::Widget dlg = open_dialog();
+  press(part("replace_entry"), "<Control-f>");
+  EXPECT_EQ(dialogs_open(), 1);
+  EXPECT_EQ(win()._find_replace_dialog, dlg);
+  EXPECT_TRUE(pump_until([&] { return focused() == part("find_entry").path(); }));
+  click("close");
+  press(win().model_text, "<Control-f>");
+  EXPECT_EQ(dialogs_open(), 1);
+  EXPECT_TRUE(win()._find_replace_dialog.exists());
+}
+
+TEST_F(FindDialog, ReturnWalksForwardAndShiftReturnBackwardWithWrapping) {
+  tk::Widget editor = win().model_text;
+  set_text(editor, "aaaa");
+  open_dialog();
+  type_into("find_entry", "aa");
+  std::vector<std::string> walk;
+  for (int i = 0; i < 3; ++i) {
+    press(part("replace_entry"), "<Return>");
+    walk.push_back(hit(editor));
+  }
+  press(part("find_entry"), "<Shift-Return>");
+  walk.push_back(hit(editor));
+  press(part("find_entry"), "<Shift-Return>");
+  walk.push_back(hit(editor));
+  EXPECT_EQ(walk, (std::vector<std::string>{"0-2", "2-4", "0-2", "2-4", "0-2"}));
+  // The hit is also the selection, the caret sits at its end, and the colour is the mark's.
+  EXPECT_EQ(selection(editor), "0-2");
+  EXPECT_EQ(editor.call({"index", "insert"}), "1.2");
+  EXPECT_EQ(editor.call({"tag", "cget", "find_match", "-background"}), "#ffe58f");
+  // Escape does nothing.
+  press(part("find_entry"), "<Escape>");
+  EXPECT_TRUE(win()._find_replace_dialog.exists());
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(FindDialog, HitsAfterAWideCharacterAndAcrossLinesCoverExactlyTheMatch) {
+  tk::Widget editor = win().data_text;
+  win().editor_notebook.call({"select", win().data_frame.path()});
+  set_text(editor,
+           "x\xF0\x9F\x98\x80"
+           "ab\nAB then a\xC3\xA9\nz");
+  open_dialog();
+  part("regex_cb").call({"invoke"});
+  type_into("find_entry", "a.");
+  std::vector<std::string> covered;
+  for (int i = 0; i < 4; ++i) {
+    click("next");
+    std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "find_match"}));
+    ASSERT_EQ(r.size(), 2u);
+    covered.push_back(r[0] + " " + editor.call({"get", r[0], r[1]}));
+  }
+  EXPECT_EQ(covered, (std::vector<std::string>{"1.3 ab", "2.0 AB", "2.8 a\xC3\xA9", "1.3 ab"}));
+  // A match across the line end covers the line end too.
+  type_into("find_entry", "b\\nA");
+  click("next");
+  std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "find_match"}));
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(editor.call({"get", r[0], r[1]}), "b\nA");
+  EXPECT_EQ(win().model_text.call({"tag", "ranges", "find_match"}), "");
+}
+
+TEST_F(FindDialog, AnInvalidPatternShowsTheBoxAndKeepsTheMark) {
+  tk::Widget editor = win().model_text;
+  set_text(editor, "(ab) ab");
+  open_dialog();
+  type_into("find_entry", "(ab");
+  click("next");  // literal text: "(ab" is found as it is
+  EXPECT_EQ(hit(editor), "0-3");
+  part("regex_cb").call({"invoke"});
+  for (const char* action : {"next", "prev", "replace", "replace_all"}) {
+    SCOPED_TRACE(action);
+    dialogs().clear();
+    click(action);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes()[0].option("-title"), "Regex error");
+    EXPECT_EQ(boxes()[0].option("-message"), "Invalid regular expression");
+    EXPECT_EQ(text_of(editor), "(ab) ab");
+  }
+}
+
+TEST_F(FindDialog, ReplaceAllIsOneEditThatTheDialogsKeysUndoAndRedo) {
+  tk::Widget editor = win().model_text;
+  editor.call({"insert", "1.0", "banana"});
+  editor.call({"edit", "separator"});
+  open_dialog();
+  type_into("find_entry", "a");
+  type_into("replace_entry", "aa");
+  click("next");
+  click("replace_all");
+  EXPECT_EQ(text_of(editor), "baanaanaa");
+  EXPECT_EQ(hit(editor), "");
+  EXPECT_EQ(selection(editor), "");
+  press(part("find_entry"), "<Control-z>");
+  EXPECT_EQ(text_of(editor), "banana");
+  press(part("replace_entry"), "<Control-y>");
+  EXPECT_EQ(text_of(editor), "baanaanaa");
+  // A capital Z without Shift (Caps Lock) undoes; a generated "Z" always carries Shift, so
+  // its binding is run as Tk would run it.
+  ip().call({"catch", ip().call({"bind", win()._find_replace_dialog.path(), "<Control-Z>"})});
+  EXPECT_EQ(text_of(editor), "banana");
+  press(part("find_entry"), "<Control-Shift-Z>");
+  EXPECT_EQ(text_of(editor), "baanaanaa");
+  // The entries have no undo of their own: the editor's edit was undone, the entry kept.
+  EXPECT_EQ(part("find_entry").call({"get"}), "a");
+}
+
+TEST_F(FindDialog, ReplaceAllModes) {
+  struct Case {
+    const char* name;
+    std::string text, find, replace;
+    bool regex, case_sensitive;
+    std::string expected;
+    bool error_box;
+  };
+  const Case cases[] = {
+      {"template text taken literally", "x X", "x", "\\1", false, false, "\\1 \\1", false},
+      {"unknown group", "x X", "x", "\\1", true, false, "x X", true},
+      {"empty matches", "abxd", "x*", "-", true, false, "-a-b--d-", false},
+      {"case ignored", "RIR rir Rir", "RIR", "rir", false, false, "rir rir rir", false},
+      {"case kept", "RIR rir Rir", "RIR", "rir", false, true, "rir rir Rir", false},
+      {"groups", "x1 y22", "([a-z])(\\d+)", "\\2\\1", true, false, "1x 22y", false},
+      {"no match rewrites the same text", "abc", "zz", "!", false, false, "abc", false},
+      {"empty find does nothing", "abc", "", "!", true, false, "abc", false},
+  };
+  tk::Widget editor = win().model_text;
+  open_dialog();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_text(editor, c.text);
+    dialogs().clear();
+    type_into("find_entry", c.find);
+    type_into("replace_entry", c.replace);
+    ip().call({"set", part("regex_cb").cget("-variable"), c.regex ? 1 : 0});
+    ip().call({"set", part("case_cb").cget("-variable"), c.case_sensitive ? 1 : 0});
+    click("replace_all");
+    EXPECT_EQ(text_of(editor), c.expected);
+    EXPECT_EQ(boxes().size(), c.error_box ? 1u : 0u);
+  }
+}
+
+TEST_F(FindDialog, ReplaceActsOnTheSelectionElseOnTheNextHit) {
+  tk::Widget editor = win().model_text;
+  set_text(editor, "max MAX max");
+  open_dialog();
+  type_into("find_entry", "max");
+  type_into("replace_entry", "min");
+
+  // No selection: Replace searches first and replaces that hit, then stays put.
+  click("replace");
+  EXPECT_EQ(text_of(editor), "min MAX max");
+  EXPECT_EQ(hit(editor), "");
+  EXPECT_EQ(selection(editor), "");
+  click("replace");  // the search starts at "1.0" again, as no hit is marked
+  EXPECT_EQ(text_of(editor), "min min max");
+
+  // A selection the user made is replaced whatever the Find text.
+  editor.call({"tag", "add", "sel", "1.0", "1.3"});
+  click("replace");
+  EXPECT_EQ(text_of(editor), "min min max");
+  editor.call({"tag", "add", "sel", "1.4", "1.7"});
+  type_into("replace_entry", "MID");
+  click("replace");
+  EXPECT_EQ(text_of(editor), "min MID max");
+
+  // Regular expression: the first match inside the selection, or the selection unchanged.
+  part("regex_cb").call({"invoke"});
+  set_text(editor, "a1b2 c3");
+  editor.call({"tag", "add", "sel", "1.0", "1.4"});
+  type_into("find_entry", "(\\d)");
+  type_into("replace_entry", "<\\1>");
+  click("replace");
+  EXPECT_EQ(text_of(editor), "a<1>b2 c3");
+  editor.call({"tag", "add", "sel", "1.0", "1.1"});
+  click("replace");
+  EXPECT_EQ(text_of(editor), "a<1>b2 c3");
+  EXPECT_EQ(selection(editor), "");
+}
+
+TEST_F(FindDialog, UserTextIsNeverRunAsScript) {
+  tk::Widget editor = win().model_text;
+  const std::string hostile[] = {"[exit]", "$x", "{", "\\", "}{[set y 1]", "\"", ";exit"};
+  open_dialog();
+  for (const std::string& h : hostile) {
+    SCOPED_TRACE(h);
+    set_text(editor, "a " + h + " b " + h);
+    type_into("find_entry", h);
+    type_into("replace_entry", h + h);
+    click("next");
+    EXPECT_EQ(editor.call({"get", "sel.first", "sel.last"}), h);
+    click("replace_all");
+    EXPECT_EQ(text_of(editor), "a " + h + h + " b " + h + h);
+  }
+  EXPECT_EQ(ip().call({"info", "exists", "y"}), "0");
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(FindDialog, ClosingKeepsTheMarkAndTheNextDialogContinuesFromIt) {
+  tk::Widget editor = win().model_text;
+  set_text(editor, "one x two x three x");
+  tk::Widget first = open_dialog();
+  type_into("find_entry", "x");
+  click("next");
+  click("next");
+  EXPECT_EQ(hit(editor), "10-11");
+  click("close");
+  EXPECT_FALSE(first.exists());
+  EXPECT_EQ(hit(editor), "10-11");
+  EXPECT_EQ(selection(editor), "10-11");
+  // The dialog's commands and variables went with it.
+  EXPECT_EQ(ip().call({"info", "commands", "::corvane::find_*"}), "");
+
+  open_dialog();
+  EXPECT_EQ(part("find_entry").call({"get"}), "");
+  type_into("find_entry", "x");
+  click("prev");
+  EXPECT_EQ(hit(editor), "4-5");
+  click("next");
+  click("next");
+  EXPECT_EQ(hit(editor), "18-19");
+}
+
+TEST_F(FindDialog, ReplaceInTheDataEditorRefreshesItsCaretStatus) {
+  win().editor_notebook.call({"select", win().data_frame.path()});
+  tk::Widget editor = win().data_text;
+  set_text(editor, "n = 3;\nm = 3;");
+  win().status_caret_var.set("stale");
+  open_dialog();
+  type_into("find_entry", "3");
+  type_into("replace_entry", "4");
+  click("replace_all");
+  EXPECT_EQ(text_of(editor), "n = 4;\nm = 4;");
+  EXPECT_EQ(text_of(win().model_text), "");
+  std::string insert = editor.call({"index", "insert"});
+  EXPECT_EQ(win().status_caret_var.get(), "Ln " + insert.substr(0, insert.find('.')) + ", Col " +
+                                              insert.substr(insert.find('.') + 1));
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The search and replacement functions under the Find and Replace dialog, without a window:
+// modes, wrapping, the scan's empty-match rule, templates, offsets in UTF-16 and the limits.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "find/replace_template.hpp"
+#include "find/text_positions.hpp"
+#include "find/text_search.hpp"
+
+using namespace find;
+
+namespace {
+
+constexpr SearchMode kLiteral{false, false};
+constexpr SearchMode kLiteralCase{false, true};
+constexpr SearchMode kRegex{true, false};
+constexpr SearchMode kRegexCase{true, true};
+
+std::string name_of(SearchMode m) {
+  return std::string(m.regex ? "regex" : "literal") + (m.case_sensitive ? "+case" : "");
+}
+
+TEST(FindNextPrev, WalkAndWrapInEveryMode) {
+  struct Case {
+    Text text, pattern;
+    SearchMode mode;
+    size_t from;  // start of Next / reference of Prev
+    std::optional<Span> next, prev;
+  };
+  const Case cases[] = {
+      // Two equal letters in four: Next walks 0-2, 2-4 and wraps; Prev wraps the other way.
+      {u"aaaa", u"aa", kLiteral, 0, Span{0, 2}, Span{2, 4}},
+      {u"aaaa", u"aa", kLiteral, 2, Span{2, 4}, Span{0, 2}},
+      {u"aaaa", u"aa", kLiteral, 4, Span{0, 2}, Span{2, 4}},
+      {u"aaaa", u"aa", kRegex, 2, Span{2, 4}, Span{0, 2}},
+      {u"aaaa", u"aa", kRegex, 4, Span{0, 2}, Span{2, 4}},
+      // Literal Next finds an occurrence that overlaps the one before; the scan does not.
+      {u"aaaa", u"aa", kLiteral, 1, Span{1, 3}, Span{0, 2}},
+      {u"aaaa", u"aa", kRegex, 1, Span{2, 4}, Span{0, 2}},
+      // Case ignored or kept, in both modes.
+      {u"Max max MAX", u"MAX", kLiteral, 1, Span{4, 7}, Span{0, 3}},
+      {u"Max max MAX", u"MAX", kLiteralCase, 1, Span{8, 11}, Span{8, 11}},
+      {u"Max max MAX", u"MAX", kRegex, 8, Span{8, 11}, Span{4, 7}},
+      {u"Max max MAX", u"m.x", kRegexCase, 0, Span{4, 7}, Span{4, 7}},
+      // A dot in literal text is a dot only, also with case ignored.
+      {u"axb a.b", u"a.b", kLiteral, 0, Span{4, 7}, Span{4, 7}},
+      {u"axb a.b", u"a.b", kRegex, 0, Span{0, 3}, Span{4, 7}},
+      // The only occurrence is found again from anywhere.
+      {u"one two", u"two", kLiteral, 7, Span{4, 7}, Span{4, 7}},
+      {u"one two", u"t.o", kRegex, 7, Span{4, 7}, Span{4, 7}},
+      // No occurrence, and the empty pattern: nothing.
+      {u"one two", u"six", kLiteral, 0, std::nullopt, std::nullopt},
+      {u"one two", u"s.x", kRegexCase, 0, std::nullopt, std::nullopt},
+      {u"one two", u"", kRegex, 0, std::nullopt, std::nullopt},
+      // An empty match is a hit of its own.
+      {u"ab", u"x*", kRegex, 1, Span{1, 1}, Span{0, 0}},
+      // Unicode case folding.
+      {u"\u00c4PFEL \u00e4pfel", u"\u00e4pfel", kLiteral, 1, Span{6, 11}, Span{0, 5}},
+      {u"k\u212a", u"K", kRegex, 1, Span{1, 2}, Span{0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(name_of(c.mode) + " from " + std::to_string(c.from));
+    auto next = find_next(c.text, c.from, c.pattern, c.mode);
+    auto prev = find_prev(c.text, c.from, c.pattern, c.mode);
+    EXPECT_EQ(next, c.next);
+    EXPECT_EQ(prev, c.prev);
+  }
+}
+
+TEST(FindNextPrev, OffsetsAreUtf16UnitsAfterCharactersOutsideTheBmp) {
+  // U+1F600 is two units, as Tk 8.6 counts it; the hit on the next line starts after it.
+  const Text text = u"x\U0001F600ab\nab";
+  auto hit = find_next(text, 5, u"a.", kRegex);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(*hit, (Span{6, 8}));
+  LineStarts lines(text);
+  EXPECT_EQ(lines.index_of(hit->start), "2.0");
+  EXPECT_EQ(lines.index_of(hit->end), "2.2");
+  EXPECT_EQ(find_next(text, 0, u"\U0001F600a", kLiteral), (Span{1, 4}));
+  // "." takes the whole pair as one character.
+  EXPECT_EQ(find_next(text, 0, u"x.a", kRegexCase), (Span{0, 4}));
+}
+
+TEST(FindNextPrev, InvalidAndRunawayPatternsFail) {
+  EXPECT_THROW(find_next(u"abc", 0, u"(ab", kRegex), PatternError);
+  EXPECT_THROW(find_prev(u"abc", 0, u"[", kRegex), PatternError);
+  // An invalid pattern fails even where there is nothing to search.
+  EXPECT_THROW(find_next(u"", 0, u"a{2,1}", kRegex), PatternError);
+  // The same texts are fine as literal text.
+  EXPECT_EQ(find_next(u"x(ab", 0, u"(ab", kLiteral), (Span{1, 4}));
+
+  // Catastrophic backtracking ends at the engine's limit instead of running for ages.
+  // The subjects hold the pattern's last character, so the engine cannot rule them out early.
+  Text runaway = Text(40, u'a') + u"cb!";
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(find_next(runaway, 0, u"(a+)+b", kRegex), PatternError);
+  EXPECT_THROW(replace_all(runaway, u"(a|aa)+!", u"", kRegex), PatternError);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+TEST(ReplaceAll, PythonSubstitutionRules) {
+  struct Case {
+    const char* name;
+    Text pattern, replacement, text;
+    SearchMode mode;
+    Text expected;
+  };
+  const Case cases[] = {
+      {"each a doubled once", u"a", u"aa", u"banana", kLiteral, u"baanaanaa"},
+      {"template read literally", u"x", u"\\1", u"x X", kLiteral, u"\\1 \\1"},
+      {"case ignored by default", u"RIR", u"rir", u"RIR rir Rir", kLiteral, u"rir rir rir"},
+      {"exact case", u"RIR", u"rir", u"RIR rir Rir", kLiteralCase, u"rir rir Rir"},
+      {"literal metacharacters", u"a.b*", u"!", u"a.b* axbb", kLiteral, u"! axbb"},
+      {"empty matches", u"x*", u"-", u"abxd", kRegex, u"-a-b--d-"},
+      {"empty after empty", u"a|", u"-", u"baab", kRegex, u"-b---b-"},
+      {"group references", u"(\\w+)@(\\w+)", u"\\2 at \\1", u"joe@home, ann@work", kRegex,
+       u"home at joe, work at ann"},
+      {"unset group is empty", u"(a)|b", u"[\\1]", u"ab", kRegex, u"[a][]"},
+      {"named group", u"(?P<w>o+)", u"<\\g<w>>", u"foo boo", kRegex, u"f<oo> b<oo>"},
+      {"group 0", u"o+", u"<\\g<0>>", u"foo", kRegex, u"f<oo>"},
+      {"escapes", u"a", u"\\n\\t\\\\", u"ba", kRegex, u"b\n\t\\"},
+      {"octal escapes", u"(b)", u"\\101\\1\\0x", u"abc", kRegex, Text(u"aAb") + u'\0' + u"xc"},
+      {"other escape kept", u"b", u"\\-", u"abc", kRegex, u"a\\-c"},
+      {"dollar before the final newline", u"$", u"!", u"a\nb\n", kRegex, u"a\nb!\n!"},
+      {"no multi-line", u"^", u">", u"a\nb", kRegex, u">a\nb"},
+      {"dot stops at newlines", u".", u"_", u"a\nb", kRegex, u"_\n_"},
+      {"Unicode digits", u"\\d+", u"#", u"x\u06634y", kRegex, u"x#y"},
+      {"no match keeps the text", u"zz", u"!", u"abc", kRegex, u"abc"},
+      {"pairs kept whole", u"\U0001F600", u"?", u"a\U0001F600b", kLiteral, u"a?b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(replace_all(c.text, c.pattern, c.replacement, c.mode), c.expected);
+  }
+}
+
+TEST(ReplaceAll, InvalidTemplatesFail) {
+  const Text templates[] = {u"\\1", u"\\g<2>", u"\\g<nope>", u"\\g<>",  u"\\g<1",
+                            u"\\q", u"end\\",  u"\\400",     u"\\g<-1>"};
+  for (const Text& t : templates) {
+    SCOPED_TRACE(std::string(t.begin(), t.end()));
+    EXPECT_THROW(replace_all(u"x", u"x", t, kRegex), PatternError);
+  }
+  // The pattern's own group makes "\1" valid; "\12" then asks for group 12.
+  EXPECT_EQ(replace_all(u"x", u"(x)", u"\\1\\1", kRegex), u"xx");
+  EXPECT_THROW(replace_all(u"x", u"(x)", u"\\12", kRegex), PatternError);
+}
+
+TEST(ReplaceFirst, OnlyTheFirstMatchOfTheSegmentItself) {
+  EXPECT_EQ(replace_first(u"MAX max", u"max", u"min", kRegex), u"min max");
+  EXPECT_EQ(replace_first(u"MAX max", u"max", u"min", kRegexCase), u"MAX min");
+  // Anchors see the segment only.
+  EXPECT_EQ(replace_first(u"ab", u"^b|b$", u"!", kRegex), u"a!");
+  EXPECT_EQ(replace_first(u"ab", u"zz", u"!", kRegex), u"ab");
+  // An empty pattern matches at the start, as the engine takes it.
+  EXPECT_EQ(replace_first(u"ab", u"", u"!", kRegex), u"!ab");
+  EXPECT_THROW(replace_first(u"ab", u"a", u"\\1", kRegex), PatternError);
+}
+
+TEST(LineStarts, IndicesAndOffsets) {
+  const Text text = u"first line\nsecond\n\nlast";
+  LineStarts lines(text);
+  struct Case {
+    const char* index;
+    size_t offset;
+  };
+  const Case round_trips[] = {{"1.0", 0},  {"1.10", 10}, {"2.0", 11}, {"2.5", 16},
+                              {"3.0", 18}, {"4.0", 19},  {"4.4", 23}};
+  for (const Case& c : round_trips) {
+    EXPECT_EQ(lines.offset_of(c.index), c.offset) << c.index;
+    EXPECT_EQ(lines.index_of(c.offset), c.index) << c.offset;
+  }
+  // Past a line's end, past the text, and texts that are no index.
+  const Case clamped[] = {{"2.99", 17}, {"9.0", 23}, {"", 0},   {"end", 0},
+                          {"1.x", 0},   {"0.4", 0},  {"2.", 0}, {"-1.2", 0}};
+  for (const Case& c : clamped) EXPECT_EQ(lines.offset_of(c.index), c.offset) << c.index;
+  EXPECT_EQ(lines.index_of(99), "4.4");
+}
+
+}  // namespace
