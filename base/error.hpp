@@ -12,6 +12,9 @@ class Error : public std::runtime_error {
   // Short type name such as "ParseError", "SolverError", "IOError", "ProviderError".
   const std::string& kind() const { return kind_; }
   std::string message() const { return what(); }
+  // The message as the user reads it. A failure that knows its place in the user's text
+  // keeps the place in fields of its own and puts it in front here ("Line 3: ...").
+  virtual std::string shown() const { return what(); }
 
  private:
   std::string kind_;
@@ -29,7 +32,10 @@ class ValueError : public Error {
   explicit ValueError(const std::string& message) : Error("ValueError", message) {}
 };
 
-// Kind and message of any exception, as a toolkit reports a failed callback.
+// Kind and shown message of any exception, as a toolkit reports a failed callback.
 std::string describe(const std::exception& e);
+
+// The shown message of any exception: Error::shown, else what().
+std::string shown(const std::exception& e);
 
 }  // namespace base

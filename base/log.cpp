@@ -99,7 +99,7 @@ std::string trace_text(const std::exception& e, const std::vector<std::string>& 
   std::string out = "Traceback (most recent call last):\n";
   for (const auto& w : where) out += "  in " + w + "\n";
   const auto* err = dynamic_cast<const Error*>(&e);
-  out += (err ? err->kind() : std::string("Exception")) + ": " + e.what();
+  out += (err ? err->kind() : std::string("Exception")) + ": " + shown(e);
   return out;
 }
 

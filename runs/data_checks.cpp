@@ -109,7 +109,7 @@ std::optional<std::string> data_parse_failure(const std::string& data_text) {
     std::vector<velda::core::Token> tokens = lexer.tokenize(data_text);
     velda::core::RIRDataParser().parse(tokens, lexer);
   } catch (const std::exception& e) {
-    return std::string(e.what());
+    return base::shown(e);
   }
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // The elapsed-time display of a running solve in the status bar's last segment.
 #include "runs/run_timer.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 #include "velda/velda_ide_bootstrap.hpp"
@@ -15,7 +16,22 @@ std::string elapsed_text(long long whole_seconds) {
   return buf;
 }
 
+long long elapsed_whole_seconds(double started, double now) {
+  long long whole =
+      static_cast<long long>(std::floor(now)) - static_cast<long long>(std::floor(started));
+  return whole > 0 ? whole : 0;
+}
+
 }  // namespace runs
+
+namespace {
+
+// Seconds of the monotonic clock, which no change of the system time moves.
+double monotonic_seconds(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+}  // namespace
 
 void VUZOVU::_start_run_timer() {
   _stop_run_timer();
@@ -31,8 +47,7 @@ void VUZOVU::_tick_run_timer() {
   }
   auto now = std::chrono::steady_clock::now();
   auto started = _run_started_at.value_or(now);
-  long long whole =
-      std::chrono::duration_cast<std::chrono::seconds>(now - started).count();  // truncates
+  long long whole = runs::elapsed_whole_seconds(monotonic_seconds(started), monotonic_seconds(now));
   if (!status_runtime_var.empty()) status_runtime_var.set(runs::elapsed_text(whole));
   _run_timer_after_id = tk_->after(1000, [this] { _tick_run_timer(); });
 }

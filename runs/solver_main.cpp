@@ -50,7 +50,7 @@ void _solve_wrapper(const std::string& model_file, const std::string& data_file,
   } catch (const std::exception& e) {
     std::string trace =
         base::trace_text(e, {"corvane-solver", "_solve_wrapper", "velda::core::solve"}) + "\n";
-    put(q, "error", std::string(e.what()) + "\n\n" + trace);
+    put(q, "error", base::shown(e) + "\n\n" + trace);
   }
 }
 

@@ -34,9 +34,12 @@ void show_snapshot_window(VUZOVU& win, SnapshotView view) {
     ip.call({"grid", notebook.path(), "-row", 0, "-column", 0, "-sticky", "nsew", "-padx", 10,
              "-pady", tk::Obj{10, 8}});
 
+    // Both sides are compared without their trailing newlines: the snapshot was stored without
+    // them, and a Tk text always holds one after its last line.
     std::string current[2];
     if (view == SnapshotView::Diff)
-      for (int i = 0; i < 2; ++i) current[i] = parts[i].editor.call({"get", "1.0", "end"});
+      for (int i = 0; i < 2; ++i)
+        current[i] = base::rstrip_newlines(parts[i].editor.call({"get", "1.0", "end"}));
 
     for (int i = 0; i < 2; ++i) {
       if (!record.contains(parts[i].field)) continue;
@@ -45,7 +48,7 @@ void show_snapshot_window(VUZOVU& win, SnapshotView view) {
                                  {"-padding", tk::Obj{0, 0, 0, 0}});
       tk::Widget text = win._create_diff_preview_text(page);
       if (view == SnapshotView::Diff) {
-        win._populate_diff_preview_text(text, snapshot, current[i]);
+        win._populate_diff_preview_text(text, base::rstrip_newlines(snapshot), current[i]);
       } else {
         text.configure({"-state", "normal"});
         text.call({"delete", "1.0", "end"});

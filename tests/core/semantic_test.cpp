@@ -29,8 +29,8 @@ void check(const std::vector<Case>& cases) {
     } catch (const SyntaxError& e) {
       EXPECT_EQ(e.kind(), c.kind) << c.model;
       EXPECT_EQ(e.lineno, c.line) << c.model;
-      EXPECT_EQ(std::string(e.what()), "Line " + std::to_string(c.line) + ": " + c.message)
-          << c.model;
+      EXPECT_EQ(std::string(e.what()), c.message) << c.model;
+      EXPECT_EQ(e.shown(), "Line " + std::to_string(c.line) + ": " + c.message) << c.model;
     }
   }
 }

@@ -137,8 +137,9 @@ TEST(Solve, ErrorsCarryTheirKind) {
     ADD_FAILURE() << "no error";
   } catch (const base::Error& e) {
     EXPECT_EQ(e.kind(), "DataError");
-    EXPECT_EQ(std::string(e.what()),
-              "Line 1: no data for 'n', which the model leaves to the data file");
+    EXPECT_EQ(std::string(e.what()), "no data for 'n', which the model leaves to the data file");
+    EXPECT_EQ(base::describe(e),
+              "DataError: Line 1: no data for 'n', which the model leaves to the data file");
   }
   EXPECT_THROW(velda::core::solve(model, empty, "cplex"), velda::core::SolverError);
   EXPECT_THROW(velda::core::solve(dir.path() + "/missing.mod", empty, "scipy"), base::IOError);

@@ -82,6 +82,18 @@ TEST_F(SnapshotWindows, PreviewShowsOneReadOnlyPlainTabPerSnapshotField) {
   }
 }
 
+TEST_F(SnapshotWindows, DiffOfAnUnchangedModelShowsNoChange) {
+  set_text(win().model_text, "x\ny\n\n");
+  set_text(win().data_text, "");
+  const auto ids = open_sessions({"Solve: a"});  // snapshot without trailing newlines
+  choose(0, "Diff");
+  const auto windows = toplevels_titled("Diff Against Current Model");
+  ASSERT_EQ(windows.size(), 1u);
+  const std::string header = "--- Historical\n+++ Current\n\n";
+  EXPECT_EQ(tabs_of(windows[0]), (std::vector<Tab>{{"Model", header + "  x\n  y\n", "disabled"},
+                                                   {"Data", header, "disabled"}}));
+}
+
 TEST_F(SnapshotWindows, DiffComparesTheSnapshotWithTheWholeEditorText) {
   set_text(win().model_text, "x\ny\n\n");
   set_text(win().data_text, "");
@@ -92,8 +104,8 @@ TEST_F(SnapshotWindows, DiffComparesTheSnapshotWithTheWholeEditorText) {
   ASSERT_EQ(windows.size(), 1u);
   const std::string header = "--- Historical\n+++ Current\n\n";
   EXPECT_EQ(tabs_of(windows[0]),
-            (std::vector<Tab>{{"Model", header + "  x\n- y\n+ z\n+ \n+ \n", "disabled"},
-                              {"Data", header + "+ \n", "disabled"}}));
+            (std::vector<Tab>{{"Model", header + "  x\n- y\n+ z\n", "disabled"},
+                              {"Data", header, "disabled"}}));
   EXPECT_EQ(ip().call({find_text(windows[0]), "cget", "-background"}), "#ffffff");
 
   choose(0, "Diff");

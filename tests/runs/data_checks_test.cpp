@@ -1,4 +1,5 @@
 // The names a model leaves to its data, the search for missing ones, and the success test.
+#include "base/error.hpp"
 #include "runs/data_checks.hpp"
 #include "velda/core/velda_core.hpp"
 
@@ -85,7 +86,7 @@ std::optional<std::string> lexed_then_parsed(const std::string& text) {
     auto tokens = lexer.tokenize(text);
     velda::core::RIRDataParser().parse(tokens, lexer);
   } catch (const std::exception& e) {
-    return std::string(e.what());
+    return base::shown(e);
   }
   return std::nullopt;
 }

@@ -67,6 +67,20 @@ TEST(RunTimer, ElapsedText) {
   for (const auto& [secs, text] : cases) EXPECT_EQ(runs::elapsed_text(secs), text) << secs;
 }
 
+TEST(RunTimer, CountsTheWholeSecondBoundariesPassed) {
+  struct Case {
+    double started, now;
+    long long whole;
+  };
+  const Case cases[] = {
+      {10.9, 11.2, 1},  // 0.3 s, across one boundary
+      {10.0, 10.99, 0},  {10.5, 12.4, 2},
+      {100.0, 100.0, 0}, {12.0, 11.0, 0},  // a clock that went back
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(runs::elapsed_whole_seconds(c.started, c.now), c.whole) << c.started << " " << c.now;
+}
+
 TEST(ExportScript, DefaultFileNames) {
   struct Case {
     std::optional<std::string> model_file;

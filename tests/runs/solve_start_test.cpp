@@ -19,7 +19,8 @@ TEST_F(SolveWindow, FailedDataChecksEndTheOperationWithoutWritingFiles) {
   const Case cases[] = {
       {"int n = ...;\n", "N = 3;\n", false, "Error: Data missing for: n"},
       {"float cost[1..3] = ...;", "xcost = [1, 2, 3];", false, "Error: Data missing for: cost"},
-      {"int n = ...;", "n = = 3;", true, "Error: Data file failed to parse: "},
+      {"int n = ...;", "n = = 3;", true,
+       "Error: Data file failed to parse: Line 1: Expected a value for 'n', found '='"},
   };
   for (const auto& c : cases) {
     put_model(c.model, c.data);
@@ -60,7 +61,8 @@ TEST_F(SolveWindow, CoreErrorComesBackAsTheErrorMessage) {
   auto blank = text.find("\n\nTraceback (most recent call last):\n", head.size());
   ASSERT_NE(blank, std::string::npos) << text;
   std::string message = text.substr(head.size(), blank - head.size());
-  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(message,
+            "Line 1: Expected a declaration, 'minimize', 'maximize' or 'subject to', found 'this'");
   EXPECT_NE(text.find(": " + message + "\n\n", blank), std::string::npos) << text;
   EXPECT_EQ(status(), "Error running model");
   EXPECT_EQ(win().status_runtime_var.get(), "");

@@ -3,6 +3,7 @@
 
 #include "velda/core/errors.hpp"
 #include "velda/core/instance.hpp"
+#include "velda/core/number_limits.hpp"
 #include "velda/core/semantic.hpp"
 
 namespace velda::core {
@@ -28,7 +29,8 @@ const char* type_word(Type t) {
 // The integers lo..hi of a data range.
 SetPtr range_of(const DataValue& v, const std::string& name) {
   double lo = v.items[0].number, hi = v.items[1].number;
-  if (lo != std::floor(lo) || hi != std::floor(hi) || hi - lo > 1e9)
+  if (lo != std::floor(lo) || hi != std::floor(hi) || hi - lo > 1e9 || std::fabs(lo) > 1e15 ||
+      std::fabs(hi) > 1e15)
     throw DataError(v.line, "'" + name + "' needs whole-number bounds, found " + describe_data(v));
   return SetObj::range(static_cast<long>(lo), static_cast<long>(hi));
 }
@@ -36,6 +38,8 @@ SetPtr range_of(const DataValue& v, const std::string& name) {
 }  // namespace
 
 Value Instance::checked(const Value& v, Type t, int tuple_decl, int line, const std::string& what) {
+  if (v.kind == Value::Num && !solver_number(v.num))
+    throw SemanticError(line, number_limit_message(what, v.num));
   auto bad = [&]() -> Value {
     throw SemanticError(line, what + " must be " + type_word(t) + ", found " + text(v));
   };
@@ -69,6 +73,7 @@ Value Instance::convert(const DataValue& v, Type t, int tuple_decl, const std::s
   };
   switch (v.kind) {
     case DataValue::Number: {
+      if (!solver_number(v.number)) throw DataError(v.line, number_limit_message(what, v.number));
       if (t == Type::Str || t == Type::Tuple) return bad();
       if (t == Type::Int && v.number != std::floor(v.number)) return bad();
       if (t == Type::Bool) {
@@ -107,18 +112,12 @@ Value Instance::convert(const DataValue& v, Type t, int tuple_decl, const std::s
   }
 }
 
+// A key is taken as the value it is written as, whatever kind the other elements of the set
+// are: the set finds it when it equals one of them (numbers by value, so 2 and 2.0 meet).
 Value Instance::key_value(const DataValue& v, const SetObj& set, const std::string& what) {
-  Type t = Type::Unknown;
-  if (set.tuple_decl >= 0)
-    t = Type::Tuple;
-  else if (set.size() > 0) {
-    Value first = set.at(0);
-    t = first.kind == Value::Str   ? Type::Str
-        : first.kind == Value::Num ? (first.is_int ? Type::Int : Type::Num)
-                                   : Type::Unknown;
-  }
-  if (t == Type::Unknown && v.kind == DataValue::Tuple) return Value{};
-  return convert(v, t, set.tuple_decl, what);
+  if (set.tuple_decl >= 0) return convert(v, Type::Tuple, set.tuple_decl, what);
+  if (v.kind == DataValue::Tuple) return Value{};  // not an element of a set of plain values
+  return convert(v, Type::Unknown, -1, what);
 }
 
 void Instance::bind(size_t i) {

@@ -97,8 +97,7 @@ class DataParser {
   }
 
   DataValue value(const std::string& context) {
-    if (++depth_ > 200)
-      throw ParseError(in_.line(), "Expected a value, found nesting deeper than 200 levels");
+    if (++depth_ > 200) in_.fail_here("Expected a value, found nesting deeper than 200 levels");
     DataValue v = atom(context);
     if (in_.accept(Tok::DOTDOT)) {
       DataValue r;
@@ -170,10 +169,11 @@ class DataParser {
         if (in_.accept(close)) break;  // a trailing comma
       }
       DataValue item = value(where);
-      if (in_.accept(Tok::COLON)) {
+      if (in_.peek() == Tok::COLON && !in_.at_end()) {
         if (kind != DataValue::List || (n > 0 && !keyed))
-          throw ParseError(in_.line(), "Expected ',' or " + describe_kind(close) + " " + where +
-                                           ", found ':' (keys go in lists, on every entry)");
+          in_.fail_here("Expected ',' or " + describe_kind(close) + " " + where +
+                        ", found ':' (keys go in lists, on every entry)");
+        in_.next();
         keyed = true;
         v.keys.push_back(std::move(item));
         item = value(where);

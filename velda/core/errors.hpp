@@ -7,20 +7,17 @@
 namespace velda::core {
 
 // A model that parses but does not make sense: an undeclared name, a wrong arity, a product
-// of decision variables. The message starts with "Line N: " and names the item.
+// of decision variables. The message names the item; the line is the error's field.
 class SemanticError : public SyntaxError {
  public:
   SemanticError(int lineno, const std::string& message)
-      : SyntaxError("SemanticError", lineno, with_line(lineno, message)) {}
-  // "Line N: message"
-  static std::string with_line(int lineno, const std::string& message);
+      : SyntaxError("SemanticError", lineno, message) {}
 };
 
-// Data that is missing or does not fit its declaration.
+// Data that is missing or does not fit its declaration, or a number the solver cannot take.
 class DataError : public SyntaxError {
  public:
-  DataError(int lineno, const std::string& message)
-      : SyntaxError("DataError", lineno, SemanticError::with_line(lineno, message)) {}
+  DataError(int lineno, const std::string& message) : SyntaxError("DataError", lineno, message) {}
 };
 
 // A failure of the solver itself, or a request for a solver that does not exist.

@@ -10,8 +10,7 @@ constexpr int kMaxDepth = 200;
 struct DepthGuard {
   DepthGuard(int& d, const TokenCursor& in) : d(d) {
     if (++d > kMaxDepth)
-      throw ParseError(in.line(),
-                       "Expected a simpler expression, found nesting deeper than 200 levels");
+      in.fail_here("Expected a simpler expression, found nesting deeper than 200 levels");
   }
   ~DepthGuard() { --d; }
   int& d;

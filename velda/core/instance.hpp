@@ -78,7 +78,12 @@ class Instance {
   void objective();
   void constraint(const Constraint& c);
   void add_row(const Constraint& c);
+  // 'cap[3]', with the indices of the enclosing foralls; empty for a row without a name
+  std::string row_label(const Constraint& c) const;
+  // 'cap[3]' (line 7), or "the constraint on line 7"
   std::string row_name(const Constraint& c) const;
+  // the constraint 'cap[3]', or "the constraint"
+  std::string row_what(const Constraint& c) const;
 
   // data_binding.cpp
   void bind(size_t i);

@@ -3,6 +3,7 @@
 
 #include "velda/core/errors.hpp"
 #include "velda/core/instance_iterate.hpp"
+#include "velda/core/number_limits.hpp"
 #include "velda/core/semantic.hpp"
 
 namespace velda::core {
@@ -103,6 +104,9 @@ void Instance::declare_dvar(size_t i) {
     ub = num(*d.value->args[1]);
     if (d.type == "float+" || d.type == "int+") lb = std::max(lb, 0.0);
     if (d.type == "boolean") lb = std::max(lb, 0.0), ub = std::min(ub, 1.0);
+    for (double b : {lb, ub})
+      if (!solver_number(b))
+        throw SemanticError(d.value->line, number_limit_message("a bound of '" + d.name + "'", b));
   }
   if (lp_.ncols + s.count > kMaxElements)
     throw SemanticError(d.line, "'" + d.name + "' has too many elements");
@@ -119,7 +123,14 @@ void Instance::objective() {
   terms_.clear();
   constant_ = 0;
   lin(*model_->objective.expr, 1.0);
+  const int line = model_->objective.line;
   for (const auto& [col, coef] : terms_) lp_.obj[col] += coef;
+  for (const auto& [col, coef] : terms_)
+    if (!solver_number(lp_.obj[col]))
+      throw SemanticError(line,
+                          number_limit_message("a coefficient of the objective", lp_.obj[col]));
+  if (!solver_number(constant_))
+    throw SemanticError(line, number_limit_message("the constant of the objective", constant_));
   lp_.obj_constant = constant_;
 }
 
@@ -137,12 +148,23 @@ void Instance::constraint(const Constraint& c) {
   labels_.pop_back();
 }
 
-std::string Instance::row_name(const Constraint& c) const {
+std::string Instance::row_label(const Constraint& c) const {
   std::string name = c.label;
   for (auto it = labels_.rbegin(); name.empty() && it != labels_.rend(); ++it) name = *it;
-  if (name.empty()) return "the constraint on line " + std::to_string(c.line);
+  if (name.empty()) return "";
   for (const auto& v : path_) name += "[" + text(v) + "]";
-  return "'" + name + "' (line " + std::to_string(c.line) + ")";
+  return "'" + name + "'";
+}
+
+std::string Instance::row_name(const Constraint& c) const {
+  std::string label = row_label(c);
+  const std::string line = std::to_string(c.line);
+  return label.empty() ? "the constraint on line " + line : label + " (line " + line + ")";
+}
+
+std::string Instance::row_what(const Constraint& c) const {
+  std::string label = row_label(c);
+  return label.empty() ? "the constraint" : "the constraint " + label;
 }
 
 void Instance::add_row(const Constraint& c) {
@@ -161,7 +183,16 @@ void Instance::add_row(const Constraint& c) {
     lin(*e.args[1], 1.0);
     lb = lo - constant_;
     ub = hi - constant_;
+    for (double b : {lo, hi})
+      if (!std::isfinite(b))
+        throw SemanticError(c.line, number_limit_message("a bound of " + row_what(c), b));
   }
+  if (!std::isfinite(constant_))
+    throw SemanticError(c.line,
+                        number_limit_message("a constant term of " + row_what(c), constant_));
+  for (double b : {lb, ub})  // an infinite bound here is the side that the row leaves open
+    if (std::isfinite(b) && !solver_number(b))
+      throw SemanticError(c.line, number_limit_message("a bound of " + row_what(c), b));
   // merge repeated columns
   size_t n = 0;
   for (size_t k = 0; k < terms_.size(); ++k) {
@@ -178,6 +209,8 @@ void Instance::add_row(const Constraint& c) {
   size_t kept = 0;
   for (const auto& [col, coef] : terms_) {
     mark_[col] = -1;
+    if (!solver_number(coef))
+      throw SemanticError(c.line, number_limit_message("a coefficient of " + row_what(c), coef));
     if (coef != 0) {
       lp_.row_cols.push_back(col);
       lp_.row_vals.push_back(coef);

@@ -190,7 +190,8 @@ SetPtr Instance::eval_set(const Expr& e) {
         throw SemanticError(e.line, "a range needs whole-number bounds, found " +
                                         text(Value::number(lo, false)) + ".." +
                                         text(Value::number(hi, false)));
-      if (hi - lo > 1e9) throw SemanticError(e.line, "the range is too large");
+      if (hi - lo > 1e9 || std::fabs(lo) > 1e15 || std::fabs(hi) > 1e15)
+        throw SemanticError(e.line, "the range is too large");
       return SetObj::range(static_cast<long>(lo), static_cast<long>(hi));
     }
     case ExprKind::SetLit: {

@@ -18,15 +18,13 @@ std::shared_ptr<ModelAst> ModelParser::parse() {
       case Tok::MINIMIZE:
       case Tok::MAXIMIZE:
         if (m->objective.present)
-          throw ParseError(in_.line(), "Expected one objective, found a second one ('" +
-                                           in_.token().value + "'; the first is on line " +
-                                           std::to_string(m->objective.line) + ")");
+          in_.fail_here("Expected one objective, found a second one ('" + in_.token().value +
+                        "'; the first is on line " + std::to_string(m->objective.line) + ")");
         objective(*m);
         break;
       case Tok::SUBJECT_TO:
         if (seen_constraints)
-          throw ParseError(in_.line(),
-                           "Expected one 'subject to' block, found a second 'subject to'");
+          in_.fail_here("Expected one 'subject to' block, found a second 'subject to'");
         seen_constraints = true;
         subject_to(*m);
         break;
@@ -115,8 +113,7 @@ void ModelParser::range_decl(ModelAst& m) {
   } else {
     d.value = range_expr();
     if (d.value->kind != ExprKind::Range)
-      throw ParseError(in_.line(),
-                       "Expected '..' in the range '" + d.name + "', found " + in_.found());
+      in_.fail_here("Expected '..' in the range '" + d.name + "', found " + in_.found());
   }
   in_.expect(Tok::SEMI, [&] { return decl_context(d.name); });
   m.decls.push_back(std::move(d));
@@ -195,8 +192,7 @@ Constraint ModelParser::constraint() {
   }
   if (in_.accept(Tok::FORALL)) {
     c.kind = Constraint::Forall;
-    if (++depth_ > 200)
-      throw ParseError(in_.line(), "Expected fewer nested 'forall', found more than 200 levels");
+    if (++depth_ > 200) in_.fail_here("Expected fewer nested 'forall', found more than 200 levels");
     c.scope = scope("forall");
     if (in_.accept(Tok::LBRACE)) {
       while (!in_.accept(Tok::RBRACE)) {

@@ -131,6 +131,8 @@ bool Scanner::next(Token& t) {
     counted_ = stop;
     if (kind != Tok::COMMENT) last_ = kind;
   };
+  // The Tk offset of a place at or after `counted_`, for an error there.
+  auto offset_of = [&](const char* at) { return tk_ + tk_units(counted_, at); };
 
   while (p < end) {
     unsigned char c = *p;
@@ -159,7 +161,8 @@ bool Scanner::next(Token& t) {
       if (p + 1 >= end)
         throw LexerError(start_line,
                          "Expected '*/' to close the comment opened here, found the end of the "
-                         "text");
+                         "text",
+                         offset_of(start));
       p += 2;
       emit(Tok::COMMENT, start, p, start_line);
       return true;
@@ -214,8 +217,8 @@ bool Scanner::next(Token& t) {
         ++p;
       }
       if (p >= end || *p != '"')
-        throw LexerError(start_line,
-                         "Expected '\"' to close the string, found the end of the line");
+        throw LexerError(start_line, "Expected '\"' to close the string, found the end of the line",
+                         offset_of(start));
       ++p;
       emit(Tok::STRING_LITERAL, start, p, start_line);
       return true;
@@ -307,7 +310,8 @@ bool Scanner::next(Token& t) {
       std::string hint = c == '&'   ? "'&&'"
                          : c == '|' ? "'||'"
                                     : "a name, number, string or operator";
-      throw LexerError(line, "Expected " + hint + ", found unexpected character '" + ch + "'");
+      throw LexerError(line, "Expected " + hint + ", found unexpected character '" + ch + "'",
+                       offset_of(p));
     }
     p += len;
     emit(kind, start, p, start_line);

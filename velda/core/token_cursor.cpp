@@ -7,7 +7,10 @@ TokenCursor::TokenCursor(const std::vector<Token>& tokens) : toks_(tokens) {
   for (size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     kinds_[i] = t.kind != Tok::Unknown ? t.kind : tok_from_name(t.type);
-    if (kinds_[i] != Tok::COMMENT) last_line_ = t.lineno;
+    if (kinds_[i] != Tok::COMMENT) {
+      last_line_ = t.lineno;
+      last_ = i;
+    }
   }
   pos_ = skip(0);
 }
@@ -19,15 +22,19 @@ std::string describe_found(const Token* t, Tok kind) {
   return "'" + v + "'";
 }
 
-void throw_expected(int line, const std::string& what, const std::string& context,
-                    const std::string& found) {
+void throw_expected(int line, std::optional<long> offset, const std::string& what,
+                    const std::string& context, const std::string& found) {
   std::string msg = "Expected " + what;
   if (!context.empty()) msg += " " + context;
-  throw ParseError(line, msg + ", found " + found);
+  throw ParseError(line, msg + ", found " + found, offset);
+}
+
+long end_offset(const Token& t) {
+  return t.index + tk_units(t.value.data(), t.value.data() + t.value.size());
 }
 
 void TokenCursor::fail(const std::string& what, const std::string& context) const {
-  throw_expected(line(), what, context, found());
+  throw_expected(line(), offset(), what, context, found());
 }
 
 std::string describe_kind(Tok kind) {

@@ -1,6 +1,7 @@
 #pragma once
 // Walks a token list for the parsers: skips comments, looks ahead, and builds the
 // "Expected ..., found ..." messages of parse errors.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +15,11 @@ namespace velda::core {
 std::string describe_kind(Tok kind);
 // How a message names the token found: 'dvar', or "the end of the text" for none.
 std::string describe_found(const Token* t, Tok kind);
-// Throws ParseError("Expected <what> <context>, found <found>").
-[[noreturn]] void throw_expected(int line, const std::string& what, const std::string& context,
-                                 const std::string& found);
+// Throws ParseError("Expected <what> <context>, found <found>") at `line` and `offset`.
+[[noreturn]] void throw_expected(int line, std::optional<long> offset, const std::string& what,
+                                 const std::string& context, const std::string& found);
+// The Tk offset just after a token.
+long end_offset(const Token& t);
 
 class TokenCursor {
  public:
@@ -54,8 +57,18 @@ class TokenCursor {
   }
   // Fails with "Expected <what> <context>, found <token>".
   [[noreturn]] void fail(const std::string& what, const std::string& context) const;
+  // Fails with `message` at the current token.
+  [[noreturn]] void fail_here(const std::string& message) const {
+    throw ParseError(line(), message, offset());
+  }
   // The current token as a message shows it: 'dvar', or "the end of the text".
   std::string found() const { return describe_found(at_end() ? nullptr : &toks_[pos_], peek()); }
+  // Tk offset of the current token, or of the end of the last one at the end of the text.
+  std::optional<long> offset() const {
+    if (pos_ < kinds_.size()) return toks_[pos_].index;
+    if (last_ < kinds_.size()) return end_offset(toks_[last_]);
+    return std::nullopt;
+  }
 
  private:
   // The first position from `i` on that does not hold a comment.
@@ -68,6 +81,7 @@ class TokenCursor {
   std::vector<Tok> kinds_;
   size_t pos_ = 0;
   int last_line_ = 1;
+  size_t last_ = static_cast<size_t>(-1);  // the last token that is not a comment
 };
 
 // The same walk as TokenCursor, reading the tokens straight from the text as it goes, so
@@ -91,6 +105,7 @@ class StreamCursor {
   const Token& next() {
     const Token& t = buf_[head_];
     last_line_ = t.lineno;
+    last_ = &t;
     head_ = (head_ + 1) % 3;
     --count_;
     fill(2);
@@ -106,9 +121,19 @@ class StreamCursor {
     return next();
   }
   [[noreturn]] void fail(const std::string& what, const std::string& context) const {
-    throw_expected(line(), what, context, found());
+    throw_expected(line(), offset(), what, context, found());
+  }
+  [[noreturn]] void fail_here(const std::string& message) const {
+    throw ParseError(line(), message, offset());
   }
   std::string found() const { return describe_found(count_ ? &buf_[head_] : nullptr, peek()); }
+  // At the end of the text the last token taken still sits in the buffer: `fill` writes
+  // only to the two slots after it.
+  std::optional<long> offset() const {
+    if (count_) return buf_[head_].index;
+    if (last_) return end_offset(*last_);
+    return std::nullopt;
+  }
 
  private:
   void fill(size_t n) {
@@ -128,6 +153,7 @@ class StreamCursor {
   size_t count_ = 0;
   bool done_ = false;
   int last_line_ = 1;
+  const Token* last_ = nullptr;  // the last token taken
 };
 
 }  // namespace velda::core

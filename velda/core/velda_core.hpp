@@ -82,20 +82,27 @@ struct Token {
   Tok kind = Tok::Unknown;  // the kind of `type`; Unknown means "look it up by `type`"
 };
 
-// A lexer or parser failure; `lineno` is the 1-based line of the error.
+// A failure about the user's text. The message names what is wrong; the place is kept apart
+// in `lineno` (1-based) and `offset` (Tk characters from the start of the text, when known),
+// and `shown()` puts them together as "Line N: message".
 class SyntaxError : public base::Error {
  public:
-  SyntaxError(std::string kind, int lineno, const std::string& message)
-      : base::Error(std::move(kind), message), lineno(lineno) {}
+  SyntaxError(std::string kind, int lineno, const std::string& message,
+              std::optional<long> offset = std::nullopt)
+      : base::Error(std::move(kind), message), lineno(lineno), offset(offset) {}
+  std::string shown() const override;
   int lineno;
+  std::optional<long> offset;
 };
 class LexerError : public SyntaxError {
  public:
-  LexerError(int lineno, const std::string& message) : SyntaxError("LexerError", lineno, message) {}
+  LexerError(int lineno, const std::string& message, std::optional<long> offset = std::nullopt)
+      : SyntaxError("LexerError", lineno, message, offset) {}
 };
 class ParseError : public SyntaxError {
  public:
-  ParseError(int lineno, const std::string& message) : SyntaxError("ParseError", lineno, message) {}
+  ParseError(int lineno, const std::string& message, std::optional<long> offset = std::nullopt)
+      : SyntaxError("ParseError", lineno, message, offset) {}
 };
 
 struct ModelAst;  // defined by the parser
