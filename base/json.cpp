@@ -77,6 +77,9 @@ class OrderedBuilder : public nlohmann::json_sax<Json> {
     return true;
   }
   bool open(Json&& container) {
+    if (stack_.size() >= kMaxJsonDepth)
+      throw nlohmann::json::parse_error::create(
+          101, 0, "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", nullptr);
     stack_.push_back(Frame{place(std::move(container)), {}, {}});
     return true;
   }

@@ -46,12 +46,48 @@ bool Logger::handle(const Record& r) {
   return !copy.empty();
 }
 
-void Logger::log(int level, const std::string& message) {
+std::string Record::get_message() const {
+  if (args.empty()) return message;
+  std::string out;
+  size_t next = 0;
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (message[i] != '%' || i + 1 == message.size()) {
+      out += message[i];
+      continue;
+    }
+    char c = message[++i];
+    if (c == '%') {
+      out += '%';
+    } else if (c == 's') {
+      if (next == args.size()) throw ValueError("not enough arguments for format string");
+      out += args[next++];
+    } else {
+      out += '%';
+      out += c;
+    }
+  }
+  if (next != args.size()) throw ValueError("not all arguments converted during string formatting");
+  return out;
+}
+
+std::string Record::format() const {
+  std::string out = get_message();
+  if (!exc_text.empty()) out += "\n" + exc_text;
+  return out;
+}
+
+void Logger::log(int level, const std::string& message, std::vector<std::string> args,
+                 std::string exc_text) {
   if (level < effective_level()) return;
-  Record r{name_, level, message};
+  Record r{name_, level, message, std::move(args), std::move(exc_text)};
   bool handled = false;
   for (Logger* l = this; l; l = l->parent_) handled = l->handle(r) || handled;
-  if (!handled && level >= WARNING) std::cerr << message << std::endl;
+  if (handled || level < WARNING) return;
+  try {
+    std::cerr << r.format() << std::endl;
+  } catch (const std::exception&) {
+    std::cerr << message << std::endl;
+  }
 }
 
 Logger& get(const std::string& name) {

@@ -17,6 +17,13 @@ struct Record {
   std::string channel;
   int level;
   std::string message;
+  std::vector<std::string> args;  // substituted for the message's "%s" placeholders, in order
+  std::string exc_text;           // exception and stack text, when the record carries them
+  // The message with its arguments substituted ("%%" gives "%"); a record without arguments
+  // gives its message as it is. Throws base::ValueError when the counts disagree.
+  std::string get_message() const;
+  // The default formatting: get_message(), then the exception text on further lines.
+  std::string format() const;
 };
 
 using Handler = std::function<void(const Record&)>;
@@ -32,11 +39,20 @@ class Logger {
   int add_handler(Handler h);
   void remove_handler(int id);
 
-  void log(int level, const std::string& message);
-  void debug(const std::string& m) { log(DEBUG, m); }
-  void info(const std::string& m) { log(INFO, m); }
-  void warning(const std::string& m) { log(WARNING, m); }
-  void error(const std::string& m) { log(ERROR, m); }
+  void log(int level, const std::string& message, std::vector<std::string> args = {},
+           std::string exc_text = {});
+  void debug(const std::string& m, std::vector<std::string> args = {}) {
+    log(DEBUG, m, std::move(args));
+  }
+  void info(const std::string& m, std::vector<std::string> args = {}) {
+    log(INFO, m, std::move(args));
+  }
+  void warning(const std::string& m, std::vector<std::string> args = {}) {
+    log(WARNING, m, std::move(args));
+  }
+  void error(const std::string& m, std::vector<std::string> args = {}) {
+    log(ERROR, m, std::move(args));
+  }
 
  private:
   bool handle(const Record& r);  // true when a handler took it

@@ -1,15 +1,21 @@
 #include "base/paths.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 #include "base/error.hpp"
+#include "base/time.hpp"
 
 namespace base {
 
@@ -56,78 +62,186 @@ namespace {
                 "'");
 }
 
+// Closes a descriptor on every way out of a scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now, reporting the failure a close can carry (a delayed write error).
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
 void write_all(int fd, const std::string& bytes, const std::string& path) {
   size_t off = 0;
   while (off < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      errno = saved;
       fail(path);
     }
     off += static_cast<size_t>(n);
   }
 }
 
+std::string megabytes(std::size_t bytes) {
+  return std::to_string(bytes >> 20) + " MB";
+}
+
+[[noreturn]] void too_large(const std::string& path, std::size_t limit) {
+  throw IOError("File too large (over " + megabytes(limit) + "): '" + path + "'");
+}
+
+std::string parent_dir(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string file_name(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where a write to `path` lands: a link is followed to its target (also a dangling one),
+// so the link itself stays in place.
+std::string write_target(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n < 0) fail(target);
+    link.resize(static_cast<size_t>(n));
+    target = link.front() == '/' ? link : join(parent_dir(target), link);
+  }
+  errno = ELOOP;
+  fail(path);
+}
+
+// Whether `name` is a sibling that write_file_atomic makes for `base_name`: the name, ".",
+// digits and ".tmp" (or the name and ".tmp" alone).
+bool is_write_temporary(const std::string& name, const std::string& base_name) {
+  const std::string suffix = ".tmp";
+  if (name.size() < base_name.size() + suffix.size() ||
+      name.compare(0, base_name.size(), base_name) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  std::string middle =
+      name.substr(base_name.size(), name.size() - base_name.size() - suffix.size());
+  if (middle.empty()) return true;
+  if (middle.size() < 2 || middle[0] != '.') return false;
+  return std::all_of(middle.begin() + 1, middle.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
-std::string read_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(path);
+std::string read_file(const std::string& path, std::size_t limit) {
+  // Non-blocking, so opening a FIFO without a writer returns at once; it is refused below.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) fail(path);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  if (fstat(fd.get(), &st) != 0) fail(path);
+  if (S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     fail(path);
   }
+  if (!S_ISREG(st.st_mode)) throw IOError("Not a regular file: '" + path + "'");
+  if (static_cast<std::uintmax_t>(st.st_size) > limit) too_large(path, limit);
   std::string out;
+  out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      errno = saved;
       fail(path);
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
+    if (out.size() > limit) too_large(path, limit);  // it grew while we read
   }
-  ::close(fd);
   return out;
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail(path);
-  write_all(fd, bytes, path);
-  if (::close(fd) != 0) fail(path);
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) fail(path);
+  write_all(fd.get(), bytes, path);
+  if (!fd.close()) fail(path);
 }
 
 void write_file_atomic(const std::string& path, const std::string& bytes) {
   static std::mt19937_64 rng{std::random_device{}()};
+  const std::string target = write_target(path);
   std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = path + "." + std::to_string(rng() % 1000000000ULL) + ".tmp";
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) fail(tmp);
+  int raw = -1;
+  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+    tmp = target + "." + std::to_string(rng() % 1000000000ULL) + ".tmp";
+    raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (raw < 0 && errno != EEXIST) fail(tmp);
   }
-  if (fd < 0) fail(tmp);
-  write_all(fd, bytes, tmp);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    fail(tmp);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (raw < 0) fail(tmp);
+  Descriptor fd(raw);
+  try {
+    write_all(fd.get(), bytes, tmp);
+    if (::fsync(fd.get()) != 0 || !fd.close()) fail(tmp);
+    if (::rename(tmp.c_str(), target.c_str()) != 0) fail(target);
+  } catch (...) {
     int saved = errno;
     ::unlink(tmp.c_str());
     errno = saved;
-    fail(path);
+    throw;
   }
+}
+
+void remove_stale_temporaries(const std::string& path, int min_age_seconds) {
+  const std::string dir = parent_dir(path);
+  const std::string base_name = file_name(path);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(d)) {
+    std::string name = entry->d_name;
+    if (!is_write_temporary(name, base_name)) continue;
+    std::string full = join(dir, name);
+    struct stat st;
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < min_age_seconds) continue;
+    ::unlink(full.c_str());
+  }
+  ::closedir(d);
+}
+
+std::string move_aside(const std::string& path) {
+  const std::string stem = path + ".damaged-" + format_local(Clock::now(), "%Y%m%d-%H%M%S");
+  for (int n = 0; n < 1000; ++n) {
+    std::string aside = n == 0 ? stem : stem + "-" + std::to_string(n);
+    // Never replaces a file that already carries the name.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) fail(path);
+    // A file system without RENAME_NOREPLACE: look, then rename.
+    struct stat st;
+    if (::lstat(aside.c_str(), &st) == 0) continue;
+    if (::rename(path.c_str(), aside.c_str()) != 0) fail(path);
+    return aside;
+  }
+  errno = EEXIST;
+  fail(path);
 }
 
 }  // namespace base

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace base {
 
@@ -146,11 +147,18 @@ bool truthy(const Json& v) {
 
 std::optional<long long> to_int(const Json& v) {
   if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (v.is_number_unsigned()) {
+    auto u = v.get<unsigned long long>();
+    if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+      return std::nullopt;
+    return static_cast<long long>(u);
+  }
   if (v.is_number_integer()) return v.get<long long>();
   if (v.is_number_float()) {
-    double d = v.get<double>();
-    if (!std::isfinite(d)) return std::nullopt;
-    return static_cast<long long>(std::trunc(d));
+    // Only a value that fits converts; the cast of one beyond the range is undefined.
+    double d = std::trunc(v.get<double>());
+    if (!std::isfinite(d) || d < -0x1p63 || d >= 0x1p63) return std::nullopt;
+    return static_cast<long long>(d);
   }
   if (v.is_string()) {
     std::string s = strip(v.get<std::string>());

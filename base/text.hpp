@@ -25,7 +25,8 @@ std::string float_text(double v);
 bool truthy(const Json& value);
 
 // Integer conversion of a setting: an int unchanged, a float truncated toward zero, booleans
-// as 1 and 0, a text holding a decimal integer parsed; anything else gives nothing.
+// as 1 and 0, a text holding a decimal integer parsed; anything else, and any value beyond
+// the range of long long, gives nothing.
 std::optional<long long> to_int(const Json& value);
 
 // Decodes UTF-8 into code points (invalid bytes become U+FFFD) and encodes them back.

@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "base/paths.hpp"
+#include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -29,10 +30,11 @@ void guarded_step(Fn&& fn) {
 void VUZOVU::new_session() {
   tk::Interp& ip = *tk_;
   if (!_ensure_no_active_operation("New Session")) return;
-  if (ip.call({"tk_messageBox", "-title", "New Session", "-message",
-               "Are you sure you want to proceed? This will clear the current editors and "
-               "session history.",
-               "-icon", "question", "-type", "yesno"}) != "yes")
+  if (shell::tk_dialog(ip,
+                       {"tk_messageBox", "-title", "New Session", "-message",
+                        "Are you sure you want to proceed? This will clear the current editors and "
+                        "session history.",
+                        "-icon", "question", "-type", "yesno"}) != "yes")
     return;
   try {
     guarded_step([&] { model_text.call({"delete", "1.0", "end"}); });
@@ -78,9 +80,9 @@ void VUZOVU::new_session() {
   } catch (const std::exception& e) {
     log_failure("Error while creating new session", e);
     try {
-      ip.call({"tk_messageBox", "-title", "Session Error", "-message",
-               std::string("Failed to clear session: ") + e.what(), "-icon", "error", "-type",
-               "ok"});
+      shell::tk_dialog(ip, {"tk_messageBox", "-title", "Session Error", "-message",
+                            std::string("Failed to clear session: ") + e.what(), "-icon", "error",
+                            "-type", "ok"});
     } catch (const std::exception&) {
     }
   }

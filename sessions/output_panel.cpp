@@ -1,4 +1,5 @@
 // The read-only output panel: building it, appending to a session, showing a session.
+#include "base/long_text.hpp"
 #include "editors/scrolled_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -19,6 +20,12 @@ Json* text_slot(Json& sessions, const std::string& id) {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)
     if (it->first == id) return &it->second;
   return nullptr;
+}
+
+// Characters on the panel's last line, which an append continues.
+std::size_t panel_column(const tk::Widget& panel) {
+  const std::string index = panel.call({"index", "end-1c"});
+  return std::stoul(index.substr(index.find('.') + 1));
 }
 
 }  // namespace
@@ -48,10 +55,16 @@ void VUZOVU::_setup_output(const tk::Widget& parent) {
 }
 
 void VUZOVU::_write_output_panel(const std::string& text, bool replace) {
+  const tk::Widget& panel = output_writer.exists() ? output_writer : output_text;
+  // Very long lines are broken for display only (the session keeps its text): Tk lays out a
+  // wrapped line in time quadratic in its length.
+  std::size_t column = 0;
+  if (!replace && text.size() > 0) column = panel_column(panel);
+  const std::string shown = base::fold_long_lines(text, column);
   if (!output_writer.exists()) {
     output_text.configure({"-state", "normal"});
     if (replace) output_text.call({"delete", "1.0", "end"});
-    output_text.call({"insert", "end", text});
+    output_text.call({"insert", "end", shown});
     output_text.call({"see", "end"});
     output_text.configure({"-state", "disabled"});
     return;
@@ -63,7 +76,7 @@ void VUZOVU::_write_output_panel(const std::string& text, bool replace) {
       if (output_text.exists()) output_text.call({"see", "end"});
     });
   if (replace) output_writer.call({"delete", "1.0", "end"});
-  output_writer.call({"insert", "end", text});
+  output_writer.call({"insert", "end", shown});
 }
 
 void VUZOVU::_append_output(const std::string& text, const std::optional<std::string>& session_id) {

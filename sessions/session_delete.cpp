@@ -2,6 +2,7 @@
 // running operation and asking first.
 #include <algorithm>
 
+#include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 void VUZOVU::_delete_selected_request() {
@@ -19,14 +20,16 @@ void VUZOVU::_delete_selected_request() {
 
     if (_active_operation && _active_operation->session_id == sid) {
       try {
-        ip.call({"tk_messageBox", "-title", "Delete Session", "-message",
+        shell::tk_dialog(
+            ip, {"tk_messageBox", "-title", "Delete Session", "-message",
                  "The active output session cannot be deleted while its operation is running.",
                  "-icon", "info", "-type", "ok"});
       } catch (const std::exception&) {
       }
       return;
     }
-    if (ip.call({"tk_messageBox", "-title", "Delete Session", "-message",
+    if (shell::tk_dialog(
+            ip, {"tk_messageBox", "-title", "Delete Session", "-message",
                  "Delete the selected session?", "-icon", "question", "-type", "yesno"}) != "yes")
       return;
 

@@ -1,5 +1,7 @@
 // The session file ".velda_session": its place, its text, and the writer.
 
+#include <filesystem>
+
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "sessions/session_rules.hpp"
@@ -73,13 +75,36 @@ void VUZOVU::_save_session() {
   }
   // A rewrite still running on the writer thread finishes first, so it cannot land later.
   if (_session_writer) _session_writer->wait();
+  // A file that failed to load is kept: no rewrite until it is moved aside.
+  if (_session_file_unreadable && !_move_damaged_session_file()) return;
   sessions::write_session_file(_session_file_path(), _session_state());
+}
+
+bool VUZOVU::_move_damaged_session_file() {
+  const std::string path = _session_file_path();
+  std::error_code gone;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, gone))) {
+    _session_file_unreadable = false;  // removed meanwhile: nothing left to keep
+    return true;
+  }
+  try {
+    std::string aside = base::move_aside(path);
+    _session_file_unreadable = false;
+    _report_file_moved_aside(kSessionFileName, aside);
+    return true;
+  } catch (const std::exception& e) {
+    base::log::get("velda.velda_ide_bootstrap")
+        .error(std::string("Failed to move the unreadable .velda_session aside\n") +
+               base::trace_text(e, {"_move_damaged_session_file"}));
+    return false;
+  }
 }
 
 void VUZOVU::_schedule_session_save() {
   if (_session_save_after_id && tk_->timer_pending(*_session_save_after_id)) return;
   _session_save_after_id = tk_->after(kSessionSaveDelayMs, [this] {
     _session_save_after_id.reset();
+    if (_session_file_unreadable && !_move_damaged_session_file()) return;
     if (!_session_writer)
       _session_writer = std::make_shared<sessions::SessionWriter>(sessions::write_session_file);
     _session_writer->submit(_session_file_path(), _session_state());

@@ -1,11 +1,5 @@
 // Restoring the window from the session file at start-up.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "base/json.hpp"
 #include "base/log.hpp"
@@ -14,34 +8,13 @@
 
 namespace {
 
-// Reads a regular file as UTF-8 text. Anything else (a FIFO, a device, a folder) is refused
-// before a read could block.
-std::string read_regular_utf8(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    throw base::IOError("[Errno " + std::to_string(errno) + "] " + std::strerror(errno) + ": '" +
-                        path + "'");
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw base::IOError("Not a regular file: '" + path + "'");
-  }
-  std::string out;
-  out.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int saved = errno;
-      ::close(fd);
-      throw base::IOError("[Errno " + std::to_string(saved) + "] " + std::strerror(saved) + ": '" +
-                          path + "'");
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
+// The session file holds the whole history, far more than one model: its own, higher limit.
+constexpr std::size_t kMaxSessionFileBytes = std::size_t{1} << 30;
+
+// Reads a regular file within `limit` bytes as UTF-8 text. Anything else (a FIFO, a device, a
+// folder, a larger file) is refused before a read could block or exhaust memory.
+std::string read_regular_utf8(const std::string& path, std::size_t limit = base::kMaxReadBytes) {
+  std::string out = base::read_file(path, limit);
   if (!base::valid_utf8(out))
     throw base::ValueError("'utf-8' codec can't decode the content of '" + path + "'");
   return out;
@@ -86,9 +59,89 @@ std::string snapshot_field(const Json& value) {
   return base::truthy(value) ? base::str(value) : std::string();
 }
 
-const std::string& row_text(const Json& value) {
-  if (!value.is_string()) throw base::ValueError("a history row text is not text");
-  return value.get_ref<const std::string&>();
+// A table whose values must be texts (row texts, labels, timestamps): an entry of another
+// kind is dropped, so the rules for a missing entry rebuild it. One pass, and none at all
+// when every value is a text.
+void drop_non_text(Json& table) {
+  bool clean = true;
+  for (const auto& [key, value] : table.items())
+    if (!value.is_string()) clean = false;
+  if (clean) return;
+  Json kept = Json::object();
+  for (auto& [key, value] : table.items())
+    if (value.is_string()) base::append_member(kept, key, std::move(value));
+  table = std::move(kept);
+}
+
+// What the session file gives the window's tables.
+struct RestoredTables {
+  Json sessions, display, label, timestamp, artifacts;
+  std::vector<std::string> ids;
+  std::optional<std::string> current, viewing;
+};
+
+RestoredTables restore_tables(Json& state) {
+  if (!state.is_object()) throw base::ValueError("the session state is not a mapping");
+  RestoredTables t;
+  t.sessions = table_member(state, "output_sessions");
+  if (const Json* value = member(state, "output_session_ids"); value && base::truthy(*value)) {
+    if (!value->is_array()) throw base::ValueError("'output_session_ids' is not a list");
+    t.ids.reserve(value->size());
+    for (const Json& id : *value) {
+      if (!id.is_string()) throw base::ValueError("a session id is not text");
+      t.ids.push_back(id.get<std::string>());
+    }
+  }
+  t.display = table_member(state, "output_session_display");
+  t.label = table_member(state, "output_session_label");
+  t.timestamp = table_member(state, "output_session_timestamp");
+  for (Json* table : {&t.display, &t.label, &t.timestamp}) drop_non_text(*table);
+
+  t.artifacts = Json::object();
+  if (const Json* value = member(state, "output_session_artifacts");
+      value && base::truthy(*value)) {
+    if (!value->is_object()) throw base::ValueError("'output_session_artifacts' is not a mapping");
+    // The parsed object has each key once, so the records are appended without a search.
+    for (const auto& [sid, entry] : value->items()) {
+      if (!entry.is_object()) continue;
+      Json record = Json::object();
+      for (const char* field : {"model_text", "data_text"})
+        if (auto it = entry.find(field); it != entry.end())
+          base::append_member(record, field, snapshot_field(*it));
+      base::append_member(t.artifacts, sid, std::move(record));
+    }
+  }
+
+  if (const Json* value = member(state, "current_output_session_id"); value && base::truthy(*value))
+    t.current = as_text(*value);
+  if (const Json* value = member(state, "viewing_output_session_id"); value && base::truthy(*value))
+    t.viewing = as_text(*value);
+
+  // Timestamps and labels the file lacks are rebuilt from the row texts.
+  // The tables are indexed once, so each id costs the same however long the history is.
+  const std::string separator = " \u2022 ";
+  base::ObjectIndex shown_rows(t.display);
+  base::ObjectIndex stamps(t.timestamp);
+  base::ObjectIndex labels(t.label);
+  for (const std::string& sid : t.ids) {
+    const Json* shown = shown_rows.find(sid);
+    const std::string& row = shown ? shown->get_ref<const std::string&>() : sid;
+    size_t cut = row.find(separator);
+    const Json* stamp = stamps.find(sid);
+    if (!stamp) stamp = &stamps.add(sid, cut != std::string::npos ? row.substr(0, cut) : row);
+    if (!labels.contains(sid)) {
+      const std::string& stamp_text = stamp->get_ref<const std::string&>();
+      std::string label = row;
+      if (!stamp_text.empty() && row.size() > stamp_text.size() &&
+          row.compare(0, stamp_text.size(), stamp_text) == 0 &&
+          row.compare(stamp_text.size(), separator.size(), separator) == 0)
+        label = row.substr(stamp_text.size() + separator.size());
+      else if (cut != std::string::npos)
+        label = row.substr(cut + separator.size());
+      labels.add(sid, label);
+    }
+  }
+  return t;
 }
 
 void log_failure(const std::string& message, const std::exception& e) {
@@ -101,86 +154,40 @@ void log_failure(const std::string& message, const std::exception& e) {
 void VUZOVU::_load_session() {
   _flush_session_save();
   const std::string path = _session_file_path();
+  base::remove_stale_temporaries(path);  // left by a killed or failed write
   if (!base::exists(path)) return;
   Json state;
   try {
-    std::string text = read_regular_utf8(path);
+    std::string text = read_regular_utf8(path, kMaxSessionFileBytes);
     if (text.rfind("\xEF\xBB\xBF", 0) == 0)
       throw base::ValueError("Unexpected UTF-8 BOM (decode using utf-8-sig)");
     state = base::parse_json(text);
   } catch (const std::exception& e) {
     log_failure("Failed to read .velda_session", e);
+    _session_file_unreadable = true;
+    _move_damaged_session_file();
     return;
   }
 
+  // Parse, then commit: the tables are built apart and take the window's place only when the
+  // whole state could be read, so a failure part-way restores nothing.
+  RestoredTables restored;
   try {
-    if (!state.is_object()) throw base::ValueError("the session state is not a mapping");
-    _output_sessions = table_member(state, "output_sessions");
-    std::vector<std::string> ids;
-    if (const Json* value = member(state, "output_session_ids"); value && base::truthy(*value)) {
-      if (!value->is_array()) throw base::ValueError("'output_session_ids' is not a list");
-      for (const Json& id : *value) {
-        if (!id.is_string()) throw base::ValueError("a session id is not text");
-        ids.push_back(id.get<std::string>());
-      }
-    }
-    _output_session_ids = std::move(ids);
-    _output_session_display = table_member(state, "output_session_display");
-    _output_session_label = table_member(state, "output_session_label");
-    _output_session_timestamp = table_member(state, "output_session_timestamp");
-
-    _output_session_artifacts = Json::object();
-    if (const Json* value = member(state, "output_session_artifacts");
-        value && base::truthy(*value)) {
-      if (!value->is_object())
-        throw base::ValueError("'output_session_artifacts' is not a mapping");
-      // The parsed object has each key once, so the records are appended without a search.
-      for (const auto& [sid, entry] : value->items()) {
-        if (!entry.is_object()) continue;
-        Json record = Json::object();
-        for (const char* field : {"model_text", "data_text"})
-          if (auto it = entry.find(field); it != entry.end())
-            base::append_member(record, field, snapshot_field(*it));
-        base::append_member(_output_session_artifacts, sid, std::move(record));
-      }
-    }
-
-    if (const Json* value = member(state, "current_output_session_id");
-        value && base::truthy(*value))
-      _current_output_session_id = as_text(*value);
-    if (const Json* value = member(state, "viewing_output_session_id");
-        value && base::truthy(*value))
-      _viewing_output_session_id = as_text(*value);
-
-    // Timestamps and labels the file lacks are rebuilt from the row texts.
-    // The tables are indexed once, so each id costs the same however long the history is.
-    const std::string separator = " \u2022 ";
-    base::ObjectIndex shown_rows(_output_session_display);
-    base::ObjectIndex stamps(_output_session_timestamp);
-    base::ObjectIndex labels(_output_session_label);
-    for (const std::string& sid : _output_session_ids) {
-      const Json* shown = shown_rows.find(sid);
-      const std::string row = shown ? row_text(*shown) : sid;
-      size_t cut = row.find(separator);
-      const Json* stamp = stamps.find(sid);
-      if (!stamp) stamp = &stamps.add(sid, cut != std::string::npos ? row.substr(0, cut) : row);
-      if (!labels.contains(sid)) {
-        if (!stamp->is_string()) throw base::ValueError("a display timestamp is not text");
-        const std::string& stamp_text = stamp->get_ref<const std::string&>();
-        std::string label = row;
-        if (!stamp_text.empty() && row.size() > stamp_text.size() &&
-            row.compare(0, stamp_text.size(), stamp_text) == 0 &&
-            row.compare(stamp_text.size(), separator.size(), separator) == 0)
-          label = row.substr(stamp_text.size() + separator.size());
-        else if (cut != std::string::npos)
-          label = row.substr(cut + separator.size());
-        labels.add(sid, label);
-      }
-    }
+    restored = restore_tables(state);
   } catch (const std::exception& e) {
     log_failure("Failed to restore session state from .velda_session", e);
+    _session_file_unreadable = true;
+    _move_damaged_session_file();
     return;
   }
+  _output_sessions = std::move(restored.sessions);
+  _output_session_ids = std::move(restored.ids);
+  _output_session_display = std::move(restored.display);
+  _output_session_label = std::move(restored.label);
+  _output_session_timestamp = std::move(restored.timestamp);
+  _output_session_artifacts = std::move(restored.artifacts);
+  if (restored.current) _current_output_session_id = std::move(restored.current);
+  if (restored.viewing) _viewing_output_session_id = std::move(restored.viewing);
 
   if (request_listbox.exists()) {
     try {

@@ -1,6 +1,7 @@
 // "Change label": stores a history entry's new label and rewrites its row in place.
 #include <algorithm>
 
+#include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -36,8 +37,8 @@ void VUZOVU::_rename_selected_request() {
   if (!answer) return;
   const std::string new_label = base::strip(*answer);
   auto refuse = [&](const char* message) {
-    tk_->call({"tk_messageBox", "-title", "Change label", "-message", message, "-icon", "error",
-               "-type", "ok"});
+    shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "Change label", "-message", message, "-icon",
+                            "error", "-type", "ok"});
   };
   if (new_label.empty()) return refuse("The session label cannot be empty.");
   if (base::length(new_label) > kMaxLabelLength)

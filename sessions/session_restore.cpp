@@ -1,4 +1,5 @@
 // "Restore": puts a session's model/data snapshot back into the editors.
+#include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 void VUZOVU::_restore_session_model() {
@@ -9,14 +10,14 @@ void VUZOVU::_restore_session_model() {
   const bool has_model = record.contains("model_text");
   const bool has_data = record.contains("data_text");
   if (!has_model && !has_data) {
-    ip.call({"tk_messageBox", "-title", "Models", "-message",
-             "No saved model/data pair is associated with the selected session.", "-icon", "info",
-             "-type", "ok"});
+    shell::tk_dialog(ip, {"tk_messageBox", "-title", "Models", "-message",
+                          "No saved model/data pair is associated with the selected session.",
+                          "-icon", "info", "-type", "ok"});
     return;
   }
-  if (ip.call({"tk_messageBox", "-title", "Restore Model", "-message",
-               "Restore the selected model/data pair into the editors?", "-icon", "question",
-               "-type", "yesno"}) != "yes")
+  if (shell::tk_dialog(ip, {"tk_messageBox", "-title", "Restore Model", "-message",
+                            "Restore the selected model/data pair into the editors?", "-icon",
+                            "question", "-type", "yesno"}) != "yes")
     return;
   if (has_model) {
     model_text.call({"delete", "1.0", "end"});

@@ -1,5 +1,6 @@
 // The "Preview" and "Diff" windows of a history entry: its snapshot's texts, one notebook tab
 // per text, shown plain or compared with the editors.
+#include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -17,9 +18,9 @@ void show_snapshot_window(VUZOVU& win, SnapshotView view) {
   const Part parts[] = {{"Model", "model_text", win.model_text},
                         {"Data", "data_text", win.data_text}};
   if (!record.contains("model_text") && !record.contains("data_text")) {
-    ip.call({"tk_messageBox", "-title", "Models", "-message",
-             "No saved model/data pair is associated with the selected session.", "-icon", "info",
-             "-type", "ok"});
+    shell::tk_dialog(ip, {"tk_messageBox", "-title", "Models", "-message",
+                          "No saved model/data pair is associated with the selected session.",
+                          "-icon", "info", "-type", "ok"});
     return;
   }
   try {

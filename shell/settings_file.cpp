@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "base/json.hpp"
 #include "base/paths.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -39,11 +40,13 @@ const char* json_kind_name(const Json& v) {
 }  // namespace
 
 Json VUZOVU::_load_settings() {
-  if (_config_path.empty() || !base::exists(_config_path)) return Json::object();
+  if (_config_path.empty()) return Json::object();
+  base::remove_stale_temporaries(_config_path);  // left by a killed or failed write
+  if (!base::exists(_config_path)) return Json::object();
   try {
     std::string bytes = base::read_file(_config_path);
     if (!base::valid_utf8(bytes)) throw base::ValueError("'utf-8' codec can't decode the file");
-    Json data = Json::parse(bytes);
+    Json data = base::parse_json(bytes);
     if (data.is_null()) return Json::object();
     if (!data.is_object())
       throw base::ValueError(std::string("settings file must hold a JSON object, not ") +
@@ -51,6 +54,7 @@ Json VUZOVU::_load_settings() {
     return data;
   } catch (const std::exception& e) {
     std::cout << "Warning: failed to load settings: " << e.what() << std::endl;
+    _settings_file_unreadable = true;
     return Json::object();
   }
 }
@@ -74,7 +78,13 @@ void VUZOVU::_save_settings() {
     data["verbose-llm-logs"] = verbose;
     data["genai-selection"] = selection;
     data["genai-method"] = method;
-    base::write_file(_config_path, data.dump(4, ' ', true));
+    if (_settings_file_unreadable) {
+      // What could not be read is kept, never overwritten: it may be another file's link.
+      std::string aside = base::move_aside(_config_path);
+      _settings_file_unreadable = false;
+      _report_file_moved_aside(CONFIG_FILENAME, aside);
+    }
+    base::write_file_atomic(_config_path, data.dump(4, ' ', true));
   } catch (const std::exception& e) {
     std::cout << "Warning: failed to save settings: " << e.what() << std::endl;
   }

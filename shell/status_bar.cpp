@@ -1,4 +1,5 @@
 // The status bar: a message segment and five context segments.
+#include "base/long_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 void VUZOVU::_setup_status_bar() {
@@ -41,7 +42,11 @@ void VUZOVU::_setup_status_bar() {
 }
 
 void VUZOVU::_set_status_message(const std::string& message) {
-  status_message_var.set(message.empty() ? "Ready" : message);
+  // One line's worth at most: a huge message (an error echoing a 1 MB name) would stall the
+  // label's layout.
+  constexpr std::size_t kStatusTextLimit = 500;
+  status_message_var.set(message.empty() ? "Ready"
+                                         : base::shorten_middle(message, kStatusTextLimit));
 }
 
 void VUZOVU::_refresh_status_context() {

@@ -1,11 +1,15 @@
 // The counter of open Tk dialogs, kept per interpreter, and the shortcut guard built on it.
 #include "shell/tk_dialogs.hpp"
 
+#include "base/long_text.hpp"
+
 namespace shell {
 
 namespace {
 
 const char* const kDepthKey = "corvane::tk_dialog_depth";
+// Longest text a message box shows, in characters.
+constexpr std::size_t kDialogTextLimit = 2000;
 
 int& depth(tk::Interp& ip) {
   auto* d = static_cast<int*>(Tcl_GetAssocData(ip.raw(), kDepthKey, nullptr));
@@ -34,7 +38,15 @@ class OpenDialog {
 
 std::string tk_dialog(tk::Interp& ip, const std::vector<tk::Obj>& words) {
   OpenDialog open(ip);
-  return ip.call(words);
+  // A message box wraps its texts in labels: a huge one (an error echoing a 1 MB name) would
+  // take seconds to lay out and more pixmap than the window system gives.
+  std::vector<tk::Obj> bounded = words;
+  for (std::size_t i = 1; i + 1 < bounded.size(); ++i) {
+    const std::string option = bounded[i].str();
+    if (option == "-message" || option == "-detail")
+      bounded[i + 1] = tk::Obj(base::shorten_middle(bounded[i + 1].str(), kDialogTextLimit));
+  }
+  return ip.call(bounded);
 }
 
 bool tk_dialog_open(tk::Interp& ip) {

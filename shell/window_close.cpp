@@ -1,15 +1,18 @@
 // Closing the main window: stop a running solve, save settings and session, destroy, quit.
 #include <iostream>
 
+#include "velda/genai/transfers.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 void VUZOVU::_on_close() {
   _shutting_down = true;
-  if (_solver_alive()) {
-    try {
-      stop_model();
-    } catch (const std::exception&) {
-    }
+  velda::genai::abort_all_transfers();  // no GenAI worker keeps waiting on a provider
+  // A pass must not run once the window is going.
+  _cancel_all_scheduled_highlights();
+  // Also a child that has ended with its message unread: the stop drains and records it.
+  try {
+    stop_model();
+  } catch (const std::exception&) {
   }
   _save_settings();
   try {

@@ -1,6 +1,8 @@
 // Construction of the main window: shared state, saved settings, areas, bindings.
 #include <tk.h>
 
+#include <limits>
+
 #include "look/themes.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -41,6 +43,10 @@ VUZOVU::VUZOVU(bool debug_flag) {
   {
     std::optional<long long> size = 12;
     if (settings.contains("font-size")) size = base::to_int(settings["font-size"]);
+    // A size beyond the range of a font size fails the step like any other bad value.
+    if (size &&
+        (*size < std::numeric_limits<int>::min() || *size > std::numeric_limits<int>::max()))
+      size.reset();
     if (size) {
       current_font_size = static_cast<int>(*size);
       if (settings.contains("theme")) {

@@ -15,11 +15,14 @@
 
 #include "base/text.hpp"
 #include "base/time.hpp"
+#include "highlight/line_tags.hpp"
 #include "look/ttk_layout.hpp"
 #include "tk/interp.hpp"
 #include "tk/style.hpp"
 #include "tk/vars.hpp"
 #include "tk/widget.hpp"
+#include "velda/genai/method_module.hpp"
+#include "velda/genai/prompt_input.hpp"
 
 using base::Json;
 
@@ -114,15 +117,7 @@ class StatusVarProxy {
 };
 
 // A GenAI prompt payload: a text, or a mapping with "text" and "images" (each a "path").
-struct PromptInput {
-  bool is_mapping = false;
-  std::string text;
-  std::vector<std::string> images;
-  static PromptInput from_text(std::string t) { return PromptInput{false, std::move(t), {}}; }
-  static PromptInput from_mapping(std::string t, std::vector<std::string> paths) {
-    return PromptInput{true, std::move(t), std::move(paths)};
-  }
-};
+using PromptInput = velda::genai::PromptInput;
 
 class SolverProcess;  // the running solve's child process and its pipe (runs/)
 namespace sessions {
@@ -175,7 +170,8 @@ class VUZOVU {
   std::map<std::string, tk::Widget> _genai_diff_preview_texts;
   int _highlight_debounce_ms = 150;
   int _highlight_validate_idle_ms = 800;
-  std::map<std::string, std::string> _highlight_after_ids;
+  // (editor path, "fast" or "validate") -> the Tk timer of that pending pass.
+  std::map<std::pair<std::string, std::string>, std::string> _highlight_after_ids;
   std::map<std::string, std::optional<std::string>> _last_syntax_error_by_widget;
   std::optional<std::string> _last_syntax_error;
   tk::StringVar genai_selection_var;
@@ -215,6 +211,10 @@ class VUZOVU {
   void _init_settings_storage();
   Json _load_settings();
   void _save_settings();
+  // The settings file could not be read: it is moved aside before the next write.
+  bool _settings_file_unreadable = false;
+  // Tells on standard error and in the status bar where an unreadable file was kept.
+  void _report_file_moved_aside(const std::string& name, const std::string& aside);
 
   // --- Shell: close ---
   void _on_close();
@@ -362,6 +362,10 @@ class VUZOVU {
   void _schedule_session_save();
   // Writes a pending rewrite now (before the file is read or removed).
   void _flush_session_save();
+  // The session file failed to load: it is moved aside, never overwritten.
+  bool _session_file_unreadable = false;
+  // Moves the unreadable session file aside and tells where; false when it is still there.
+  bool _move_damaged_session_file();
   // history actions
   struct RequestMenuCommands {
     std::string preview, diff, restore, relabel, remove;
@@ -415,8 +419,16 @@ class VUZOVU {
   // --- Highlight: tags, passes, caret status ---
   void _setup_tag_configs();
   void highlight(const tk::Widget& text_widget, bool is_data = false, bool validate = true);
+  std::string _index_from_pos(const std::string& text, long pos);
   void _on_text_change(const tk::Widget& text_widget, bool is_data = false);
+  void _schedule_highlight(const tk::Widget& text_widget, bool is_data);
+  void _cancel_scheduled_highlight(const tk::Widget& text_widget, const std::string& kind);
+  // Cancels every pending pass (the window is closing).
+  void _cancel_all_scheduled_highlights();
+  void _run_scheduled_highlight(const tk::Widget& text_widget, bool is_data, bool validate);
   void _update_caret_position(const tk::Widget& text_widget);
+  // editor path -> the colours it carries and where its lines came from since
+  std::map<std::string, std::shared_ptr<highlight::EditorColours>> _highlight_colours;
 
   // --- GenAI: composer panel, modes, payload and attachments ---
   tk::Widget genai_panel;
@@ -471,6 +483,8 @@ class VUZOVU {
   std::string _label_for_method(const std::string& key) const;
   std::function<void()> _make_select_genai_method_cmd(const std::string& key);
   void _on_select_genai_method(const std::string& method_key);
+  // The chosen method's module, or the default one after a logged fallback.
+  velda::genai::ModulePtr _import_selected_genai_module();
 
   // --- GenAI: requests and revisions ---
   void genai_generate();
@@ -478,9 +492,23 @@ class VUZOVU {
   void _run_genai_generate(const PromptInput& prompt_input);
   void _run_genai_feedback(const PromptInput& prompt_input);
   void _genai_solve_and_explain();
+  // The file-safe display time of a session ("2024-05-01_13-45-07"), now without one.
+  std::string _genai_safe_timestamp(const std::string& session_id) const;
+  void _set_pending_genai_revisions(const Json& pending);
   void _clear_pending_genai_revisions();
-  void _show_pending_genai_diff_preview();
+  void _close_pending_genai_diff_preview();
   void _apply_pending_genai_revisions();
+  void _show_pending_genai_diff_preview();
+  void _build_genai_review_window();
+  std::string _review_withdraw_command;  // the review window's Close (Tcl name, made once)
+  std::string _review_apply_command;     // its "Apply revisions"
+  // Modal prompt dialogs offered to callers: a multi-line text, and a text with attached
+  // images; nothing when cancelled.
+  std::optional<std::string> _ask_multiline(const std::string& title, const std::string& prompt,
+                                            const std::string& initial_text = "");
+  std::optional<PromptInput> _ask_prompt_with_images(const std::string& title,
+                                                     const std::string& prompt,
+                                                     const std::string& initial_text = "");
 
   // --- Find and replace ---
   void _open_find_replace_dialog(bool replace = false);

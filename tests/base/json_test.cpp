@@ -24,6 +24,23 @@ TEST(OrderedJson, AppendedMembersKeepTheirOrderAndRoundTripInLinearTime) {
   EXPECT_EQ(back, solution);
 }
 
+TEST(OrderedJson, NestingBeyondTheLimitIsMalformedAndWithinItParses) {
+  auto nested = [](std::size_t depth, const char* open, const char* close) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  EXPECT_NO_THROW(base::parse_json(nested(base::kMaxJsonDepth, "[", "]")));
+  EXPECT_NO_THROW(base::parse_json(nested(base::kMaxJsonDepth, "{\"a\":", "}")));
+  for (std::size_t depth : {base::kMaxJsonDepth + 1, std::size_t{30000}}) {
+    EXPECT_THROW(base::parse_json(nested(depth, "[", "]")), nlohmann::json::parse_error) << depth;
+    EXPECT_THROW(base::parse_json(nested(depth, "{\"a\":[", "]}")), nlohmann::json::parse_error)
+        << depth;
+  }
+}
+
 TEST(OrderedJson, ObjectIndexFindsAndAddsMembersInPlace) {
   base::Json table = base::parse_json(R"({"a": 1, "b": {"x": 2}})");
   base::ObjectIndex index(table);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/paths.hpp"
 #include "tests/editors/editors_fixture.hpp"
@@ -94,6 +95,10 @@ TEST_F(EditorCommands, CancelledDialogsChangeNothing) {
 TEST_F(EditorCommands, AnUnreadableFileIsReportedAndLeavesTheEditorAlone) {
   corvane_test::write_file(workspace_->path("latin1.mod"), "caf\xE9\n");
   ::mkdir(workspace_->path("folder.dat").c_str(), 0777);
+  ::mkfifo(workspace_->path("fifo.mod").c_str(), 0600);
+  // A sparse file: its size is past the limit without taking the space.
+  corvane_test::write_file(workspace_->path("huge.mod"), "");
+  ASSERT_EQ(::truncate(workspace_->path("huge.mod").c_str(), (off_t{64} << 20) + 1), 0);
   set_text(win().model_text, "keep model");
   set_text(win().data_text, "keep data");
   win().model_file = workspace_->path("prev.mod");
@@ -107,6 +112,11 @@ TEST_F(EditorCommands, AnUnreadableFileIsReportedAndLeavesTheEditorAlone) {
       {&VUZOVU::open_model, workspace_->path("latin1.mod"), "Open Model", "not valid UTF-8"},
       {&VUZOVU::open_data, workspace_->path("folder.dat"), "Open Data", "Is a directory"},
       {&VUZOVU::open_data, workspace_->path("gone.dat"), "Open Data", "No such file"},
+      // Nothing that could block or never end is read.
+      {&VUZOVU::open_model, workspace_->path("fifo.mod"), "Open Model", "Not a regular file"},
+      {&VUZOVU::open_data, "/dev/zero", "Open Data", "Not a regular file"},
+      {&VUZOVU::open_model, workspace_->path("huge.mod"), "Open Model",
+       "File too large (over 64 MB)"},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].path);

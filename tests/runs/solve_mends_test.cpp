@@ -61,6 +61,19 @@ TEST_F(SolveWindow, ChildThatReportedAndEndedBeforeThePollIsASuccess) {
   EXPECT_EQ(session_text().find("terminated unexpectedly"), std::string::npos);
 }
 
+TEST_F(SolveWindow, ClosingAfterTheChildEndedUnreadStopsItAndSavesTheStop) {
+  put_model(QUICK_MODEL, "");
+  win().run_model();
+  const std::string sid = win()._active_operation->session_id;
+  ASSERT_TRUE(win()._solver_process->wait(30));  // ended; its message is still unread
+  ip().call_obj({ip().call({"wm", "protocol", ".", "WM_DELETE_WINDOW"})});
+  ASSERT_TRUE(win().destroyed());
+  EXPECT_FALSE(solve_running());
+  Json saved = Json::parse(corvane_test::read_file(workspace_->path(".velda_session")));
+  EXPECT_EQ(saved["output_sessions"][sid],
+            "Solve: Solving model...\n\nExecution stopped by user.\n");
+}
+
 TEST_F(SolveWindow, ResultOfAnUnexpectedKindStillEndsTheOperation) {
   put_model(runs_test::MARKET_SPLIT_MODEL, runs_test::market_split_data(5, 40, 3));
   win().run_model();

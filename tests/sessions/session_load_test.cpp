@@ -111,14 +111,15 @@ TEST_F(SessionLoad, ToleratesMalformedFiles) {
        "",
        {},
        {}},
+      // A row text of another kind counts as missing: the row shows the id.
       {"a row text that is not text",
        "{" + two + ", \"output_session_display\": {\"" + kB + "\": 5}}",
-       failed_restore,
-       {},
        "",
-       "",
-       {},
-       {}},
+       {kB, kA},
+       "0",
+       "text b\n",
+       kB,
+       kB},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,6 +40,11 @@ TEST_F(SettingsFile, SavedValuesAndWhatTheWindowMakesOfThem) {
       {R"({"font-size": "14"})", 14, "flatly", false, "", "", "", ""},
       {R"({"font-size": true})", 1, "flatly", false, "", "", "", ""},
       {R"({"font-size": "abc", "theme": "darkly"})", 12, "flatly", false, "", "", "", ""},
+      // sizes beyond the integer range are bad sizes too
+      {R"({"font-size": 1e300, "theme": "darkly"})", 12, "flatly", false, "", "", "", ""},
+      {R"({"font-size": 4294967308, "theme": "darkly"})", 12, "flatly", false, "", "", "", ""},
+      {R"({"font-size": -2147483649.5})", 12, "flatly", false, "", "", "", ""},
+      {R"({"font-size": 18446744073709551615})", 12, "flatly", false, "", "", "", ""},
       {R"({"theme": "darkly"})", 12, "darkly", false, "", "", "", ""},
       {R"({"theme": "Darkly"})", 12, "flatly", false, "", "", "", ""},
       {R"({"verbose-llm-logs": "false"})", 12, "flatly", true, "", "", "", ""},

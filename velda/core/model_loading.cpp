@@ -1,8 +1,6 @@
 #include "velda/core/model_loading.hpp"
 
-#include <fstream>
-#include <sstream>
-
+#include "base/paths.hpp"
 #include "velda/core/data.hpp"
 #include "velda/core/errors.hpp"
 
@@ -19,11 +17,8 @@ std::unique_ptr<Instance> load_instance(const std::string& model_text,
 }
 
 std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw base::IOError("Cannot read '" + path + "'");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  // Only a regular file within the reader's limit: a FIFO or a device would block or never end.
+  return base::read_file(path);
 }
 
 void check_solver(const std::string& solver) {

@@ -1,0 +1,44 @@
+#include "external/genai_solve_in_child.hpp"
+
+#include <poll.h>
+
+#include <mutex>
+
+#include "base/error.hpp"
+#include "runs/solver_process.hpp"
+#include "velda/genai/solve_runner.hpp"
+
+namespace {
+
+constexpr double kStopGraceS = 1.0;
+
+// Starts corvane-solver and waits on its pipe for the one message.
+base::Json solve_in_child(const std::string& model_path, const std::string& data_path) {
+  auto child = SolverProcess::start(SolverProcess::helper_path(), model_path, data_path, "scipy");
+  for (;;) {
+    pollfd fd{child->pipe_fd(), POLLIN, 0};
+    ::poll(&fd, 1, 200);
+    bool ended = child->read_available();
+    if (std::optional<base::Json> message = child->take_message()) {
+      if (!child->wait(kStopGraceS)) child->stop(kStopGraceS);
+      child->close_pipe();
+      std::string kind = message->value("kind", "");
+      const base::Json& payload = (*message)["payload"];
+      if (kind == "success") return payload;
+      throw base::Error("SolverError",
+                        payload.is_string() ? payload.get<std::string>() : base::str(payload));
+    }
+    if (ended) {
+      child->stop(kStopGraceS);
+      child->close_pipe();
+      throw base::Error("SolverError", "Solver process terminated unexpectedly.");
+    }
+  }
+}
+
+}  // namespace
+
+void install_genai_solve_in_child() {
+  static std::once_flag once;
+  std::call_once(once, [] { velda::genai::set_solve_runner(solve_in_child); });
+}

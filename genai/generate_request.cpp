@@ -1,0 +1,150 @@
+// The Generate request: a prompt becomes a new model file and data file, written by the
+// chosen method module on a worker thread and loaded into the editors on the Tk thread.
+#include <thread>
+
+#include "base/time.hpp"
+#include "editors/editor_kinds.hpp"
+#include "editors/file_text.hpp"
+#include "external/progress_log_handler.hpp"
+#include "genai/request_files.hpp"
+#include "genai/request_plumbing.hpp"
+#include "shell/tk_dialogs.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+namespace {
+
+// One Generate request, shared by the Tk-thread half, the worker and its callbacks.
+struct GenerateRequest {
+  PromptInput prompt_input;
+  velda::genai::ModulePtr gen_module;
+  std::string module_logger_name;
+  OperationPtr operation;
+  std::string safe_ts;
+  // Read on the Tk thread when the request starts.
+  std::optional<std::string> provider, model;
+  bool verbose = false;
+  // Made by the worker.
+  std::string model_path, data_path, model_code, data_code, assessment;
+};
+using RequestPtr = std::shared_ptr<GenerateRequest>;
+
+// Reads a generated file back as UTF-8 text; a file the method never wrote is missing.
+std::string read_generated(const std::string& path, const struct stat& reserved) {
+  if (!genai::written_since(path, reserved))
+    throw base::Error("FileNotFoundError", "[Errno 2] No such file or directory: '" + path + "'");
+  return editors::read_text_file(path);
+}
+
+// Removes the placeholders the method left unwritten (never a file it wrote).
+void drop_unwritten(const genai::GeneratedPair& pair) {
+  if (pair.model_path.empty()) return;
+  if (!genai::written_since(pair.model_path, pair.model_reserved))
+    ::unlink(pair.model_path.c_str());
+  if (!genai::written_since(pair.data_path, pair.data_reserved)) ::unlink(pair.data_path.c_str());
+}
+
+}  // namespace
+
+// The display time of `session_id` in file-safe form (the current time without one).
+std::string VUZOVU::_genai_safe_timestamp(const std::string& session_id) const {
+  auto it = _output_session_timestamp.find(session_id);
+  const std::string shown = it != _output_session_timestamp.end() && it->is_string()
+                                ? it->get<std::string>()
+                                : base::format_local(base::Clock::now(), "%Y-%m-%d %H:%M:%S");
+  return genai::file_safe_timestamp(shown);
+}
+
+void VUZOVU::genai_generate() {
+  _open_genai_panel("generate");
+}
+
+void VUZOVU::_run_genai_generate(const PromptInput& prompt_input) {
+  if (!genai_provider || genai_provider->empty() || !genai_model || genai_model->empty()) {
+    shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI", "-message",
+                            "No GenAI model selected.", "-icon", "warning", "-type", "ok"});
+    return;
+  }
+  auto req = std::make_shared<GenerateRequest>();
+  req->prompt_input = prompt_input;
+  req->gen_module = _import_selected_genai_module();
+  req->module_logger_name =
+      req->gen_module->name().empty() ? velda::genai::kDefaultModuleName : req->gen_module->name();
+  const std::string method = _label_for_method(genai_method_var.get());
+  const std::string status = "GenAI: generating with " + *genai_provider + " \u2022 " +
+                             *genai_model + " \u2022 method=" + method + " ...";
+  req->operation = _start_foreground_operation({.kind = "genai-generate",
+                                                .label = "Generate Model & Data",
+                                                .header = "GenAI: Generating model and data...",
+                                                .status = status});
+  if (!req->operation) return;
+  const OperationPtr op = req->operation;
+  auto on_error = [this, op](const genai::Failure& f) {
+    if (op->cancel_requested) return;
+    _finish_foreground_operation(op);
+    shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI Error", "-message", f.kind, "-icon",
+                            "error", "-type", "ok"});
+    _append_output("\nGenAI Error: " + f.message + "\n", op->session_id);
+    status_var.set("GenAI: error");
+  };
+  try {
+    _append_output(_format_prompt_for_output("Prompt", prompt_input), op->session_id);
+    _clear_pending_genai_revisions();
+    req->safe_ts = _genai_safe_timestamp(op->session_id);
+    req->provider = genai_provider;
+    req->model = genai_model;
+    req->verbose = !verbose_llm_var.empty() && verbose_llm_var.get();
+
+    auto apply_results = [this, req] {
+      const OperationPtr& op = req->operation;
+      if (op->cancel_requested) return;
+      _finish_foreground_operation(op);
+      editors::replace_editor_text(model_text, req->model_code);
+      editors::replace_editor_text(data_text, req->data_code);
+      model_file = req->model_path;
+      data_file = req->data_path;
+      _record_output_session_artifacts(op->session_id, req->model_code, req->data_code);
+      editors::title_tab(*this, editors::MODEL_EDITOR);
+      editors::title_tab(*this, editors::DATA_EDITOR);
+      highlight(model_text, false);
+      highlight(data_text, true);
+      _append_output("\nGenAI: Generation complete.\n", op->session_id);
+      if (!req->assessment.empty())
+        _append_output("\nAssessment:\n" + req->assessment + "\n", op->session_id);
+      status_var.set("GenAI: generation complete");
+      _clear_genai_composer();
+      try {
+        _save_session();
+      } catch (const std::exception&) {
+      }
+    };
+
+    std::thread([this, req, apply_results, on_error] {
+      const velda::genai::Progress progress = genai::make_progress(*this, req->operation);
+      genai::GeneratedPair pair;
+      try {
+        ProgressLogAttachment forwarding(req->module_logger_name, req->verbose, progress);
+        pair = genai::reserve_generated_pair(editors::ensure_working_folder(), req->safe_ts);
+        req->model_path = pair.model_path;
+        req->data_path = pair.data_path;
+        try {
+          req->assessment = req->gen_module->generative_solve(
+              req->prompt_input, pair.model_path, pair.data_path,
+              {.model_name = req->model, .llm_provider = req->provider, .progress = progress});
+        } catch (...) {
+          forwarding.detach();
+          throw;
+        }
+        forwarding.detach();
+        req->model_code = read_generated(pair.model_path, pair.model_reserved);
+        req->data_code = read_generated(pair.data_path, pair.data_reserved);
+        if (req->operation->cancel_requested) return;
+        genai::handoff(*this, apply_results);
+      } catch (const std::exception& e) {
+        drop_unwritten(pair);
+        genai::handoff(*this, [on_error, f = genai::failure_of(e)] { on_error(f); });
+      }
+    }).detach();
+  } catch (const std::exception& e) {
+    on_error(genai::failure_of(e));
+  }
+}

@@ -1,0 +1,113 @@
+// Solve & Explain: the current model and data are saved and solved; after a successful solve
+// a worker thread asks the default GenAI method to explain the result in plain language and
+// appends the answer to the solve's session before the operation ends.
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "editors/editor_kinds.hpp"
+#include "genai/request_plumbing.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+namespace {
+
+constexpr const char* kExplainPreamble =
+    "Translate the following optimization solution into clear, non-technical language "
+    "targeting a lay user. Include key findings and suggested next steps.\n\nSolution:\n";
+
+}  // namespace
+
+namespace genai {
+
+// A value as indented (2), key-sorted, ASCII-only JSON; NaN and infinities become null.
+std::string sorted_ascii_json(const Json& value) {
+  const nlohmann::json sorted = value;  // std::map keys: sorted by code point
+  return sorted.dump(2, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+// The explanation text of a feedback result: its "feedback" text when present and not
+// false, else the whole mapping as JSON; a text stays itself. A "feedback" that is no text
+// cannot be shown and fails.
+std::string explanation_text(const Json& result) {
+  if (result.is_string()) return result.get<std::string>();
+  if (!result.is_object()) return base::str(result);
+  auto it = result.find("feedback");
+  if (it != result.end() && base::truthy(*it)) {
+    if (!it->is_string())
+      throw base::Error("TypeError", "can only concatenate str (not \"" +
+                                         std::string(it->type_name()) + "\") to str");
+    return it->get<std::string>();
+  }
+  return sorted_ascii_json(result);
+}
+
+}  // namespace genai
+
+void VUZOVU::_genai_solve_and_explain() {
+  const auto [model_path, data_path] = _ensure_model_data_saved();
+  if (!model_path || model_path->empty()) return;
+  try {
+    model_file = model_path;
+    data_file = data_path;
+    try {
+      editors::title_tab(*this, editors::MODEL_EDITOR);
+      editors::title_tab(*this, editors::DATA_EDITOR);
+    } catch (const std::exception&) {
+    }
+    highlight(model_text, false);
+    highlight(data_text, true);
+  } catch (const std::exception&) {
+    // Cosmetic: the solve runs all the same.
+  }
+  run_model(true, model_path, data_path);
+}
+
+void VUZOVU::_run_feedback(const OperationPtr& operation, const Json& result) {
+  const std::optional<std::string> provider =
+      genai_provider && !genai_provider->empty() ? genai_provider : std::nullopt;
+  const std::optional<std::string> model =
+      genai_model && !genai_model->empty() ? genai_model : std::nullopt;
+  VUZOVU* w = this;
+  auto append = [w, operation](const std::string& text) {
+    genai::handoff(*w, [w, operation, text] { w->_append_output(text, operation->session_id); });
+  };
+  auto finish = [w, operation] {
+    genai::handoff(*w, [w, operation] { w->_finish_foreground_operation(operation); });
+  };
+  std::thread([w, operation, result, provider, model, append, finish] {
+    try {
+      if (operation->cancel_requested) return;
+      std::string solution;
+      try {
+        solution = genai::sorted_ascii_json(result);
+      } catch (const std::exception&) {
+        solution = base::str(result);
+      }
+      const std::string prompt = kExplainPreamble + solution;
+      const std::string model_path = operation->model_file.value_or("");
+      const std::string data_path = operation->data_file.value_or("");
+      if (operation->cancel_requested) return;
+      append("\n[GenAI] Requesting explanation...\n");
+      Json feedback;
+      try {
+        feedback = velda::genai::import_module(velda::genai::kDefaultModuleName)
+                       ->generative_feedback(PromptInput::from_text(prompt), model_path, data_path,
+                                             {.model_name = model, .llm_provider = provider});
+      } catch (const std::exception&) {
+        append("\n[GenAI] Error requesting explanation:\n");
+        finish();
+        return;
+      }
+      if (operation->cancel_requested) {
+        finish();
+        return;
+      }
+      const std::string text = genai::explanation_text(feedback);
+      append("\n[GenAI] Explanation:\n" + text + "\n");
+      genai::handoff(*w, [w] { w->status_var.set("GenAI: explanation complete"); });
+      finish();
+    } catch (const std::exception&) {
+      append("\n[GenAI] Explanation failed.\n");
+      finish();
+    }
+  }).detach();
+}

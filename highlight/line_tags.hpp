@@ -1,0 +1,106 @@
+#pragma once
+// The colours of a text as pieces per line, and the lines of an editor whose colours must be
+// redone. A full re-colouring of a large model costs far more than a frame in Tk (every tag
+// range splits the text's segments), while typing changes a line or two: the editor keeps
+// the pieces it applied and, through its edit watch, where each line came from, and a pass
+// then redoes only the lines whose wanted pieces differ from what they carry.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "highlight/text_index.hpp"
+
+namespace highlight {
+
+// Column past every line's end: a piece that reaches it runs through the line break.
+inline constexpr long THROUGH_LINE_BREAK = 1L << 40;
+
+// Part of one tag range on one line, columns [start, end) in Tk characters.
+struct Piece {
+  int tag;  // position in TOKEN_COLORS
+  long start;
+  long end;
+  bool operator==(const Piece&) const = default;
+};
+
+// Pieces line by line (lines counted from 0), each line's pieces in the order they were
+// added.
+class LineTags {
+ public:
+  LineTags() = default;
+  explicit LineTags(size_t lines) : first_(lines + 1, 0) {}
+  size_t lines() const { return first_.empty() ? 0 : first_.size() - 1; }
+  std::span<const Piece> line(size_t l) const {
+    return {pieces_.data() + first_[l], pieces_.data() + first_[l + 1]};
+  }
+  bool empty() const { return pieces_.empty(); }
+
+  friend class LineTagsBuilder;
+
+ private:
+  std::vector<Piece> pieces_;
+  std::vector<size_t> first_;  // pieces of line l: first_[l] .. first_[l + 1]
+};
+
+// Collects ranges given as Tk offsets and splits them into pieces per line. Ranges must come
+// in order of their start (as tokens do) unless `sort` is asked for when building.
+class LineTagsBuilder {
+ public:
+  explicit LineTagsBuilder(const LineIndex& index) : index_(index) {}
+  // Offsets are clamped into the text; an empty range adds nothing.
+  void add(int tag, long start, long end);
+  LineTags build(bool sort = false);
+
+ private:
+  const LineIndex& index_;
+  std::vector<std::pair<long, Piece>> entries_;  // (line, piece)
+};
+
+// Where each line of the editor's text came from since the pieces were last applied: the
+// line it was then, or none for a line that an edit touched.
+class LineOrigins {
+ public:
+  // Every line is where it was (after a pass applied its pieces to `lines` lines).
+  void reset(size_t lines);
+  // Lines first .. first + old_lines - 1 (from 1) became new_lines fresh lines.
+  void edit(long first, long old_lines, long new_lines);
+  // Nothing is known any more: the next pass redoes every line.
+  void lose_track() { tracked_ = false; }
+  bool tracked() const { return tracked_; }
+  size_t lines() const { return origin_.size(); }
+  long origin(size_t line) const { return origin_[line]; }  // -1 for none
+
+ private:
+  std::vector<long> origin_;
+  bool tracked_ = false;
+};
+
+// The colours an editor carries and where its lines came from since they were applied,
+// with the text they were applied to: a line that no edit touched still holds that text, so
+// a pass reads only the touched lines from the editor.
+struct EditorColours {
+  LineTags applied;
+  LineOrigins origins;
+  std::string text;
+  std::vector<size_t> line_bytes;  // byte offset in `text` of each line's start
+
+  // Keeps `code` as the text the colours were applied to (origins reset separately).
+  void keep_text(std::string code);
+  // Today's text from the kept one and the touched lines, which `read` gives for a run of
+  // lines [first, last] (from 0), line breaks included. None without tracking.
+  std::optional<std::string> rebuild_text(
+      const std::function<std::string(size_t first, size_t last)>& read) const;
+};
+
+// Runs of lines [first, last] (from 0) to redo so that the editor carries `wanted`: lines
+// without an origin and lines whose origin's `applied` pieces differ. Nearby runs are joined
+// when there are many. Without tracking, one run over every line.
+std::vector<std::pair<size_t, size_t>> lines_to_redo(const LineTags& applied,
+                                                     const LineOrigins& origins,
+                                                     const LineTags& wanted);
+
+}  // namespace highlight

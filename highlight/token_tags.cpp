@@ -1,0 +1,28 @@
+// The token tags of both editors, the ERROR tag over them, and the italic model comments.
+#include "tk/text_edits.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+void VUZOVU::_setup_tag_configs() {
+  // Created in table order, so a kind later in the table shows over an earlier one.
+  for (const auto& [kind, colour] : TOKEN_COLORS) {
+    model_text.call({"tag", "configure", kind, "-foreground", colour});
+    data_text.call({"tag", "configure", kind, "-foreground", colour});
+  }
+  // Created last: the error line shows over every token colour.
+  for (const tk::Widget* editor : {&model_text, &data_text})
+    editor->call({"tag", "configure", "ERROR", "-background", "#e06c75", "-foreground", "black"});
+  model_text.call({"tag", "configure", "COMMENT", "-font",
+                   tk::Obj{editor_font_family, current_font_size, "italic"}});
+
+  // Each editor reports its edits, so that a pass redoes only the lines they touched.
+  for (const tk::Widget* editor : {&model_text, &data_text}) {
+    auto colours = std::make_shared<highlight::EditorColours>();
+    _highlight_colours[editor->path()] = colours;
+    tk::watch_text_edits(*tk_, editor->path(), [colours](const tk::TextEdit& edit) {
+      if (edit.whole)
+        colours->origins.lose_track();
+      else
+        colours->origins.edit(edit.first, edit.old_lines, edit.new_lines);
+    });
+  }
+}

@@ -1,0 +1,77 @@
+#include "velda/genai/images.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/error.hpp"
+#include "base/paths.hpp"
+#include "base/text.hpp"
+#include "velda/genai/provider_error.hpp"
+
+namespace velda::genai {
+
+std::string image_mime(std::string_view head) {
+  auto starts = [&](std::string_view magic) { return head.substr(0, magic.size()) == magic; };
+  if (starts("\x89PNG\r\n\x1a\n")) return "image/png";
+  if (starts("\xff\xd8\xff")) return "image/jpeg";
+  if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
+  if (head.size() >= 12 && starts("RIFF") && head.substr(8, 4) == "WEBP") return "image/webp";
+  return "";
+}
+
+std::vector<ImagePart> load_images(const std::vector<std::string>& paths) {
+  std::vector<ImagePart> parts;
+  for (const auto& path : paths) {
+    ImagePart part;
+    part.name = base::basename(path);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+      throw ProviderError(part.name + " cannot be read: " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw ProviderError(part.name + " is not a supported image");
+    if (static_cast<unsigned long long>(st.st_size) > kMaxImageBytes)
+      throw ProviderError(part.name + " is larger than 20 MB");
+    std::string bytes;
+    try {
+      bytes = base::read_file(path);
+    } catch (const base::Error& e) {
+      throw ProviderError(part.name + " cannot be read: " + e.message());
+    }
+    if (bytes.size() > kMaxImageBytes) throw ProviderError(part.name + " is larger than 20 MB");
+    part.mime = image_mime(bytes);
+    if (part.mime.empty()) throw ProviderError(part.name + " is not a supported image");
+    part.bytes = bytes.size();
+    part.base64 = base64_encode(bytes);
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+std::string base64_encode(std::string_view bytes) {
+  static const char* const kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                 (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                 static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+}  // namespace velda::genai

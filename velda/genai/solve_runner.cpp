@@ -1,0 +1,30 @@
+#include "velda/genai/solve_runner.hpp"
+
+#include <mutex>
+
+#include "velda/core/velda_core.hpp"
+
+namespace velda::genai {
+namespace {
+
+std::mutex g_mutex;
+SolveRunner g_runner;
+
+}  // namespace
+
+void set_solve_runner(SolveRunner runner) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_runner = std::move(runner);
+}
+
+base::Json run_solve(const std::string& model_path, const std::string& data_path) {
+  SolveRunner runner;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    runner = g_runner;
+  }
+  if (runner) return runner(model_path, data_path);
+  return velda::core::solve(model_path, data_path, "scipy");
+}
+
+}  // namespace velda::genai
