@@ -36,6 +36,7 @@ int main() {
   window._configure_diff_preview_tags(text);
 
   std::printf("%-28s %8s %10s %10s\n", "case", "lines", "diff ms", "fill ms");
+  double edited_20000_ms = 0;  // diff and fill of the 20,000-line case with scattered edits
   struct Case {
     const char* name;
     int lines;
@@ -54,6 +55,10 @@ int main() {
     auto t2 = clock::now();
     std::printf("%-28s %8d %10.1f %10.1f   (%zu diff lines)\n", c.name, c.lines, ms(t1 - t0),
                 ms(t2 - t1), lines.size());
+    if (c.lines == 20000 && c.every == 50) edited_20000_ms = ms(t2 - t0);
   }
+  // Opening the Diff window of a long model should not stall the window for more than a second.
+  std::printf("TARGET diff_view_20000_lines %.0f 1000 ms %s\n", edited_20000_ms,
+              edited_20000_ms <= 1000 ? "PASS" : "FAIL");
   return 0;
 }

@@ -68,5 +68,12 @@ int main() {
               ms(clock::now() - write_start));
   std::printf("panel lines:                %s\n",
               window.output_text.call({"index", "end-1c"}).c_str());
+  // Panel and file within 2 s of the appends starting; a new session opens without a pause the
+  // user notices (no whole-file rewrite on its path).
+  const double total_ms = ms(done - start);
+  std::printf("TARGET session_append_100000_lines %.0f 2000 ms %s\n", total_ms,
+              written && total_ms <= 2000 ? "PASS" : "FAIL");
+  std::printf("TARGET session_open_2000_sessions %.1f 100 ms %s\n", open_ms,
+              open_ms <= 100 ? "PASS" : "FAIL");
   return written ? 0 : 1;
 }
