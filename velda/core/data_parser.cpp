@@ -23,7 +23,7 @@ class DataParser {
   void statement(DataSet& data) {
     if (!in_.accept(Tok::PARAM)) in_.accept(Tok::SET);
     int line = in_.line();
-    std::string name = in_.expect(Tok::NAME, "at the start of a data entry").value;
+    std::string name(in_.expect(Tok::NAME, "at the start of a data entry").value);
     std::vector<DataValue> path;
     while (in_.accept(Tok::LBRACKET)) {
       path.push_back(value("as an index of '" + name + "'"));
@@ -186,10 +186,10 @@ class DataParser {
     if (keyed) v.kind = DataValue::Keyed;
   }
 
-  static void number(DataValue& v, const std::string& text) {
+  static void number(DataValue& v, std::string_view text) {
     v.kind = DataValue::Number;
-    v.number = std::strtod(text.c_str(), nullptr);
-    v.is_int = text.find_first_of(".eE") == std::string::npos;
+    v.number = number_value(text);
+    v.is_int = written_as_int(text);
   }
 
   Cursor in_;
