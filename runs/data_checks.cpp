@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/error.hpp"
+#include "velda/core/data.hpp"
 
 namespace runs {
 
@@ -92,6 +93,25 @@ std::vector<std::string> missing_data_names(const std::set<std::string>& names,
     if (!found(code, data_text)) missing.push_back(name);
   }
   return missing;
+}
+
+std::optional<std::string> data_parse_failure(const std::string& data_text) {
+  try {
+    // The compile path's one-pass reader: the same grammar without a token list.
+    velda::core::parse_data_text(data_text);
+    return std::nullopt;
+  } catch (const std::exception&) {
+  }
+  // Lexed whole first, then parsed, so the failure reported is the one it always was (a
+  // lexer error anywhere comes before a parse error).
+  try {
+    velda::core::RIRDataLexer lexer;
+    std::vector<velda::core::Token> tokens = lexer.tokenize(data_text);
+    velda::core::RIRDataParser().parse(tokens, lexer);
+  } catch (const std::exception& e) {
+    return base::shown(e);
+  }
+  return std::nullopt;
 }
 
 bool solve_succeeded(const base::Json& result) {

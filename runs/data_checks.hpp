@@ -1,6 +1,7 @@
 #pragma once
 // The checks a solve makes before it starts, and the test of a solve's success. Pure text
 // rules, usable without a window.
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ std::set<std::string> collect_data_names(const std::string& model_text);
 // optional white space and "=" or "[". Comments count as text.
 std::vector<std::string> missing_data_names(const std::set<std::string>& names,
                                             const std::string& data_text);
+
+// The message of the first failure of the core's data lexer and parser on `data_text`, or
+// nothing when it parses. Safe on any thread.
+std::optional<std::string> data_parse_failure(const std::string& data_text);
 
 // Whether a solve result counts as a success: a mapping with a non-empty "solution", or
 // whose "status" in lower case is one of the success words.

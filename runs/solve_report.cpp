@@ -72,6 +72,14 @@ void VUZOVU::_display_solve_results(const Json& results,
   std::string solver_name =
       solver_choice && !solver_choice->empty() ? *solver_choice : _current_solver_choice;
   std::vector<std::string> pieces = runs::solve_report_pieces(results, solver_name);
-  for (const auto& piece : pieces) _append_output(piece, session_id);
+  // The pieces follow each other within one turn of the event loop, so one append of them
+  // all leaves the session, the panel and the file as appending them one by one would; a
+  // result of 200,000 variables then costs one insert into the panel, not 200,000.
+  size_t size = 0;
+  for (const auto& piece : pieces) size += piece.size();
+  std::string report;
+  report.reserve(size);
+  for (const auto& piece : pieces) report += piece;
+  _append_output(report, session_id);
   status_var.set(runs::solve_report_status(results));
 }

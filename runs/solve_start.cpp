@@ -1,11 +1,12 @@
 // Solve Model: checks the data, writes the working files and starts corvane-solver.
+#include <thread>
+
 #include "base/error.hpp"
 #include "base/paths.hpp"
 #include "editors/file_text.hpp"
 #include "runs/data_checks.hpp"
 #include "runs/solver_process.hpp"
 #include "shell/tk_dialogs.hpp"
-#include "velda/core/velda_core.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -53,21 +54,37 @@ void VUZOVU::run_model(bool explain_after_solve,
 
   // From here on every failure is reported and finishes the operation.
   try {
-    std::set<std::string> names = runs::collect_data_names(model_code);
-
     if (given(data_file) && base::exists(*data_file)) {
-      try {
-        velda::core::RIRDataLexer lexer;
-        std::vector<velda::core::Token> tokens = lexer.tokenize(data_code);
-        velda::core::RIRDataParser parser;
-        parser.parse(tokens, lexer);
-      } catch (const std::exception& e) {
-        _fail_solve(operation, "Error: Data file failed to parse: " + base::shown(e));
-        return;
-      }
+      // The data check runs beside the window, which keeps answering (a large data text
+      // takes a noticeable time to parse); the solve goes on when its answer arrives.
+      std::thread([this, operation, model_code, data_code, solver_value] {
+        std::optional<std::string> failure = runs::data_parse_failure(data_code);
+        tk::post([this, operation, failure, model_code, data_code, solver_value] {
+          // An interrupt may have ended the operation meanwhile.
+          if (_active_operation != operation || operation->cancel_requested) return;
+          _solve_after_data_check(operation, failure, model_code, data_code, solver_value);
+        });
+      }).detach();
+      return;
     }
+  } catch (const std::exception& e) {
+    _abort_solve(operation, std::string("Error starting solve: ") + e.what());
+    return;
+  }
+  _solve_after_data_check(operation, std::nullopt, model_code, data_code, solver_value);
+}
 
-    std::vector<std::string> missing = runs::missing_data_names(names, data_code);
+void VUZOVU::_solve_after_data_check(const OperationPtr& operation,
+                                     const std::optional<std::string>& failure,
+                                     const std::string& model_code, const std::string& data_code,
+                                     const std::string& solver_value) {
+  try {
+    if (failure) {
+      _fail_solve(operation, "Error: Data file failed to parse: " + *failure);
+      return;
+    }
+    std::vector<std::string> missing =
+        runs::missing_data_names(runs::collect_data_names(model_code), data_code);
     if (!missing.empty()) {
       _fail_solve(operation, "Error: Data missing for: " + joined(missing));
       return;
@@ -77,8 +94,8 @@ void VUZOVU::run_model(bool explain_after_solve,
     try {
       // The same working folder as the requests' working files.
       std::string work_dir = editors::ensure_working_folder();
-      model_path = pick_path(model_file_override, model_file, work_dir, "temp_model.mod");
-      data_path = pick_path(data_file_override, data_file, work_dir, "temp_data.dat");
+      model_path = pick_path(operation->model_file, model_file, work_dir, "temp_model.mod");
+      data_path = pick_path(operation->data_file, data_file, work_dir, "temp_data.dat");
       base::write_file(model_path, model_code);
       base::write_file(data_path, data_code);
     } catch (const std::exception& e) {

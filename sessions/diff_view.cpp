@@ -2,7 +2,7 @@
 // comparison under a "--- Historical" / "+++ Current" header.
 #include <algorithm>
 
-#include "sessions/line_diff.hpp"
+#include "sessions/diff_fill.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -77,7 +77,12 @@ void VUZOVU::_configure_diff_preview_tags(const tk::Widget& text_widget) {
 void VUZOVU::_populate_diff_preview_text(const tk::Widget& text_widget, const std::string& original,
                                          const std::string& revised) {
   _configure_diff_preview_tags(text_widget);
-  const auto lines = sessions::diff_texts(original, revised);
+  sessions::fill_diff_text(text_widget, sessions::diff_texts(original, revised));
+}
+
+namespace sessions {
+
+void fill_diff_text(const tk::Widget& text_widget, const std::vector<DiffLine>& lines) {
   text_widget.configure({"-state", "normal"});
   text_widget.call({"delete", "1.0", "end"});
   // One insert call: a text and its tag per line.
@@ -90,7 +95,9 @@ void VUZOVU::_populate_diff_preview_text(const tk::Widget& text_widget, const st
   add("--- Historical\n", "diff_header");
   add("+++ Current\n\n", "diff_header");
   for (const auto& line : lines)
-    add(std::string(sessions::code_mark(line.code)) + line.text + "\n", tag_for(line.code));
+    add(std::string(code_mark(line.code)) + line.text + "\n", tag_for(line.code));
   text_widget.call(words);
   text_widget.configure({"-state", "disabled"});
 }
+
+}  // namespace sessions

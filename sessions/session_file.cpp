@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "sessions/session_rules.hpp"
+#include "sessions/session_writer.hpp"
 
 namespace {
 
@@ -34,6 +35,17 @@ std::string saved_at_text(base::Clock::time_point t) {
   return text;
 }
 
+void write_session_file(const std::string& path, const Json& state) {
+  try {
+    // Written beside the file under a fresh exclusive name, flushed, then renamed over it.
+    base::write_file_atomic(path, session_file_text(state));
+  } catch (const std::exception& e) {
+    base::log::get("velda.velda_ide_bootstrap")
+        .error(std::string("Failed to save .velda_session\n") +
+               base::trace_text(e, {"_save_session"}));
+  }
+}
+
 }  // namespace sessions
 
 std::string VUZOVU::_session_file_path() const {
@@ -61,16 +73,11 @@ void VUZOVU::_save_session() {
     if (tk_) tk_->after_cancel(*_session_save_after_id);
     _session_save_after_id.reset();
   }
+  // A rewrite still running on the writer thread finishes first, so it cannot land later.
+  if (_session_writer) _session_writer->wait();
   // A file that failed to load is kept: no rewrite until it is moved aside.
   if (_session_file_unreadable && !_move_damaged_session_file()) return;
-  try {
-    // Written beside the file under a fresh exclusive name, flushed, then renamed over it.
-    base::write_file_atomic(_session_file_path(), sessions::session_file_text(_session_state()));
-  } catch (const std::exception& e) {
-    base::log::get("velda.velda_ide_bootstrap")
-        .error(std::string("Failed to save .velda_session\n") +
-               base::trace_text(e, {"_save_session"}));
-  }
+  sessions::write_session_file(_session_file_path(), _session_state());
 }
 
 bool VUZOVU::_move_damaged_session_file() {
@@ -97,10 +104,16 @@ void VUZOVU::_schedule_session_save() {
   if (_session_save_after_id && tk_->timer_pending(*_session_save_after_id)) return;
   _session_save_after_id = tk_->after(kSessionSaveDelayMs, [this] {
     _session_save_after_id.reset();
-    _save_session();
+    if (_session_file_unreadable && !_move_damaged_session_file()) return;
+    if (!_session_writer)
+      _session_writer = std::make_shared<sessions::SessionWriter>(sessions::write_session_file);
+    _session_writer->submit(_session_file_path(), _session_state());
   });
 }
 
 void VUZOVU::_flush_session_save() {
-  if (_session_save_after_id) _save_session();
+  if (_session_save_after_id)
+    _save_session();
+  else if (_session_writer)
+    _session_writer->wait();
 }

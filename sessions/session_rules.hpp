@@ -26,6 +26,10 @@ std::string prompt_echo(const std::string& label, const std::optional<PromptInpu
 // itself, no final line break.
 std::string session_file_text(const Json& state);
 
+// Rewrites the session file at `path` atomically with `state`; a failure is logged as
+// "Failed to save .velda_session" and goes no further. Safe on any thread.
+void write_session_file(const std::string& path, const Json& state);
+
 // A UTC time in ISO 8601 with "+00:00"; the fraction is left out when it is zero.
 std::string saved_at_text(base::Clock::time_point t);
 

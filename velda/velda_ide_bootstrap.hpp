@@ -120,6 +120,9 @@ class StatusVarProxy {
 using PromptInput = velda::genai::PromptInput;
 
 class SolverProcess;  // the running solve's child process and its pipe (runs/)
+namespace sessions {
+class SessionWriter;  // rewrites the session file off the window's thread (sessions/)
+}
 namespace look {
 struct ThemeColors;  // one theme's colour table (look/)
 }
@@ -331,6 +334,8 @@ class VUZOVU {
   std::optional<int> _last_request_popup_index;
   // Pending coalesced rewrite of the session file (a Tk timer id).
   std::optional<std::string> _session_save_after_id;
+  // Performs the coalesced rewrites off the window's thread; made at the first one.
+  std::shared_ptr<sessions::SessionWriter> _session_writer;
   std::string _begin_new_output_session(const std::string& header = "");
   // A fresh session id from a clock reading; a taken one is moved on by a microsecond.
   base::Clock::time_point _unique_output_session_time(base::Clock::time_point t) const;
@@ -404,6 +409,12 @@ class VUZOVU {
   void _handle_solver_message(const OperationPtr& operation, const Json& message);
   void _fail_solve(const OperationPtr& operation, const std::string& text);
   void _abort_solve(const OperationPtr& operation, const std::string& text);
+  // The solve once the data text parsed (or needed no check): the names check, the working
+  // files and the child. `failure` is the data check's message, if it failed.
+  void _solve_after_data_check(const OperationPtr& operation,
+                               const std::optional<std::string>& failure,
+                               const std::string& model_code, const std::string& data_code,
+                               const std::string& solver_value);
 
   // --- Highlight: tags, passes, caret status ---
   void _setup_tag_configs();

@@ -118,6 +118,7 @@ TEST_F(HistoryDelete, TheNextOlderSessionTakesTheDeletedRowsPlace) {
     Json expected_ids = Json::array();
     for (int i : c.rows_left) expected_ids.push_back(ids[i]);
     ASSERT_TRUE(pump_until([&] { return !win()._session_save_after_id; })) << c.name;
+    win()._flush_session_save();  // the rewrite handed to the writer thread is done
     EXPECT_EQ(saved_ids(), expected_ids) << c.name;
   }
 }

@@ -1,5 +1,7 @@
 // The names a model leaves to its data, the search for missing ones, and the success test.
+#include "base/error.hpp"
 #include "runs/data_checks.hpp"
+#include "velda/core/velda_core.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,38 @@ TEST(SolveSuccess, SolutionOrSuccessWordDecides) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(runs::solve_succeeded(base::Json::parse(c.result)), c.ok) << c.result;
+}
+
+// The message the lexer and parser give when the text is lexed whole and then parsed.
+std::optional<std::string> lexed_then_parsed(const std::string& text) {
+  try {
+    velda::core::RIRDataLexer lexer;
+    auto tokens = lexer.tokenize(text);
+    velda::core::RIRDataParser().parse(tokens, lexer);
+  } catch (const std::exception& e) {
+    return base::shown(e);
+  }
+  return std::nullopt;
+}
+
+TEST(DataNames, DataParseFailureIsTheLexerAndParsersFirstFailure) {
+  const char* texts[] = {
+      "n = 3;\ncost = [1, 2, 3];\n",
+      "",
+      "// only a comment\n",
+      "n = = 3;",
+      "n = 3",
+      "n = 3;\nn = 4;",
+      "n = = 3;\nm = 4 $ 5;",  // a parse error before a lexer error: the lexer's is reported
+      "m = \"open string;",
+      "a[1] = 2;\na = 3;",
+  };
+  for (const char* text : texts) {
+    std::optional<std::string> expected = lexed_then_parsed(text);
+    EXPECT_EQ(runs::data_parse_failure(text), expected) << text;
+  }
+  EXPECT_FALSE(runs::data_parse_failure("n = 3;\ncost = [1, 2, 3];\n"));
+  EXPECT_TRUE(runs::data_parse_failure("n = = 3;"));
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST_F(SolveAsUser, LongSolveShowsStopModelTicksAndStopsFromTheMenu) {
   base::write_file(workspace_->path("split.dat"), runs_test::market_split_data(5, 40, 3));
   open_files(workspace_->path("split.mod"), workspace_->path("split.dat"));
   press(win().data_text, "<Control-r>");
-  EXPECT_EQ(run_entry(), "Stop Model");
+  // The open data file is checked beside the window first; then the child starts.
+  ASSERT_TRUE(pump_until([&] { return run_entry() == "Stop Model"; }));
   EXPECT_EQ(win().run_menu.call({"entrycget", 0, "-accelerator"}), "");
   EXPECT_EQ(win().model_text.cget("-state"), "disabled");
   EXPECT_EQ(win().status_var.get(), "Solving model...");

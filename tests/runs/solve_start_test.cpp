@@ -30,6 +30,8 @@ TEST_F(SolveWindow, FailedDataChecksEndTheOperationWithoutWritingFiles) {
       win().data_file = workspace_->path("d.dat");
     }
     win().run_model();
+    // The data check of an open data file answers from beside the window.
+    ASSERT_TRUE(pump_until([&] { return !win()._active_operation; })) << c.model;
     EXPECT_EQ(status().substr(0, c.status.size()), c.status) << c.model;
     EXPECT_EQ(session_text(), "Solve: Solving model...\n\n" + status() + "\n") << c.model;
     EXPECT_FALSE(win()._active_operation);
