@@ -124,7 +124,8 @@ class Instance {
   double constant_ = 0;
   std::vector<int> mark_;
   bool to_objective_ = false;
-  GrowBuffer<int> objective_cols_;  // the objective's columns, in the order they came
+  std::vector<int>* objective_order_ = nullptr;  // when set, the objective's columns in the
+                                                 // order their first terms came
   // forall labels and index values around the constraint being built
   std::vector<std::string> labels_;
   std::vector<Value> path_;
