@@ -166,8 +166,7 @@ void Instance::fill(size_t i, size_t dim, const DataValue& v, long base) {
   if (dim == s.dims.size()) {
     int td = -1;
     Type t = declared_type(*model_, d, &td);
-    s.data[base] = convert(v, t, td, "an element of '" + d.name + "'");
-    s.present[base] = 1;
+    s.set_element(base, convert(v, t, td, "an element of '" + d.name + "'"));
     return;
   }
   const SetObj& set = *s.dims[dim];
@@ -202,8 +201,7 @@ void Instance::fill_literal(size_t i, size_t dim, const Expr& e, long base) {
   if (dim == s.dims.size()) {
     int td = -1;
     Type t = declared_type(*model_, d, &td);
-    s.data[base] = checked(eval(e), t, td, e.line, "an element of '" + d.name + "'");
-    s.present[base] = 1;
+    s.set_element(base, checked(eval(e), t, td, e.line, "an element of '" + d.name + "'"));
     return;
   }
   const SetObj& set = *s.dims[dim];

@@ -62,8 +62,13 @@ void Instance::make_dims(size_t i) {
   for (size_t k = d.dims.size(); k-- > 1;)
     s.strides[k - 1] = s.strides[k] * static_cast<long>(s.dims[k]->size());
   if (!d.dims.empty() && d.kind == DeclKind::Param) {
-    s.data.assign(static_cast<size_t>(s.count), Value{});
-    s.present.assign(static_cast<size_t>(s.count), 0);
+    int tuple_decl = -1;
+    Type t = declared_type(*model_, d, &tuple_decl);
+    if (t == Type::Int || t == Type::Num || t == Type::Bool)
+      s.numbers.assign(static_cast<size_t>(s.count), 0.0);
+    else
+      s.data.assign(static_cast<size_t>(s.count), Value{});
+    s.present.assign(static_cast<size_t>(s.count), Symbol::kAbsent);
   }
 }
 
