@@ -33,22 +33,26 @@ void VUZOVU::_build_genai_model_menus_async() {
   cosmetic([&] { menubar.call({"entryconfigure", "GenAI", "-state", "normal"}); });
   // The worker is given nothing of the window: it calls the listings and hands the lists
   // over; a hand-off that arrives after the window began closing is dropped by tk::post.
-  std::thread([this] {
-    Json found = Json::object();
-    for (size_t i = 0; i < genai::PROVIDERS.size(); ++i) {
-      std::vector<std::string> models;
-      try {
-        models = kListings[i]();
-      } catch (const std::exception&) {
-        models.clear();  // a failed listing offers nothing
+  // It starts when the event loop first idles, after the window's map was asked for: its
+  // first transfer loads libcurl and TLS, which would otherwise compete with the first frame.
+  tk_->after_idle([this] {
+    std::thread([this] {
+      Json found = Json::object();
+      for (size_t i = 0; i < genai::PROVIDERS.size(); ++i) {
+        std::vector<std::string> models;
+        try {
+          models = kListings[i]();
+        } catch (const std::exception&) {
+          models.clear();  // a failed listing offers nothing
+        }
+        found[genai::PROVIDERS[i].key] = models;
       }
-      found[genai::PROVIDERS[i].key] = models;
-    }
-    tk::post([this, found = std::move(found)] {
-      _genai_loading = false;
-      _populate_genai_model_menus(found);
-    });
-  }).detach();
+      tk::post([this, found = std::move(found)] {
+        _genai_loading = false;
+        _populate_genai_model_menus(found);
+      });
+    }).detach();
+  });
 }
 
 // Empties the GenAI menu and releases the submenus and commands of its previous content.
