@@ -28,10 +28,15 @@ Members& members_of(Json& object) {
 // the frames keep their buffers for the next container at the same depth.
 class OrderedBuilder : public nlohmann::json_sax<Json> {
  public:
-  // `enclosing`: containers around the text being read, counted against kMaxJsonDepth.
-  explicit OrderedBuilder(std::size_t enclosing = 0) : enclosing_(enclosing) {}
+  using Member = std::pair<std::string, Json>;
+
+  // `enclosing`: containers around the text being read, counted against kMaxJsonDepth. With
+  // `keep_members`, an object at the top is left as its members, keys still movable.
+  explicit OrderedBuilder(std::size_t enclosing = 0, bool keep_members = false)
+      : enclosing_(enclosing), keep_members_(keep_members) {}
 
   Json result;
+  std::vector<Member> members;
 
   bool null() override { return put(Json()); }
   bool boolean(bool v) override { return put(Json(v)); }
@@ -55,8 +60,6 @@ class OrderedBuilder : public nlohmann::json_sax<Json> {
   }
 
  private:
-  using Member = std::pair<std::string, Json>;
-
   // Hashes and compares members by their position, so the index holds no copy of a key.
   struct KeyAt {
     const std::vector<Member>* members;
@@ -124,6 +127,12 @@ class OrderedBuilder : public nlohmann::json_sax<Json> {
   bool close() {
     Frame& f = frames_[--depth_];
     Json value;
+    if (depth_ == 0 && keep_members_ && !f.array) {
+      members = std::move(f.members);
+      f.members.clear();
+      f.index.clear();
+      return true;
+    }
     if (f.array) {
       Json::array_t items;
       items.reserve(f.items.size());
@@ -144,6 +153,7 @@ class OrderedBuilder : public nlohmann::json_sax<Json> {
   std::deque<Frame> frames_;
   std::size_t depth_ = 0;  // frames in use
   std::size_t enclosing_;
+  bool keep_members_;
 };
 
 Json parse_strictly(std::string_view text) {
@@ -194,8 +204,51 @@ constexpr std::size_t kPartBytes = std::size_t{2} << 20;
 struct Part {
   std::string_view text;
   bool members_only;
-  Json value;
+  Json value;                                         // of a whole value
+  std::vector<std::pair<std::string, Json>> members;  // of a run of members
 };
+
+// Reads `text` in parts when it is a large object. Nothing when it is not, or when a part
+// fails: the strict reader then reads the whole text and reports the fault as usual.
+// Runs fn(0) .. fn(count - 1) on up to eight threads, this one included.
+void on_threads(std::size_t count, const std::function<void(std::size_t)>& fn) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) fn(i);
+  };
+  std::size_t threads =
+      std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 8});
+  std::vector<std::thread> workers;
+  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  work();
+  for (std::thread& w : workers) w.join();
+}
+
+// Joins the runs of members of one object, read apart, by the usual rule: a repeated key
+// keeps its first place and takes the last value.
+Json join_members(std::vector<Part>& parts, std::size_t first, std::size_t last) {
+  std::size_t count = 0;
+  for (std::size_t p = first; p < last; ++p) count += parts[p].members.size();
+  Json value = Json::object();
+  Members& joined = members_of(value);
+  joined.reserve(count);
+  for (std::size_t p = first; p < last; ++p)
+    for (auto& [k, v] : parts[p].members) joined.emplace_back(std::move(k), std::move(v));
+  // Each run has its keys once; only a key found in two runs needs the rule.
+  ObjectIndex index(value);
+  bool repeated = false;
+  for (auto& member : joined) repeated = repeated || index.find(member.first) != &member.second;
+  if (!repeated) return value;
+  Json unique = Json::object();
+  ObjectIndex kept(unique);
+  for (auto& [k, v] : joined) {
+    if (Json* seen = kept.find(k))
+      *seen = std::move(v);
+    else
+      kept.add(k, std::move(v));
+  }
+  return unique;
+}
 
 // Reads `text` in parts when it is a large object. Nothing when it is not, or when a part
 // fails: the strict reader then reads the whole text and reports the fault as usual.
@@ -203,84 +256,67 @@ std::optional<Json> parse_in_parts(std::string_view text) {
   if (text.size() < kPartsFrom) return std::nullopt;
   std::optional<std::vector<MemberText>> top = split_object_members(text);
   if (!top) return std::nullopt;
+  std::vector<std::optional<std::vector<MemberText>>> inner(top->size());
+  on_threads(top->size(), [&](std::size_t m) {
+    if ((*top)[m].value.size() >= 2 * kPartBytes) inner[m] = split_object_members((*top)[m].value);
+  });
 
   std::vector<Part> parts;
   std::vector<std::pair<std::size_t, std::size_t>> parts_of_member;  // [first, last)
-  for (const MemberText& member : *top) {
+  for (std::size_t m = 0; m < top->size(); ++m) {
     std::size_t first = parts.size();
-    std::optional<std::vector<MemberText>> inner;
-    if (member.value.size() >= 2 * kPartBytes) inner = split_object_members(member.value);
-    if (inner && !inner->empty()) {
-      for (std::size_t i = 0; i < inner->size();) {
+    const std::optional<std::vector<MemberText>>& runs = inner[m];
+    if (runs && !runs->empty()) {
+      for (std::size_t i = 0; i < runs->size();) {
         std::size_t j = i;
-        const char* from = (*inner)[i].key.data();
-        while (j < inner->size() &&
-               static_cast<std::size_t>((*inner)[j].value.data() - from) < kPartBytes)
+        const char* from = (*runs)[i].key.data();
+        while (j < runs->size() &&
+               static_cast<std::size_t>((*runs)[j].value.data() - from) < kPartBytes)
           ++j;
-        const MemberText& last = (*inner)[j - 1];
+        const MemberText& end = (*runs)[j - 1];
         parts.push_back(
-            {std::string_view(from, last.value.data() + last.value.size() - from), true, Json()});
+            {std::string_view(from, end.value.data() + end.value.size() - from), true, Json(), {}});
         i = j;
       }
     } else {
-      parts.push_back({member.value, false, Json()});
+      parts.push_back({(*top)[m].value, false, Json(), {}});
     }
     parts_of_member.emplace_back(first, parts.size());
   }
 
-  std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
-  auto work = [&] {
-    for (std::size_t i = next++; i < parts.size() && !failed; i = next++) {
-      try {
-        Part& part = parts[i];
-        OrderedBuilder builder(1);  // inside the top-level object
-        if (part.members_only)
-          Json::sax_parse(BracedMembers(part.text), &builder);
-        else
-          Json::sax_parse(part.text.begin(), part.text.end(), &builder);
-        part.value = std::move(builder.result);
-      } catch (const std::exception&) {
-        failed = true;
-      }
+  on_threads(parts.size(), [&](std::size_t i) {
+    if (failed) return;
+    try {
+      Part& part = parts[i];
+      OrderedBuilder builder(1, part.members_only);  // inside the top-level object
+      if (part.members_only)
+        Json::sax_parse(BracedMembers(part.text), &builder);
+      else
+        Json::sax_parse(part.text.begin(), part.text.end(), &builder);
+      part.value = std::move(builder.result);
+      part.members = std::move(builder.members);
+    } catch (const std::exception&) {
+      failed = true;
     }
-  };
-  std::size_t threads =
-      std::min<std::size_t>({parts.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
-  std::vector<std::thread> workers;
-  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
-  work();
-  for (std::thread& w : workers) w.join();
+  });
   if (failed) return std::nullopt;
 
-  // Joined in order by the usual rule: a repeated key keeps its first place and last value.
+  std::vector<Json> values(top->size());
+  on_threads(top->size(), [&](std::size_t m) {
+    auto [first, last] = parts_of_member[m];
+    values[m] = parts[first].members_only ? join_members(parts, first, last)
+                                          : std::move(parts[first].value);
+  });
   Json result = Json::object();
   ObjectIndex top_index(result);
   for (std::size_t m = 0; m < top->size(); ++m) {
     Json key = parse_strictly((*top)[m].key);
     if (!key.is_string()) return std::nullopt;
-    auto [first, last] = parts_of_member[m];
-    Json value;
-    if (parts[first].members_only) {
-      std::size_t count = 0;
-      for (std::size_t p = first; p < last; ++p) count += parts[p].value.size();
-      value = Json::object();
-      members_of(value).reserve(count);
-      ObjectIndex index(value);
-      for (std::size_t p = first; p < last; ++p)
-        for (auto& [k, v] : members_of(parts[p].value)) {
-          if (Json* seen = index.find(k))
-            *seen = std::move(v);
-          else
-            index.add(k, std::move(v));
-        }
-    } else {
-      value = std::move(parts[first].value);
-    }
     if (Json* seen = top_index.find(key.get_ref<const std::string&>()))
-      *seen = std::move(value);
+      *seen = std::move(values[m]);
     else
-      top_index.add(key.get_ref<const std::string&>(), std::move(value));
+      top_index.add(key.get_ref<const std::string&>(), std::move(values[m]));
   }
   return result;
 }

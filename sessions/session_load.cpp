@@ -74,6 +74,19 @@ void drop_non_text(Json& table) {
   table = std::move(kept);
 }
 
+// A snapshot record as the writer leaves it: an object of at most "model_text" and
+// "data_text", each a text, in that order.
+bool is_written_record(const Json& entry) {
+  if (!entry.is_object() || entry.size() > 2) return false;
+  const char* next = "model_text";  // the fields, in the writer's order
+  for (const auto& [field, value] : entry.items()) {
+    if (!value.is_string() || (field != next && field != "data_text")) return false;
+    next = "data_text";
+    if (field == "data_text") next = "";
+  }
+  return true;
+}
+
 // What the session file gives the window's tables.
 struct RestoredTables {
   Json sessions, display, label, timestamp, artifacts;
@@ -102,16 +115,21 @@ RestoredTables restore_tables(Json& state) {
   if (auto found = state.find("output_session_artifacts");
       found != state.end() && base::truthy(*found)) {
     if (!found->is_object()) throw base::ValueError("'output_session_artifacts' is not a mapping");
-    // The parsed object has each key once, so the records are appended without a search; their
+    // As the writer leaves it (records of texts only), the table is taken whole. Otherwise the
+    // parsed object has each key once, so the records are appended without a search; their
     // texts are moved out of the parsed state, which is not read for them again.
-    t.artifacts.get_ref<Json::object_t&>().reserve(found->size());
-    for (auto& [sid, entry] : found->items()) {
-      if (!entry.is_object()) continue;
-      Json record = Json::object();
-      for (const char* field : {"model_text", "data_text"})
-        if (auto it = entry.find(field); it != entry.end())
-          base::append_member(record, field, snapshot_field(*it));
-      base::append_member(t.artifacts, sid, std::move(record));
+    if (std::all_of(found->begin(), found->end(), is_written_record)) {
+      t.artifacts = std::move(*found);
+    } else {
+      t.artifacts.get_ref<Json::object_t&>().reserve(found->size());
+      for (auto& [sid, entry] : found->items()) {
+        if (!entry.is_object()) continue;
+        Json record = Json::object();
+        for (const char* field : {"model_text", "data_text"})
+          if (auto it = entry.find(field); it != entry.end())
+            base::append_member(record, field, snapshot_field(*it));
+        base::append_member(t.artifacts, sid, std::move(record));
+      }
     }
   }
 
