@@ -91,9 +91,14 @@ inline nlohmann::ordered_json solve_text(const std::string& model, const std::st
 
 }  // namespace core_test
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 
 extern char** environ;
 
@@ -101,14 +106,52 @@ namespace core_test {
 
 struct ProgramRun {
   int exit_code = -1;
+  bool timed_out = false;
   std::string output;  // standard output and standard error together
 };
 
-// Runs a program with its arguments (no shell) and collects what it prints.
-inline ProgramRun run_program(const std::vector<std::string>& argv) {
+// A child process whose output is read from `fd`.
+struct Started {
+  pid_t pid = -1;
+  int fd = -1;
+};
+
+// Reads the child's output until it closes it; a child still running after `seconds` is
+// killed and reported as timed out. Reaps the child.
+inline ProgramRun finish_program(Started child, int seconds = 60) {
   ProgramRun run;
+  if (child.pid < 0) return run;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  char buf[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    pollfd p{child.fd, POLLIN, 0};
+    int ready = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      run.timed_out = true;
+      kill(child.pid, SIGKILL);
+      break;
+    }
+    ssize_t n = read(child.fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    run.output.append(buf, static_cast<size_t>(n));
+  }
+  close(child.fd);
+  int status = 0;
+  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  run.exit_code = !run.timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// Starts a program with its arguments (no shell), its output going to a pipe.
+inline Started start_program(const std::vector<std::string>& argv) {
   int fds[2];
-  if (pipe(fds) != 0) return run;
+  if (pipe(fds) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
@@ -121,16 +164,49 @@ inline ProgramRun run_program(const std::vector<std::string>& argv) {
   int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
-  if (rc == 0) {
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) run.output.append(buf, static_cast<size_t>(n));
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (rc != 0) {
+    close(fds[0]);
+    return {};
   }
-  close(fds[0]);
-  return run;
+  return {pid, fds[0]};
+}
+
+// Runs a program with its arguments (no shell) and collects what it prints.
+inline ProgramRun run_program(const std::vector<std::string>& argv, int seconds = 60) {
+  return finish_program(start_program(argv), seconds);
+}
+
+// solve_text in a child process, so that a solve that never ends cannot stall the tests:
+// the result, or a mapping whose "status" says "timed out" or "failed".
+inline nlohmann::ordered_json solve_text_in_child(const std::string& model, const std::string& data,
+                                                  int seconds) {
+  int fds[2];
+  if (pipe(fds) != 0) return {{"status", "failed"}};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string out;
+    try {
+      out = solve_text(model, data).dump();
+    } catch (const std::exception& e) {
+      out = nlohmann::ordered_json{{"status", "failed"}, {"message", e.what()}}.dump();
+    }
+    for (size_t done = 0; done < out.size();) {
+      ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return {{"status", "failed"}};
+  }
+  ProgramRun run = finish_program({pid, fds[0]}, seconds);
+  if (run.timed_out) return {{"status", "timed out"}};
+  auto r = nlohmann::ordered_json::parse(run.output, nullptr, false);
+  return r.is_discarded() ? nlohmann::ordered_json{{"status", "failed"}} : r;
 }
 
 }  // namespace core_test

@@ -90,6 +90,67 @@ TEST(Export, ScipyProgramReportsInfeasibleAndUnbounded) {
   }
 }
 
+// Integer models whose relaxation has no finite optimum, which CBC and HiGHS first answer with
+// "infeasible or unbounded": solve and the SciPy program both decide the answer, and agree.
+TEST(Export, IntegerModelsWithoutFiniteRelaxationGetOneExactStatus) {
+  struct Case {
+    std::string model;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      // unbounded: integer points exist along the ray
+      {"dvar int+ x; dvar float+ y; maximize x; subject to { x - y <= 3; }", "unbounded"},
+      {"dvar int x; dvar int y; dvar int z; dvar float+ w; maximize w;\n"
+       "subject to { x - 2 * y == 0; x - 3 * z == 1; w - x <= 0; }",
+       "unbounded"},
+      {"dvar boolean b[1..3]; dvar float+ w; maximize w;\n"
+       "subject to { b[1] + b[2] + b[3] == 2; w >= b[1]; }",
+       "unbounded"},
+      {"dvar int x in -5..5; dvar float w; minimize w; subject to { w <= 3 * x; }", "unbounded"},
+      // infeasible: the relaxation has points, but no integer one
+      {"dvar int x; dvar int y; maximize x + y; subject to { 2 * x - 2 * y == 1; }", "infeasible"},
+      {"dvar int x; dvar int y; dvar float+ z; maximize z;\n"
+       "subject to { 2 * x - 2 * y == 1; z - x <= 0; }",
+       "infeasible"},
+      {"dvar int+ x; dvar int+ y; dvar float+ w; maximize w;\n"
+       "subject to { 2 * x - 2 * y == 1; w <= x; }",
+       "infeasible"},
+      {"dvar int x; dvar int y; dvar int z; dvar float+ w; maximize w;\n"
+       "subject to { x - 2 * y == 0; x - 2 * z == 1; w - x <= 0; }",
+       "infeasible"},
+      {"dvar int x; dvar int y; dvar int z; dvar float+ w; maximize w;\n"
+       "subject to { 7 * x - 11 * y == 13 * z + 0.5; w - x - y - z <= 0; }",
+       "infeasible"},
+      {"dvar int+ x; dvar float+ w; maximize w; subject to { 3 * x >= 1; 3 * x <= 2; }",
+       "infeasible"},
+      {"dvar boolean b[1..3]; dvar float+ w; maximize w;\n"
+       "subject to { 2 * b[1] + 2 * b[2] + 2 * b[3] == 3; w >= b[1]; }",
+       "infeasible"},
+      {"dvar int x in 0..10; dvar float+ w; maximize w; subject to { 2 * x == 3; w >= x; }",
+       "infeasible"},
+  };
+  TempDir dir;
+  // The programs run side by side; each is given a deadline.
+  std::vector<core_test::Started> programs;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::string path = dir.write("case" + std::to_string(i) + ".py",
+                                 compile(cases[i].model, std::nullopt, "scipy"));
+    programs.push_back(core_test::start_program({kPython, path}));
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    auto r = core_test::solve_text_in_child(c.model, "", 20);
+    EXPECT_EQ(r["status"], c.status) << c.model;
+    EXPECT_TRUE(r["objective_value"].is_null()) << c.model;
+    auto run = core_test::finish_program(programs[i], 30);
+    ASSERT_FALSE(run.timed_out) << c.model;
+    ASSERT_EQ(run.exit_code, 0) << c.model << "\n" << run.output;
+    Printed p = read_output(run.output);
+    EXPECT_EQ(p.status, c.status) << c.model;
+    EXPECT_EQ(p.objective, "None") << c.model;
+  }
+}
+
 TEST(Export, ProgramsMirrorTheModel) {
   std::string base = core_test::examples_dir() + "/transport";
   std::string model = core_test::read_file(base + ".mod");

@@ -107,11 +107,20 @@ TEST(Solve, ReportsInfeasibleAndUnboundedModels) {
     EXPECT_TRUE(r["solution"].empty()) << c.model;
     EXPECT_FALSE(r["message"].get<std::string>().empty());
   }
-  // an integer model whose relaxation is unbounded but which has no integer point at all
-  ordered_json r =
-      solve_text("dvar int x; dvar int y; maximize x + y; subject to { 2 * x - 2 * y == 1; }", "");
-  EXPECT_TRUE(r["status"] == "infeasible" || r["status"] == "infeasible or unbounded")
-      << r["status"];
+}
+
+// A search for an integer point that cannot end within its limit: the solve ends all the same
+// and says that the answer stays open (no whole multiple of 1.5 lies within 0.2..0.3 of x).
+TEST(Solve, UndecidedIntegerModelEndsAndSaysSo) {
+  ordered_json r = core_test::solve_text_in_child(
+      "dvar int x; dvar int y; dvar float+ w; maximize w;\n"
+      "subject to { x - 1.5 * y >= 0.2; x - 1.5 * y <= 0.3; w - x <= 0; }",
+      "", 20);
+  EXPECT_EQ(r["status"], "infeasible or unbounded");
+  EXPECT_EQ(r["message"],
+            "The model is infeasible or unbounded: the search for a feasible point stopped at "
+            "its node limit.");
+  EXPECT_TRUE(r["objective_value"].is_null());
 }
 
 TEST(Solve, ConstantsAndRangedRowsCount) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "velda/core/integer_rows.hpp"
+
 namespace velda::core {
 
 void CbcModelDeleter::operator()(void* m) const {
@@ -30,6 +32,50 @@ CbcModelPtr cbc_load(const LinearModel& lp) {
   Cbc_setObjSense(m.get(), lp.maximize ? -1 : 1);
   return m;
 }
+
+namespace {
+
+// On integer columns without a finite bound CBC's search need not end: its preprocessing keeps
+// tightening their bounds, and a few hundred nodes deep its in-tree dives pass the node limit.
+// The feasibility search of such a model runs without preprocessing and stops at this limit.
+constexpr int kOpenSearchNodes = 200;
+
+bool has_open_integer_column(const LinearModel& lp) {
+  for (long j = 0; j < lp.ncols; ++j)
+    if (lp.is_int[j] && (std::isinf(lp.col_lb[j]) || std::isinf(lp.col_ub[j]))) return true;
+  return false;
+}
+
+// Decides "infeasible or unbounded". The relaxation has no finite optimum, so the model is
+// unbounded exactly when it has a feasible point: a search with a zero objective looks for one
+// and stops at the first. A search cut off by its limit leaves the answer undecided.
+void decide_infeasible_or_unbounded(const LinearModel& lp, CbcOutcome& out) {
+  if (has_integer_row_without_point(lp)) {
+    out.status = "infeasible";
+    return;
+  }
+  CbcModelPtr m = cbc_load(lp);
+  Cbc_Model* cbc = m.get();
+  for (int j = 0; j < static_cast<int>(lp.ncols); ++j) Cbc_setObjCoeff(cbc, j, 0.0);
+  Cbc_setMaximumSolutions(cbc, 1);
+  if (has_open_integer_column(lp)) {
+    Cbc_setParameter(cbc, "preprocess", "off");
+    Cbc_setMaximumNodes(cbc, kOpenSearchNodes);
+  }
+  Cbc_solve(cbc);
+  out.nodes += Cbc_getNodeCount(cbc);
+  out.iterations += Cbc_getIterationCount(cbc);
+  if (Cbc_bestSolution(cbc) || Cbc_isProvenOptimal(cbc))
+    out.status = "unbounded";
+  else if (Cbc_isProvenInfeasible(cbc))
+    out.status = "infeasible";
+  else
+    out.detail = Cbc_isNodeLimitReached(cbc)
+                     ? "the search for a feasible point stopped at its node limit"
+                     : "the search for a feasible point ended without an answer";
+}
+
+}  // namespace
 
 CbcOutcome cbc_solve(const LinearModel& lp) {
   CbcOutcome out;
@@ -79,6 +125,7 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
     out.status = "error";
     out.detail = "CBC stopped without a solution and without proving infeasibility";
   }
+  if (out.status == "infeasible or unbounded") decide_infeasible_or_unbounded(lp, out);
   if (out.status != "optimal" && out.status != "feasible") {
     out.has_solution = false;  // no finite optimum to report
     out.x.clear();

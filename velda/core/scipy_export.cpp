@@ -102,6 +102,26 @@ def _expr(x):
 const char* kEpilogue = R"PY(
 
 # ---- solve ----
+def _decide_unbounded(constraints, integrality, bounds):
+    """Decides "unbounded or infeasible": the relaxation has no finite optimum, so the model
+    is unbounded exactly when it has a feasible point, which a search with a zero objective
+    looks for. On integer columns without a finite bound that search need not end, so it
+    stops after a few nodes and may leave the answer undecided."""
+    open_integer = any(col[3] and (math.isinf(col[1]) or math.isinf(col[2])) for col in _columns)
+    check = milp(
+        np.zeros(len(_columns)),
+        constraints=constraints,
+        integrality=integrality,
+        bounds=bounds,
+        options={"node_limit": 200} if open_integer else {},
+    )
+    if check.x is not None:
+        return "unbounded"
+    if check.status == 2:
+        return "infeasible"
+    return "infeasible or unbounded"
+
+
 def _solve():
     objective = _Lin.of(_objective)
     n = len(_columns)
@@ -123,15 +143,15 @@ def _solve():
     if _rows:
         matrix = coo_matrix((vals, (rows, cols)), shape=(len(_rows), n)).tocsr()
         constraints.append(LinearConstraint(matrix, [r[2] for r in _rows], [r[3] for r in _rows]))
-    result = milp(
-        sign * c,
-        constraints=constraints,
-        integrality=np.array([1 if col[3] else 0 for col in _columns]),
-        bounds=Bounds([col[1] for col in _columns], [col[2] for col in _columns]),
-    )
+    integrality = np.array([1 if col[3] else 0 for col in _columns])
+    bounds = Bounds([col[1] for col in _columns], [col[2] for col in _columns])
+    result = milp(sign * c, constraints=constraints, integrality=integrality, bounds=bounds)
     if result.x is None:
-        status = {2: "infeasible", 3: "unbounded"}.get(result.status, "error")
-        return status, None, None
+        message = str(result.message).lower()
+        undecided = result.status == 4 and "unbounded" in message and "infeasible" in message
+        if result.status == 3 or undecided:
+            return _decide_unbounded(constraints, integrality, bounds), None, None
+        return ("infeasible" if result.status == 2 else "error"), None, None
     status = "optimal" if result.status == 0 else "feasible"
     return status, float(c @ result.x) + objective.const, result.x
 

@@ -23,7 +23,9 @@ std::string sentence(const std::string& status, const std::string& detail) {
                           : "The model is infeasible: " + detail + ".";
   if (status == "unbounded")
     return "The model is unbounded: the objective can improve without limit.";
-  if (status == "infeasible or unbounded") return "The model is infeasible or unbounded.";
+  if (status == "infeasible or unbounded")
+    return detail.empty() ? "The model is infeasible or unbounded."
+                          : "The model is infeasible or unbounded: " + detail + ".";
   return "The solver failed: " + detail + ".";
 }
 

@@ -3,12 +3,11 @@
 // once the counter has moved.
 #include "velda/genai/http_client.hpp"
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
 
+#include "velda/genai/curl_library.hpp"
 #include "velda/genai/transfers.hpp"
 
 namespace velda::genai {
@@ -41,11 +40,6 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return g_abort_epoch.load() != t->epoch ? 1 : 0;
 }
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 Timeouts timeouts() {
@@ -71,41 +65,41 @@ TransferScope::~TransferScope() {
 }
 
 HttpResponse http_send(const HttpRequest& request) {
-  global_init();
+  const CurlLibrary& lib = curl_library();
   Transfer t{t_scope_epoch ? t_scope_epoch : g_abort_epoch.load(), {}, false};
   if (g_abort_epoch.load() != t.epoch)
     throw TransferFailure(TransferFailure::Aborted, "the transfer was aborted");
 
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  std::unique_ptr<CURL, decltype(lib.easy_cleanup)> curl(lib.easy_init(), lib.easy_cleanup);
   if (!curl) throw TransferFailure(TransferFailure::Other, "cannot start a transfer");
   curl_slist* list = nullptr;
-  for (const auto& h : request.headers) list = curl_slist_append(list, h.c_str());
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(list, curl_slist_free_all);
+  for (const auto& h : request.headers) list = lib.slist_append(list, h.c_str());
+  std::unique_ptr<curl_slist, decltype(lib.slist_free_all)> headers(list, lib.slist_free_all);
   char error[CURL_ERROR_SIZE] = {0};
 
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeouts().connect_ms);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.total_ms);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  lib.easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  lib.easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  lib.easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  lib.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  lib.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeouts().connect_ms);
+  lib.easy_setopt(c, CURLOPT_TIMEOUT_MS, request.total_ms);
+  lib.easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
+  lib.easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  lib.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  lib.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  lib.easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  lib.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   if (request.method == "POST") {
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    lib.easy_setopt(c, CURLOPT_POST, 1L);
+    lib.easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+    lib.easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
 
-  CURLcode rc = curl_easy_perform(c);
+  CURLcode rc = lib.easy_perform(c);
   if (rc != CURLE_OK) {
-    std::string text = error[0] ? error : curl_easy_strerror(rc);
+    std::string text = error[0] ? error : lib.easy_strerror(rc);
     TransferFailure::Kind kind = TransferFailure::Other;
     if (rc == CURLE_OPERATION_TIMEDOUT) kind = TransferFailure::Timeout;
     if (rc == CURLE_COULDNT_CONNECT) kind = TransferFailure::Refused;
@@ -116,7 +110,7 @@ HttpResponse http_send(const HttpRequest& request) {
     throw TransferFailure(kind, text);
   }
   HttpResponse response;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+  lib.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   response.body = std::move(t.body);
   return response;
 }

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "velda/core/velda_core.hpp"
+#include "base/error.hpp"
 
 namespace velda::genai {
 namespace {
@@ -23,8 +23,8 @@ base::Json run_solve(const std::string& model_path, const std::string& data_path
     std::lock_guard<std::mutex> lock(g_mutex);
     runner = g_runner;
   }
-  if (runner) return runner(model_path, data_path);
-  return velda::core::solve(model_path, data_path, "scipy");
+  if (!runner) throw base::Error("SolverError", "No solver is installed in this process.");
+  return runner(model_path, data_path);
 }
 
 }  // namespace velda::genai

@@ -2,7 +2,8 @@
 // How the package solves a generated model (the Reflexion method): a function of the model
 // and data paths that returns the core's result mapping ("status", "objective_value",
 // "solution", "stats", "message") or throws base::Error. The window installs one that runs
-// the solve in the solver process; without one the core's solve runs in this process.
+// the solve in the solver process, so the window's own process never loads the solver
+// library; without one, run_solve fails with a SolverError.
 #include <functional>
 #include <string>
 
