@@ -115,7 +115,7 @@ TEST(Solve, UndecidedIntegerModelEndsAndSaysSo) {
   ordered_json r = core_test::solve_text_in_child(
       "dvar int x; dvar int y; dvar float+ w; maximize w;\n"
       "subject to { x - 1.5 * y >= 0.2; x - 1.5 * y <= 0.3; w - x <= 0; }",
-      "", 20);
+      "", core_test::kHangSeconds);
   EXPECT_EQ(r["status"], "infeasible or unbounded");
   EXPECT_EQ(r["message"],
             "The model is infeasible or unbounded: the search for a feasible point stopped at "
