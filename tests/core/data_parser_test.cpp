@@ -37,26 +37,26 @@ TEST(RIRDataParser, ReadsEveryKindOfValue) {
   EXPECT_TRUE(d->find("n")->value.is_int);
   EXPECT_EQ(d->find("x")->value.number, -2.5);
   EXPECT_FALSE(d->find("x")->value.is_int);
-  EXPECT_EQ(d->find("name")->value.text, "North \"pole\"");
+  EXPECT_EQ(d->find("name")->value.text(), "North \"pole\"");
   EXPECT_EQ(d->find("flag")->value.kind, DataValue::Bool);
   const DataValue& s = d->find("S")->value;
   EXPECT_EQ(s.kind, DataValue::Set);
-  ASSERT_EQ(s.items.size(), 3u);
-  EXPECT_EQ(s.items[1].text, "b c");
-  EXPECT_EQ(d->find("m")->value.items[1].items[0].number, 3);
+  ASSERT_EQ(s.items().size(), 3u);
+  EXPECT_EQ(s.items()[1].text(), "b c");
+  EXPECT_EQ(d->find("m")->value.items()[1].items()[0].number, 3);
   const DataValue& k = d->find("k")->value;
   EXPECT_EQ(k.kind, DataValue::Keyed);
-  EXPECT_EQ(k.keys[1].text, "LA");
-  EXPECT_EQ(k.items[1].number, 20);
+  EXPECT_EQ(k.keys()[1].text(), "LA");
+  EXPECT_EQ(k.items()[1].number, 20);
   const DataValue& arcs = d->find("arcs")->value;
-  EXPECT_EQ(arcs.items[1].kind, DataValue::Tuple);
-  EXPECT_EQ(arcs.items[1].items[2].number, 2);
-  EXPECT_EQ(d->find("tk")->value.keys[0].kind, DataValue::Tuple);
+  EXPECT_EQ(arcs.items()[1].kind, DataValue::Tuple);
+  EXPECT_EQ(arcs.items()[1].items()[2].number, 2);
+  EXPECT_EQ(d->find("tk")->value.keys()[0].kind, DataValue::Tuple);
   EXPECT_EQ(d->find("r")->value.kind, DataValue::Range);
   const DataValue& cost = d->find("cost")->value;
   ASSERT_EQ(cost.kind, DataValue::Keyed);
-  ASSERT_EQ(cost.keys.size(), 2u);  // "a" and "d"
-  EXPECT_EQ(cost.items[0].items[1].number, 5);
+  ASSERT_EQ(cost.keys().size(), 2u);  // "a" and "d"
+  EXPECT_EQ(cost.items()[0].items()[1].number, 5);
   EXPECT_EQ(d->find("cost")->line, 12);
 }
 

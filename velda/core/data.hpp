@@ -1,5 +1,6 @@
 #pragma once
 // The parsed form of an RIR data file: named values in the order the file gives them.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -9,16 +10,43 @@
 
 namespace velda::core {
 
+struct DataParts;
+
+// One value of a data file. A number is the common case, and a large data file holds
+// millions of them, so what only strings, collections and ranges need is kept apart.
 struct DataValue {
-  enum Kind { Number, String, Bool, List, Set, Tuple, Keyed, Range };
+  enum Kind : uint8_t { Number, String, Bool, List, Set, Tuple, Keyed, Range };
   Kind kind = Number;
+  bool is_int = false;
   int line = 1;
   double number = 0;  // Number, Bool (0 or 1)
-  bool is_int = false;
-  std::string text;              // String
-  std::vector<DataValue> items;  // List, Set, Tuple, Keyed (values), Range (lo, hi)
-  std::vector<DataValue> keys;   // Keyed: the key of each item
+
+  DataValue() = default;
+  DataValue(const DataValue& other);
+  DataValue& operator=(const DataValue& other);
+  DataValue(DataValue&&) noexcept = default;
+  DataValue& operator=(DataValue&&) noexcept = default;
+  ~DataValue();
+
+  const std::string& text() const;              // String
+  const std::vector<DataValue>& items() const;  // List, Set, Tuple, Keyed (values), Range (lo, hi)
+  const std::vector<DataValue>& keys() const;   // Keyed: the key of each item
+  std::string& text();
+  std::vector<DataValue>& items();
+  std::vector<DataValue>& keys();
+
+ private:
+  DataParts& parts();
+  std::unique_ptr<DataParts> parts_;
 };
+
+struct DataParts {
+  std::string text;
+  std::vector<DataValue> items;
+  std::vector<DataValue> keys;
+};
+
+inline DataValue::~DataValue() = default;
 
 struct DataEntry {
   std::string name;

@@ -9,6 +9,7 @@
 
 #include "velda/core/ast.hpp"
 #include "velda/core/data.hpp"
+#include "velda/core/grow_buffer.hpp"
 #include "velda/core/values.hpp"
 
 namespace velda::core {
@@ -36,8 +37,9 @@ struct LinearModel {
   double obj_constant = 0;
   bool maximize = false;
   std::vector<long> row_start{0};
-  std::vector<int> row_cols;
-  std::vector<double> row_vals, row_lb, row_ub;
+  GrowBuffer<int> row_cols;
+  GrowBuffer<double> row_vals;
+  std::vector<double> row_lb, row_ub;
   std::string infeasible;  // a constraint without variables that cannot hold, when any
   long nrows() const { return static_cast<long>(row_lb.size()); }
   long nonzeros() const { return static_cast<long>(row_vals.size()); }
@@ -105,6 +107,9 @@ class Instance {
   bool less(const Value& a, const Value& b, const Expr& where);
   long position(const Expr& e);
   void lin(const Expr& e, double coef);
+  // Adds a term of `lin` to the row being built (merged with an earlier term of its column)
+  // or, while the objective is built, to the objective.
+  void term(int col, double coef);
   template <class F>
   void iterate(const Scope& s, size_t k, F& f);
 
@@ -114,10 +119,12 @@ class Instance {
   std::vector<Symbol> syms_;
   std::vector<Value> env_;
   LinearModel lp_;
-  // the row being built
+  // the row being built: one term per column; `mark_` holds each column's place in it
   std::vector<std::pair<int, double>> terms_;
   double constant_ = 0;
   std::vector<int> mark_;
+  bool to_objective_ = false;
+  GrowBuffer<int> objective_cols_;  // the objective's columns, in the order they came
   // forall labels and index values around the constraint being built
   std::vector<std::string> labels_;
   std::vector<Value> path_;

@@ -213,10 +213,10 @@ void Instance::lin(const Expr& e, double coef) {
   }
   switch (e.kind) {
     case ExprKind::Name:
-      terms_.emplace_back(static_cast<int>(syms_[e.sym].col_base), coef);
+      term(static_cast<int>(syms_[e.sym].col_base), coef);
       return;
     case ExprKind::Index:
-      terms_.emplace_back(static_cast<int>(syms_[e.sym].col_base + position(e)), coef);
+      term(static_cast<int>(syms_[e.sym].col_base + position(e)), coef);
       return;
     case ExprKind::Neg:
       lin(*e.args[0], -coef);
