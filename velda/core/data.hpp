@@ -35,7 +35,17 @@ struct DataValue {
   std::vector<DataValue>& items();
   std::vector<DataValue>& keys();
 
+  // A list of plain numbers is held packed, eight bytes a number, and `items()` is then
+  // empty: read the items of a list or set through these three, which see both forms.
+  size_t count() const;
+  DataValue item(size_t i) const;
+  template <class F>  // f(const DataValue& item, size_t position)
+  void for_each_item(F&& f) const;
+  // Appends an item to a list or set; a list of plain numbers stays packed.
+  void add_item(DataValue item);
+
  private:
+  void unpack();
   DataParts& parts();
   std::unique_ptr<DataParts> parts_;
 };
@@ -44,9 +54,33 @@ struct DataParts {
   std::string text;
   std::vector<DataValue> items;
   std::vector<DataValue> keys;
+  // a packed list: the numbers, which are written as whole numbers, and the first position
+  // and the line of each run of numbers on one line
+  std::vector<double> numbers;
+  std::vector<bool> whole;
+  std::vector<std::pair<size_t, int>> line_runs;
 };
 
 inline DataValue::~DataValue() = default;
+
+template <class F>
+void DataValue::for_each_item(F&& f) const {
+  if (!parts_) return;
+  const DataParts& p = *parts_;
+  if (p.numbers.empty()) {
+    for (size_t i = 0; i < p.items.size(); ++i) f(p.items[i], i);
+    return;
+  }
+  DataValue one;
+  size_t run = 0;
+  for (size_t i = 0; i < p.numbers.size(); ++i) {
+    while (run + 1 < p.line_runs.size() && p.line_runs[run + 1].first <= i) ++run;
+    one.number = p.numbers[i];
+    one.is_int = p.whole[i];
+    one.line = p.line_runs[run].second;
+    f(static_cast<const DataValue&>(one), i);
+  }
+}
 
 struct DataEntry {
   std::string name;

@@ -147,8 +147,9 @@ void Instance::bind(size_t i) {
     if (v.kind != DataValue::Set && v.kind != DataValue::List)
       throw DataError(v.line,
                       "'" + d.name + "' is a set: give it as {...}, found " + describe_data(v));
-    for (const auto& item : v.items())
+    v.for_each_item([&](const DataValue& item, size_t) {
       set->add(convert(item, t, td, "an element of '" + d.name + "'"));
+    });
     s.set = std::move(set);
     return;
   }
@@ -165,18 +166,18 @@ void Instance::fill(size_t i, size_t dim, const DataValue& v, long base) {
   if (dim == s.dims.size()) {
     int td = -1;
     Type t = declared_type(*model_, d, &td);
-    s.data[base] = convert(v, t, td, "an element of '" + d.name + "'");
-    s.present[base] = 1;
+    s.set_element(base, convert(v, t, td, "an element of '" + d.name + "'"));
     return;
   }
   const SetObj& set = *s.dims[dim];
   std::string where = s.dims.size() == 1 ? "" : " in dimension " + std::to_string(dim + 1);
   if (v.kind == DataValue::List) {
-    if (v.items().size() != set.size())
+    if (v.count() != set.size())
       throw DataError(v.line, "'" + d.name + "' needs " + std::to_string(set.size()) + " values" +
-                                  where + ", found " + std::to_string(v.items().size()));
-    for (size_t k = 0; k < v.items().size(); ++k)
-      fill(i, dim + 1, v.items()[k], base + static_cast<long>(k) * s.strides[dim]);
+                                  where + ", found " + std::to_string(v.count()));
+    v.for_each_item([&](const DataValue& item, size_t k) {
+      fill(i, dim + 1, item, base + static_cast<long>(k) * s.strides[dim]);
+    });
     return;
   }
   if (v.kind == DataValue::Keyed) {
@@ -200,8 +201,7 @@ void Instance::fill_literal(size_t i, size_t dim, const Expr& e, long base) {
   if (dim == s.dims.size()) {
     int td = -1;
     Type t = declared_type(*model_, d, &td);
-    s.data[base] = checked(eval(e), t, td, e.line, "an element of '" + d.name + "'");
-    s.present[base] = 1;
+    s.set_element(base, checked(eval(e), t, td, e.line, "an element of '" + d.name + "'"));
     return;
   }
   const SetObj& set = *s.dims[dim];

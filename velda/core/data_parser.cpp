@@ -1,5 +1,7 @@
 // The data language: `[param|set] name = value;` and `name[key]... = value;`.
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "velda/core/data.hpp"
 #include "velda/core/token_cursor.hpp"
@@ -84,9 +86,9 @@ class DataParser {
       case DataValue::String:
         return a.text() == b.text();
       default:
-        if (a.items().size() != b.items().size()) return false;
-        for (size_t i = 0; i < a.items().size(); ++i)
-          if (!same(a.items()[i], b.items()[i])) return false;
+        if (a.count() != b.count()) return false;
+        for (size_t i = 0; i < a.count(); ++i)
+          if (!same(a.item(i), b.item(i))) return false;
         return true;
     }
   }
@@ -177,10 +179,12 @@ class DataParser {
         keyed = true;
         v.keys().push_back(std::move(item));
         item = value(where);
+        v.items().push_back(std::move(item));
       } else if (keyed) {
         in_.fail("':' after the key", where);
+      } else {
+        v.add_item(std::move(item));
       }
-      v.items().push_back(std::move(item));
       ++n;
     }
     if (keyed) v.kind = DataValue::Keyed;
@@ -215,6 +219,47 @@ DataValue::DataValue(const DataValue& other)
 DataValue& DataValue::operator=(const DataValue& other) {
   if (this != &other) *this = DataValue(other);
   return *this;
+}
+
+size_t DataValue::count() const {
+  if (!parts_) return 0;
+  return parts_->numbers.empty() ? parts_->items.size() : parts_->numbers.size();
+}
+
+DataValue DataValue::item(size_t i) const {
+  const DataParts& p = parts_ ? *parts_ : no_parts();
+  if (p.numbers.empty()) return p.items[i];
+  DataValue one;
+  one.number = p.numbers[i];
+  one.is_int = p.whole[i];
+  auto run = std::upper_bound(p.line_runs.begin(), p.line_runs.end(), i,
+                              [](size_t at, const auto& r) { return at < r.first; });
+  one.line = std::prev(run)->second;
+  return one;
+}
+
+void DataValue::add_item(DataValue item) {
+  DataParts& p = parts();
+  if (kind == List && item.kind == Number && !item.parts_ && p.items.empty()) {
+    if (p.line_runs.empty() || p.line_runs.back().second != item.line)
+      p.line_runs.emplace_back(p.numbers.size(), item.line);
+    p.numbers.push_back(item.number);
+    p.whole.push_back(item.is_int);
+    return;
+  }
+  if (!p.numbers.empty()) unpack();
+  p.items.push_back(std::move(item));
+}
+
+void DataValue::unpack() {
+  DataParts& p = parts();
+  std::vector<DataValue> items;
+  items.reserve(p.numbers.size() + 1);
+  for_each_item([&](const DataValue& one, size_t) { items.push_back(one); });
+  p.items = std::move(items);
+  p.numbers = {};
+  p.whole = {};
+  p.line_runs = {};
 }
 
 DataParts& DataValue::parts() {
@@ -253,9 +298,9 @@ std::string describe_data(const DataValue& v) {
     case DataValue::Bool:
       return v.number ? "true" : "false";
     case DataValue::List:
-      return "a list of " + std::to_string(v.items().size()) + " values";
+      return "a list of " + std::to_string(v.count()) + " values";
     case DataValue::Set:
-      return "a set of " + std::to_string(v.items().size()) + " values";
+      return "a set of " + std::to_string(v.count()) + " values";
     case DataValue::Keyed:
       return "a keyed list of " + std::to_string(v.items().size()) + " entries";
     case DataValue::Range:

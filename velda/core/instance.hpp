@@ -22,10 +22,36 @@ struct Symbol {
   SetPtr set;                // a set or a range
   std::vector<SetPtr> dims;  // an array or an indexed variable
   std::vector<long> strides;
-  std::vector<Value> data;    // an array's elements, last index fastest
-  std::vector<char> present;  // which elements the data gives
-  long col_base = -1;         // a variable's first column
-  long count = 1;             // elements of an array or columns of a variable
+  // An array's elements, last index fastest. A numeric array keeps only its numbers, and
+  // `present` says how each one reads back; any other array keeps whole values in `data`.
+  std::vector<Value> data;
+  std::vector<double> numbers;
+  std::vector<char> present;  // 0 for an element the data does not give
+  bool is_array() const { return !present.empty(); }
+  Value element(long p) const {
+    switch (present[p]) {
+      case kNumber:
+        return Value::number(numbers[p], false);
+      case kWhole:
+        return Value::number(numbers[p], true);
+      case kBool:
+        return Value::boolean(numbers[p] != 0);
+      default:
+        return data[p];
+    }
+  }
+  void set_element(long p, const Value& v) {
+    if (numbers.empty()) {
+      data[p] = v;
+      present[p] = kValue;
+    } else {
+      numbers[p] = v.num;
+      present[p] = v.kind == Value::Bool ? kBool : v.is_int ? kWhole : kNumber;
+    }
+  }
+  enum : char { kAbsent, kValue, kNumber, kWhole, kBool };
+  long col_base = -1;  // a variable's first column
+  long count = 1;      // elements of an array or columns of a variable
 };
 
 // Rows are kept row by row while they are built; `to_columns` turns them into the
@@ -124,7 +150,8 @@ class Instance {
   double constant_ = 0;
   std::vector<int> mark_;
   bool to_objective_ = false;
-  GrowBuffer<int> objective_cols_;  // the objective's columns, in the order they came
+  std::vector<int>* objective_order_ = nullptr;  // when set, the objective's columns in the
+                                                 // order their first terms came
   // forall labels and index values around the constraint being built
   std::vector<std::string> labels_;
   std::vector<Value> path_;

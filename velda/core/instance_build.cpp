@@ -1,4 +1,5 @@
 // Instantiation: declarations in order, then the objective and the constraints.
+#include <algorithm>
 #include <cmath>
 
 #include "velda/core/errors.hpp"
@@ -61,8 +62,13 @@ void Instance::make_dims(size_t i) {
   for (size_t k = d.dims.size(); k-- > 1;)
     s.strides[k - 1] = s.strides[k] * static_cast<long>(s.dims[k]->size());
   if (!d.dims.empty() && d.kind == DeclKind::Param) {
-    s.data.assign(static_cast<size_t>(s.count), Value{});
-    s.present.assign(static_cast<size_t>(s.count), 0);
+    int tuple_decl = -1;
+    Type t = declared_type(*model_, d, &tuple_decl);
+    if (t == Type::Int || t == Type::Num || t == Type::Bool)
+      s.numbers.assign(static_cast<size_t>(s.count), 0.0);
+    else
+      s.data.assign(static_cast<size_t>(s.count), Value{});
+    s.present.assign(static_cast<size_t>(s.count), Symbol::kAbsent);
   }
 }
 
@@ -119,22 +125,30 @@ void Instance::declare_dvar(size_t i) {
 }
 
 // Terms go straight into the objective's coefficients: an objective over every column would
-// otherwise be held twice. Each column is checked once, in the order its first term came.
+// otherwise be held twice.
 void Instance::objective() {
   if (!model_->objective.present) return;
-  terms_.clear();
-  constant_ = 0;
-  to_objective_ = true;
-  lin(*model_->objective.expr, 1.0);
-  to_objective_ = false;
   const int line = model_->objective.line;
-  for (int col : objective_cols_) {
-    mark_[col] = -1;
-    if (!solver_number(lp_.obj[col]))
-      throw SemanticError(line,
-                          number_limit_message("a coefficient of the objective", lp_.obj[col]));
+  auto add_terms = [&] {
+    constant_ = 0;
+    to_objective_ = true;
+    lin(*model_->objective.expr, 1.0);
+    to_objective_ = false;
+  };
+  add_terms();
+  if (!std::all_of(lp_.obj.begin(), lp_.obj.end(), solver_number)) {
+    // Name the coefficient whose first term came first: build once more, noting the order.
+    std::fill(lp_.obj.begin(), lp_.obj.end(), 0.0);
+    std::vector<int> order;
+    objective_order_ = &order;
+    add_terms();
+    objective_order_ = nullptr;
+    for (int col : order) mark_[col] = -1;
+    for (int col : order)
+      if (!solver_number(lp_.obj[col]))
+        throw SemanticError(line,
+                            number_limit_message("a coefficient of the objective", lp_.obj[col]));
   }
-  objective_cols_ = GrowBuffer<int>();
   if (!solver_number(constant_))
     throw SemanticError(line, number_limit_message("the constant of the objective", constant_));
   lp_.obj_constant = constant_;
@@ -176,9 +190,9 @@ std::string Instance::row_what(const Constraint& c) const {
 void Instance::term(int col, double coef) {
   int& at = mark_[col];
   if (to_objective_) {
-    if (at < 0) {
+    if (objective_order_ && at < 0) {
       at = 0;
-      objective_cols_.push_back(col);
+      objective_order_->push_back(col);
     }
     lp_.obj[col] += coef;
   } else if (at >= 0) {
