@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core_test {
@@ -44,7 +45,7 @@ inline std::string tk_cut(const std::string& text, long index, long units) {
 }
 
 // Length of UTF-8 text in Tk units.
-inline long tk_length(const std::string& s) {
+inline long tk_length(std::string_view s) {
   long n = 0;
   for (unsigned char c : s)
     if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;

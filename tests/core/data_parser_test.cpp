@@ -37,26 +37,26 @@ TEST(RIRDataParser, ReadsEveryKindOfValue) {
   EXPECT_TRUE(d->find("n")->value.is_int);
   EXPECT_EQ(d->find("x")->value.number, -2.5);
   EXPECT_FALSE(d->find("x")->value.is_int);
-  EXPECT_EQ(d->find("name")->value.text, "North \"pole\"");
+  EXPECT_EQ(d->find("name")->value.text(), "North \"pole\"");
   EXPECT_EQ(d->find("flag")->value.kind, DataValue::Bool);
   const DataValue& s = d->find("S")->value;
   EXPECT_EQ(s.kind, DataValue::Set);
-  ASSERT_EQ(s.items.size(), 3u);
-  EXPECT_EQ(s.items[1].text, "b c");
-  EXPECT_EQ(d->find("m")->value.items[1].items[0].number, 3);
+  ASSERT_EQ(s.items().size(), 3u);
+  EXPECT_EQ(s.items()[1].text(), "b c");
+  EXPECT_EQ(d->find("m")->value.items()[1].item(0).number, 3);
   const DataValue& k = d->find("k")->value;
   EXPECT_EQ(k.kind, DataValue::Keyed);
-  EXPECT_EQ(k.keys[1].text, "LA");
-  EXPECT_EQ(k.items[1].number, 20);
+  EXPECT_EQ(k.keys()[1].text(), "LA");
+  EXPECT_EQ(k.items()[1].number, 20);
   const DataValue& arcs = d->find("arcs")->value;
-  EXPECT_EQ(arcs.items[1].kind, DataValue::Tuple);
-  EXPECT_EQ(arcs.items[1].items[2].number, 2);
-  EXPECT_EQ(d->find("tk")->value.keys[0].kind, DataValue::Tuple);
+  EXPECT_EQ(arcs.items()[1].kind, DataValue::Tuple);
+  EXPECT_EQ(arcs.items()[1].items()[2].number, 2);
+  EXPECT_EQ(d->find("tk")->value.keys()[0].kind, DataValue::Tuple);
   EXPECT_EQ(d->find("r")->value.kind, DataValue::Range);
   const DataValue& cost = d->find("cost")->value;
   ASSERT_EQ(cost.kind, DataValue::Keyed);
-  ASSERT_EQ(cost.keys.size(), 2u);  // "a" and "d"
-  EXPECT_EQ(cost.items[0].items[1].number, 5);
+  ASSERT_EQ(cost.keys().size(), 2u);  // "a" and "d"
+  EXPECT_EQ(cost.items()[0].items()[1].number, 5);
   EXPECT_EQ(d->find("cost")->line, 12);
 }
 
@@ -110,4 +110,62 @@ TEST(RIRDataParser, ParsesEveryExampleDataBothWays) {
       EXPECT_EQ(describe_data(listed->entries[i].value), describe_data(streamed->entries[i].value));
     }
   }
+}
+
+// A list of plain numbers is held packed; every way of reading it gives the values, the
+// whole-number flags and the lines the file gives, and a list that turns out mixed keeps its
+// order.
+TEST(RIRDataParser, ListsOfNumbersReadTheSameHoweverTheyAreHeld) {
+  auto d = parse_data(
+      "a = [1, 2.5,\n"
+      "  -3, 4e0,\n"
+      "\n"
+      "  5];\n"
+      "b = [1, 2, \"x\", 3];\n"
+      "c = [[1], [2, \"y\"]];\n");
+  struct Item {
+    DataValue::Kind kind;
+    double number;
+    bool is_int;
+    int line;
+    std::string text;
+  };
+  auto items_of = [](const DataValue& v) {
+    std::vector<Item> by_visit, by_index;
+    v.for_each_item([&](const DataValue& it, size_t) {
+      by_visit.push_back({it.kind, it.number, it.is_int, it.line, it.text()});
+    });
+    for (size_t i = 0; i < v.count(); ++i) {
+      DataValue it = v.item(i);
+      by_index.push_back({it.kind, it.number, it.is_int, it.line, it.text()});
+    }
+    EXPECT_EQ(by_visit.size(), by_index.size());
+    for (size_t i = 0; i < std::min(by_visit.size(), by_index.size()); ++i) {
+      EXPECT_EQ(by_visit[i].kind, by_index[i].kind);
+      EXPECT_EQ(by_visit[i].number, by_index[i].number);
+      EXPECT_EQ(by_visit[i].line, by_index[i].line);
+    }
+    return by_visit;
+  };
+  auto a = items_of(d->find("a")->value);
+  ASSERT_EQ(a.size(), 5u);
+  const double numbers[] = {1, 2.5, -3, 4, 5};
+  const bool whole[] = {true, false, true, false, true};
+  const int lines[] = {1, 1, 2, 2, 4};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(a[i].number, numbers[i]) << i;
+    EXPECT_EQ(a[i].is_int, whole[i]) << i;
+    EXPECT_EQ(a[i].line, lines[i]) << i;
+  }
+  auto b = items_of(d->find("b")->value);
+  ASSERT_EQ(b.size(), 4u);
+  EXPECT_EQ(b[2].kind, DataValue::String);
+  EXPECT_EQ(b[2].text, "x");
+  EXPECT_EQ(b[3].number, 3);
+  EXPECT_EQ(b[3].line, 5);
+  EXPECT_EQ(describe_data(d->find("a")->value), "a list of 5 values");
+  const DataValue& c = d->find("c")->value;
+  ASSERT_EQ(c.count(), 2u);
+  EXPECT_EQ(c.item(1).count(), 2u);
+  EXPECT_EQ(c.item(1).item(1).text(), "y");
 }

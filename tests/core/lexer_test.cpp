@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core_test_util.hpp"
+#include "velda/core/scanner.hpp"
 #include "velda/core/velda_core.hpp"
 
 using namespace velda::core;
@@ -11,13 +14,13 @@ namespace {
 
 std::vector<std::string> types_of(const std::vector<Token>& toks) {
   std::vector<std::string> out;
-  for (const auto& t : toks) out.push_back(t.type);
+  for (const auto& t : toks) out.emplace_back(t.type);
   return out;
 }
 
 void expect_cuts_back(const std::string& code, const std::vector<Token>& toks) {
   for (const auto& t : toks)
-    EXPECT_EQ(tk_cut(code, t.index, tk_length(t.value)), t.value)
+    EXPECT_EQ(tk_cut(code, t.index, tk_length(t.value)), std::string(t.value))
         << t.type << " at " << t.index << " in: " << code;
 }
 
@@ -113,7 +116,8 @@ TEST(RIRLexer, ReportsBadInputWithLine) {
 }
 
 TEST(RIRDataLexer, KnowsOnlyTheDataKeywords) {
-  auto toks = RIRDataLexer().tokenize("param n = -3; set S = {int, dvar}; b = true;");
+  const std::string code = "param n = -3; set S = {int, dvar}; b = true;";
+  auto toks = RIRDataLexer().tokenize(code);
   EXPECT_EQ(types_of(toks),
             (std::vector<std::string>{"PARAM", "NAME", "ASSIGN", "UMINUS", "NUMBER", "SEMI", "SET",
                                       "NAME", "ASSIGN", "LBRACE", "NAME", "COMMA", "NAME", "RBRACE",
@@ -132,5 +136,27 @@ TEST(RIRLexer, EveryExampleCutsBackExactly) {
         EXPECT_EQ(toks.front().type, "COMMENT") << name;
       }
     }
+  }
+}
+
+// A number is read from its token alone: what follows it in the text (a '.', an 'x', an
+// exponent that the lexer did not take) does not change its value.
+TEST(RIRLexer, NumbersAreReadFromTheirTokenAlone) {
+  struct Case {
+    std::string code;
+    double value;
+    bool is_int;
+  };
+  const std::vector<Case> cases = {
+      {"0x1A", 0, true},     {"1.e5", 1, true},          {"2e+", 2, true},
+      {"1..3", 1, true},     {"1.5e3", 1500, false},     {"007", 7, true},
+      {"2.50;", 2.5, false}, {"1e400", INFINITY, false}, {"1e-400", 0, false},
+  };
+  for (const auto& c : cases) {
+    auto toks = RIRDataLexer().tokenize(c.code);
+    ASSERT_FALSE(toks.empty()) << c.code;
+    ASSERT_EQ(toks[0].kind, Tok::NUMBER) << c.code;
+    EXPECT_EQ(number_value(toks[0].value), c.value) << c.code;
+    EXPECT_EQ(written_as_int(toks[0].value), c.is_int) << c.code;
   }
 }

@@ -1,15 +1,18 @@
 #pragma once
 // The parsed form of an RIR model. Every node keeps the line it starts on; the semantic
 // pass fills in the resolution fields (`sym`, `slot`, `field`, `has_var`, `type`).
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "velda/core/small_list.hpp"
 #include "velda/core/velda_core.hpp"
 
 namespace velda::core {
 
-enum class ExprKind {
+enum class ExprKind : uint8_t {
   Number,   // `number`, `is_int`
   String,   // `text`
   Bool,     // `number` is 0 or 1
@@ -26,33 +29,35 @@ enum class ExprKind {
   ListLit,  // [ args ]
 };
 
-enum class Op { Add, Sub, Mul, Div, And, Or, Eq, Neq, Lt, Gt, Le, Ge, In };
+enum class Op : uint8_t { Add, Sub, Mul, Div, And, Or, Eq, Neq, Lt, Gt, Le, Ge, In };
 const char* op_text(Op op);
 
 // What an expression is, as far as the semantic pass can tell before the data is known.
-enum class Type { Unknown, Num, Int, Str, Bool, Tuple, Set, Linear };
+enum class Type : uint8_t { Unknown, Num, Int, Str, Bool, Tuple, Set, Linear };
 
 struct Expr;
 using ExprPtr = Expr*;  // nodes live in their model's `nodes`
 struct Scope;
 
+// Small fields first, so that a node takes as little memory as it can: a large model has
+// hundreds of thousands of them.
 struct Expr {
   ExprKind kind = ExprKind::Number;
+  Op op = Op::Add;
+  bool is_int = false;
   int line = 1;
   double number = 0;
-  bool is_int = false;
   std::string text;
-  Op op = Op::Add;
-  std::vector<Op> ops;
-  std::vector<ExprPtr> args;
+  SmallList<Op, 8> ops;
+  SmallList<ExprPtr, 3> args;
   std::unique_ptr<Scope> scope;
   // Filled in by the semantic pass.
-  int sym = -1;    // declaration number for a global name
-  int slot = -1;   // iterator slot for a local name
-  int field = -1;  // field number for a field access
   bool has_var = false;
   Type type = Type::Unknown;
   Type elem = Type::Unknown;  // element type of a Set-typed value
+  int sym = -1;               // declaration number for a global name
+  int slot = -1;              // iterator slot for a local name
+  int field = -1;             // field number for a field access
   int tuple_decl = -1;        // tuple declaration of a Tuple value, or of a Set's elements
 };
 
@@ -108,20 +113,36 @@ struct Objective {
   ExprPtr expr = nullptr;
 };
 
-// Owns the expression nodes of one model, allocated in large blocks.
+// Owns the expression nodes of one model, in large blocks; a node is built only when it is
+// asked for.
 class ExprArena {
  public:
+  ExprArena() = default;
+  ExprArena(const ExprArena&) = delete;
+  ExprArena& operator=(const ExprArena&) = delete;
+  ~ExprArena() {
+    for (size_t c = 0; c < chunks_.size(); ++c) {
+      size_t n = c + 1 == chunks_.size() ? used_ : kChunk;
+      for (size_t i = 0; i < n; ++i) at(c, i)->~Expr();
+    }
+  }
   Expr* make() {
     if (chunks_.empty() || used_ == kChunk) {
-      chunks_.push_back(std::make_unique<Expr[]>(kChunk));
+      chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
       used_ = 0;
     }
-    return &chunks_.back()[used_++];
+    return new (&chunks_.back()[used_++]) Expr;
   }
 
  private:
+  struct Slot {
+    alignas(Expr) unsigned char bytes[sizeof(Expr)];
+  };
+  Expr* at(size_t chunk, size_t i) {
+    return std::launder(reinterpret_cast<Expr*>(chunks_[chunk][i].bytes));
+  }
   static constexpr size_t kChunk = 512;
-  std::vector<std::unique_ptr<Expr[]>> chunks_;
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
   size_t used_ = 0;
 };
 

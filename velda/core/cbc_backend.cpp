@@ -3,6 +3,7 @@
 #include <coin/Cbc_C_Interface.h>
 
 #include <cmath>
+#include <type_traits>
 
 #include "velda/core/integer_rows.hpp"
 
@@ -22,9 +23,9 @@ CbcModelPtr cbc_load(const LinearModel& lp) {
   Cbc_setParameter(m.get(), "log", "0");
   Cbc_setParameter(m.get(), "slog", "0");
   Columns cols = to_columns(lp);
-  std::vector<CoinBigIndex> start(cols.start.begin(), cols.start.end());
+  static_assert(std::is_same_v<CoinBigIndex, int>, "column starts are handed over as they are");
   const int ncols = static_cast<int>(lp.ncols), nrows = static_cast<int>(lp.nrows());
-  Cbc_loadProblem(m.get(), ncols, nrows, start.data(), cols.index.data(), cols.value.data(),
+  Cbc_loadProblem(m.get(), ncols, nrows, cols.start.data(), cols.index.data(), cols.value.data(),
                   lp.col_lb.data(), lp.col_ub.data(), lp.obj.data(), lp.row_lb.data(),
                   lp.row_ub.data());
   for (int j = 0; j < ncols; ++j)

@@ -28,7 +28,7 @@ const char* type_word(Type t) {
 
 // The integers lo..hi of a data range.
 SetPtr range_of(const DataValue& v, const std::string& name) {
-  double lo = v.items[0].number, hi = v.items[1].number;
+  double lo = v.items()[0].number, hi = v.items()[1].number;
   if (lo != std::floor(lo) || hi != std::floor(hi) || hi - lo > 1e9 || std::fabs(lo) > 1e15 ||
       std::fabs(hi) > 1e15)
     throw DataError(v.line, "'" + name + "' needs whole-number bounds, found " + describe_data(v));
@@ -84,7 +84,7 @@ Value Instance::convert(const DataValue& v, Type t, int tuple_decl, const std::s
     }
     case DataValue::String:
       if (t != Type::Str && t != Type::Unknown) return bad();
-      return pools_.str(v.text);
+      return pools_.str(v.text());
     case DataValue::Bool:
       if (t == Type::Str || t == Type::Tuple) return bad();
       if (t == Type::Int || t == Type::Num) return Value::number(v.number, t == Type::Int);
@@ -92,18 +92,18 @@ Value Instance::convert(const DataValue& v, Type t, int tuple_decl, const std::s
     case DataValue::Tuple: {
       if (t != Type::Tuple || tuple_decl < 0) return bad();
       const Decl& td = model_->decls[tuple_decl];
-      if (v.items.size() != td.fields.size())
+      if (v.items().size() != td.fields.size())
         throw DataError(v.line, what + " must be a tuple " + td.name + " of " +
                                     std::to_string(td.fields.size()) + " fields, found " +
                                     describe_data(v));
       std::vector<Value> fields;
-      for (size_t k = 0; k < v.items.size(); ++k) {
+      for (size_t k = 0; k < v.items().size(); ++k) {
         const TupleField& f = td.fields[k];
         Type ft = f.type == "int"      ? Type::Int
                   : f.type == "float"  ? Type::Num
                   : f.type == "string" ? Type::Str
                                        : Type::Bool;
-        fields.push_back(convert(v.items[k], ft, -1, "field '" + f.name + "' of " + what));
+        fields.push_back(convert(v.items()[k], ft, -1, "field '" + f.name + "' of " + what));
       }
       return pools_.tuple(std::move(fields), tuple_decl);
     }
@@ -147,8 +147,9 @@ void Instance::bind(size_t i) {
     if (v.kind != DataValue::Set && v.kind != DataValue::List)
       throw DataError(v.line,
                       "'" + d.name + "' is a set: give it as {...}, found " + describe_data(v));
-    for (const auto& item : v.items)
+    v.for_each_item([&](const DataValue& item, size_t) {
       set->add(convert(item, t, td, "an element of '" + d.name + "'"));
+    });
     s.set = std::move(set);
     return;
   }
@@ -165,28 +166,28 @@ void Instance::fill(size_t i, size_t dim, const DataValue& v, long base) {
   if (dim == s.dims.size()) {
     int td = -1;
     Type t = declared_type(*model_, d, &td);
-    s.data[base] = convert(v, t, td, "an element of '" + d.name + "'");
-    s.present[base] = 1;
+    s.set_element(base, convert(v, t, td, "an element of '" + d.name + "'"));
     return;
   }
   const SetObj& set = *s.dims[dim];
   std::string where = s.dims.size() == 1 ? "" : " in dimension " + std::to_string(dim + 1);
   if (v.kind == DataValue::List) {
-    if (v.items.size() != set.size())
+    if (v.count() != set.size())
       throw DataError(v.line, "'" + d.name + "' needs " + std::to_string(set.size()) + " values" +
-                                  where + ", found " + std::to_string(v.items.size()));
-    for (size_t k = 0; k < v.items.size(); ++k)
-      fill(i, dim + 1, v.items[k], base + static_cast<long>(k) * s.strides[dim]);
+                                  where + ", found " + std::to_string(v.count()));
+    v.for_each_item([&](const DataValue& item, size_t k) {
+      fill(i, dim + 1, item, base + static_cast<long>(k) * s.strides[dim]);
+    });
     return;
   }
   if (v.kind == DataValue::Keyed) {
-    for (size_t k = 0; k < v.keys.size(); ++k) {
-      Value key = key_value(v.keys[k], set, "a key of '" + d.name + "'");
+    for (size_t k = 0; k < v.keys().size(); ++k) {
+      Value key = key_value(v.keys()[k], set, "a key of '" + d.name + "'");
       long p = key.kind == Value::None ? -1 : set.find(key);
       if (p < 0)
-        throw DataError(v.keys[k].line, "key " + describe_data(v.keys[k]) + " of '" + d.name +
-                                            "' is not in its index set" + where);
-      fill(i, dim + 1, v.items[k], base + p * s.strides[dim]);
+        throw DataError(v.keys()[k].line, "key " + describe_data(v.keys()[k]) + " of '" + d.name +
+                                              "' is not in its index set" + where);
+      fill(i, dim + 1, v.items()[k], base + p * s.strides[dim]);
     }
     return;
   }
@@ -200,8 +201,7 @@ void Instance::fill_literal(size_t i, size_t dim, const Expr& e, long base) {
   if (dim == s.dims.size()) {
     int td = -1;
     Type t = declared_type(*model_, d, &td);
-    s.data[base] = checked(eval(e), t, td, e.line, "an element of '" + d.name + "'");
-    s.present[base] = 1;
+    s.set_element(base, checked(eval(e), t, td, e.line, "an element of '" + d.name + "'"));
     return;
   }
   const SetObj& set = *s.dims[dim];

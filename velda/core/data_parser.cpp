@@ -1,5 +1,7 @@
 // The data language: `[param|set] name = value;` and `name[key]... = value;`.
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "velda/core/data.hpp"
 #include "velda/core/token_cursor.hpp"
@@ -23,7 +25,7 @@ class DataParser {
   void statement(DataSet& data) {
     if (!in_.accept(Tok::PARAM)) in_.accept(Tok::SET);
     int line = in_.line();
-    std::string name = in_.expect(Tok::NAME, "at the start of a data entry").value;
+    std::string name(in_.expect(Tok::NAME, "at the start of a data entry").value);
     std::vector<DataValue> path;
     while (in_.accept(Tok::LBRACKET)) {
       path.push_back(value("as an index of '" + name + "'"));
@@ -56,20 +58,20 @@ class DataParser {
                                    "' to be given entry by entry, found an element "
                                    "assignment after a whole value");
       DataValue* next = nullptr;
-      for (size_t k = 0; k < at->keys.size(); ++k)
-        if (same(at->keys[k], path[i])) next = &at->items[k];
+      for (size_t k = 0; k < at->keys().size(); ++k)
+        if (same(at->keys()[k], path[i])) next = &at->items()[k];
       bool last = i + 1 == path.size();
       if (next && last)
         throw ParseError(line,
                          "Expected one value for '" + name + "' at this index, found a second one");
       if (!next) {
-        at->keys.push_back(path[i]);
+        at->keys().push_back(path[i]);
         DataValue child;
         child.kind = DataValue::Keyed;
         child.line = line;
-        at->items.push_back(last ? std::move(v) : std::move(child));
+        at->items().push_back(last ? std::move(v) : std::move(child));
         if (last) break;
-        next = &at->items.back();
+        next = &at->items().back();
       }
       at = next;
     }
@@ -82,11 +84,11 @@ class DataParser {
       case DataValue::Bool:
         return a.number == b.number;
       case DataValue::String:
-        return a.text == b.text;
+        return a.text() == b.text();
       default:
-        if (a.items.size() != b.items.size()) return false;
-        for (size_t i = 0; i < a.items.size(); ++i)
-          if (!same(a.items[i], b.items[i])) return false;
+        if (a.count() != b.count()) return false;
+        for (size_t i = 0; i < a.count(); ++i)
+          if (!same(a.item(i), b.item(i))) return false;
         return true;
     }
   }
@@ -107,8 +109,8 @@ class DataParser {
       if (v.kind != DataValue::Number || hi.kind != DataValue::Number)
         throw ParseError(r.line, "Expected numbers on both sides of '..', found " +
                                      describe_data(v) + " and " + describe_data(hi));
-      r.items.push_back(std::move(v));
-      r.items.push_back(std::move(hi));
+      r.items().push_back(std::move(v));
+      r.items().push_back(std::move(hi));
       v = std::move(r);
     }
     --depth_;
@@ -132,11 +134,11 @@ class DataParser {
         return v;
       case Tok::STRING_LITERAL:
         v.kind = DataValue::String;
-        v.text = unquote(in_.next().value);
+        v.text() = unquote(in_.next().value);
         return v;
       case Tok::NAME:
         v.kind = DataValue::String;
-        v.text = in_.next().value;
+        v.text() = in_.next().value;
         return v;
       case Tok::BOOLEAN_LITERAL:
         v.kind = DataValue::Bool;
@@ -175,21 +177,23 @@ class DataParser {
                         ", found ':' (keys go in lists, on every entry)");
         in_.next();
         keyed = true;
-        v.keys.push_back(std::move(item));
+        v.keys().push_back(std::move(item));
         item = value(where);
+        v.items().push_back(std::move(item));
       } else if (keyed) {
         in_.fail("':' after the key", where);
+      } else {
+        v.add_item(std::move(item));
       }
-      v.items.push_back(std::move(item));
       ++n;
     }
     if (keyed) v.kind = DataValue::Keyed;
   }
 
-  static void number(DataValue& v, const std::string& text) {
+  static void number(DataValue& v, std::string_view text) {
     v.kind = DataValue::Number;
-    v.number = std::strtod(text.c_str(), nullptr);
-    v.is_int = text.find_first_of(".eE") == std::string::npos;
+    v.number = number_value(text);
+    v.is_int = written_as_int(text);
   }
 
   Cursor in_;
@@ -197,6 +201,90 @@ class DataParser {
 };
 
 }  // namespace
+
+namespace {
+const DataParts& no_parts() {
+  static const DataParts empty;
+  return empty;
+}
+}  // namespace
+
+DataValue::DataValue(const DataValue& other)
+    : kind(other.kind),
+      is_int(other.is_int),
+      line(other.line),
+      number(other.number),
+      parts_(other.parts_ ? std::make_unique<DataParts>(*other.parts_) : nullptr) {}
+
+DataValue& DataValue::operator=(const DataValue& other) {
+  if (this != &other) *this = DataValue(other);
+  return *this;
+}
+
+size_t DataValue::count() const {
+  if (!parts_) return 0;
+  return parts_->numbers.empty() ? parts_->items.size() : parts_->numbers.size();
+}
+
+DataValue DataValue::item(size_t i) const {
+  const DataParts& p = parts_ ? *parts_ : no_parts();
+  if (p.numbers.empty()) return p.items[i];
+  DataValue one;
+  one.number = p.numbers[i];
+  one.is_int = p.whole[i];
+  auto run = std::upper_bound(p.line_runs.begin(), p.line_runs.end(), i,
+                              [](size_t at, const auto& r) { return at < r.first; });
+  one.line = std::prev(run)->second;
+  return one;
+}
+
+void DataValue::add_item(DataValue item) {
+  DataParts& p = parts();
+  if (kind == List && item.kind == Number && !item.parts_ && p.items.empty()) {
+    if (p.line_runs.empty() || p.line_runs.back().second != item.line)
+      p.line_runs.emplace_back(p.numbers.size(), item.line);
+    p.numbers.push_back(item.number);
+    p.whole.push_back(item.is_int);
+    return;
+  }
+  if (!p.numbers.empty()) unpack();
+  p.items.push_back(std::move(item));
+}
+
+void DataValue::unpack() {
+  DataParts& p = parts();
+  std::vector<DataValue> items;
+  items.reserve(p.numbers.size() + 1);
+  for_each_item([&](const DataValue& one, size_t) { items.push_back(one); });
+  p.items = std::move(items);
+  p.numbers = {};
+  p.whole = {};
+  p.line_runs = {};
+}
+
+DataParts& DataValue::parts() {
+  if (!parts_) parts_ = std::make_unique<DataParts>();
+  return *parts_;
+}
+
+const std::string& DataValue::text() const {
+  return (parts_ ? *parts_ : no_parts()).text;
+}
+const std::vector<DataValue>& DataValue::items() const {
+  return (parts_ ? *parts_ : no_parts()).items;
+}
+const std::vector<DataValue>& DataValue::keys() const {
+  return (parts_ ? *parts_ : no_parts()).keys;
+}
+std::string& DataValue::text() {
+  return parts().text;
+}
+std::vector<DataValue>& DataValue::items() {
+  return parts().items;
+}
+std::vector<DataValue>& DataValue::keys() {
+  return parts().keys;
+}
 
 std::string describe_data(const DataValue& v) {
   switch (v.kind) {
@@ -206,20 +294,21 @@ std::string describe_data(const DataValue& v) {
       return std::string(buf, r.ptr);
     }
     case DataValue::String:
-      return "\"" + v.text + "\"";
+      return "\"" + v.text() + "\"";
     case DataValue::Bool:
       return v.number ? "true" : "false";
     case DataValue::List:
-      return "a list of " + std::to_string(v.items.size()) + " values";
+      return "a list of " + std::to_string(v.count()) + " values";
     case DataValue::Set:
-      return "a set of " + std::to_string(v.items.size()) + " values";
+      return "a set of " + std::to_string(v.count()) + " values";
     case DataValue::Keyed:
-      return "a keyed list of " + std::to_string(v.items.size()) + " entries";
+      return "a keyed list of " + std::to_string(v.items().size()) + " entries";
     case DataValue::Range:
-      return describe_data(v.items[0]) + ".." + describe_data(v.items[1]);
+      return describe_data(v.items()[0]) + ".." + describe_data(v.items()[1]);
     case DataValue::Tuple: {
       std::string s = "<";
-      for (size_t i = 0; i < v.items.size(); ++i) s += (i ? ", " : "") + describe_data(v.items[i]);
+      for (size_t i = 0; i < v.items().size(); ++i)
+        s += (i ? ", " : "") + describe_data(v.items()[i]);
       return s + ">";
     }
   }

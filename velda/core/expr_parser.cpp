@@ -188,10 +188,10 @@ ExprPtr ModelParser::primary() {
   int line = in_.line();
   switch (in_.peek()) {
     case Tok::NUMBER: {
-      const std::string& v = in_.next().value;
+      std::string_view v = in_.next().value;
       auto e = node(ExprKind::Number, line);
-      e->number = std::strtod(v.c_str(), nullptr);
-      e->is_int = v.find_first_of(".eE") == std::string::npos;
+      e->number = number_value(v);
+      e->is_int = written_as_int(v);
       return e;
     }
     case Tok::STRING_LITERAL: {

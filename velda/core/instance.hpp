@@ -9,6 +9,7 @@
 
 #include "velda/core/ast.hpp"
 #include "velda/core/data.hpp"
+#include "velda/core/grow_buffer.hpp"
 #include "velda/core/values.hpp"
 
 namespace velda::core {
@@ -21,10 +22,36 @@ struct Symbol {
   SetPtr set;                // a set or a range
   std::vector<SetPtr> dims;  // an array or an indexed variable
   std::vector<long> strides;
-  std::vector<Value> data;    // an array's elements, last index fastest
-  std::vector<char> present;  // which elements the data gives
-  long col_base = -1;         // a variable's first column
-  long count = 1;             // elements of an array or columns of a variable
+  // An array's elements, last index fastest. A numeric array keeps only its numbers, and
+  // `present` says how each one reads back; any other array keeps whole values in `data`.
+  std::vector<Value> data;
+  std::vector<double> numbers;
+  std::vector<char> present;  // 0 for an element the data does not give
+  bool is_array() const { return !present.empty(); }
+  Value element(long p) const {
+    switch (present[p]) {
+      case kNumber:
+        return Value::number(numbers[p], false);
+      case kWhole:
+        return Value::number(numbers[p], true);
+      case kBool:
+        return Value::boolean(numbers[p] != 0);
+      default:
+        return data[p];
+    }
+  }
+  void set_element(long p, const Value& v) {
+    if (numbers.empty()) {
+      data[p] = v;
+      present[p] = kValue;
+    } else {
+      numbers[p] = v.num;
+      present[p] = v.kind == Value::Bool ? kBool : v.is_int ? kWhole : kNumber;
+    }
+  }
+  enum : char { kAbsent, kValue, kNumber, kWhole, kBool };
+  long col_base = -1;  // a variable's first column
+  long count = 1;      // elements of an array or columns of a variable
 };
 
 // Rows are kept row by row while they are built; `to_columns` turns them into the
@@ -36,8 +63,9 @@ struct LinearModel {
   double obj_constant = 0;
   bool maximize = false;
   std::vector<long> row_start{0};
-  std::vector<int> row_cols;
-  std::vector<double> row_vals, row_lb, row_ub;
+  GrowBuffer<int> row_cols;
+  GrowBuffer<double> row_vals;
+  std::vector<double> row_lb, row_ub;
   std::string infeasible;  // a constraint without variables that cannot hold, when any
   long nrows() const { return static_cast<long>(row_lb.size()); }
   long nonzeros() const { return static_cast<long>(row_vals.size()); }
@@ -105,6 +133,9 @@ class Instance {
   bool less(const Value& a, const Value& b, const Expr& where);
   long position(const Expr& e);
   void lin(const Expr& e, double coef);
+  // Adds a term of `lin` to the row being built (merged with an earlier term of its column)
+  // or, while the objective is built, to the objective.
+  void term(int col, double coef);
   template <class F>
   void iterate(const Scope& s, size_t k, F& f);
 
@@ -114,10 +145,13 @@ class Instance {
   std::vector<Symbol> syms_;
   std::vector<Value> env_;
   LinearModel lp_;
-  // the row being built
+  // the row being built: one term per column; `mark_` holds each column's place in it
   std::vector<std::pair<int, double>> terms_;
   double constant_ = 0;
   std::vector<int> mark_;
+  bool to_objective_ = false;
+  std::vector<int>* objective_order_ = nullptr;  // when set, the objective's columns in the
+                                                 // order their first terms came
   // forall labels and index values around the constraint being built
   std::vector<std::string> labels_;
   std::vector<Value> path_;

@@ -1,4 +1,5 @@
 // Instantiation: declarations in order, then the objective and the constraints.
+#include <algorithm>
 #include <cmath>
 
 #include "velda/core/errors.hpp"
@@ -61,8 +62,13 @@ void Instance::make_dims(size_t i) {
   for (size_t k = d.dims.size(); k-- > 1;)
     s.strides[k - 1] = s.strides[k] * static_cast<long>(s.dims[k]->size());
   if (!d.dims.empty() && d.kind == DeclKind::Param) {
-    s.data.assign(static_cast<size_t>(s.count), Value{});
-    s.present.assign(static_cast<size_t>(s.count), 0);
+    int tuple_decl = -1;
+    Type t = declared_type(*model_, d, &tuple_decl);
+    if (t == Type::Int || t == Type::Num || t == Type::Bool)
+      s.numbers.assign(static_cast<size_t>(s.count), 0.0);
+    else
+      s.data.assign(static_cast<size_t>(s.count), Value{});
+    s.present.assign(static_cast<size_t>(s.count), Symbol::kAbsent);
   }
 }
 
@@ -118,17 +124,31 @@ void Instance::declare_dvar(size_t i) {
   lp_.obj.resize(lp_.ncols, 0.0);
 }
 
+// Terms go straight into the objective's coefficients: an objective over every column would
+// otherwise be held twice.
 void Instance::objective() {
   if (!model_->objective.present) return;
-  terms_.clear();
-  constant_ = 0;
-  lin(*model_->objective.expr, 1.0);
   const int line = model_->objective.line;
-  for (const auto& [col, coef] : terms_) lp_.obj[col] += coef;
-  for (const auto& [col, coef] : terms_)
-    if (!solver_number(lp_.obj[col]))
-      throw SemanticError(line,
-                          number_limit_message("a coefficient of the objective", lp_.obj[col]));
+  auto add_terms = [&] {
+    constant_ = 0;
+    to_objective_ = true;
+    lin(*model_->objective.expr, 1.0);
+    to_objective_ = false;
+  };
+  add_terms();
+  if (!std::all_of(lp_.obj.begin(), lp_.obj.end(), solver_number)) {
+    // Name the coefficient whose first term came first: build once more, noting the order.
+    std::fill(lp_.obj.begin(), lp_.obj.end(), 0.0);
+    std::vector<int> order;
+    objective_order_ = &order;
+    add_terms();
+    objective_order_ = nullptr;
+    for (int col : order) mark_[col] = -1;
+    for (int col : order)
+      if (!solver_number(lp_.obj[col]))
+        throw SemanticError(line,
+                            number_limit_message("a coefficient of the objective", lp_.obj[col]));
+  }
   if (!solver_number(constant_))
     throw SemanticError(line, number_limit_message("the constant of the objective", constant_));
   lp_.obj_constant = constant_;
@@ -167,6 +187,22 @@ std::string Instance::row_what(const Constraint& c) const {
   return label.empty() ? "the constraint" : "the constraint " + label;
 }
 
+void Instance::term(int col, double coef) {
+  int& at = mark_[col];
+  if (to_objective_) {
+    if (objective_order_ && at < 0) {
+      at = 0;
+      objective_order_->push_back(col);
+    }
+    lp_.obj[col] += coef;
+  } else if (at >= 0) {
+    terms_[at].second += coef;  // a repeated column: one term, in the place of its first
+  } else {
+    at = static_cast<int>(terms_.size());
+    terms_.emplace_back(col, coef);
+  }
+}
+
 void Instance::add_row(const Constraint& c) {
   terms_.clear();
   constant_ = 0;
@@ -193,19 +229,6 @@ void Instance::add_row(const Constraint& c) {
   for (double b : {lb, ub})  // an infinite bound here is the side that the row leaves open
     if (std::isfinite(b) && !solver_number(b))
       throw SemanticError(c.line, number_limit_message("a bound of " + row_what(c), b));
-  // merge repeated columns
-  size_t n = 0;
-  for (size_t k = 0; k < terms_.size(); ++k) {
-    auto [col, coef] = terms_[k];
-    int& at = mark_[col];
-    if (at >= 0) {
-      terms_[at].second += coef;
-    } else {
-      at = static_cast<int>(n);
-      terms_[n++] = terms_[k];
-    }
-  }
-  terms_.resize(n);
   size_t kept = 0;
   for (const auto& [col, coef] : terms_) {
     mark_[col] = -1;
@@ -252,20 +275,24 @@ void Instance::for_each_column(const std::function<void(const std::string&, long
   }
 }
 
+// Counts the entries of each column, then places every row's entries, using the column
+// starts themselves as the cursors; a last shift puts the starts back.
 Columns to_columns(const LinearModel& lp) {
   Columns c;
-  c.start.assign(static_cast<size_t>(lp.ncols) + 1, 0);
-  for (int col : lp.row_cols) ++c.start[col + 1];
-  for (long j = 0; j < lp.ncols; ++j) c.start[j + 1] += c.start[j];
+  const size_t ncols = static_cast<size_t>(lp.ncols);
+  c.start.assign(ncols + 1, 0);
+  for (int col : lp.row_cols) ++c.start[static_cast<size_t>(col) + 1];
+  for (size_t j = 0; j < ncols; ++j) c.start[j + 1] += c.start[j];
   c.index.resize(lp.row_cols.size());
   c.value.resize(lp.row_cols.size());
-  std::vector<int> next(c.start.begin(), c.start.end() - 1);
   for (long r = 0; r < lp.nrows(); ++r)
     for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
-      int at = next[lp.row_cols[k]]++;
+      int at = c.start[static_cast<size_t>(lp.row_cols[k])]++;
       c.index[at] = static_cast<int>(r);
       c.value[at] = lp.row_vals[k];
     }
+  for (size_t j = ncols; j > 0; --j) c.start[j] = c.start[j - 1];
+  c.start[0] = 0;
   return c;
 }
 

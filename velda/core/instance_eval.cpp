@@ -79,13 +79,13 @@ Value Instance::eval(const Expr& e) {
     case ExprKind::Index: {
       const Symbol& s = syms_[e.sym];
       long p = position(e);
-      if (s.data.empty()) throw SemanticError(e.line, "'" + e.text + "' is not a parameter array");
+      if (!s.is_array()) throw SemanticError(e.line, "'" + e.text + "' is not a parameter array");
       if (!s.present[p]) {
         std::string name = e.text;
         for (const auto& a : e.args) name += "[" + text(eval(*a)) + "]";
         throw DataError(e.line, "no data for " + name);
       }
-      return s.data[p];
+      return s.element(p);
     }
     case ExprKind::Field: {
       Value base = eval(*e.args[0]);
@@ -213,10 +213,10 @@ void Instance::lin(const Expr& e, double coef) {
   }
   switch (e.kind) {
     case ExprKind::Name:
-      terms_.emplace_back(static_cast<int>(syms_[e.sym].col_base), coef);
+      term(static_cast<int>(syms_[e.sym].col_base), coef);
       return;
     case ExprKind::Index:
-      terms_.emplace_back(static_cast<int>(syms_[e.sym].col_base + position(e)), coef);
+      term(static_cast<int>(syms_[e.sym].col_base + position(e)), coef);
       return;
     case ExprKind::Neg:
       lin(*e.args[0], -coef);

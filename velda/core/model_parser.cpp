@@ -18,8 +18,9 @@ std::shared_ptr<ModelAst> ModelParser::parse() {
       case Tok::MINIMIZE:
       case Tok::MAXIMIZE:
         if (m->objective.present)
-          in_.fail_here("Expected one objective, found a second one ('" + in_.token().value +
-                        "'; the first is on line " + std::to_string(m->objective.line) + ")");
+          in_.fail_here("Expected one objective, found a second one ('" +
+                        std::string(in_.token().value) + "'; the first is on line " +
+                        std::to_string(m->objective.line) + ")");
         objective(*m);
         break;
       case Tok::SUBJECT_TO:
@@ -66,7 +67,7 @@ void ModelParser::declaration(ModelAst& m) {
     }
     default:
       if (scalar_type(k)) {
-        std::string type = in_.next().value;
+        std::string type(in_.next().value);
         return param_decl(m, false, type, line);
       }
       in_.fail("a declaration, 'minimize', 'maximize' or 'subject to'", "");

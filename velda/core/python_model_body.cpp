@@ -216,7 +216,7 @@ class BodyWriter {
     for (long p = 0; p < s.count; ++p) {
       if (s.present[p]) {
         std::string key = key_of(s, at);
-        items.push_back((at.size() > 1 ? "(" + key + ")" : key) + ": " + value(s.data[p]));
+        items.push_back((at.size() > 1 ? "(" + key + ")" : key) + ": " + value(s.element(p)));
       }
       for (size_t k = at.size(); k-- > 0;) {
         if (++at[k] < s.dims[k]->size()) break;

@@ -1,18 +1,21 @@
 // Turns model or data text into tokens whose `value` is the exact source text.
 #include "velda/core/scanner.hpp"
 
-#include <cctype>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 namespace velda::core {
 namespace {
 
+// ASCII letters, digits and '_' only: a byte of a UTF-8 character never starts or continues
+// a name, whatever the process locale says.
 bool is_name_start(unsigned char c) {
-  return std::isalpha(c) || c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 bool is_name_char(unsigned char c) {
-  return std::isalnum(c) || c == '_';
+  return is_name_start(c) || (c >= '0' && c <= '9');
 }
 bool is_digit(unsigned char c) {
   return c >= '0' && c <= '9';
@@ -85,7 +88,15 @@ long tk_units(const char* begin, const char* end) {
   return n;
 }
 
-std::string unquote(const std::string& literal) {
+double number_value(std::string_view text) {
+  double d = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+  if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return d;
+  // Overflow and underflow: strtod gives infinity or the nearest value, as a model expects.
+  return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+std::string unquote(std::string_view literal) {
   std::string out;
   for (size_t i = 1; i + 1 < literal.size(); ++i) {
     char c = literal[i];
@@ -122,8 +133,8 @@ bool Scanner::next(Token& t) {
 
   auto emit = [&](Tok kind, const char* start, const char* stop, int start_line) {
     tk_ += tk_units(counted_, start);
-    t.type = tok_name(kind);
-    t.value.assign(start, stop);
+    t.type = tok_name_view(kind);
+    t.value = std::string_view(start, static_cast<size_t>(stop - start));
     t.index = tk_;
     t.lineno = start_line;
     t.kind = kind;

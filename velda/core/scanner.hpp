@@ -2,6 +2,7 @@
 // The scanner shared by the model lexer and the data lexer: the two differ only in their
 // keywords.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "velda/core/velda_core.hpp"
@@ -31,7 +32,15 @@ class Scanner {
 std::vector<Token> scan(const std::string& code, ScanMode mode);
 
 // The text of a string literal token: quotes removed, \n \t \" \\ resolved.
-std::string unquote(const std::string& literal);
+std::string unquote(std::string_view literal);
+
+// The value of a NUMBER token, read from the token alone (the text after it is not looked
+// at); a value beyond the range of a double is infinite, as strtod gives it.
+double number_value(std::string_view text);
+// Whether a NUMBER token is written as a whole number: no '.', no exponent.
+inline bool written_as_int(std::string_view text) {
+  return text.find_first_of(".eE") == std::string_view::npos;
+}
 
 // Width of a UTF-8 byte range in Tk units: one per character, two for a character outside
 // the Basic Multilingual Plane.

@@ -17,7 +17,7 @@ TokenCursor::TokenCursor(const std::vector<Token>& tokens) : toks_(tokens) {
 
 std::string describe_found(const Token* t, Tok kind) {
   if (!t) return "the end of the text";
-  std::string v = kind == Tok::SUBJECT_TO ? "subject to" : t->value;
+  std::string v(kind == Tok::SUBJECT_TO ? std::string_view("subject to") : t->value);
   if (v.size() > 40) v = v.substr(0, 37) + "...";
   return "'" + v + "'";
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -70,13 +71,16 @@ enum class Tok : unsigned char {
 
 // The name of a kind ("DVAR", "SEMI", ...), and the kind of a name (Unknown when none).
 const char* tok_name(Tok kind);
-Tok tok_from_name(const std::string& name);
+std::string_view tok_name_view(Tok kind);
+Tok tok_from_name(std::string_view name);
 
-// One lexer token. `value` is the exact source text; `index` is the offset of its first
-// character in Tk units (a character outside the Basic Multilingual Plane counts as two).
+// One lexer token. `value` is the exact source text, seen in place: the text that was
+// tokenized must outlive its tokens. `type` names the kind. `index` is the offset of the
+// first character in Tk units (a character outside the Basic Multilingual Plane counts as
+// two).
 struct Token {
-  std::string type;
-  std::string value;
+  std::string_view type;
+  std::string_view value;
   long index = 0;
   int lineno = 1;
   Tok kind = Tok::Unknown;  // the kind of `type`; Unknown means "look it up by `type`"
@@ -108,9 +112,11 @@ class ParseError : public SyntaxError {
 struct ModelAst;  // defined by the parser
 struct DataSet;   // defined by the data parser
 
+// The tokens see into `code`, so a temporary text is refused.
 class RIRLexer {
  public:
   std::vector<Token> tokenize(const std::string& code);
+  std::vector<Token> tokenize(std::string&& code) = delete;
 };
 
 class RIRParser {
@@ -121,6 +127,7 @@ class RIRParser {
 class RIRDataLexer {
  public:
   std::vector<Token> tokenize(const std::string& code);
+  std::vector<Token> tokenize(std::string&& code) = delete;
 };
 
 class RIRDataParser {
