@@ -147,9 +147,8 @@ void Instance::bind(size_t i) {
     if (v.kind != DataValue::Set && v.kind != DataValue::List)
       throw DataError(v.line,
                       "'" + d.name + "' is a set: give it as {...}, found " + describe_data(v));
-    v.for_each_item([&](const DataValue& item, size_t) {
-      set->add(convert(item, t, td, "an element of '" + d.name + "'"));
-    });
+    const std::string what = "an element of '" + d.name + "'";
+    v.for_each_item([&](const DataValue& item, size_t) { set->add(convert(item, t, td, what)); });
     s.set = std::move(set);
     return;
   }
@@ -157,16 +156,14 @@ void Instance::bind(size_t i) {
     s.value = convert(v, t, td, "'" + d.name + "'");
     return;
   }
-  fill(i, 0, v, 0);
+  fill(i, 0, v, 0, ElementRule{t, td, "an element of '" + d.name + "'"});
 }
 
-void Instance::fill(size_t i, size_t dim, const DataValue& v, long base) {
+void Instance::fill(size_t i, size_t dim, const DataValue& v, long base, const ElementRule& rule) {
   const Decl& d = model_->decls[i];
   Symbol& s = syms_[i];
   if (dim == s.dims.size()) {
-    int td = -1;
-    Type t = declared_type(*model_, d, &td);
-    s.set_element(base, convert(v, t, td, "an element of '" + d.name + "'"));
+    s.set_element(base, convert(v, rule.type, rule.tuple_decl, rule.what));
     return;
   }
   const SetObj& set = *s.dims[dim];
@@ -176,7 +173,7 @@ void Instance::fill(size_t i, size_t dim, const DataValue& v, long base) {
       throw DataError(v.line, "'" + d.name + "' needs " + std::to_string(set.size()) + " values" +
                                   where + ", found " + std::to_string(v.count()));
     v.for_each_item([&](const DataValue& item, size_t k) {
-      fill(i, dim + 1, item, base + static_cast<long>(k) * s.strides[dim]);
+      fill(i, dim + 1, item, base + static_cast<long>(k) * s.strides[dim], rule);
     });
     return;
   }
@@ -187,7 +184,7 @@ void Instance::fill(size_t i, size_t dim, const DataValue& v, long base) {
       if (p < 0)
         throw DataError(v.keys()[k].line, "key " + describe_data(v.keys()[k]) + " of '" + d.name +
                                               "' is not in its index set" + where);
-      fill(i, dim + 1, v.items()[k], base + p * s.strides[dim]);
+      fill(i, dim + 1, v.items()[k], base + p * s.strides[dim], rule);
     }
     return;
   }

@@ -117,7 +117,13 @@ class Instance {
   void bind(size_t i);
   Value convert(const DataValue& v, Type t, int tuple_decl, const std::string& what);
   Value key_value(const DataValue& v, const SetObj& set, const std::string& what);
-  void fill(size_t i, size_t dim, const DataValue& v, long base);
+  // what every element of one array becomes, and how a message names one
+  struct ElementRule {
+    Type type;
+    int tuple_decl;
+    std::string what;
+  };
+  void fill(size_t i, size_t dim, const DataValue& v, long base, const ElementRule& rule);
   void fill_literal(size_t i, size_t dim, const Expr& e, long base);
   Value checked(const Value& v, Type t, int tuple_decl, int line, const std::string& what);
 
