@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "base/text.hpp"
 
@@ -37,8 +37,13 @@ class ObjectIndex {
   Json& add(const std::string& key, Json value);
 
  private:
+  // Open addressing over member positions: the index holds no copy of a key.
+  std::size_t slot_of(std::string_view key) const;
+  void insert_position(std::size_t position);
+
   Json& object_;
-  std::unordered_map<std::string, std::size_t> at_;
+  std::vector<std::size_t> slots_;  // member position + 1; 0 marks a free slot
+  std::size_t used_ = 0;
 };
 
 }  // namespace base

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +149,19 @@ bool is_write_temporary(const std::string& name, const std::string& base_name) {
 
 }  // namespace
 
+namespace {
+
+// Backs a large buffer with 2 MB pages where the system offers them on request: filling a
+// 200 MB buffer page by page costs 50,000 page faults, each of them slow on a virtual machine.
+void ask_for_huge_pages(void* data, std::size_t size) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 std::string read_file(const std::string& path, std::size_t limit) {
   // Non-blocking, so opening a FIFO without a writer returns at once; it is refused below.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -160,19 +174,29 @@ std::string read_file(const std::string& path, std::size_t limit) {
   }
   if (!S_ISREG(st.st_mode)) throw IOError("Not a regular file: '" + path + "'");
   if (static_cast<std::uintmax_t>(st.st_size) > limit) too_large(path, limit);
+  // Read straight into a buffer of the file's size, then check for the end with a small read:
+  // a file that grew meanwhile is appended to.
+  const auto size = static_cast<std::size_t>(st.st_size);
   std::string out;
-  out.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
+  out.reserve(size);
+  ask_for_huge_pages(out.data(), out.capacity());
+  out.resize(size);
+  std::size_t have = 0;
+  char more[65536];
   while (true) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    char* into = have < size ? out.data() + have : more;
+    std::size_t room = have < size ? size - have : sizeof more;
+    ssize_t n = ::read(fd.get(), into, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(path);
     }
     if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    if (out.size() > limit) too_large(path, limit);  // it grew while we read
+    if (into == more) out.append(more, static_cast<std::size_t>(n));
+    have += static_cast<std::size_t>(n);
+    if (have > limit) too_large(path, limit);  // it grew while we read
   }
+  out.resize(have);
   return out;
 }
 

@@ -186,8 +186,9 @@ int main(int argc, char** argv) {
   std::printf("  added per session: %.1f us at 10,000, %.1f us at 100,000\n", per_10k * 1e6,
               per_100k * 1e6);
 
-  std::printf("TARGET startup_vs_wish %.2f 1.30 ratio %s\n", q.median, verdict(q.median <= 1.3));
-  std::printf("TARGET startup_100000_sessions %.2f 2.00 s %s\n", medians[3],
+  std::printf("TARGET startup_first_frame_vs_wish %.2f 1.3 ratio %s\n", q.median,
+              verdict(q.median <= 1.3));
+  std::printf("TARGET startup_100000_sessions %.2f 2 s %s\n", medians[3],
               verdict(medians[3] <= 2.0));
   std::printf("TARGET startup_history_linear %.2f 1.50 ratio %s\n", growth, verdict(growth <= 1.5));
   return 0;

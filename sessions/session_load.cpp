@@ -53,9 +53,10 @@ std::string as_text(const Json& value) {
   return value.is_string() ? value.get<std::string>() : base::str(value);
 }
 
-// A snapshot field: a text unchanged, an empty value as "", anything else in its text form.
-std::string snapshot_field(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
+// A snapshot field: a text unchanged (moved out of the parsed state), an empty value as "",
+// anything else in its text form.
+std::string snapshot_field(Json& value) {
+  if (value.is_string()) return std::move(value.get_ref<std::string&>());
   return base::truthy(value) ? base::str(value) : std::string();
 }
 
@@ -84,12 +85,12 @@ RestoredTables restore_tables(Json& state) {
   if (!state.is_object()) throw base::ValueError("the session state is not a mapping");
   RestoredTables t;
   t.sessions = table_member(state, "output_sessions");
-  if (const Json* value = member(state, "output_session_ids"); value && base::truthy(*value)) {
-    if (!value->is_array()) throw base::ValueError("'output_session_ids' is not a list");
-    t.ids.reserve(value->size());
-    for (const Json& id : *value) {
+  if (auto it = state.find("output_session_ids"); it != state.end() && base::truthy(*it)) {
+    if (!it->is_array()) throw base::ValueError("'output_session_ids' is not a list");
+    t.ids.reserve(it->size());
+    for (Json& id : *it) {
       if (!id.is_string()) throw base::ValueError("a session id is not text");
-      t.ids.push_back(id.get<std::string>());
+      t.ids.push_back(std::move(id.get_ref<std::string&>()));
     }
   }
   t.display = table_member(state, "output_session_display");
@@ -98,11 +99,13 @@ RestoredTables restore_tables(Json& state) {
   for (Json* table : {&t.display, &t.label, &t.timestamp}) drop_non_text(*table);
 
   t.artifacts = Json::object();
-  if (const Json* value = member(state, "output_session_artifacts");
-      value && base::truthy(*value)) {
-    if (!value->is_object()) throw base::ValueError("'output_session_artifacts' is not a mapping");
-    // The parsed object has each key once, so the records are appended without a search.
-    for (const auto& [sid, entry] : value->items()) {
+  if (auto found = state.find("output_session_artifacts");
+      found != state.end() && base::truthy(*found)) {
+    if (!found->is_object()) throw base::ValueError("'output_session_artifacts' is not a mapping");
+    // The parsed object has each key once, so the records are appended without a search; their
+    // texts are moved out of the parsed state, which is not read for them again.
+    t.artifacts.get_ref<Json::object_t&>().reserve(found->size());
+    for (auto& [sid, entry] : found->items()) {
       if (!entry.is_object()) continue;
       Json record = Json::object();
       for (const char* field : {"model_text", "data_text"})

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json.hpp"
+#include "base/json_split.hpp"
 
 TEST(OrderedJson, ParseKeepsOrderKindsAndLastValueOfARepeatedKey) {
   const char* text =
@@ -56,4 +57,63 @@ TEST(OrderedJson, ObjectIndexFindsAndAddsMembersInPlace) {
   base::Json none;
   base::ObjectIndex(none).add("only", true);
   EXPECT_EQ(none.dump(), R"({"only":true})");
+}
+
+TEST(JsonSplit, MembersAreFoundWhateverTheirStringsHold) {
+  auto keys_and_values = [](std::string_view text) {
+    std::vector<std::string> out;
+    auto members = base::split_object_members(text);
+    if (!members) return std::vector<std::string>{"<none>"};
+    for (const auto& m : *members) out.push_back(std::string(m.key) + "=" + std::string(m.value));
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(keys_and_values(" {} "), V{});
+  EXPECT_EQ(keys_and_values(R"({"a": 1 , "b":{"c":[1,{"d":"}"}]}})"),
+            (V{R"("a"=1)", R"("b"={"c":[1,{"d":"}"}]})"}));
+  // A quotation mark after an odd number of backslashes belongs to the string.
+  EXPECT_EQ(keys_and_values(R"({"k\"}": "a\\", "x": "b\\\",]}"})"),
+            (V{R"("k\"}"="a\\")", R"("x"="b\\\",]}")"}));
+  for (const char* bad : {"[1]", R"({"a":1,})", R"({"a":1} x)", R"({"a":})", R"({"a":[1})",
+                          R"({"a":"1)", R"({"a" 1})", "{", ""})
+    EXPECT_EQ(keys_and_values(bad), V{"<none>"}) << bad;
+}
+
+// Large documents are read in parts on several threads; the result and the verdict must be
+// those of reading them whole.
+TEST(OrderedJson, LargeDocumentsReadInPartsGiveTheSameValuesAndVerdicts) {
+  const std::string filler(2000, 'x');
+  base::Json expected = base::Json::object();
+  std::string text = "{\"first\": 1, \"sessions\": {";
+  const int n = 5000;  // about 10 MB, so the sessions member spans several parts
+  base::Json sessions = base::Json::object();
+  for (int i = 0; i < n; ++i) {
+    std::string key = "s" + std::to_string(i);
+    std::string value = "t\\\"{[,\\\\" + std::to_string(i) + filler;
+    text += (i ? ",\"" : "\"") + key + "\": \"" + value + "\"";
+    base::append_member(sessions, key, "t\"{[,\\" + std::to_string(i) + filler);
+  }
+  // A key repeated far apart (in another part) keeps its first place and takes the last value.
+  text += ",\"s7\": [1, {\"a\": null}, -2.5]}, \"first\": \"again\", \"deep\": ";
+  *base::ObjectIndex(sessions).find("s7") = base::parse_json(R"([1, {"a": null}, -2.5])");
+  auto nested = [](std::size_t depth) {
+    return std::string(depth, '[') + "0" + std::string(depth, ']');
+  };
+  text += nested(base::kMaxJsonDepth - 1) + "}";
+  base::append_member(expected, "first", "again");
+  base::append_member(expected, "sessions", sessions);
+  base::append_member(expected, "deep", base::parse_json(nested(base::kMaxJsonDepth - 1)));
+
+  base::Json parsed = base::parse_json(text);
+  EXPECT_EQ(parsed.dump(), expected.dump());
+
+  // Nesting one level deeper than the limit allows, a bad byte in a late part, or text after
+  // the object: each makes the whole text malformed, as when it is read whole.
+  std::string too_deep = text;
+  too_deep.replace(too_deep.rfind(nested(base::kMaxJsonDepth - 1)),
+                   nested(base::kMaxJsonDepth - 1).size(), nested(base::kMaxJsonDepth));
+  std::string bad_byte = text;
+  bad_byte[text.size() / 2 + text.substr(text.size() / 2).find(filler)] = '\x01';
+  for (const std::string& broken : {too_deep, bad_byte, text + " x"})
+    EXPECT_THROW(base::parse_json(broken), nlohmann::json::parse_error);
 }
