@@ -172,6 +172,10 @@ inline Started start_program(const std::vector<std::string>& argv) {
   return {pid, fds[0]};
 }
 
+// A deadline far beyond a normal run's second or two: only a hang reaches it, even in the
+// sanitizer build on a loaded two-core machine.
+constexpr int kHangSeconds = 120;
+
 // Runs a program with its arguments (no shell) and collects what it prints.
 inline ProgramRun run_program(const std::vector<std::string>& argv, int seconds = 60) {
   return finish_program(start_program(argv), seconds);

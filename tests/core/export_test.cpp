@@ -139,10 +139,10 @@ TEST(Export, IntegerModelsWithoutFiniteRelaxationGetOneExactStatus) {
   }
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
-    auto r = core_test::solve_text_in_child(c.model, "", 20);
+    auto r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
     EXPECT_EQ(r["status"], c.status) << c.model;
     EXPECT_TRUE(r["objective_value"].is_null()) << c.model;
-    auto run = core_test::finish_program(programs[i], 30);
+    auto run = core_test::finish_program(programs[i], core_test::kHangSeconds);
     ASSERT_FALSE(run.timed_out) << c.model;
     ASSERT_EQ(run.exit_code, 0) << c.model << "\n" << run.output;
     Printed p = read_output(run.output);

@@ -109,13 +109,41 @@ TEST(Solve, ReportsInfeasibleAndUnboundedModels) {
   }
 }
 
+// Integer models with no integer point whose columns have no finite bound, which used to keep
+// the search branching for ever. Each solve runs in a child with a deadline.
+TEST(Solve, OpenIntegerModelsWithoutIntegerPointEndInfeasible) {
+  const std::vector<std::string> models = {
+      // one row over integer columns only: its gcd rules it out
+      "dvar int+ x; dvar int+ y; minimize x; subject to { 2 * x - 2 * y == 1; }",
+      "dvar int x; dvar int y; minimize x; subject to { 2 * x - 2 * y == 1; }",
+      "dvar int x; dvar int y; minimize x - y; subject to { 2 * x - 2 * y == 1; }",
+      "dvar int+ x; dvar int+ y; minimize x; subject to { 10000000 * x - 10000000 * y == 5; }",
+      "dvar int x; dvar int y; dvar int z; minimize x + y + z;\n"
+      "subject to { x + y + z >= 0; 2 * x + 4 * y + 6 * z == 3; }",
+      // no single row rules it out: x + y odd and x - y even, or a continuous column fixed at 0
+      "dvar int+ x; dvar int+ y; dvar int+ z; dvar int+ w; minimize x;\n"
+      "subject to { x + y - 2 * z == 1; x - y - 2 * w == 0; }",
+      "dvar int x; dvar int y; dvar int z; dvar int w; minimize x;\n"
+      "subject to { x >= 0; x + y - 2 * z == 1; x - y - 2 * w == 0; }",
+      "dvar int+ x; dvar int+ y; dvar float z; minimize x; subject to { 2 * x - 2 * y + z == 1; z "
+      "== "
+      "0; }",
+  };
+  for (const auto& model : models) {
+    ordered_json r = core_test::solve_text_in_child(model, "", 20);
+    EXPECT_EQ(r["status"], "infeasible") << model;
+    EXPECT_EQ(r["message"], "The model is infeasible: no point meets every constraint.") << model;
+    EXPECT_TRUE(r["objective_value"].is_null()) << model;
+  }
+}
+
 // A search for an integer point that cannot end within its limit: the solve ends all the same
 // and says that the answer stays open (no whole multiple of 1.5 lies within 0.2..0.3 of x).
 TEST(Solve, UndecidedIntegerModelEndsAndSaysSo) {
   ordered_json r = core_test::solve_text_in_child(
       "dvar int x; dvar int y; dvar float+ w; maximize w;\n"
       "subject to { x - 1.5 * y >= 0.2; x - 1.5 * y <= 0.3; w - x <= 0; }",
-      "", 20);
+      "", core_test::kHangSeconds);
   EXPECT_EQ(r["status"], "infeasible or unbounded");
   EXPECT_EQ(r["message"],
             "The model is infeasible or unbounded: the search for a feasible point stopped at "

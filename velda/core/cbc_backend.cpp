@@ -36,9 +36,10 @@ CbcModelPtr cbc_load(const LinearModel& lp) {
 
 namespace {
 
-// On integer columns without a finite bound CBC's search need not end: its preprocessing keeps
-// tightening their bounds, and a few hundred nodes deep its in-tree dives pass the node limit.
-// The feasibility search of such a model runs without preprocessing and stops at this limit.
+// On integer columns without a finite bound CBC's search need not end: with its preprocessing
+// on, an infeasible model keeps branching while every node tightens the columns' bounds a
+// little further, and a few hundred nodes deep its in-tree dives pass the node limit. Such
+// models are solved without preprocessing, and the feasibility search stops at this limit.
 constexpr int kOpenSearchNodes = 200;
 
 bool has_open_integer_column(const LinearModel& lp) {
@@ -47,22 +48,22 @@ bool has_open_integer_column(const LinearModel& lp) {
   return false;
 }
 
+// A model with open integer columns is loaded without CBC's preprocessing.
+CbcModelPtr cbc_load_for_search(const LinearModel& lp, bool open_integers) {
+  CbcModelPtr m = cbc_load(lp);
+  if (open_integers) Cbc_setParameter(m.get(), "preprocess", "off");
+  return m;
+}
+
 // Decides "infeasible or unbounded". The relaxation has no finite optimum, so the model is
 // unbounded exactly when it has a feasible point: a search with a zero objective looks for one
 // and stops at the first. A search cut off by its limit leaves the answer undecided.
-void decide_infeasible_or_unbounded(const LinearModel& lp, CbcOutcome& out) {
-  if (has_integer_row_without_point(lp)) {
-    out.status = "infeasible";
-    return;
-  }
-  CbcModelPtr m = cbc_load(lp);
+void decide_infeasible_or_unbounded(const LinearModel& lp, bool open_integers, CbcOutcome& out) {
+  CbcModelPtr m = cbc_load_for_search(lp, open_integers);
   Cbc_Model* cbc = m.get();
   for (int j = 0; j < static_cast<int>(lp.ncols); ++j) Cbc_setObjCoeff(cbc, j, 0.0);
   Cbc_setMaximumSolutions(cbc, 1);
-  if (has_open_integer_column(lp)) {
-    Cbc_setParameter(cbc, "preprocess", "off");
-    Cbc_setMaximumNodes(cbc, kOpenSearchNodes);
-  }
+  if (open_integers) Cbc_setMaximumNodes(cbc, kOpenSearchNodes);
   Cbc_solve(cbc);
   out.nodes += Cbc_getNodeCount(cbc);
   out.iterations += Cbc_getIterationCount(cbc);
@@ -82,7 +83,13 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
   CbcOutcome out;
   long nint = 0;
   for (char c : lp.is_int) nint += c;
-  CbcModelPtr m = cbc_load(lp);
+  // No search ends on a row whose integer columns cannot meet it, so it is looked for first.
+  if (nint > 0 && has_integer_row_without_point(lp)) {
+    out.status = "infeasible";
+    return out;
+  }
+  const bool open_integers = has_open_integer_column(lp);
+  CbcModelPtr m = cbc_load_for_search(lp, open_integers);
   Cbc_solve(m.get());
   Cbc_Model* cbc = m.get();
   out.nodes = Cbc_getNodeCount(cbc);
@@ -126,7 +133,8 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
     out.status = "error";
     out.detail = "CBC stopped without a solution and without proving infeasibility";
   }
-  if (out.status == "infeasible or unbounded") decide_infeasible_or_unbounded(lp, out);
+  if (out.status == "infeasible or unbounded")
+    decide_infeasible_or_unbounded(lp, open_integers, out);
   if (out.status != "optimal" && out.status != "feasible") {
     out.has_solution = false;  // no finite optimum to report
     out.x.clear();
