@@ -36,6 +36,7 @@ void VUZOVU::_build_genai_model_menus_async() {
   // It starts when the event loop first idles, after the window's map was asked for: its
   // first transfer loads libcurl and TLS, which would otherwise compete with the first frame.
   tk_->after_idle([this] {
+    if (_shutting_down) return;  // closed before the first idle turn: nothing to list
     std::thread([this] {
       Json found = Json::object();
       for (size_t i = 0; i < genai::PROVIDERS.size(); ++i) {

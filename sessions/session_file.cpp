@@ -75,12 +75,13 @@ void VUZOVU::_save_session() {
   }
   // A rewrite still running on the writer thread finishes first, so it cannot land later.
   if (_session_writer) _session_writer->wait();
-  // A file that failed to load is kept: no rewrite until it is moved aside.
-  if (_session_file_unreadable && !_move_damaged_session_file()) return;
+  if (!_move_damaged_session_file()) return;
   sessions::write_session_file(_session_file_path(), _session_state());
 }
 
 bool VUZOVU::_move_damaged_session_file() {
+  // A file that failed to load is kept: no rewrite until it is moved aside.
+  if (!_session_file_unreadable) return true;
   const std::string path = _session_file_path();
   std::error_code gone;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, gone))) {
@@ -104,7 +105,7 @@ void VUZOVU::_schedule_session_save() {
   if (_session_save_after_id && tk_->timer_pending(*_session_save_after_id)) return;
   _session_save_after_id = tk_->after(kSessionSaveDelayMs, [this] {
     _session_save_after_id.reset();
-    if (_session_file_unreadable && !_move_damaged_session_file()) return;
+    if (!_move_damaged_session_file()) return;
     if (!_session_writer)
       _session_writer = std::make_shared<sessions::SessionWriter>(sessions::write_session_file);
     _session_writer->submit(_session_file_path(), _session_state());

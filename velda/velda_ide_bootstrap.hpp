@@ -364,7 +364,8 @@ class VUZOVU {
   void _flush_session_save();
   // The session file failed to load: it is moved aside, never overwritten.
   bool _session_file_unreadable = false;
-  // Moves the unreadable session file aside and tells where; false when it is still there.
+  // Moves the session file aside, telling where, when it could not be read; true when nothing
+  // unreadable is left to overwrite.
   bool _move_damaged_session_file();
   // history actions
   struct RequestMenuCommands {
