@@ -23,8 +23,9 @@ class ProviderChatTest : public GenaiTest {
   ChatRequest with_images() {
     write(path("a.png"), png_bytes());
     write(path("b.jpg"), jpeg_bytes());
-    return {"m-1", "SYSTEM TEXT", "USER TEXT",
-            velda::genai::load_images({path("a.png"), path("b.jpg")})};
+    return {
+        "m-1", "SYSTEM TEXT", "USER TEXT",
+        velda::genai::load_images({path("a.png"), path("b.jpg")}, {{"image/png", "image/jpeg"}})};
   }
   std::string b64(const std::string& bytes) { return velda::genai::base64_encode(bytes); }
 };
@@ -164,6 +165,9 @@ TEST_F(ProviderChatTest, ImagesThatCannotBeSentFailClearly) {
   ASSERT_EQ(::truncate(path("big.png").c_str(), (20 << 20) + 1), 0);
   write(path("anim.gif"), "GIF89a" + std::string(20, '\0'));
   write(path("pic.webp"), std::string("RIFF\0\0\0\0WEBPVP8 ", 16));
+  // Sent as they are to a provider that takes them: recognised by their first bytes only.
+  const velda::genai::AcceptedImages takes_all{
+      {"image/png", "image/jpeg", "image/gif", "image/webp"}, true};
   struct Case {
     std::string file;
     std::string message;
@@ -175,13 +179,13 @@ TEST_F(ProviderChatTest, ImagesThatCannotBeSentFailClearly) {
   };
   for (const auto& c : cases) {
     try {
-      velda::genai::load_images({path(c.file)});
+      velda::genai::load_images({path(c.file)}, takes_all);
       ADD_FAILURE() << c.file;
     } catch (const ProviderError& e) {
       EXPECT_EQ(e.message(), c.message);
     }
   }
-  auto parts = velda::genai::load_images({path("anim.gif"), path("pic.webp")});
+  auto parts = velda::genai::load_images({path("anim.gif"), path("pic.webp")}, takes_all);
   EXPECT_EQ(parts[0].mime, "image/gif");
   EXPECT_EQ(parts[1].mime, "image/webp");
 }

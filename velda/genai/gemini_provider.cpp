@@ -17,6 +17,10 @@ class GeminiProvider : public Provider {
             env_or("GEMINI_BASE_URL", "https://generativelanguage.googleapis.com/v1beta"))) {}
   const char* label() const override { return "Gemini"; }
   bool configured() const override { return !key_.empty(); }
+  // Gemini also documents HEIC and HEIF, which are not among the kinds attached here.
+  AcceptedImages accepted_images() const override {
+    return {{"image/png", "image/jpeg", "image/webp"}, false};
+  }
 
   std::vector<std::string> list_models() const override {
     if (!configured()) return {};

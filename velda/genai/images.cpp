@@ -8,6 +8,7 @@
 #include "base/error.hpp"
 #include "base/paths.hpp"
 #include "base/text.hpp"
+#include "velda/genai/image_convert.hpp"
 #include "velda/genai/provider_error.hpp"
 
 namespace velda::genai {
@@ -18,10 +19,21 @@ std::string image_mime(std::string_view head) {
   if (starts("\xff\xd8\xff")) return "image/jpeg";
   if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
   if (head.size() >= 12 && starts("RIFF") && head.substr(8, 4) == "WEBP") return "image/webp";
+  if (starts("BM")) return "image/bmp";
+  // Little- and big-endian TIFF, and BigTIFF.
+  if (starts({"II*\0", 4}) || starts({"MM\0*", 4}) || starts({"II+\0", 4}) || starts({"MM\0+", 4}))
+    return "image/tiff";
   return "";
 }
 
-std::vector<ImagePart> load_images(const std::vector<std::string>& paths) {
+bool AcceptedImages::takes(const std::string& mime, bool animated) const {
+  for (const auto& m : mimes)
+    if (m == mime) return !animated || animated_gif;
+  return false;
+}
+
+std::vector<ImagePart> load_images(const std::vector<std::string>& paths,
+                                   const AcceptedImages& accepted) {
   std::vector<ImagePart> parts;
   for (const auto& path : paths) {
     ImagePart part;
@@ -41,6 +53,17 @@ std::vector<ImagePart> load_images(const std::vector<std::string>& paths) {
     if (bytes.size() > kMaxImageBytes) throw ProviderError(part.name + " is larger than 20 MB");
     part.mime = image_mime(bytes);
     if (part.mime.empty()) throw ProviderError(part.name + " is not a supported image");
+    const bool animated = part.mime == "image/gif" && gif_is_animated(bytes);
+    if (!accepted.takes(part.mime, animated)) {
+      try {
+        bytes = convert_to_png(bytes, part.mime);
+      } catch (const ImageDecodeError& e) {
+        throw ProviderError(part.name + " cannot be decoded: " + e.what());
+      }
+      if (bytes.size() > kMaxImageBytes)
+        throw ProviderError(part.name + " is larger than 20 MB as PNG");
+      part.mime = "image/png";
+    }
     part.bytes = bytes.size();
     part.base64 = base64_encode(bytes);
     parts.push_back(std::move(part));

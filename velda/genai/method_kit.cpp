@@ -30,7 +30,7 @@ MethodCall::MethodCall(const std::string& module_name, const PromptInput& prompt
     throw ProviderError("No GenAI model selected.");
   model_name_ = *options.model_name;
   provider_ = make_provider(*options.llm_provider);
-  if (prompt.is_mapping) images_ = load_images(prompt.images);
+  if (prompt.is_mapping) images_ = load_images(prompt.images, provider_->accepted_images());
 }
 
 void MethodCall::say(const std::string& line) const {

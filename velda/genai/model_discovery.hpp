@@ -12,7 +12,8 @@ std::vector<std::string> list_openai_models();
 // GEMINI_API_KEY, GEMINI_BASE_URL: every page of GET {base}/models; the names without the
 // "models/" prefix, only models that can generate content.
 std::vector<std::string> list_gemini_models();
-// OLLAMA_HOST (default http://127.0.0.1:11434): GET {host}/api/tags; no key needed.
+// OLLAMA_HOST (read as ollama_host.hpp says; default http://127.0.0.1:11434): GET
+// {host}/api/tags; no key needed.
 std::vector<std::string> list_ollama_models();
 
 }  // namespace velda::genai

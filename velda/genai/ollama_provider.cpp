@@ -1,4 +1,5 @@
 // Ollama: GET {host}/api/tags and POST {host}/api/chat without streaming; no key.
+#include "velda/genai/ollama_host.hpp"
 #include "velda/genai/provider_http.hpp"
 #include "velda/genai/providers.hpp"
 #include "velda/genai/transfers.hpp"
@@ -8,11 +9,10 @@ namespace {
 
 class OllamaProvider : public Provider {
  public:
-  OllamaProvider() : host_(trim_base(env_or("OLLAMA_HOST", "http://127.0.0.1:11434"))) {
-    if (host_.find("://") == std::string::npos) host_ = "http://" + host_;
-  }
+  OllamaProvider() : host_(ollama_base_url(env_or("OLLAMA_HOST", ""))) {}
   const char* label() const override { return "Ollama"; }
   bool configured() const override { return true; }
+  AcceptedImages accepted_images() const override { return {{"image/png", "image/jpeg"}, false}; }
 
   std::vector<std::string> list_models() const override {
     base::Json reply =

@@ -13,6 +13,9 @@ class OpenAIProvider : public Provider {
         base_(trim_base(env_or("OPENAI_BASE_URL", "https://api.openai.com/v1"))) {}
   const char* label() const override { return "OpenAI"; }
   bool configured() const override { return !key_.empty(); }
+  AcceptedImages accepted_images() const override {
+    return {{"image/png", "image/jpeg", "image/webp", "image/gif"}, false};
+  }
 
   std::vector<std::string> list_models() const override {
     if (!configured()) return {};

@@ -23,6 +23,8 @@ class Provider {
   virtual const char* label() const = 0;
   // Whether the provider can be called (its key is set; Ollama needs none).
   virtual bool configured() const = 0;
+  // The image forms its chat API documents; other images are sent to it as PNG.
+  virtual AcceptedImages accepted_images() const = 0;
   // The provider's model names in its order; nothing, and no call, when not configured.
   // Throws ProviderError.
   virtual std::vector<std::string> list_models() const = 0;
