@@ -205,3 +205,159 @@ TEST(Export, CompileErrorsAreTheModelsErrors) {
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(read_output(run.output).objective, "5.0") << run.output;
 }
+
+namespace {
+
+// The stand-in gurobipy (pure Python over SciPy) that the exported Gurobi programs run on.
+const std::string kStandIn = std::string(CORVANE_SOURCE_DIR) + "/tests/support/gurobipy_stand_in";
+
+std::vector<std::string> with_stand_in(std::vector<std::string> argv) {
+  argv.insert(argv.begin(), {"/usr/bin/env", "PYTHONPATH=" + kStandIn});
+  return argv;
+}
+
+// The printed outcome of a program against solve's result: status, objective, and the
+// solution's names in order.
+void expect_agrees(const Printed& p, const nlohmann::ordered_json& expected,
+                   const std::string& what) {
+  EXPECT_EQ(p.status, expected["status"].get<std::string>()) << what;
+  if (expected["objective_value"].is_null()) {
+    EXPECT_EQ(p.objective, "None") << what;
+  } else {
+    double obj = std::strtod(p.objective.c_str(), nullptr);
+    double want = expected["objective_value"].get<double>();
+    EXPECT_LE(std::fabs(obj - want), 1e-6 * std::max(1.0, std::fabs(want)))
+        << what << ": " << p.objective;
+  }
+  ASSERT_EQ(p.solution.size(), expected["solution"].size()) << what;
+  size_t k = 0;
+  for (auto it = expected["solution"].begin(); it != expected["solution"].end(); ++it, ++k)
+    EXPECT_EQ(p.solution[k].first, it.key()) << what;
+}
+
+}  // namespace
+
+TEST(GurobipyExport, ProgramOfEveryExampleAgreesWithSolve) {
+  TempDir dir;
+  std::vector<core_test::Started> programs;
+  for (const auto& name : core_test::example_names()) {
+    std::string base = core_test::examples_dir() + "/" + name;
+    std::string path =
+        dir.write(name + "_gurobi.py", compile(core_test::read_file(base + ".mod"),
+                                               core_test::read_file(base + ".dat"), "gurobi"));
+    programs.push_back(core_test::start_program(with_stand_in({kPython, path})));
+  }
+  for (size_t i = 0; i < programs.size(); ++i) {
+    const std::string& name = core_test::example_names()[i];
+    std::string base = core_test::examples_dir() + "/" + name;
+    auto expected = velda::core::solve(base + ".mod", base + ".dat", "gurobi");
+    auto run = core_test::finish_program(programs[i], core_test::kHangSeconds);
+    ASSERT_FALSE(run.timed_out) << name;
+    ASSERT_EQ(run.exit_code, 0) << name << "\n" << run.output;
+    expect_agrees(read_output(run.output), expected, name);
+  }
+}
+
+// Gurobi stores names as ASCII and refuses others; the program prints the model's own names.
+TEST(GurobipyExport, NamesOutsideAsciiReachGurobiEscapedAndPrintAsTheModelSpellsThem) {
+  const std::string model =
+      "{string} Cities = ...;\nfloat cost[Cities][Cities] = ...;\n"
+      "dvar float+ send[Cities][Cities];\ndvar int+ trucks in 0..5;\n"
+      "minimize sum(a in Cities, b in Cities) cost[a][b] * send[a][b] + trucks;\n"
+      "subject to {\n  forall(a in Cities) leave: sum(b in Cities) send[a][b] >= 2;\n"
+      "  trucks >= 1;\n}\n";
+  const std::string data =
+      "Cities = {\"Zürich\", \"東京\", \"Zurich\"};\n"
+      "cost = [[3, 1, 2], [4, 6, 5], [2, 2, 7]];\n";
+  TempDir dir;
+  std::string model_path = dir.write("m.mod", model);
+  std::string data_path = dir.write("m.dat", data);
+  auto expected = velda::core::solve(model_path, data_path, "gurobi");
+  ASSERT_EQ(expected["status"], "optimal") << expected.dump();
+  std::string path = dir.write("unicode_gurobi.py", compile(model, data, "gurobi"));
+  auto run = run_program(with_stand_in({kPython, path}));
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  Printed p = read_output(run.output);
+  expect_agrees(p, expected, "unicode");
+  bool saw = false;
+  for (const auto& [name, value] : p.solution) saw = saw || name == "send[Zürich][東京]";
+  EXPECT_TRUE(saw) << run.output;
+
+  // The names Gurobi was given: ASCII, and as many distinct ones as the model has.
+  std::string probe = dir.write(
+      "probe.py",
+      "import runpy, sys\n"
+      "g = runpy.run_path(sys.argv[1])\n"
+      "m = g['_model']\n"
+      "names = [v.VarName for v in m._vars] + [r[0] for r in m._rows]\n"
+      "print('ascii', all(n.isascii() for n in names))\n"
+      "print('distinct', len(set(names)) == len(names), len(names))\n"
+      "tricky = ['\\u00fc', '\\\\xfc', '\\\\u00fc', '\\\\\\u00fc', '\\U0001F600', '\\\\', '']\n"
+      "out = [g['_gurobi_name'](t) for t in tricky]\n"
+      "print('escapes', len(set(out)) == len(out) and all(o.isascii() for o in out))\n");
+  auto probed = run_program(with_stand_in({kPython, probe, path}));
+  ASSERT_EQ(probed.exit_code, 0) << probed.output;
+  EXPECT_NE(probed.output.find("ascii True"), std::string::npos) << probed.output;
+  EXPECT_NE(probed.output.find("distinct True 14"), std::string::npos) << probed.output;
+  EXPECT_NE(probed.output.find("escapes True"), std::string::npos) << probed.output;
+}
+
+// Gurobi answers "infeasible or unbounded" (status 4) where presolve's dual reductions apply;
+// the program solves again without them and reports what the window reports.
+TEST(GurobipyExport, InfeasibleOrUnboundedIsDecidedAsTheWindowDecidesIt) {
+  const std::vector<std::string> models = {
+      "dvar float+ x; maximize x; subject to { }",
+      "dvar float+ x; dvar float+ y; maximize x; subject to { y <= 4; }",
+      "dvar float+ x; maximize x; subject to { x >= 1; }",
+      "dvar float x; minimize x; subject to { }",
+      "dvar float+ x; dvar float+ y; maximize x; subject to { y <= -1; }",
+      "dvar float+ x; minimize x; subject to { x <= -1; }",
+      "range E = 1..0; dvar float+ x; minimize x; subject to { sum(i in E) x >= 1; }",
+      "dvar int+ x; dvar float+ y; maximize x; subject to { x - y <= 3; }",
+      "dvar boolean b[1..3]; dvar float+ w; maximize w;\n"
+      "subject to { b[1] + b[2] + b[3] == 2; w >= b[1]; }",
+      "dvar int x; dvar int y; maximize x + y; subject to { 2 * x - 2 * y == 1; }",
+      "dvar int+ x; dvar int+ y; dvar float+ w; maximize w;\n"
+      "subject to { 2 * x - 2 * y == 1; w <= x; }",
+      "dvar boolean b[1..3]; dvar float+ w; maximize w;\n"
+      "subject to { 2 * b[1] + 2 * b[2] + 2 * b[3] == 3; w >= b[1]; }",
+  };
+  TempDir dir;
+  std::vector<core_test::Started> programs;
+  for (size_t i = 0; i < models.size(); ++i) {
+    std::string path =
+        dir.write("case" + std::to_string(i) + ".py", compile(models[i], std::nullopt, "gurobi"));
+    programs.push_back(core_test::start_program(with_stand_in({kPython, path})));
+  }
+  for (size_t i = 0; i < models.size(); ++i) {
+    auto expected = core_test::solve_text_in_child(models[i], "", core_test::kHangSeconds);
+    auto run = core_test::finish_program(programs[i], core_test::kHangSeconds);
+    ASSERT_FALSE(run.timed_out) << models[i];
+    ASSERT_EQ(run.exit_code, 0) << models[i] << "\n" << run.output;
+    expect_agrees(read_output(run.output), expected, models[i]);
+  }
+}
+
+// The stand-in keeps the documented rules the fixes rely on, so a program without them fails.
+TEST(GurobipyExport, TheStandInKeepsGurobisDocumentedRules) {
+  TempDir dir;
+  std::string probe =
+      dir.write("rules.py",
+                "import gurobipy as gp\nfrom gurobipy import GRB\n"
+                "m = gp.Model()\n"
+                "try:\n    m.addVar(name='send[Z\\u00fcrich]')\n    print('ascii accepted')\n"
+                "except gp.GurobiError as e:\n    print('ascii refused:', e)\n"
+                "x = m.addVar()\n"
+                "print('defaults', x.LB, x.UB == GRB.INFINITY, x.VType == GRB.CONTINUOUS)\n"
+                "m.setObjective(x, GRB.MAXIMIZE)\nm.Params.OutputFlag = 0\nm.optimize()\n"
+                "print('status', m.Status)\n"
+                "m.Params.DualReductions = 0\nm.optimize()\nprint('status', m.Status)\n"
+                "try:\n    m.ObjVal\nexcept gp.GurobiError:\n    print('no ObjVal')\n");
+  auto run = run_program(with_stand_in({kPython, probe}));
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("ascii refused: Name 'send[Zürich]' contains a non-ASCII character"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("defaults 0.0 True True"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("status 4\nstatus 5\nno ObjVal"), std::string::npos) << run.output;
+}

@@ -19,12 +19,21 @@ _unmet = []  # constraints without variables that cannot hold
 _lsum = gp.quicksum
 
 
+def _gurobi_name(name):
+    """The name as Gurobi stores it, which must be ASCII: a backslash and every character
+    outside ASCII are escaped, so distinct names stay distinct. Printed names stay as the
+    model spells them."""
+    if name is None:
+        return ""
+    return name.replace("\\", "\\\\").encode("ascii", "backslashreplace").decode("ascii")
+
+
 def _var(name, lb, ub, integer):
     v = _model.addVar(
         lb=-GRB.INFINITY if lb == -math.inf else lb,
         ub=GRB.INFINITY if ub == math.inf else ub,
         vtype=GRB.INTEGER if integer else GRB.CONTINUOUS,
-        name=name,
+        name=_gurobi_name(name),
     )
     _columns.append((name, v, integer))
     return v
@@ -38,7 +47,7 @@ def _add_row(name, expr, lo, hi):
         if lo > 1e-9 or hi < -1e-9:
             _unmet.append(name)
         return
-    label = name if name is not None else ""
+    label = _gurobi_name(name)
     if lo == hi:
         _model.addLConstr(expr, GRB.EQUAL, lo, name=label)
     elif lo == -math.inf:
@@ -59,6 +68,11 @@ const char* kEpilogue = R"PY(
 _model.setObjective(gp.LinExpr() + _objective, GRB.MAXIMIZE if _sense == "maximize" else GRB.MINIMIZE)
 _model.Params.OutputFlag = 0
 _model.optimize()
+if _model.Status == GRB.INF_OR_UNBD and not _unmet:
+    # Presolve's dual reductions cannot tell infeasible from unbounded; without them Gurobi
+    # gives a definite answer.
+    _model.Params.DualReductions = 0
+    _model.optimize()
 
 _STATUS = {
     GRB.OPTIMAL: "optimal",
@@ -68,6 +82,17 @@ _STATUS = {
 }
 if _unmet:
     _status = "infeasible"
+elif _model.Status == GRB.UNBOUNDED:
+    # An improving ray says nothing of feasibility: the model is unbounded only when it has a
+    # point, which a solve with a zero objective looks for.
+    _model.setObjective(gp.LinExpr())
+    _model.optimize()
+    if _model.Status == GRB.INFEASIBLE:
+        _status = "infeasible"
+    elif _model.SolCount > 0:
+        _status = "unbounded"
+    else:
+        _status = "infeasible or unbounded"
 elif _model.Status in _STATUS:
     _status = _STATUS[_model.Status]
 else:

@@ -1,0 +1,353 @@
+"""A stand-in for the part of gurobipy that Corvane's exported programs use, solving with
+SciPy's milp (HiGHS), so the suite can run those programs without Gurobi.
+
+It keeps the documented behaviours an exported program depends on:
+- Model.addVar defaults: lb=0.0, ub=GRB.INFINITY, vtype=GRB.CONTINUOUS, name="".
+- Names are stored as ASCII strings: a variable or constraint name with a character outside
+  ASCII raises GurobiError, as the addVar/addLConstr documentation says.
+- ModelSense defaults to minimize; OutputFlag defaults to 1, and then optimize writes a log
+  to standard output; an unknown parameter raises GurobiError.
+- Status codes as GRB.Status documents them. With DualReductions at its default 1, a model
+  without a finite optimum ends with INF_OR_UNBD (4), since presolve's dual reductions cannot
+  tell infeasible from unbounded; with DualReductions 0 the answer is INFEASIBLE (3) or
+  UNBOUNDED (5). UNBOUNDED means an improving ray of the relaxation exists and says nothing
+  of integer feasibility, as the status documentation warns.
+- ObjVal and X cannot be read without a solution: GurobiError, as for an attribute that is
+  not available.
+"""
+
+import math
+
+import numpy as np
+from scipy.optimize import Bounds, LinearConstraint, milp
+from scipy.sparse import coo_matrix
+
+__all__ = ["GRB", "GurobiError", "LinExpr", "Model", "Var", "quicksum"]
+
+
+class GurobiError(Exception):
+    def __init__(self, errno, message):
+        super().__init__(message)
+        self.errno = errno
+        self.message = message
+
+
+class GRB:
+    INFINITY = 1e100
+    CONTINUOUS = "C"
+    INTEGER = "I"
+    BINARY = "B"
+    MINIMIZE = 1
+    MAXIMIZE = -1
+    LESS_EQUAL = "<"
+    GREATER_EQUAL = ">"
+    EQUAL = "="
+    LOADED = 1
+    OPTIMAL = 2
+    INFEASIBLE = 3
+    INF_OR_UNBD = 4
+    UNBOUNDED = 5
+    TIME_LIMIT = 9
+
+    class Status:
+        LOADED = 1
+        OPTIMAL = 2
+        INFEASIBLE = 3
+        INF_OR_UNBD = 4
+        UNBOUNDED = 5
+        TIME_LIMIT = 9
+
+
+def _check_name(name):
+    if not isinstance(name, str):
+        raise GurobiError(10003, "Name must be a string")
+    if any(ord(ch) > 127 for ch in name):
+        raise GurobiError(10003, "Name '%s' contains a non-ASCII character" % name)
+    return name
+
+
+class LinExpr:
+    def __init__(self, arg1=0.0, arg2=None):
+        self._terms = {}  # Var -> coefficient
+        self._const = 0.0
+        if arg2 is not None:
+            for coeff, var in zip(arg1, arg2):
+                self._add_term(var, float(coeff))
+        elif isinstance(arg1, LinExpr):
+            self._terms = dict(arg1._terms)
+            self._const = arg1._const
+        elif isinstance(arg1, Var):
+            self._add_term(arg1, 1.0)
+        else:
+            self._const = float(arg1)
+
+    def _add_term(self, var, coeff):
+        self._terms[var] = self._terms.get(var, 0.0) + coeff
+
+    @staticmethod
+    def _of(x):
+        if isinstance(x, (LinExpr, Var)):
+            return LinExpr(x)
+        if isinstance(x, (int, float, np.integer, np.floating)):
+            return LinExpr(float(x))
+        raise GurobiError(10003, "Unsupported type %s for LinExpr" % type(x).__name__)
+
+    def getConstant(self):
+        return self._const
+
+    def size(self):
+        return len(self._terms)
+
+    def __add__(self, other):
+        other = LinExpr._of(other)
+        out = LinExpr(self)
+        for var, coeff in other._terms.items():
+            out._add_term(var, coeff)
+        out._const += other._const
+        return out
+
+    __radd__ = __add__
+
+    def __neg__(self):
+        out = LinExpr()
+        out._terms = {var: -coeff for var, coeff in self._terms.items()}
+        out._const = -self._const
+        return out
+
+    def __sub__(self, other):
+        return self + (-LinExpr._of(other))
+
+    def __rsub__(self, other):
+        return LinExpr._of(other) + (-self)
+
+    def __mul__(self, other):
+        if isinstance(other, (LinExpr, Var)):
+            other = LinExpr(other)
+            if other._terms and self._terms:
+                raise GurobiError(10003, "a product of variables is quadratic, not a LinExpr")
+            if other._terms:
+                return other * self._const
+            other = other._const
+        other = float(other)
+        out = LinExpr()
+        out._terms = {var: coeff * other for var, coeff in self._terms.items()}
+        out._const = self._const * other
+        return out
+
+    __rmul__ = __mul__
+
+    def __truediv__(self, other):
+        return self * (1.0 / float(other))
+
+
+class Var:
+    def __init__(self, model, index, lb, ub, vtype, name):
+        self._model = model
+        self.index = index
+        self.LB = lb
+        self.UB = ub
+        self.VType = vtype
+        self.VarName = name
+
+    def __hash__(self):
+        return id(self)
+
+    def __eq__(self, other):
+        return self is other
+
+    def __add__(self, other):
+        return LinExpr(self) + other
+
+    __radd__ = __add__
+
+    def __sub__(self, other):
+        return LinExpr(self) - other
+
+    def __rsub__(self, other):
+        return LinExpr._of(other) - LinExpr(self)
+
+    def __neg__(self):
+        return -LinExpr(self)
+
+    def __mul__(self, other):
+        return LinExpr(self) * other
+
+    __rmul__ = __mul__
+
+    def __truediv__(self, other):
+        return LinExpr(self) / other
+
+    @property
+    def X(self):
+        if self._model._x is None:
+            raise GurobiError(10005, "Unable to retrieve attribute 'X'")
+        return float(self._model._x[self.index])
+
+
+def quicksum(items):
+    total = LinExpr()
+    for x in items:
+        total += x
+    return total
+
+
+class _Params:
+    _DEFAULTS = {"OutputFlag": 1, "DualReductions": 1, "TimeLimit": GRB.INFINITY}
+
+    def __init__(self):
+        object.__setattr__(self, "_values", dict(self._DEFAULTS))
+
+    def __getattr__(self, name):
+        values = object.__getattribute__(self, "_values")
+        if name not in values:
+            raise GurobiError(10007, "Unknown parameter '%s'" % name)
+        return values[name]
+
+    def __setattr__(self, name, value):
+        if name not in self._values:
+            raise GurobiError(10007, "Unknown parameter '%s'" % name)
+        self._values[name] = value
+
+
+class Model:
+    def __init__(self, name=""):
+        self.ModelName = _check_name(name)
+        self.Params = _Params()
+        self._vars = []
+        self._rows = []  # (name, LinExpr without constant, lower, upper)
+        self._objective = LinExpr()
+        self.ModelSense = GRB.MINIMIZE
+        self.Status = GRB.LOADED
+        self.SolCount = 0
+        self._x = None
+        self._objval = None
+
+    def addVar(self, lb=0.0, ub=GRB.INFINITY, obj=0.0, vtype=GRB.CONTINUOUS, name="",
+               column=None):
+        v = Var(self, len(self._vars), float(lb), float(ub), vtype, _check_name(name))
+        self._vars.append(v)
+        if obj:
+            self._objective += obj * v
+        return v
+
+    def _add_row(self, expr, lo, hi, name):
+        expr = LinExpr._of(expr)
+        const = expr.getConstant()
+        body = expr - const
+        self._rows.append((_check_name(name), body, lo - const, hi - const))
+
+    def addLConstr(self, lhs, sense=None, rhs=None, name=""):
+        expr = LinExpr._of(lhs) - LinExpr._of(rhs)
+        if sense == GRB.LESS_EQUAL:
+            self._add_row(expr, -math.inf, 0.0, name)
+        elif sense == GRB.GREATER_EQUAL:
+            self._add_row(expr, 0.0, math.inf, name)
+        elif sense == GRB.EQUAL:
+            self._add_row(expr, 0.0, 0.0, name)
+        else:
+            raise GurobiError(10003, "Invalid constraint sense")
+
+    def addRange(self, expr, lower, upper, name=""):
+        self._add_row(expr, float(lower), float(upper), name)
+
+    def setObjective(self, expr, sense=None):
+        self._objective = LinExpr._of(expr)
+        if sense is not None:
+            self.ModelSense = sense
+
+    @property
+    def ObjVal(self):
+        if self._objval is None:
+            raise GurobiError(10005, "Unable to retrieve attribute 'ObjVal'")
+        return self._objval
+
+    # ---- solving ----
+
+    def _bound(self, value):
+        return -math.inf if value <= -GRB.INFINITY else math.inf if value >= GRB.INFINITY else value
+
+    def _arrays(self):
+        n = len(self._vars)
+        c = np.zeros(n)
+        for var, coeff in self._objective._terms.items():
+            c[var.index] += coeff
+        rows, cols, vals = [], [], []
+        for i, (_, body, _, _) in enumerate(self._rows):
+            for var, coeff in body._terms.items():
+                rows.append(i)
+                cols.append(var.index)
+                vals.append(coeff)
+        constraints = []
+        if self._rows:
+            matrix = coo_matrix((vals, (rows, cols)), shape=(len(self._rows), n)).tocsr()
+            constraints.append(
+                LinearConstraint(matrix, [r[2] for r in self._rows], [r[3] for r in self._rows]))
+        integrality = np.array([0 if v.VType == GRB.CONTINUOUS else 1 for v in self._vars])
+        lb = [self._bound(v.LB) for v in self._vars]
+        ub = [self._bound(v.UB) for v in self._vars]
+        for k, v in enumerate(self._vars):
+            if v.VType == GRB.BINARY:
+                lb[k], ub[k] = max(lb[k], 0.0), min(ub[k], 1.0)
+        return c, constraints, integrality, Bounds(lb, ub), rows, cols
+
+    def _free_improving_column(self, c, lb, ub, used):
+        """A column that improves the objective without limit and appears in no row: the case
+        that presolve's dual reductions settle as infeasible or unbounded at once."""
+        for k in range(len(c)):
+            if k in used:
+                continue
+            if (c[k] < 0 and math.isinf(ub[k])) or (c[k] > 0 and math.isinf(lb[k])):
+                return True
+        return False
+
+    def _milp(self, c, constraints, integrality, bounds):
+        options = {}
+        if self.Params.TimeLimit < GRB.INFINITY:
+            options["time_limit"] = float(self.Params.TimeLimit)
+        return milp(c, constraints=constraints, integrality=integrality, bounds=bounds,
+                    options=options)
+
+    def optimize(self):
+        self.Status, self.SolCount, self._x, self._objval = GRB.LOADED, 0, None, None
+        c, constraints, integrality, bounds, _, cols = self._arrays()
+        sign = 1.0 if self.ModelSense == GRB.MINIMIZE else -1.0
+        n = len(self._vars)
+        if self.Params.OutputFlag:
+            print("Optimize a model with %d rows, %d columns and %d nonzeros"
+                  % (len(self._rows), n, len(cols)))
+        dual = self.Params.DualReductions != 0
+        if n == 0:
+            feasible = all(lo <= 1e-9 and hi >= -1e-9 for _, _, lo, hi in self._rows)
+            if not feasible:
+                self.Status = GRB.INFEASIBLE
+                return
+            self.Status, self.SolCount = GRB.OPTIMAL, 1
+            self._x, self._objval = np.zeros(0), self._objective.getConstant()
+            return
+        if dual and self._free_improving_column(sign * c, bounds.lb, bounds.ub, set(cols)):
+            self.Status = GRB.INF_OR_UNBD
+            return
+        result = self._milp(sign * c, constraints, integrality, bounds)
+        if result.x is not None and result.status in (0, 1):
+            self.Status = GRB.OPTIMAL if result.status == 0 else GRB.TIME_LIMIT
+            self.SolCount = 1
+            self._x = result.x
+            self._objval = float(c @ result.x) + self._objective.getConstant()
+            return
+        message = str(result.message).lower()
+        no_optimum = result.status == 3 or (
+            result.status == 4 and "unbounded" in message and "infeasible" in message)
+        if result.status == 2 and not no_optimum:
+            self.Status = GRB.INFEASIBLE
+        elif result.status == 1:
+            self.Status = GRB.TIME_LIMIT
+        elif not no_optimum:
+            raise GurobiError(10001, "solver failed: %s" % result.message)
+        elif dual:
+            self.Status = GRB.INF_OR_UNBD
+        else:
+            # Without dual reductions: an improving ray of a feasible relaxation is reported as
+            # unbounded, whether or not an integer point exists.
+            relaxed = milp(np.zeros(n), constraints=constraints,
+                           integrality=np.zeros(n), bounds=bounds)
+            self.Status = GRB.UNBOUNDED if relaxed.x is not None else GRB.INFEASIBLE
