@@ -1,16 +1,13 @@
 // Decoding the offered image kinds that a provider does not take, and writing them as PNG.
 #include "velda/genai/image_convert.hpp"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-#include <tiffio.h>
-#include <webp/demux.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "velda/genai/image_libraries.hpp"
 
 namespace velda::genai {
 namespace {
@@ -32,16 +29,17 @@ void check_size(unsigned long long width, unsigned long long height) {
 
 // BMP and GIF (its first frame: stb_image reads no further).
 Pixels decode_stb(std::string_view bytes) {
+  const ImageLibraries& lib = image_libraries();
   const auto* buffer = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   Pixels out;
-  if (!stbi_info_from_memory(buffer, length, &out.width, &out.height, &out.channels))
-    throw ImageDecodeError(stbi_failure_reason());
+  if (!lib.stbi_info_from_memory(buffer, length, &out.width, &out.height, &out.channels))
+    throw ImageDecodeError(lib.stbi_failure_reason());
   check_size(out.width, out.height);
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-      stbi_load_from_memory(buffer, length, &out.width, &out.height, &out.channels, 0),
-      stbi_image_free);
-  if (!pixels) throw ImageDecodeError(stbi_failure_reason());
+      lib.stbi_load_from_memory(buffer, length, &out.width, &out.height, &out.channels, 0),
+      lib.stbi_image_free);
+  if (!pixels) throw ImageDecodeError(lib.stbi_failure_reason());
   out.data.assign(pixels.get(), pixels.get() + size_t(out.width) * out.height * out.channels);
   return out;
 }
@@ -97,28 +95,30 @@ int tiff_warning(TIFF*, void*, const char*, const char*, va_list) {
 
 // The first page, as RGBA.
 Pixels decode_tiff(std::string_view bytes) {
+  const ImageLibraries& lib = image_libraries();
   TiffSource source{bytes, 0, {}};
-  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
-                                                                       TIFFOpenOptionsFree);
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiff_error, &source);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiff_warning, &source);
+  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(lib.TIFFOpenOptionsAlloc(),
+                                                                       lib.TIFFOpenOptionsFree);
+  lib.TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiff_error, &source);
+  lib.TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiff_warning, &source);
   std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(
-      TIFFClientOpenExt("image", "rm", &source, tiff_read, tiff_write, tiff_seek, tiff_close,
-                        tiff_size, tiff_map, tiff_unmap, options.get()),
-      TIFFClose);
+      lib.TIFFClientOpenExt("image", "rm", &source, tiff_read, tiff_write, tiff_seek, tiff_close,
+                            tiff_size, tiff_map, tiff_unmap, options.get()),
+      lib.TIFFClose);
   auto fail = [&](const char* fallback) {
     throw ImageDecodeError(source.error.empty() ? fallback : source.error);
   };
   if (!tiff) fail("not a readable TIFF file");
   uint32_t width = 0, height = 0;
-  if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
-      !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+  if (!lib.TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+      !lib.TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
     fail("the picture has no size");
   check_size(width, height);
   char why[1024] = "";
-  if (!TIFFRGBAImageOK(tiff.get(), why)) throw ImageDecodeError(why);
+  if (!lib.TIFFRGBAImageOK(tiff.get(), why)) throw ImageDecodeError(why);
   std::vector<uint32_t> raster(size_t(width) * height);
-  if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
+  if (!lib.TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT,
+                                     0))
     fail("the pixels cannot be read");
   Pixels out{static_cast<int>(width), static_cast<int>(height), 4, {}};
   out.data.resize(raster.size() * 4);
@@ -133,21 +133,24 @@ Pixels decode_tiff(std::string_view bytes) {
 
 // Still or animated WebP: the first frame as the canvas shows it.
 Pixels decode_webp(std::string_view bytes) {
+  const ImageLibraries& lib = image_libraries();
   WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   WebPAnimDecoderOptions options;
-  if (!WebPAnimDecoderOptionsInit(&options)) throw ImageDecodeError("the WebP decoder is missing");
+  if (!lib.WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION))
+    throw ImageDecodeError("the WebP decoder is missing");
   options.color_mode = MODE_RGBA;
   options.use_threads = 0;
   std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(
-      WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
+      lib.WebPAnimDecoderNewInternal(&data, &options, WEBP_DEMUX_ABI_VERSION),
+      lib.WebPAnimDecoderDelete);
   if (!decoder) throw ImageDecodeError("not a readable WebP file");
   WebPAnimInfo info;
-  if (!WebPAnimDecoderGetInfo(decoder.get(), &info))
+  if (!lib.WebPAnimDecoderGetInfo(decoder.get(), &info))
     throw ImageDecodeError("not a readable WebP file");
   check_size(info.canvas_width, info.canvas_height);
   uint8_t* frame = nullptr;
   int timestamp = 0;
-  if (!WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || !frame)
+  if (!lib.WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || !frame)
     throw ImageDecodeError("the first frame cannot be decoded");
   Pixels out{static_cast<int>(info.canvas_width), static_cast<int>(info.canvas_height), 4, {}};
   out.data.assign(frame, frame + size_t(out.width) * out.height * 4);
@@ -159,9 +162,10 @@ void append_bytes(void* context, void* data, int size) {
 }
 
 std::string encode_png(const Pixels& pixels) {
+  const ImageLibraries& lib = image_libraries();
   std::string png;
-  if (!stbi_write_png_to_func(append_bytes, &png, pixels.width, pixels.height, pixels.channels,
-                              pixels.data.data(), pixels.width * pixels.channels))
+  if (!lib.stbi_write_png_to_func(append_bytes, &png, pixels.width, pixels.height, pixels.channels,
+                                  pixels.data.data(), pixels.width * pixels.channels))
     throw ImageDecodeError("the PNG cannot be written");
   return png;
 }
