@@ -155,6 +155,28 @@ TEST(RIRParser, FailsCleanlyOnDeepNesting) {
   EXPECT_THROW(parse_model(negs), ParseError);
 }
 
+TEST(RIRParser, BoundsForallNestingAndGivesTheLevelBack) {
+  auto nested = [](int n) {
+    std::string code = "dvar float x;\nsubject to {\n";
+    for (int i = 0; i < n; ++i) code += "forall(i" + std::to_string(i) + " in 1..1) ";
+    return code + "x >= 0;\n}\n";
+  };
+  try {
+    parse_model(nested(5000));
+    FAIL() << "5000 nested 'forall' parsed";
+  } catch (const ParseError& e) {
+    EXPECT_EQ(
+        std::string(e.what()).find("Expected fewer nested 'forall', found more than 200 levels"),
+        0u)
+        << e.what();
+  }
+  // Levels are given back as each block closes, so many shallow blocks in a row parse.
+  std::string many = "dvar float x;\nsubject to {\n";
+  for (int i = 0; i < 500; ++i) many += "forall(i in 1..1) { forall(j in 1..1) x >= 0; }\n";
+  EXPECT_NO_THROW(parse_model(many + "}\n"));
+  EXPECT_NO_THROW(parse_model(nested(150)));
+}
+
 TEST(RIRParser, ParsesEveryExample) {
   for (const auto& name : core_test::example_names()) {
     std::string code = core_test::read_file(core_test::examples_dir() + "/" + name + ".mod");

@@ -22,6 +22,7 @@ class DataParser {
   }
 
  private:
+  // statement := ("param" | "set")? NAME ("[" value ("," value)* "]")* "=" value ";"
   void statement(DataSet& data) {
     if (!in_.accept(Tok::PARAM)) in_.accept(Tok::SET);
     int line = in_.line();
@@ -98,8 +99,9 @@ class DataParser {
     data.entries.push_back(DataEntry{name, line, std::move(v)});
   }
 
+  // value := atom (".." atom)?
   DataValue value(const std::string& context) {
-    if (++depth_ > 200) in_.fail_here("Expected a value, found nesting deeper than 200 levels");
+    DepthGuard guard(depth_, in_, "Expected a value, found nesting deeper than 200 levels");
     DataValue v = atom(context);
     if (in_.accept(Tok::DOTDOT)) {
       DataValue r;
@@ -113,10 +115,10 @@ class DataParser {
       r.items().push_back(std::move(hi));
       v = std::move(r);
     }
-    --depth_;
     return v;
   }
 
+  // atom := "-"? NUMBER | STRING | NAME | BOOLEAN | "[" items "]" | "{" items "}" | "<" items ">"
   DataValue atom(const std::string& context) {
     DataValue v;
     v.line = in_.line();
@@ -161,6 +163,7 @@ class DataParser {
     }
   }
 
+  // items := ((value | value ":" value) ("," ...)* ","?)? close; keys in lists only, on every entry
   void items(DataValue& v, DataValue::Kind kind, Tok close, const std::string& where) {
     v.kind = kind;
     bool keyed = false;

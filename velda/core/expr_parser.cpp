@@ -5,16 +5,8 @@
 namespace velda::core {
 namespace {
 
-constexpr int kMaxDepth = 200;
-
-struct DepthGuard {
-  DepthGuard(int& d, const TokenCursor& in) : d(d) {
-    if (++d > kMaxDepth)
-      in.fail_here("Expected a simpler expression, found nesting deeper than 200 levels");
-  }
-  ~DepthGuard() { --d; }
-  int& d;
-};
+constexpr const char* kTooDeep =
+    "Expected a simpler expression, found nesting deeper than 200 levels";
 
 bool comparison_op(Tok k, Op& op) {
   switch (k) {
@@ -68,27 +60,31 @@ const char* op_text(Op op) {
   return names[static_cast<int>(op)];
 }
 
+// expr := or_expr
 ExprPtr ModelParser::expr() {
-  DepthGuard guard(depth_, in_);
+  DepthGuard guard(depth_, in_, kTooDeep);
   return or_expr();
 }
 
+// or_expr := and_expr ("||" and_expr)*
 ExprPtr ModelParser::or_expr() {
   ExprPtr e = and_expr();
   while (in_.accept(Tok::OR)) e = binary(Op::Or, std::move(e), and_expr());
   return e;
 }
 
+// and_expr := not_expr ("&&" not_expr)*
 ExprPtr ModelParser::and_expr() {
   ExprPtr e = not_expr();
   while (in_.accept(Tok::AND)) e = binary(Op::And, std::move(e), not_expr());
   return e;
 }
 
+// not_expr := "!" not_expr | comparison
 ExprPtr ModelParser::not_expr() {
   if (in_.peek() == Tok::NOT && !in_.at_end()) {
     int line = in_.next().lineno;
-    DepthGuard guard(depth_, in_);
+    DepthGuard guard(depth_, in_, kTooDeep);
     auto e = node(ExprKind::Not, line);
     e->args.push_back(not_expr());
     return e;
@@ -96,6 +92,7 @@ ExprPtr ModelParser::not_expr() {
   return comparison();
 }
 
+// comparison := range_expr (("==" | "!=" | "<" | ">" | "<=" | ">=" | "in") range_expr)*
 ExprPtr ModelParser::comparison() {
   ExprPtr first = range_expr();
   Op op;
@@ -110,6 +107,7 @@ ExprPtr ModelParser::comparison() {
   return e;
 }
 
+// range_expr := additive (".." additive)?
 ExprPtr ModelParser::range_expr() {
   ExprPtr lo = additive();
   if (!in_.accept(Tok::DOTDOT)) return lo;
@@ -119,6 +117,7 @@ ExprPtr ModelParser::range_expr() {
   return e;
 }
 
+// additive := multiplicative (("+" | "-") multiplicative)*
 ExprPtr ModelParser::additive() {
   ExprPtr e = multiplicative();
   for (;;) {
@@ -132,6 +131,7 @@ ExprPtr ModelParser::additive() {
   }
 }
 
+// multiplicative := unary (("*" | "/") unary)*
 ExprPtr ModelParser::multiplicative() {
   ExprPtr e = unary();
   for (;;) {
@@ -145,11 +145,12 @@ ExprPtr ModelParser::multiplicative() {
   }
 }
 
+// unary := ("-" | "+") unary | postfix
 ExprPtr ModelParser::unary() {
   Tok k = in_.peek();
   if (!in_.at_end() && (k == Tok::UMINUS || k == Tok::MINUS || k == Tok::PLUS)) {
     int line = in_.next().lineno;
-    DepthGuard guard(depth_, in_);
+    DepthGuard guard(depth_, in_, kTooDeep);
     ExprPtr operand = unary();
     if (k == Tok::PLUS) return operand;
     auto e = node(ExprKind::Neg, line);
@@ -159,6 +160,7 @@ ExprPtr ModelParser::unary() {
   return postfix();
 }
 
+// postfix := primary ("[" expr ("," expr)* "]" | "." NAME)*
 ExprPtr ModelParser::postfix() {
   ExprPtr e = primary();
   for (;;) {
@@ -183,6 +185,8 @@ ExprPtr ModelParser::postfix() {
   }
 }
 
+// primary := NUMBER | STRING | BOOLEAN | NAME | "(" expr ")" | "sum" scope multiplicative
+//          | "{" items "}" | "[" items "]"
 ExprPtr ModelParser::primary() {
   if (in_.at_end()) in_.fail("an expression", "");
   int line = in_.line();
@@ -219,7 +223,7 @@ ExprPtr ModelParser::primary() {
       in_.next();
       auto e = node(ExprKind::Sum, line);
       e->scope = scope("sum");
-      DepthGuard guard(depth_, in_);
+      DepthGuard guard(depth_, in_, kTooDeep);
       e->args.push_back(multiplicative());
       return e;
     }
@@ -234,6 +238,7 @@ ExprPtr ModelParser::primary() {
   }
 }
 
+// items := (expr ("," expr)* ","?)? close
 ExprPtr ModelParser::collection(Tok close, ExprKind kind) {
   auto e = node(kind, in_.line());
   const char* what = kind == ExprKind::SetLit ? "in the set" : "in the list";
@@ -246,6 +251,7 @@ ExprPtr ModelParser::collection(Tok close, ExprKind kind) {
   return e;
 }
 
+// scope := "(" NAME "in" range_expr ("," NAME "in" range_expr)* (":" expr)? ")"
 std::unique_ptr<Scope> ModelParser::scope(const std::string& what) {
   in_.expect(Tok::LPAREN, [&] { return std::string("after '" + what + "'"); });
   auto s = std::make_unique<Scope>();

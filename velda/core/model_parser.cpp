@@ -10,6 +10,7 @@ bool scalar_type(Tok k) {
 
 }  // namespace
 
+// model := (declaration | objective | subject_to)*, with one objective and one subject_to
 std::shared_ptr<ModelAst> ModelParser::parse() {
   auto m = ast_;
   bool seen_constraints = false;
@@ -40,6 +41,8 @@ std::string ModelParser::decl_context(const std::string& name) const {
   return "after declaration of '" + name + "'";
 }
 
+// declaration := "param"? (dvar_decl | tuple_decl | range_decl | "set" param_decl
+//                | "{" type "}" param_decl | type param_decl)
 void ModelParser::declaration(ModelAst& m) {
   int line = in_.line();
   in_.accept(Tok::PARAM);
@@ -74,6 +77,7 @@ void ModelParser::declaration(ModelAst& m) {
   }
 }
 
+// dims := ("[" range_expr ("," range_expr)* "]")*
 void ModelParser::dims(Decl& d) {
   while (in_.accept(Tok::LBRACKET)) {
     d.dims.push_back(range_expr());
@@ -83,6 +87,7 @@ void ModelParser::dims(Decl& d) {
   }
 }
 
+// param_decl := NAME dims "=" (expr | "...") ";"
 void ModelParser::param_decl(ModelAst& m, bool is_set, std::string type, int line) {
   Decl d;
   d.kind = DeclKind::Param;
@@ -102,6 +107,7 @@ void ModelParser::param_decl(ModelAst& m, bool is_set, std::string type, int lin
   m.decls.push_back(std::move(d));
 }
 
+// range_decl := "range" NAME "=" (range_expr | "...") ";"
 void ModelParser::range_decl(ModelAst& m) {
   Decl d;
   d.kind = DeclKind::Range;
@@ -120,6 +126,7 @@ void ModelParser::range_decl(ModelAst& m) {
   m.decls.push_back(std::move(d));
 }
 
+// tuple_decl := "tuple" NAME "{" (type NAME ";")* "}" ";"?
 void ModelParser::tuple_decl(ModelAst& m) {
   Decl d;
   d.kind = DeclKind::Tuple;
@@ -144,6 +151,8 @@ void ModelParser::tuple_decl(ModelAst& m) {
   m.decls.push_back(std::move(d));
 }
 
+// dvar_decl := "dvar" ("float" | "float+" | "int" | "int+" | "boolean") NAME dims
+//              ("in" range_expr)? ";"
 void ModelParser::dvar_decl(ModelAst& m) {
   Decl d;
   d.kind = DeclKind::Dvar;
@@ -163,6 +172,7 @@ void ModelParser::dvar_decl(ModelAst& m) {
   m.decls.push_back(std::move(d));
 }
 
+// objective := ("minimize" | "maximize") expr ";"
 void ModelParser::objective(ModelAst& m) {
   const Token& t = in_.next();
   m.objective.present = true;
@@ -173,6 +183,7 @@ void ModelParser::objective(ModelAst& m) {
   in_.expect(Tok::SEMI, "after the objective");
 }
 
+// subject_to := "subject to" "{" constraint* "}" ";"?
 void ModelParser::subject_to(ModelAst& m) {
   in_.next();
   m.constraints_decls_before = m.decls.size();
@@ -184,6 +195,7 @@ void ModelParser::subject_to(ModelAst& m) {
   in_.accept(Tok::SEMI);
 }
 
+// constraint := (NAME ":")? ("forall" scope ("{" constraint* "}" | constraint) | expr ";")
 Constraint ModelParser::constraint() {
   Constraint c;
   c.line = in_.line();
@@ -193,7 +205,7 @@ Constraint ModelParser::constraint() {
   }
   if (in_.accept(Tok::FORALL)) {
     c.kind = Constraint::Forall;
-    if (++depth_ > 200) in_.fail_here("Expected fewer nested 'forall', found more than 200 levels");
+    DepthGuard guard(depth_, in_, "Expected fewer nested 'forall', found more than 200 levels");
     c.scope = scope("forall");
     if (in_.accept(Tok::LBRACE)) {
       while (!in_.accept(Tok::RBRACE)) {
@@ -203,7 +215,6 @@ Constraint ModelParser::constraint() {
     } else {
       c.body.push_back(constraint());
     }
-    --depth_;
     return c;
   }
   c.expr = expr();

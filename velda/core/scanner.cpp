@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace velda::core {
@@ -125,210 +126,221 @@ std::vector<Token> scan(const std::string& code, ScanMode mode) {
   return out;
 }
 
-bool Scanner::next(Token& t) {
-  const char* const end = end_;
-  const char*& p = p_;
-  int& line = line_;
-  const ScanMode mode = mode_;
+namespace {
 
-  auto emit = [&](Tok kind, const char* start, const char* stop, int start_line) {
-    tk_ += tk_units(counted_, start);
-    t.type = tok_name_view(kind);
-    t.value = std::string_view(start, static_cast<size_t>(stop - start));
-    t.index = tk_;
-    t.lineno = start_line;
-    t.kind = kind;
-    tk_ += tk_units(start, stop);
-    counted_ = stop;
-    if (kind != Tok::COMMENT) last_ = kind;
-  };
-  // The Tk offset of a place at or after `counted_`, for an error there.
-  auto offset_of = [&](const char* at) { return tk_ + tk_units(counted_, at); };
-
-  while (p < end) {
-    unsigned char c = *p;
-    if (c == '\n') {
-      ++line;
-      ++p;
-      continue;
-    }
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-      ++p;
-      continue;
-    }
-    const char* start = p;
-    const int start_line = line;
-    if (c == '/' && p + 1 < end && p[1] == '/') {
-      while (p < end && *p != '\n') ++p;
-      emit(Tok::COMMENT, start, p, start_line);
-      return true;
-    }
-    if (c == '/' && p + 1 < end && p[1] == '*') {
-      p += 2;
-      while (p + 1 < end && !(p[0] == '*' && p[1] == '/')) {
-        if (*p == '\n') ++line;
-        ++p;
-      }
-      if (p + 1 >= end)
-        throw LexerError(start_line,
-                         "Expected '*/' to close the comment opened here, found the end of the "
-                         "text",
-                         offset_of(start));
-      p += 2;
-      emit(Tok::COMMENT, start, p, start_line);
-      return true;
-    }
-    if (is_name_start(c)) {
-      while (p < end && is_name_char(*p)) ++p;
-      std::string_view word(start, p - start);
-      Tok kind = mode == ScanMode::Model ? model_keyword(word) : data_keyword(word);
-      if (mode == ScanMode::Model) {
-        if ((kind == Tok::INT || kind == Tok::FLOAT) && p < end && *p == '+') {
-          ++p;
-          kind = kind == Tok::INT ? Tok::INT_POS : Tok::FLOAT_POS;
-        } else if (word == "subject") {
-          const char* q = p;
-          int extra_lines = 0;
-          while (q < end && (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n')) {
-            if (*q == '\n') ++extra_lines;
-            ++q;
-          }
-          if (q > p && end - q >= 2 && q[0] == 't' && q[1] == 'o' &&
-              (end - q == 2 || !is_name_char(q[2]))) {
-            p = q + 2;
-            line += extra_lines;
-            kind = Tok::SUBJECT_TO;
-          }
-        }
-      }
-      emit(kind, start, p, start_line);
-      return true;
-    }
-    if (is_digit(c)) {
-      while (p < end && is_digit(*p)) ++p;
-      if (p + 1 < end && *p == '.' && is_digit(p[1])) {
-        ++p;
-        while (p < end && is_digit(*p)) ++p;
-      }
-      if (p < end && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        if (q < end && (*q == '+' || *q == '-')) ++q;
-        if (q < end && is_digit(*q)) {
-          while (q < end && is_digit(*q)) ++q;
-          p = q;
-        }
-      }
-      emit(Tok::NUMBER, start, p, start_line);
-      return true;
-    }
-    if (c == '"') {
-      ++p;
-      while (p < end && *p != '"' && *p != '\n') {
-        if (*p == '\\' && p + 1 < end && p[1] != '\n') ++p;
-        ++p;
-      }
-      if (p >= end || *p != '"')
-        throw LexerError(start_line, "Expected '\"' to close the string, found the end of the line",
-                         offset_of(start));
-      ++p;
-      emit(Tok::STRING_LITERAL, start, p, start_line);
-      return true;
-    }
-    auto two = [&](char a, char b) { return c == a && p + 1 < end && p[1] == b; };
-    Tok kind = Tok::Unknown;
-    size_t len = 1;
-    if (c == '.') {
-      if (p + 2 < end && p[1] == '.' && p[2] == '.') {
-        kind = Tok::ELLIPSIS;
-        len = 3;
-      } else if (p + 1 < end && p[1] == '.') {
-        kind = Tok::DOTDOT;
-        len = 2;
-      } else {
-        kind = Tok::DOT;
-      }
-    } else if (two('<', '=')) {
-      kind = Tok::LE, len = 2;
-    } else if (two('>', '=')) {
-      kind = Tok::GE, len = 2;
-    } else if (two('=', '=')) {
-      kind = Tok::EQ, len = 2;
-    } else if (two('!', '=')) {
-      kind = Tok::NEQ, len = 2;
-    } else if (two('&', '&')) {
-      kind = Tok::AND, len = 2;
-    } else if (two('|', '|')) {
-      kind = Tok::OR, len = 2;
-    } else {
-      switch (c) {
-        case ';':
-          kind = Tok::SEMI;
-          break;
-        case ',':
-          kind = Tok::COMMA;
-          break;
-        case ':':
-          kind = Tok::COLON;
-          break;
-        case '(':
-          kind = Tok::LPAREN;
-          break;
-        case ')':
-          kind = Tok::RPAREN;
-          break;
-        case '[':
-          kind = Tok::LBRACKET;
-          break;
-        case ']':
-          kind = Tok::RBRACKET;
-          break;
-        case '{':
-          kind = Tok::LBRACE;
-          break;
-        case '}':
-          kind = Tok::RBRACE;
-          break;
-        case '=':
-          kind = Tok::ASSIGN;
-          break;
-        case '+':
-          kind = Tok::PLUS;
-          break;
-        case '-':
-          kind = ends_operand(last_) ? Tok::MINUS : Tok::UMINUS;
-          break;
-        case '*':
-          kind = Tok::TIMES;
-          break;
-        case '/':
-          kind = Tok::DIVIDE;
-          break;
-        case '<':
-          kind = Tok::LT;
-          break;
-        case '>':
-          kind = Tok::GT;
-          break;
-        case '!':
-          kind = Tok::NOT;
-          break;
-        default:
-          break;
-      }
-    }
-    if (kind == Tok::Unknown) {
-      std::string ch = shown_char(p, end);
-      std::string hint = c == '&'   ? "'&&'"
-                         : c == '|' ? "'||'"
-                                    : "a name, number, string or operator";
-      throw LexerError(line, "Expected " + hint + ", found unexpected character '" + ch + "'",
-                       offset_of(p));
-    }
-    p += len;
-    emit(kind, start, p, start_line);
-    return true;
+// The token kind of a one-character operator or punctuation mark; Unknown for any other.
+Tok single_char_kind(unsigned char c, Tok last) {
+  switch (c) {
+    case ';':
+      return Tok::SEMI;
+    case ',':
+      return Tok::COMMA;
+    case ':':
+      return Tok::COLON;
+    case '(':
+      return Tok::LPAREN;
+    case ')':
+      return Tok::RPAREN;
+    case '[':
+      return Tok::LBRACKET;
+    case ']':
+      return Tok::RBRACKET;
+    case '{':
+      return Tok::LBRACE;
+    case '}':
+      return Tok::RBRACE;
+    case '=':
+      return Tok::ASSIGN;
+    case '+':
+      return Tok::PLUS;
+    case '-':
+      return ends_operand(last) ? Tok::MINUS : Tok::UMINUS;
+    case '*':
+      return Tok::TIMES;
+    case '/':
+      return Tok::DIVIDE;
+    case '<':
+      return Tok::LT;
+    case '>':
+      return Tok::GT;
+    case '!':
+      return Tok::NOT;
+    case '.':
+      return Tok::DOT;
+    default:
+      return Tok::Unknown;
   }
-  return false;
+}
+
+struct OperatorSpelling {
+  const char* text;
+  Tok kind;
+};
+
+// Longer spellings first, so "..." is not read as ".." and ".".
+constexpr OperatorSpelling kLongOperators[] = {
+    {"...", Tok::ELLIPSIS}, {"..", Tok::DOTDOT}, {"<=", Tok::LE},  {">=", Tok::GE},
+    {"==", Tok::EQ},        {"!=", Tok::NEQ},    {"&&", Tok::AND}, {"||", Tok::OR},
+};
+
+bool is_blank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+}  // namespace
+
+void Scanner::emit(Token& t, Tok kind, const char* start, int start_line) {
+  tk_ += tk_units(counted_, start);
+  t.type = tok_name_view(kind);
+  t.value = std::string_view(start, static_cast<size_t>(p_ - start));
+  t.index = tk_;
+  t.lineno = start_line;
+  t.kind = kind;
+  tk_ += tk_units(start, p_);
+  counted_ = p_;
+  if (kind != Tok::COMMENT) last_ = kind;
+}
+
+long Scanner::offset_of(const char* at) const {
+  return tk_ + tk_units(counted_, at);
+}
+
+void Scanner::skip_space() {
+  while (p_ < end_) {
+    if (*p_ == '\n')
+      ++line_;
+    else if (!is_blank(*p_))
+      return;
+    ++p_;
+  }
+}
+
+// comment := "//" ... end of line | "/*" ... "*/"
+Tok Scanner::comment() {
+  const char* start = p_;
+  if (p_[1] == '/') {
+    while (p_ < end_ && *p_ != '\n') ++p_;
+    return Tok::COMMENT;
+  }
+  p_ += 2;
+  const int start_line = line_;
+  while (p_ + 1 < end_ && !(p_[0] == '*' && p_[1] == '/')) {
+    if (*p_ == '\n') ++line_;
+    ++p_;
+  }
+  if (p_ + 1 >= end_)
+    throw LexerError(start_line,
+                     "Expected '*/' to close the comment opened here, found the end of the "
+                     "text",
+                     offset_of(start));
+  p_ += 2;
+  return Tok::COMMENT;
+}
+
+// word := name-start name-char*, with "int+", "float+" and "subject to" read as one token
+Tok Scanner::word() {
+  const char* start = p_;
+  while (p_ < end_ && is_name_char(*p_)) ++p_;
+  std::string_view w(start, p_ - start);
+  if (mode_ == ScanMode::Data) return data_keyword(w);
+  Tok kind = model_keyword(w);
+  if ((kind == Tok::INT || kind == Tok::FLOAT) && p_ < end_ && *p_ == '+') {
+    ++p_;
+    return kind == Tok::INT ? Tok::INT_POS : Tok::FLOAT_POS;
+  }
+  if (w == "subject") return subject_to().value_or(kind);
+  return kind;
+}
+
+// "subject" followed by white space and "to" as a whole word; the cursor moves past "to"
+// only when it is there.
+std::optional<Tok> Scanner::subject_to() {
+  const char* q = p_;
+  int extra_lines = 0;
+  while (q < end_ && (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n')) {
+    if (*q == '\n') ++extra_lines;
+    ++q;
+  }
+  if (q == p_ || end_ - q < 2 || q[0] != 't' || q[1] != 'o' || (end_ - q > 2 && is_name_char(q[2])))
+    return std::nullopt;
+  p_ = q + 2;
+  line_ += extra_lines;
+  return Tok::SUBJECT_TO;
+}
+
+// number := digit+ ("." digit+)? (("e"|"E") ("+"|"-")? digit+)?
+Tok Scanner::number() {
+  while (p_ < end_ && is_digit(*p_)) ++p_;
+  if (p_ + 1 < end_ && *p_ == '.' && is_digit(p_[1])) {
+    ++p_;
+    while (p_ < end_ && is_digit(*p_)) ++p_;
+  }
+  if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+    const char* q = p_ + 1;
+    if (q < end_ && (*q == '+' || *q == '-')) ++q;
+    if (q < end_ && is_digit(*q)) {
+      while (q < end_ && is_digit(*q)) ++q;
+      p_ = q;
+    }
+  }
+  return Tok::NUMBER;
+}
+
+// string := '"' (escape | any but '"' and newline)* '"'
+Tok Scanner::string_literal() {
+  const char* start = p_;
+  ++p_;
+  while (p_ < end_ && *p_ != '"' && *p_ != '\n') {
+    if (*p_ == '\\' && p_ + 1 < end_ && p_[1] != '\n') ++p_;
+    ++p_;
+  }
+  if (p_ >= end_ || *p_ != '"')
+    throw LexerError(line_, "Expected '\"' to close the string, found the end of the line",
+                     offset_of(start));
+  ++p_;
+  return Tok::STRING_LITERAL;
+}
+
+// operator := one of kLongOperators | one punctuation character
+Tok Scanner::operator_token() {
+  const std::string_view rest(p_, static_cast<size_t>(end_ - p_));
+  for (const OperatorSpelling& op : kLongOperators) {
+    if (rest.substr(0, std::strlen(op.text)) == op.text) {
+      p_ += std::strlen(op.text);
+      return op.kind;
+    }
+  }
+  const unsigned char c = *p_;
+  const Tok kind = single_char_kind(c, last_);
+  if (kind == Tok::Unknown) {
+    std::string hint = c == '&' ? "'&&'" : c == '|' ? "'||'" : "a name, number, string or operator";
+    throw LexerError(
+        line_, "Expected " + hint + ", found unexpected character '" + shown_char(p_, end_) + "'",
+        offset_of(p_));
+  }
+  ++p_;
+  return kind;
+}
+
+bool Scanner::next(Token& t) {
+  skip_space();
+  if (p_ >= end_) return false;
+  const char* start = p_;
+  const int start_line = line_;
+  const unsigned char c = *p_;
+  Tok kind;
+  if (c == '/' && p_ + 1 < end_ && (p_[1] == '/' || p_[1] == '*'))
+    kind = comment();
+  else if (is_name_start(c))
+    kind = word();
+  else if (is_digit(c))
+    kind = number();
+  else if (c == '"')
+    kind = string_literal();
+  else
+    kind = operator_token();
+  emit(t, kind, start, start_line);
+  return true;
 }
 
 }  // namespace velda::core

@@ -1,6 +1,7 @@
 #pragma once
 // The scanner shared by the model lexer and the data lexer: the two differ only in their
 // keywords.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,19 @@ class Scanner {
   bool next(Token& t);
 
  private:
+  // Each reads one kind of token from `p_` onwards and leaves `p_` just past it.
+  void skip_space();
+  Tok comment();
+  Tok word();
+  std::optional<Tok> subject_to();
+  Tok number();
+  Tok string_literal();
+  Tok operator_token();
+  // Fills `t` with the token from `start` to `p_` and advances the Tk offset past it.
+  void emit(Token& t, Tok kind, const char* start, int start_line);
+  // The Tk offset of a place at or after `counted_`, for an error there.
+  long offset_of(const char* at) const;
+
   ScanMode mode_;
   const char* end_;
   const char* p_;

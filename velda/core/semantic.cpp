@@ -270,6 +270,7 @@ class Analyser {
     }
   }
 
+  // Gives `e` and everything below it a type, and says whether it holds decision variables.
   void expr(Expr& e) {
     switch (e.kind) {
       case ExprKind::Number:
@@ -281,65 +282,12 @@ class Analyser {
       case ExprKind::Bool:
         e.type = Type::Bool;
         return;
-      case ExprKind::Name: {
-        if (const Local* l = local(e.text)) {
-          e.slot = l->slot;
-          e.type = l->type;
-          e.tuple_decl = l->tuple_decl;
-          return;
-        }
-        e.sym = global(e);
-        const Decl& d = m_.decls[e.sym];
-        if (!d.dims.empty())
-          fail(e.line, "'" + e.text + "' needs " + std::to_string(d.dims.size()) +
-                           (d.dims.size() == 1 ? " index" : " indices") + ", found none");
-        set_value_type(e, d);
-        return;
-      }
-      case ExprKind::Index: {
-        if (local(e.text)) fail(e.line, "'" + e.text + "' is a loop index, not an array");
-        e.sym = global(e);
-        const Decl& d = m_.decls[e.sym];
-        if (d.dims.empty()) fail(e.line, "'" + e.text + "' is not an array, found an index");
-        if (d.dims.size() != e.args.size())
-          fail(e.line, "'" + e.text + "' needs " + std::to_string(d.dims.size()) +
-                           (d.dims.size() == 1 ? " index" : " indices") + ", found " +
-                           std::to_string(e.args.size()));
-        for (size_t i = 0; i < e.args.size(); ++i) {
-          expr(*e.args[i]);
-          no_vars(*e.args[i], "an index of '" + e.text + "'");
-          Type dim_elem = d.dims[i]->elem;
-          Type t = e.args[i]->type;
-          bool ok = t == Type::Unknown || dim_elem == Type::Unknown || t == dim_elem ||
-                    ((t == Type::Int || t == Type::Num) &&
-                     (dim_elem == Type::Int || dim_elem == Type::Num));
-          if (!ok)
-            fail(e.args[i]->line, "index " + std::to_string(i + 1) + " of '" + e.text +
-                                      "' must be " + type_name(dim_elem) + ", found " +
-                                      type_name(t));
-        }
-        set_value_type(e, d);
-        return;
-      }
-      case ExprKind::Field: {
-        expr(*e.args[0]);
-        const Expr& base = *e.args[0];
-        if (base.type != Type::Tuple || base.tuple_decl < 0)
-          fail(e.line,
-               "'." + e.text + "' needs a tuple on its left, found " + type_name(base.type));
-        const Decl& t = m_.decls[base.tuple_decl];
-        for (size_t i = 0; i < t.fields.size(); ++i)
-          if (t.fields[i].name == e.text) {
-            e.field = static_cast<int>(i);
-            const std::string& ft = t.fields[i].type;
-            e.type = ft == "int"      ? Type::Int
-                     : ft == "float"  ? Type::Num
-                     : ft == "string" ? Type::Str
-                                      : Type::Bool;
-            return;
-          }
-        fail(e.line, "tuple '" + t.name + "' has no field '" + e.text + "'");
-      }
+      case ExprKind::Name:
+        return name_expr(e);
+      case ExprKind::Index:
+        return index_expr(e);
+      case ExprKind::Field:
+        return field_expr(e);
       case ExprKind::Neg:
         expr(*e.args[0]);
         need_numeric(*e.args[0], "'-'");
@@ -351,90 +299,168 @@ class Analyser {
         no_vars(*e.args[0], "a condition");
         e.type = Type::Bool;
         return;
-      case ExprKind::Binary: {
-        expr(*e.args[0]);
-        expr(*e.args[1]);
-        Expr& a = *e.args[0];
-        Expr& b = *e.args[1];
-        if (e.op == Op::And || e.op == Op::Or) {
-          no_vars(a, "a condition");
-          no_vars(b, "a condition");
-          e.type = Type::Bool;
-          return;
-        }
-        std::string opname = std::string("'") + op_text(e.op) + "'";
-        need_numeric(a, opname);
-        need_numeric(b, opname);
-        if (e.op == Op::Mul && a.has_var && b.has_var)
-          fail(e.line, "the product of " + shown(a) + " and " + shown(b) +
-                           " is not linear: both hold decision variables");
-        if (e.op == Op::Div && b.has_var)
-          fail(e.line, "dividing by " + shown(b) + " is not linear: it holds decision variables");
-        e.has_var = a.has_var || b.has_var;
-        if (e.has_var)
-          e.type = Type::Linear;
-        else if (e.op != Op::Div && (a.type == Type::Int || a.type == Type::Bool) &&
-                 (b.type == Type::Int || b.type == Type::Bool))
-          e.type = Type::Int;
-        else
-          e.type = Type::Num;
-        return;
-      }
+      case ExprKind::Binary:
+        return binary_expr(e);
       case ExprKind::Compare:
-        for (size_t i = 0; i < e.args.size(); ++i) {
-          expr(*e.args[i]);
-          no_vars(*e.args[i], "a condition");
-        }
-        for (size_t i = 0; i < e.ops.size(); ++i)
-          if (e.ops[i] == Op::In && e.args[i + 1]->type != Type::Set)
-            fail(e.line, "'in' needs a set on its right, found " +
-                             std::string(type_name(e.args[i + 1]->type)));
-        e.type = Type::Bool;
-        return;
-      case ExprKind::Sum: {
-        size_t mark = locals_.size();
-        scope(*e.scope);
-        expr(*e.args[0]);
-        need_numeric(*e.args[0], "the body of a sum");
-        e.has_var = e.args[0]->has_var;
-        e.type = e.has_var ? Type::Linear : e.args[0]->type == Type::Int ? Type::Int : Type::Num;
-        locals_.resize(mark);
+        return compare_expr(e);
+      case ExprKind::Sum:
+        return sum_expr(e);
+      case ExprKind::Range:
+        return range_expr(e);
+      case ExprKind::SetLit:
+      case ExprKind::ListLit:
+        return literal_expr(e);
+    }
+  }
+
+  // name := a loop index or a declared scalar
+  void name_expr(Expr& e) {
+    if (const Local* l = local(e.text)) {
+      e.slot = l->slot;
+      e.type = l->type;
+      e.tuple_decl = l->tuple_decl;
+      return;
+    }
+    e.sym = global(e);
+    const Decl& d = m_.decls[e.sym];
+    if (!d.dims.empty())
+      fail(e.line, "'" + e.text + "' needs " + std::to_string(d.dims.size()) +
+                       (d.dims.size() == 1 ? " index" : " indices") + ", found none");
+    set_value_type(e, d);
+  }
+
+  // index := name "[" expr "]" ("[" expr "]")*, one index per dimension of the array
+  void index_expr(Expr& e) {
+    if (local(e.text)) fail(e.line, "'" + e.text + "' is a loop index, not an array");
+    e.sym = global(e);
+    const Decl& d = m_.decls[e.sym];
+    if (d.dims.empty()) fail(e.line, "'" + e.text + "' is not an array, found an index");
+    if (d.dims.size() != e.args.size())
+      fail(e.line, "'" + e.text + "' needs " + std::to_string(d.dims.size()) +
+                       (d.dims.size() == 1 ? " index" : " indices") + ", found " +
+                       std::to_string(e.args.size()));
+    for (size_t i = 0; i < e.args.size(); ++i) {
+      expr(*e.args[i]);
+      no_vars(*e.args[i], "an index of '" + e.text + "'");
+      Type dim_elem = d.dims[i]->elem;
+      Type t = e.args[i]->type;
+      bool ok =
+          t == Type::Unknown || dim_elem == Type::Unknown || t == dim_elem ||
+          ((t == Type::Int || t == Type::Num) && (dim_elem == Type::Int || dim_elem == Type::Num));
+      if (!ok)
+        fail(e.args[i]->line, "index " + std::to_string(i + 1) + " of '" + e.text + "' must be " +
+                                  type_name(dim_elem) + ", found " + type_name(t));
+    }
+    set_value_type(e, d);
+  }
+
+  // field := expr "." name, on a tuple
+  void field_expr(Expr& e) {
+    expr(*e.args[0]);
+    const Expr& base = *e.args[0];
+    if (base.type != Type::Tuple || base.tuple_decl < 0)
+      fail(e.line, "'." + e.text + "' needs a tuple on its left, found " + type_name(base.type));
+    const Decl& t = m_.decls[base.tuple_decl];
+    for (size_t i = 0; i < t.fields.size(); ++i)
+      if (t.fields[i].name == e.text) {
+        e.field = static_cast<int>(i);
+        const std::string& ft = t.fields[i].type;
+        e.type = ft == "int"      ? Type::Int
+                 : ft == "float"  ? Type::Num
+                 : ft == "string" ? Type::Str
+                                  : Type::Bool;
         return;
       }
-      case ExprKind::Range:
-        for (auto& a : e.args) {
-          expr(*a);
-          no_vars(*a, "a range");
-          if (a->type != Type::Int && a->type != Type::Num && a->type != Type::Unknown)
-            fail(a->line, "a range needs integer bounds, found " + std::string(type_name(a->type)));
-        }
-        e.type = Type::Set;
-        e.elem = Type::Int;
-        return;
-      case ExprKind::SetLit:
-      case ExprKind::ListLit: {
-        Type elem = Type::Unknown;
-        for (size_t i = 0; i < e.args.size(); ++i) {
-          expr(*e.args[i]);
-          no_vars(*e.args[i], e.kind == ExprKind::SetLit ? "a set" : "a list");
-          Type t = e.args[i]->type;
-          if (t == Type::Set && e.kind == ExprKind::SetLit)
-            fail(e.args[i]->line, "a set cannot hold sets");
-          if (i == 0)
-            elem = t;
-          else if (elem != t) {
-            if ((elem == Type::Int || elem == Type::Num) && (t == Type::Int || t == Type::Num))
-              elem = Type::Num;
-            else if (e.kind == ExprKind::SetLit)
-              fail(e.args[i]->line,
-                   "a set mixes " + std::string(type_name(elem)) + " and " + type_name(t));
-          }
-        }
-        e.type = e.kind == ExprKind::SetLit ? Type::Set : Type::Unknown;
-        e.elem = elem;
-        return;
+    fail(e.line, "tuple '" + t.name + "' has no field '" + e.text + "'");
+  }
+
+  // binary := expr ("+" | "-" | "*" | "/" | "&&" | "||") expr, linear in the variables
+  void binary_expr(Expr& e) {
+    expr(*e.args[0]);
+    expr(*e.args[1]);
+    Expr& a = *e.args[0];
+    Expr& b = *e.args[1];
+    if (e.op == Op::And || e.op == Op::Or) {
+      no_vars(a, "a condition");
+      no_vars(b, "a condition");
+      e.type = Type::Bool;
+      return;
+    }
+    std::string opname = std::string("'") + op_text(e.op) + "'";
+    need_numeric(a, opname);
+    need_numeric(b, opname);
+    if (e.op == Op::Mul && a.has_var && b.has_var)
+      fail(e.line, "the product of " + shown(a) + " and " + shown(b) +
+                       " is not linear: both hold decision variables");
+    if (e.op == Op::Div && b.has_var)
+      fail(e.line, "dividing by " + shown(b) + " is not linear: it holds decision variables");
+    e.has_var = a.has_var || b.has_var;
+    if (e.has_var)
+      e.type = Type::Linear;
+    else if (e.op != Op::Div && (a.type == Type::Int || a.type == Type::Bool) &&
+             (b.type == Type::Int || b.type == Type::Bool))
+      e.type = Type::Int;
+    else
+      e.type = Type::Num;
+  }
+
+  // compare := expr (("<" | "<=" | "==" | "!=" | ">=" | ">" | "in") expr)+, without variables
+  void compare_expr(Expr& e) {
+    for (size_t i = 0; i < e.args.size(); ++i) {
+      expr(*e.args[i]);
+      no_vars(*e.args[i], "a condition");
+    }
+    for (size_t i = 0; i < e.ops.size(); ++i)
+      if (e.ops[i] == Op::In && e.args[i + 1]->type != Type::Set)
+        fail(e.line,
+             "'in' needs a set on its right, found " + std::string(type_name(e.args[i + 1]->type)));
+    e.type = Type::Bool;
+  }
+
+  // sum := "sum" "(" scope ")" expr; the scope's indexes are known only in its body
+  void sum_expr(Expr& e) {
+    size_t mark = locals_.size();
+    scope(*e.scope);
+    expr(*e.args[0]);
+    need_numeric(*e.args[0], "the body of a sum");
+    e.has_var = e.args[0]->has_var;
+    e.type = e.has_var ? Type::Linear : e.args[0]->type == Type::Int ? Type::Int : Type::Num;
+    locals_.resize(mark);
+  }
+
+  // range := expr ".." expr, with integer bounds
+  void range_expr(Expr& e) {
+    for (auto& a : e.args) {
+      expr(*a);
+      no_vars(*a, "a range");
+      if (a->type != Type::Int && a->type != Type::Num && a->type != Type::Unknown)
+        fail(a->line, "a range needs integer bounds, found " + std::string(type_name(a->type)));
+    }
+    e.type = Type::Set;
+    e.elem = Type::Int;
+  }
+
+  // set := "{" expr ("," expr)* "}" of one element type; list := "[" expr ("," expr)* "]"
+  void literal_expr(Expr& e) {
+    Type elem = Type::Unknown;
+    for (size_t i = 0; i < e.args.size(); ++i) {
+      expr(*e.args[i]);
+      no_vars(*e.args[i], e.kind == ExprKind::SetLit ? "a set" : "a list");
+      Type t = e.args[i]->type;
+      if (t == Type::Set && e.kind == ExprKind::SetLit)
+        fail(e.args[i]->line, "a set cannot hold sets");
+      if (i == 0)
+        elem = t;
+      else if (elem != t) {
+        if ((elem == Type::Int || elem == Type::Num) && (t == Type::Int || t == Type::Num))
+          elem = Type::Num;
+        else if (e.kind == ExprKind::SetLit)
+          fail(e.args[i]->line,
+               "a set mixes " + std::string(type_name(elem)) + " and " + type_name(t));
       }
     }
+    e.type = e.kind == ExprKind::SetLit ? Type::Set : Type::Unknown;
+    e.elem = elem;
   }
 
   ModelAst& m_;

@@ -156,4 +156,25 @@ class StreamCursor {
   const Token* last_ = nullptr;  // the last token taken
 };
 
+// How deep the parsers nest (expressions, 'forall' blocks, data values), bounded so that deep
+// input fails with a message instead of exhausting the stack.
+inline constexpr int kMaxDepth = 200;
+
+// One level of nesting for the length of a scope: fails with `message` at the current token
+// past kMaxDepth, and gives the level back when the scope ends.
+class DepthGuard {
+ public:
+  template <class Cursor>
+  DepthGuard(int& depth, const Cursor& in, const char* message) : depth_(depth) {
+    if (depth_ >= kMaxDepth) in.fail_here(message);
+    ++depth_;
+  }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
 }  // namespace velda::core
