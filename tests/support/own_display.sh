@@ -3,7 +3,7 @@
 # by side never take each other's keyboard focus. Xvfb picks a free display number itself.
 set -u
 ready=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$ready" 2>/dev/null &
 server=$!
 for _ in $(seq 1 1000); do
   [ -s "$ready" ] && break
