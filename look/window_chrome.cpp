@@ -10,17 +10,21 @@ namespace look {
 namespace {
 
 // Options of a classic text area or entry: field colours and the caret.
-std::vector<tk::Obj> field_options(const ChromeColors& k) {
-  return {"-background",          k.field_bg, "-foreground",     k.field_fg,
-          "-insertbackground",    k.caret,    "-highlightcolor", k.border,
-          "-highlightbackground", k.border};
+std::vector<WidgetOption> field_options(const ChromeColors& k) {
+  return {{"-background", k.field_bg},
+          {"-foreground", k.field_fg},
+          {"-insertbackground", k.caret},
+          {"-highlightcolor", k.border},
+          {"-highlightbackground", k.border}};
 }
 
 // Options of a classic check or radio button, or plain button, on a dialog background.
-std::vector<tk::Obj> button_options(const ChromeColors& k) {
-  return {"-background",          k.window_bg, "-foreground",       k.window_fg,
-          "-activebackground",    k.select_bg, "-activeforeground", k.field_fg,
-          "-highlightbackground", k.window_bg};
+std::vector<WidgetOption> button_options(const ChromeColors& k) {
+  return {{"-background", k.window_bg},
+          {"-foreground", k.window_fg},
+          {"-activebackground", k.select_bg},
+          {"-activeforeground", k.field_fg},
+          {"-highlightbackground", k.window_bg}};
 }
 
 void walk(tk::Interp& ip, const std::string& path, bool in_dialog, const ChromeColors& k,
@@ -44,11 +48,11 @@ void walk(tk::Interp& ip, const std::string& path, bool in_dialog, const ChromeC
     if (widget_class == "Scrollbar" && dialog) {
       colour_scrollbar(tk::Widget(ip, child));
     } else if (widget_class == "Menu" || dialog) {
-      std::vector<tk::Obj> options = chrome_options(widget_class, k);
+      std::vector<WidgetOption> options = chrome_options(widget_class, k);
       bool keep = widget_class == "Text" && is_filled_diff_view(ip, child);
       if (!options.empty() && !keep) {
         std::vector<tk::Obj> words{child, "configure"};
-        words.insert(words.end(), options.begin(), options.end());
+        for (const auto& [option, value] : options) words.insert(words.end(), {option, value});
         try {
           ip.call(words);
         } catch (const tk::TclError& e) {
@@ -79,29 +83,29 @@ ChromeColors chrome_colors(const ThemeColors& t, const std::string& ttk_bg,
   return k;
 }
 
-std::vector<tk::Obj> chrome_options(const std::string& widget_class, const ChromeColors& k) {
+std::vector<WidgetOption> chrome_options(const std::string& widget_class, const ChromeColors& k) {
   if (widget_class == "Toplevel" || widget_class == "Frame" || widget_class == "Canvas")
-    return {"-background", k.window_bg, "-highlightbackground", k.window_bg};
+    return {{"-background", k.window_bg}, {"-highlightbackground", k.window_bg}};
   if (widget_class == "Label" || widget_class == "Message")
-    return {"-background", k.window_bg, "-foreground", k.window_fg};
+    return {{"-background", k.window_bg}, {"-foreground", k.window_fg}};
   if (widget_class == "Text" || widget_class == "Entry") return field_options(k);
   if (widget_class == "Listbox")
-    return {"-background",          k.field_bg,  "-foreground",       k.field_fg,
-            "-selectbackground",    k.select_bg, "-selectforeground", k.field_fg,
-            "-highlightbackground", k.border,    "-highlightcolor",   k.border};
+    return {{"-background", k.field_bg},        {"-foreground", k.field_fg},
+            {"-selectbackground", k.select_bg}, {"-selectforeground", k.field_fg},
+            {"-highlightbackground", k.border}, {"-highlightcolor", k.border}};
   if (widget_class == "Button" || widget_class == "Checkbutton" || widget_class == "Radiobutton") {
-    std::vector<tk::Obj> options = button_options(k);
-    if (widget_class != "Button") options.insert(options.end(), {"-selectcolor", k.field_bg});
+    std::vector<WidgetOption> options = button_options(k);
+    if (widget_class != "Button") options.push_back({"-selectcolor", k.field_bg});
     return options;
   }
   if (widget_class == "Menu")
-    return {"-background",         k.menu_bg,
-            "-foreground",         k.menu_fg,
-            "-activebackground",   k.select_bg,
-            "-activeforeground",   k.menu_fg,
-            "-disabledforeground", k.menu_disabled_fg,
-            "-selectcolor",        k.menu_fg,
-            "-activeborderwidth",  0};
+    return {{"-background", k.menu_bg},
+            {"-foreground", k.menu_fg},
+            {"-activebackground", k.select_bg},
+            {"-activeforeground", k.menu_fg},
+            {"-disabledforeground", k.menu_disabled_fg},
+            {"-selectcolor", k.menu_fg},
+            {"-activeborderwidth", "0"}};
   return {};
 }
 
@@ -127,10 +131,8 @@ std::vector<OptionDefault> chrome_option_defaults(const ChromeColors& k) {
   for (const char* widget_class :
        {"Toplevel", "Frame", "Canvas", "Label", "Message", "Text", "Entry", "Listbox", "Button",
         "Checkbutton", "Radiobutton", "Menu"}) {
-    std::vector<tk::Obj> options = chrome_options(widget_class, k);
-    for (size_t i = 0; i + 1 < options.size(); i += 2)
-      out.push_back({std::string("*") + widget_class + "." + db_name(options[i].str()),
-                     options[i + 1].str()});
+    for (const auto& [option, value] : chrome_options(widget_class, k))
+      out.push_back({std::string("*") + widget_class + "." + db_name(option), value});
   }
   return out;
 }

@@ -9,6 +9,7 @@
 // menus that are open, so that a switch leaves none of them in the old theme.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "look/theme_table.hpp"
@@ -36,11 +37,14 @@ struct ChromeColors {
 ChromeColors chrome_colors(const ThemeColors& table, const std::string& ttk_bg,
                            const std::string& ttk_fg);
 
+// An option of a classic widget and its value, e.g. {"-background", "#222222"}.
+using WidgetOption = std::pair<std::string, std::string>;
+
 // The options a classic widget of Tk class `widget_class` (as `winfo class` names it) takes
-// in a dialog, as "-option value" words; empty for a class this file leaves alone (the ttk
+// in a dialog; empty for a class this file leaves alone (the ttk
 // widgets, which follow their styles, and classic scrollbars, which have their own colouring).
 // "Toplevel" covers a dialog window itself, whatever class it was given.
-std::vector<tk::Obj> chrome_options(const std::string& widget_class, const ChromeColors& k);
+std::vector<WidgetOption> chrome_options(const std::string& widget_class, const ChromeColors& k);
 
 // One option-database line: the pattern (e.g. "*Menu.background") and its value.
 struct OptionDefault {

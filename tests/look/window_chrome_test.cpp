@@ -36,14 +36,14 @@ TEST(ChromeColors, EachClassicClassTakesItsColoursAndTtkClassesNone) {
         Case{"Menu", "-foreground", "#e9ecef"}, Case{"Menu", "-activebackground", "#334155"},
         Case{"Menu", "-disabledforeground", "#aab4be"}, Case{"TFrame", "", ""},
         Case{"TButton", "", ""}, Case{"Scrollbar", "", ""}}) {
-    std::vector<tk::Obj> options = look::chrome_options(c.widget_class, k);
+    std::vector<look::WidgetOption> options = look::chrome_options(c.widget_class, k);
     if (c.value.empty()) {
       EXPECT_TRUE(options.empty()) << c.widget_class;
       continue;
     }
     std::string found;
-    for (size_t i = 0; i + 1 < options.size(); i += 2)
-      if (options[i].str() == c.option) found = options[i + 1].str();
+    for (const auto& [option, value] : options)
+      if (option == c.option) found = value;
     EXPECT_EQ(found, c.value) << c.widget_class << " " << c.option;
   }
 }
