@@ -2,6 +2,7 @@
 // built once; what depends on the mode, the attachments and the running operation is set
 // afterwards by _refresh_genai_panel_state (composer_state.cpp).
 #include "editors/scrolled_text.hpp"
+#include "look/label_wrap.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -83,6 +84,7 @@ void VUZOVU::_setup_genai_panel(const tk::Widget& parent) {
       tk::make(ip, "ttk::label", composer.path() + ".title",
                {"-textvariable", genai_prompt_title_var.name(), "-style", "SidebarSection.TLabel"});
   grid(ip, title, 0, 0, {"-sticky", "w", "-pady", tk::Obj{0, 4}});
+  look::wrap_label_to(ip, title, composer);
 
   // 7. The prompt, with a themed scrollbar that shows only while the text does not fit.
   genai_prompt_text = editors::make_scrolled_text(
@@ -122,6 +124,7 @@ void VUZOVU::_setup_genai_panel(const tk::Widget& parent) {
       ip, "ttk::label", attachments.path() + ".summary",
       {"-textvariable", genai_attachment_summary_var.name(), "-style", "SidebarSubtle.TLabel"});
   grid(ip, summary, 0, 0, {"-sticky", "w"});
+  look::wrap_label_to(ip, summary, attachments);
   genai_attachment_listbox =
       tk::make(ip, "listbox", attachments.path() + ".list",
                {"-height", 4, "-exportselection", 0, "-activestyle", "none"});
@@ -163,6 +166,7 @@ void VUZOVU::_setup_genai_panel(const tk::Widget& parent) {
       tk::make(ip, "ttk::label", genai_pending_frame.path() + ".label",
                {"-textvariable", genai_pending_var.name(), "-style", "SidebarSection.TLabel"});
   grid(ip, genai_pending_label, 0, 0, {"-sticky", "w"});
+  look::wrap_label_to(ip, genai_pending_label, genai_pending_frame);
   tk::Widget actions = sidebar_frame(ip, genai_pending_frame.path() + ".actions");
   grid(ip, actions, 1, 0, {"-sticky", "e", "-pady", tk::Obj{6, 0}});
   genai_preview_button = tk::make(

@@ -1,9 +1,11 @@
 // Applies the colour table of the current theme to the whole window: the root, the paned
-// windows, the text areas and lists, the named ttk styles, the scrollbars and the editors'
-// ERROR tag. Widgets not built yet are skipped; running it twice looks like running it once.
+// windows, the text areas and lists, the named ttk styles, the scrollbars, the editors'
+// ERROR tag, and (look/window_chrome) the dialog windows and menus. Widgets not built yet are
+// skipped; running it twice looks like running it once.
 #include "editors/scrolled_text.hpp"
 #include "look/theme_table.hpp"
 #include "look/ttk_layout.hpp"
+#include "look/window_chrome.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -147,4 +149,13 @@ void VUZOVU::_apply_theme_colors() {
     if (!editor->empty())
       editor->call({"tag", "configure", "ERROR", "-background", look::ERROR_TAG_BG, "-foreground",
                     c.error_fg});
+
+  // Dialogs and menus: those built from now on, and those open now.
+  ignoring_failures([&] {
+    look::ChromeColors chrome = look::current_chrome_colors(ip, c);
+    look::set_chrome_defaults(ip, chrome);
+    look::theme_open_windows(ip, chrome, [&](const tk::Widget& scrollbar) {
+      _configure_tk_scrollbar(scrollbar, classic);
+    });
+  });
 }

@@ -6,36 +6,13 @@
 #include <filesystem>
 
 #include "base/paths.hpp"
+#include "tests/support/screen_dump.hpp"
 #include "tests/support/window_fixture.hpp"
 
+using corvane_test::ScreenDump;
 using corvane_test::WindowTest;
 
 namespace {
-
-// An X window dump of the whole screen; pixels read as "#rrggbb".
-class ScreenDump {
- public:
-  explicit ScreenDump(std::string bytes) : bytes_(std::move(bytes)) {}
-  bool valid() const { return bytes_.size() >= 100 && field(11) == 32; }
-  std::string pixel(int x, int y) const {
-    size_t at = field(0) + field(19) * 12 + static_cast<size_t>(y) * field(12) + x * 4;
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes_.at(at + i)); };
-    bool lsb_first = field(7) == 0;
-    unsigned r = lsb_first ? byte(2) : byte(1), g = lsb_first ? byte(1) : byte(2),
-             b = lsb_first ? byte(0) : byte(3);
-    char out[8];
-    std::snprintf(out, sizeof out, "#%02x%02x%02x", r, g, b);
-    return out;
-  }
-
- private:
-  size_t field(int i) const {
-    size_t v = 0;
-    for (int k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(bytes_.at(i * 4 + k));
-    return v;
-  }
-  std::string bytes_;
-};
 
 class ThemeScreenshot : public WindowTest {
  protected:
