@@ -63,4 +63,13 @@ std::string shorten_middle(std::string_view text, std::size_t limit) {
   return encode_utf8(out);
 }
 
+std::string shorten_end(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit || length(text) <= limit) return std::string(text);
+  if (limit == 0) return "";
+  std::u32string chars = decode_utf8(text);
+  chars.resize(limit - 1);
+  chars += U'\u2026';
+  return encode_utf8(chars);
+}
+
 }  // namespace base

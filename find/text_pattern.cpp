@@ -5,6 +5,9 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace find {
 
 namespace {
@@ -14,6 +17,17 @@ namespace {
 constexpr uint32_t kMatchLimit = 5'000'000;
 constexpr uint32_t kHeapLimitKiB = 64 * 1024;
 constexpr size_t kJitStackMax = 8 * 1024 * 1024;
+// The engine's limits hold for each start position, so a pattern that backtracks a little
+// at every one of a long text's positions (`(\w+\s*)+;$` over 100,000 lines took 46 s) stays
+// under them. All matching of one pattern together gets this much time; the engine is called
+// over a window of start positions at a time, so the time is checked between calls.
+constexpr auto kSearchBudget = std::chrono::milliseconds(800);
+// Start positions per call: the window grows while calls are quick and shrinks when one is
+// slow, so that one call never runs long past the budget.
+constexpr size_t kFirstWindow = 4096;
+constexpr size_t kMaxWindow = size_t{1} << 20;
+constexpr auto kQuickCall = std::chrono::milliseconds(2);
+constexpr auto kSlowCall = std::chrono::milliseconds(20);
 
 std::string error_text(int code) {
   PCRE2_UCHAR buffer[256];
@@ -42,14 +56,42 @@ struct Pattern::Engine {
     if (code) pcre2_code_free(code);
   }
 
-  // One call of the engine: true with the match in match_data, false for no match.
+  using Clock = std::chrono::steady_clock;
+  mutable std::optional<Clock::time_point> deadline;  // set by the first match
+  mutable size_t window = kFirstWindow;
+  bool anchored = false;  // may match only at the start offset (\G or ^ leads)
+
+  // The first match that starts at or after `from`: true with it in match_data, false for no
+  // match. `options` hold for the start at `from` only. Throws PatternError past the budget.
   bool match(TextView text, size_t from, uint32_t options) const {
-    int rc = pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
-    if (rc == PCRE2_ERROR_NOMATCH) return false;
-    if (rc < 0) throw PatternError("match failed: " + error_text(rc));
-    const size_t* ov = pcre2_get_ovector_pointer(match_data);
-    if (ov[0] > ov[1]) throw PatternError("match ends before it starts");
-    return true;
+    if (!deadline) deadline = Clock::now() + kSearchBudget;
+    while (from <= text.size()) {
+      if (Clock::now() > *deadline) throw PatternError("the search ran past its time budget");
+      const size_t last_start = window >= text.size() - from ? text.size() : from + window;
+      pcre2_set_offset_limit(match_context, last_start);
+      const Clock::time_point started = Clock::now();
+      int rc =
+          pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
+      const Clock::duration took = Clock::now() - started;
+      if (took < kQuickCall)
+        window = std::min(window * 2, kMaxWindow);
+      else if (took > kSlowCall)
+        window = std::max<size_t>(window / 8, 1);
+      if (rc >= 0) {
+        const size_t* ov = pcre2_get_ovector_pointer(match_data);
+        if (ov[0] > ov[1]) throw PatternError("match ends before it starts");
+        return true;
+      }
+      if (rc != PCRE2_ERROR_NOMATCH) throw PatternError("match failed: " + error_text(rc));
+      if (last_start == text.size() || anchored) return false;
+      from = last_start + 1;
+      // Never start between the two halves of a surrogate pair.
+      if (from < text.size() && (text[from] & 0xFC00) == 0xDC00 &&
+          (text[from - 1] & 0xFC00) == 0xD800)
+        ++from;
+      options = 0;
+    }
+    return false;
   }
 };
 
@@ -59,7 +101,7 @@ std::optional<Span> Match::group(size_t n) const {
 }
 
 Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<Engine>()) {
-  uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_USE_OFFSET_LIMIT;
   // A literal pattern goes to the engine as it is, so no character of it has a meaning.
   options |= mode.regex ? PCRE2_UCP | PCRE2_ALT_BSUX : PCRE2_LITERAL;
   if (!mode.case_sensitive) options |= PCRE2_CASELESS;
@@ -73,6 +115,9 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   if (!engine_->code)
     throw PatternError(error_text(error) + " at position " + std::to_string(offset));
 
+  uint32_t all_options = 0;
+  pcre2_pattern_info(engine_->code, PCRE2_INFO_ALLOPTIONS, &all_options);
+  engine_->anchored = (all_options & PCRE2_ANCHORED) != 0;
   engine_->match_data = pcre2_match_data_create_from_pattern(engine_->code, nullptr);
   engine_->match_context = pcre2_match_context_create(nullptr);
   pcre2_set_match_limit(engine_->match_context, kMatchLimit);

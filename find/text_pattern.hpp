@@ -4,8 +4,9 @@
 // expression is read in Python's dialect as PCRE2 (16-bit, Unicode classes and case folding)
 // reads it; a literal pattern matches only itself. The scan of a text is Python's: one pass
 // from the left, matches never overlap, and an empty match is allowed anywhere except where
-// the previous match was empty too. The engine's match and heap limits turn a runaway
-// pattern into a PatternError instead of a frozen window.
+// the previous match was empty too. The engine's match and heap limits, and a time budget
+// over all the matching one Pattern does from its first match on, turn a runaway pattern into
+// a PatternError instead of a frozen window.
 #include <cstddef>
 #include <functional>
 #include <memory>

@@ -27,6 +27,7 @@ struct AskRequest {
   bool verbose = false;
   // Read from the answer by the worker.
   std::string feedback, revised_model, revised_data;
+  std::string revision_error;  // the core's message when the revision does not compile
 };
 
 // A value of the answer in its text form; texts stay as they are.
@@ -103,6 +104,7 @@ void VUZOVU::_run_genai_feedback(const PromptInput& prompt_input) {
         pending["safe_ts"] = req->safe_ts;
         pending["had_data_file"] = req->had_data_file;
         pending["session_id"] = op->session_id;
+        if (!req->revision_error.empty()) pending["revision_error"] = req->revision_error;
         _set_pending_genai_revisions(pending);
       }
       _clear_genai_composer();
@@ -129,6 +131,7 @@ void VUZOVU::_run_genai_feedback(const PromptInput& prompt_input) {
         req->feedback = feedback == result.end() ? "No feedback returned." : text_form(*feedback);
         req->revised_model = revision_of(result, "revised_model");
         req->revised_data = revision_of(result, "revised_data");
+        req->revision_error = revision_of(result, "revision_error");
         if (req->operation->cancel_requested) return;
         genai::handoff(*this, after_feedback);
       } catch (const std::exception& e) {

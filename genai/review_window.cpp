@@ -47,6 +47,10 @@ void VUZOVU::_build_genai_review_window() {
             return std::string();
           },
           "review_apply");
+    // Says when the revision does not compile; empty otherwise.
+    tk::make(ip, "ttk::label", footer.path() + ".check",
+             {"-text", "", "-wraplength", 560, "-justify", "left"});
+    ip.call({"grid", footer.path() + ".check", "-row", 0, "-column", 0, "-sticky", "w"});
     tk::make(ip, "ttk::button", footer.path() + ".close",
              {"-text", "Close", "-command", _review_withdraw_command});
     ip.call({"grid", footer.path() + ".close", "-row", 0, "-column", 1});
@@ -91,6 +95,12 @@ void VUZOVU::_show_pending_genai_diff_preview() {
       tabs.push_back({"Model", "model", text_field(record, "current_model"), revised_model});
     if (!revised_data.empty())
       tabs.push_back({"Data", "data", text_field(record, "current_data"), revised_data});
+    std::string error = text_field(record, "revision_error");
+    if (std::u32string wide = base::decode_utf8(error); wide.size() > 400)
+      error = base::encode_utf8(std::u32string_view(wide).substr(0, 400)) + "…";
+    tk_->call({window.path() + ".footer.check", "configure", "-text",
+               error.empty() ? std::string()
+                             : "With this revision the model does not compile: " + error});
     for (const auto& tab : tabs) {
       tk::Widget page =
           tk::make(*tk_, "ttk::frame", tk_->child_path(notebook.path(), tab.key), {"-padding", 0});

@@ -25,8 +25,8 @@ std::string sorted_ascii_json(const Json& value) {
 }
 
 // The explanation text of a feedback result: its "feedback" text when present and not
-// false, else the whole mapping as JSON; a text stays itself. A "feedback" that is no text
-// cannot be shown and fails.
+// false; a text stays itself. A mapping without it is said to hold no explanation (its raw
+// JSON is no answer for a reader). A "feedback" that is no text cannot be shown and fails.
 std::string explanation_text(const Json& result) {
   if (result.is_string()) return result.get<std::string>();
   if (!result.is_object()) return base::str(result);
@@ -37,7 +37,7 @@ std::string explanation_text(const Json& result) {
                                          std::string(it->type_name()) + "\") to str");
     return it->get<std::string>();
   }
-  return sorted_ascii_json(result);
+  return "No explanation returned.";
 }
 
 }  // namespace genai

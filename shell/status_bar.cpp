@@ -1,4 +1,7 @@
-// The status bar: a message segment and five context segments.
+// The status bar: a message segment and five context segments. No text may push a segment
+// out of the window: the message takes only the spare width, the syntax segment's text is cut
+// to a bound with an ellipsis by its writer (highlight/caret_status.cpp), and a bar narrower
+// than its segments clips the syntax segment, then the message, never the others.
 #include "base/long_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -24,20 +27,24 @@ void VUZOVU::_setup_status_bar() {
     pack.emplace_back(editor_output_paned.path());
   }
   ip.call(pack);
-  ip.call({"grid", "columnconfigure", status_bar.path(), 0, "-weight", 1});
-
+  // Segments are packed, not gridded, so that a short bar takes its room from the segments
+  // that can give it: the syntax segment first (its text is cut with an ellipsis besides),
+  // then the message, whose spare width beyond "Ready" is what stretches. The caret, solver,
+  // GenAI and time segments keep their natural width at the right-hand end.
   status_bar_labels.clear();
   const tk::StringVar* vars[] = {&status_message_var, &status_syntax_var, &status_caret_var,
                                  &status_solver_var,  &status_genai_var,  &status_runtime_var};
-  for (int i = 0; i < 6; ++i) {
-    tk::Widget label =
+  for (int i = 0; i < 6; ++i)
+    status_bar_labels.push_back(
         tk::make(ip, "ttk::label", status_bar.path() + ".segment" + std::to_string(i),
                  {"-textvariable", vars[i]->name(), "-anchor", i == 5 ? "e" : "w", "-style",
-                  i == 0 ? "StatusBar.TLabel" : "StatusBarMeta.TLabel"});
-    ip.call({"grid", label.path(), "-row", 0, "-column", i, "-sticky", i == 0 ? "ew" : "w", "-padx",
-             i == 0 ? tk::Obj{0, 0} : tk::Obj{10, 0}});
-    status_bar_labels.push_back(label);
-  }
+                  i == 0 ? "StatusBar.TLabel" : "StatusBarMeta.TLabel"}));
+  // The message asks for the width of a few characters only, whatever its text.
+  status_bar_labels[0].configure({"-width", 8});
+  for (int i : {5, 4, 3, 2})
+    ip.call({"pack", status_bar_labels[i].path(), "-side", "right", "-padx", tk::Obj{10, 0}});
+  ip.call({"pack", status_bar_labels[0].path(), "-side", "left", "-fill", "x", "-expand", 1});
+  ip.call({"pack", status_bar_labels[1].path(), "-side", "right", "-padx", tk::Obj{10, 0}});
   _refresh_status_context();
 }
 

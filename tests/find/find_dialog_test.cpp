@@ -185,6 +185,27 @@ TEST_F(FindDialog, AnInvalidPatternShowsTheBoxAndKeepsTheMark) {
   }
 }
 
+TEST_F(FindDialog, ARunawayPatternOverALongModelShowsTheBoxAndChangesNothing) {
+  tk::Widget editor = win().model_text;
+  std::string model;
+  for (int i = 0; i < 100000; ++i) model += "cost x1 y2 z3;\n";
+  set_text(editor, model);
+  const std::string before = text_of(editor);
+  open_dialog();
+  type_into("find_entry", "(\\w+\\s*)+;$");
+  type_into("replace_entry", "gone");
+  part("regex_cb").call({"invoke"});
+  for (const char* action : {"next", "prev", "replace_all"}) {
+    SCOPED_TRACE(action);
+    dialogs().clear();
+    click(action);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes()[0].option("-title"), "Regex error");
+    EXPECT_EQ(hit(editor), "");
+    EXPECT_TRUE(text_of(editor) == before);
+  }
+}
+
 TEST_F(FindDialog, ReplaceAllIsOneEditThatTheDialogsKeysUndoAndRedo) {
   tk::Widget editor = win().model_text;
   editor.call({"insert", "1.0", "banana"});

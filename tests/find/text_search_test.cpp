@@ -99,6 +99,40 @@ TEST(FindNextPrev, InvalidAndRunawayPatternsFail) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
+// A pattern that backtracks a little at each of a long text's start positions stays under the
+// engine's per-position limits; the whole search has a budget instead.
+TEST(FindNextPrev, ARunawayOverAWholeLongTextFails) {
+  Text model;
+  for (int i = 0; i < 100000; ++i) model += u"cost x1 y2 z3;\n";
+  model += u"end";
+  EXPECT_THROW(find_next(model, 0, u"(\\w+\\s*)+;$", kRegex), PatternError);
+  EXPECT_THROW(find_prev(model, model.size(), u"(\\w+\\s*)+;$", kRegex), PatternError);
+  EXPECT_THROW(replace_all(model, u"(\\w+\\s*)+;$", u"", kRegex), PatternError);
+  // An ordinary search of the same text still runs to its end.
+  EXPECT_EQ(find_next(model, 0, u"end$", kRegex), (Span{model.size() - 3, model.size()}));
+  EXPECT_EQ(find_prev(model, 0, u"e\\w+\\Z", kRegexCase), (Span{model.size() - 3, model.size()}));
+}
+
+// The engine is called over windows of start positions; matches and the empty-match rule do
+// not depend on where the windows end, also between the halves of a surrogate pair.
+TEST(ReplaceAll, TheScanIsTheSameAcrossLongTexts) {
+  Text pairs, expected = u"-";
+  for (int i = 0; i < 30000; ++i) {
+    pairs += u"\U0001F600";
+    expected += u"\U0001F600-";
+  }
+  EXPECT_EQ(replace_all(pairs, u"x*", u"-", kRegex), expected);
+  Text long_line(300000, u'a');
+  long_line += u"b";
+  EXPECT_EQ(replace_all(long_line, u"a+b", u"X", kRegex), u"X");
+  Text halves;
+  for (int i = 0; i < 50000; ++i) halves += u"ab ";
+  Text swapped;
+  for (int i = 0; i < 50000; ++i) swapped += u"ba ";
+  EXPECT_EQ(replace_all(halves, u"(a)(b)", u"\\2\\1", kRegex), swapped);
+  EXPECT_EQ(find_next(halves, 4, u"^ab", kRegex), (Span{0, 2}));
+}
+
 TEST(ReplaceAll, PythonSubstitutionRules) {
   struct Case {
     const char* name;

@@ -87,8 +87,9 @@ TEST(ExplanationText, FormsOfTheAnswerAndOfTheResult) {
   EXPECT_EQ(genai::sorted_ascii_json(nan), "{\n  \"x\": null\n}");
   EXPECT_EQ(genai::explanation_text("plain"), "plain");
   EXPECT_EQ(genai::explanation_text({{"feedback", "text"}}), "text");
-  EXPECT_EQ(genai::explanation_text({{"feedback", ""}, {"z", 1}}),
-            "{\n  \"feedback\": \"\",\n  \"z\": 1\n}");
+  // A mapping without an explanation is said to hold none, never shown as raw JSON.
+  EXPECT_EQ(genai::explanation_text({{"feedback", ""}, {"z", 1}}), "No explanation returned.");
+  EXPECT_EQ(genai::explanation_text(base::Json::object()), "No explanation returned.");
   EXPECT_THROW(genai::explanation_text({{"feedback", 3}}), base::Error);
 }
 

@@ -1,5 +1,7 @@
 // The feedback of every method module: answers a question about the saved model and data,
-// with a revision only when the reply proposes changed code.
+// with a revision only when the reply gives changed code in a block marked as the whole
+// revised model or data. A revision that does not compile is still offered, with the
+// core's message under "revision_error".
 #include <sys/stat.h>
 
 #include "base/paths.hpp"
@@ -46,23 +48,33 @@ base::Json MethodBase::generative_feedback(const PromptInput& prompt_input,
   std::string user = "Question:\n" + prompt_input.text + "\n\nCurrent model:\n```rir-model\n" +
                      model + "\n```\n\nCurrent data:\n```rir-data\n" + data + "\n```\n";
   std::string reply = call.ask("the answer", system, user, true);
-  ReplyCode code = extract_blocks(reply);
+  ReplyAnswer answer = extract_answer(reply);
 
   std::string revised_model, revised_data;
-  if (code.model && !base::strip(*code.model).empty() && !same_code(*code.model, model))
-    revised_model = *code.model;
-  if (code.data && !same_code(*code.data, data)) revised_data = *code.data;
-  std::string feedback = code.notes;
-  if (!revised_model.empty() || !revised_data.empty()) {
+  if (answer.revised_model && !base::strip(*answer.revised_model).empty() &&
+      !same_code(*answer.revised_model, model))
+    revised_model = *answer.revised_model;
+  if (answer.revised_data && !same_code(*answer.revised_data, data))
+    revised_data = *answer.revised_data;
+  std::string feedback = answer.text;
+  const bool revised = !revised_model.empty() || !revised_data.empty();
+  if (feedback.empty())
+    feedback = revised ? "The answer holds a revision and no other text." : "The answer was empty.";
+  std::string revision_error;
+  if (revised) {
     CheckResult check = check_draft(call, Draft{revised_model.empty() ? model : revised_model,
                                                 revised_data.empty() ? data : revised_data, ""});
-    if (!check.ok)
+    if (!check.ok) {
       feedback += "\n\nNote: with the proposed revision the model " + check.summary() + ".";
+      revision_error = check.error;
+    }
   }
   base::Json result = base::Json::object();
   result["feedback"] = base::strip(feedback);
   result["revised_model"] = revised_model;
   result["revised_data"] = revised_data;
+  // Said apart from the text, so that the window can say it beside the pending revision.
+  if (!revision_error.empty()) result["revision_error"] = revision_error;
   return result;
 }
 

@@ -9,6 +9,7 @@ namespace velda::genai {
 // Replies above this size are read only up to it.
 inline constexpr size_t kMaxReplyChars = 2u << 20;
 
+// A generated draft. Generation must end with a model, so it takes what it can find.
 struct ReplyCode {
   std::optional<std::string> model;  // the block marked rir-model (or model/mod/rir), else
                                      // the first unmarked block
@@ -18,5 +19,20 @@ struct ReplyCode {
 };
 
 ReplyCode extract_blocks(const std::string& reply);
+
+// An answer to a question about an existing model. Only a block the reply marks as the whole
+// revised model (```rir-model) or data (```rir-data), the markers the feedback prompt asks
+// for, is a revision: the first of each kind. Every other block (a plain fence, a `rir` fence
+// quoting one constraint, a second rir-model block) is part of what the user reads.
+struct ReplyAnswer {
+  std::optional<std::string> revised_model;
+  std::optional<std::string> revised_data;
+  // The reply without the two revision blocks, quoted code kept in place with its fences,
+  // stripped. A reply wrapped wholly in one prose fence (```text, ```markdown, ...) is read
+  // as what the fence holds.
+  std::string text;
+};
+
+ReplyAnswer extract_answer(const std::string& reply);
 
 }  // namespace velda::genai
