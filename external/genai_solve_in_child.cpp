@@ -7,17 +7,33 @@
 #include "base/error.hpp"
 #include "runs/solver_process.hpp"
 #include "velda/genai/solve_runner.hpp"
+#include "velda/genai/transfers.hpp"
 
 namespace {
 
 constexpr double kStopGraceS = 1.0;
+// A cancelled solve gets this long after SIGTERM before SIGKILL: with the pipe's poll
+// interval it is gone well within a second of the cancel.
+constexpr double kCancelGraceS = 0.3;
+constexpr int kPollMs = 100;
 
-// Starts corvane-solver and waits on its pipe for the one message.
+base::Error cancelled() {
+  return base::Error("SolverError", "the solve was cancelled");
+}
+
+// Starts corvane-solver and waits on its pipe for the one message; a cancel of the calling
+// job stops the child at once.
 base::Json solve_in_child(const std::string& model_path, const std::string& data_path) {
+  if (velda::genai::cancel_requested()) throw cancelled();
   auto child = SolverProcess::start(SolverProcess::helper_path(), model_path, data_path, "scipy");
   for (;;) {
     pollfd fd{child->pipe_fd(), POLLIN, 0};
-    ::poll(&fd, 1, 200);
+    ::poll(&fd, 1, kPollMs);
+    if (velda::genai::cancel_requested()) {
+      child->stop(kCancelGraceS);
+      child->close_pipe();
+      throw cancelled();
+    }
     bool ended = child->read_available();
     if (std::optional<base::Json> message = child->take_message()) {
       if (!child->wait(kStopGraceS)) child->stop(kStopGraceS);

@@ -1,11 +1,8 @@
 // The Generate request: a prompt becomes a new model file and data file, written by the
 // chosen method module on a worker thread and loaded into the editors on the Tk thread.
-#include <thread>
-
 #include "base/time.hpp"
 #include "editors/editor_kinds.hpp"
 #include "editors/file_text.hpp"
-#include "external/progress_log_handler.hpp"
 #include "genai/request_files.hpp"
 #include "genai/request_plumbing.hpp"
 #include "shell/tk_dialogs.hpp"
@@ -16,13 +13,8 @@ namespace {
 // One Generate request, shared by the Tk-thread half, the worker and its callbacks.
 struct GenerateRequest {
   PromptInput prompt_input;
-  velda::genai::ModulePtr gen_module;
-  std::string module_logger_name;
   OperationPtr operation;
   std::string safe_ts;
-  // Read on the Tk thread when the request starts.
-  std::optional<std::string> provider, model;
-  bool verbose = false;
   // Made by the worker.
   std::string model_path, data_path, model_code, data_code, assessment;
 };
@@ -59,45 +51,37 @@ void VUZOVU::genai_generate() {
 }
 
 void VUZOVU::_run_genai_generate(const PromptInput& prompt_input) {
-  if (!genai_provider || genai_provider->empty() || !genai_model || genai_model->empty()) {
-    shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI", "-message",
-                            "No GenAI model selected.", "-icon", "warning", "-type", "ok"});
-    return;
-  }
-  auto req = std::make_shared<GenerateRequest>();
-  req->prompt_input = prompt_input;
-  req->gen_module = _import_selected_genai_module();
-  req->module_logger_name =
-      req->gen_module->name().empty() ? velda::genai::kDefaultModuleName : req->gen_module->name();
+  if (!_genai_model_selected()) return;
+  genai::RequestCall call;
+  call.module = _import_selected_genai_module();
+  call.logger_name =
+      call.module->name().empty() ? velda::genai::kDefaultModuleName : call.module->name();
   const std::string method = _label_for_method(genai_method_var.get());
   const std::string status = "GenAI: generating with " + *genai_provider + " \u2022 " +
                              *genai_model + " \u2022 method=" + method + " ...";
-  req->operation = _start_foreground_operation({.kind = "genai-generate",
+  const OperationPtr op = _begin_genai_request({.kind = "genai-generate",
                                                 .label = "Generate Model & Data",
                                                 .header = "GenAI: Generating model and data...",
-                                                .status = status});
-  if (!req->operation) return;
-  const OperationPtr op = req->operation;
-  auto on_error = [this, op](const genai::Failure& f) {
-    if (op->cancel_requested) return;
-    _finish_foreground_operation(op);
+                                                .status = status},
+                                               "Prompt", prompt_input);
+  if (!op) return;
+  auto failed = [this, op](const genai::Failure& f) {
     shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI Error", "-message", f.kind, "-icon",
                             "error", "-type", "ok"});
     _append_output("\nGenAI Error: " + f.message + "\n", op->session_id);
     status_var.set("GenAI: error");
   };
   try {
-    _append_output(_format_prompt_for_output("Prompt", prompt_input), op->session_id);
-    _clear_pending_genai_revisions();
+    auto req = std::make_shared<GenerateRequest>();
+    req->prompt_input = prompt_input;
+    req->operation = op;
     req->safe_ts = _genai_safe_timestamp(op->session_id);
-    req->provider = genai_provider;
-    req->model = genai_model;
-    req->verbose = !verbose_llm_var.empty() && verbose_llm_var.get();
+    call.provider = genai_provider;
+    call.model = genai_model;
+    call.verbose = !verbose_llm_var.empty() && verbose_llm_var.get();
 
     auto apply_results = [this, req] {
       const OperationPtr& op = req->operation;
-      if (op->cancel_requested) return;
-      _finish_foreground_operation(op);
       editors::replace_editor_text(model_text, req->model_code);
       editors::replace_editor_text(data_text, req->data_code);
       model_file = req->model_path;
@@ -115,36 +99,38 @@ void VUZOVU::_run_genai_generate(const PromptInput& prompt_input) {
       try {
         _save_session();
       } catch (const std::exception&) {
+        // The session file reports its own write failures; the generation stands.
       }
     };
 
-    std::thread([this, req, apply_results, on_error] {
-      const velda::genai::Progress progress = genai::make_progress(*this, req->operation);
-      genai::GeneratedPair pair;
-      try {
-        ProgressLogAttachment forwarding(req->module_logger_name, req->verbose, progress);
-        pair = genai::reserve_generated_pair(editors::ensure_working_folder(), req->safe_ts);
-        req->model_path = pair.model_path;
-        req->data_path = pair.data_path;
-        try {
-          req->assessment = req->gen_module->generative_solve(
-              req->prompt_input, pair.model_path, pair.data_path,
-              {.model_name = req->model, .llm_provider = req->provider, .progress = progress});
-        } catch (...) {
-          forwarding.detach();
-          throw;
-        }
-        forwarding.detach();
-        req->model_code = read_generated(pair.model_path, pair.model_reserved);
-        req->data_code = read_generated(pair.data_path, pair.data_reserved);
-        if (req->operation->cancel_requested) return;
-        genai::handoff(*this, apply_results);
-      } catch (const std::exception& e) {
-        drop_unwritten(pair);
-        genai::handoff(*this, [on_error, f = genai::failure_of(e)] { on_error(f); });
-      }
-    }).detach();
+    // The worker is given the request's values; the working folder is made here.
+    const std::string folder = editors::ensure_working_folder();
+    _run_genai_job(
+        op, std::move(call),
+        [req, folder, apply_results](const genai::RequestCall& call,
+                                     const tk::JobContext& job) -> std::function<void()> {
+          genai::GeneratedPair pair;
+          try {
+            pair = genai::reserve_generated_pair(folder, req->safe_ts);
+            req->model_path = pair.model_path;
+            req->data_path = pair.data_path;
+            req->assessment = call.module->generative_solve(req->prompt_input, pair.model_path,
+                                                            pair.data_path, call.options());
+            req->model_code = read_generated(pair.model_path, pair.model_reserved);
+            req->data_code = read_generated(pair.data_path, pair.data_reserved);
+          } catch (...) {
+            drop_unwritten(pair);  // a failed request leaves no placeholder behind
+            throw;
+          }
+          if (job.cancelled()) {
+            drop_unwritten(pair);
+            return nullptr;
+          }
+          return apply_results;
+        },
+        failed);
   } catch (const std::exception& e) {
-    on_error(genai::failure_of(e));
+    _finish_foreground_operation(op);
+    failed(genai::failure_of(e));
   }
 }

@@ -1,9 +1,8 @@
 // The GenAI menu: the one background discovery of the providers' models at start-up, and
 // the menu rebuilt from the discovered lists at every start and finish of an operation.
-#include <thread>
-
 #include "genai/model_choice.hpp"
 #include "velda/genai/model_discovery.hpp"
+#include "velda/genai/transfers.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -31,28 +30,32 @@ void VUZOVU::_build_genai_model_menus_async() {
   cosmetic([&] { _clear_genai_menu(); });
   genai_menu.call({"add", "command", "-label", "Loading models...", "-state", "disabled"});
   cosmetic([&] { menubar.call({"entryconfigure", "GenAI", "-state", "normal"}); });
-  // The worker is given nothing of the window: it calls the listings and hands the lists
-  // over; a hand-off that arrives after the window began closing is dropped by tk::post.
+  // The job is given nothing of the window: it calls the listings and hands the lists
+  // over; the close cancels it (its transfers stop) and drops its hand-off.
   // It starts when the event loop first idles, after the window's map was asked for: its
   // first transfer loads libcurl and TLS, which would otherwise compete with the first frame.
   tk_->after_idle([this] {
     if (_shutting_down) return;  // closed before the first idle turn: nothing to list
-    std::thread([this] {
-      Json found = Json::object();
-      for (size_t i = 0; i < genai::PROVIDERS.size(); ++i) {
-        std::vector<std::string> models;
-        try {
-          models = kListings[i]();
-        } catch (const std::exception&) {
-          models.clear();  // a failed listing offers nothing
-        }
-        found[genai::PROVIDERS[i].key] = models;
-      }
-      tk::post([this, found = std::move(found)] {
-        _genai_loading = false;
-        _populate_genai_model_menus(found);
-      });
-    }).detach();
+    _jobs.start(
+        "model discovery",
+        [](const tk::JobContext& job) {
+          velda::genai::CancelScope cancel(job.cancel_flag());
+          Json found = Json::object();
+          for (size_t i = 0; i < genai::PROVIDERS.size(); ++i) {
+            std::vector<std::string> models;
+            try {
+              if (!job.cancelled()) models = kListings[i]();
+            } catch (const std::exception&) {
+              models.clear();  // a failed listing offers nothing
+            }
+            found[genai::PROVIDERS[i].key] = models;
+          }
+          return found;
+        },
+        [this](const Json& found) {
+          _genai_loading = false;
+          _populate_genai_model_menus(found);
+        });
   });
 }
 

@@ -49,11 +49,7 @@ std::string VUZOVU::_submit_genai_from_event() {
 }
 
 void VUZOVU::_submit_genai_request() {
-  if (!genai_provider || genai_provider->empty() || !genai_model || genai_model->empty()) {
-    shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI", "-message",
-                            "No GenAI model selected.", "-icon", "warning", "-type", "ok"});
-    return;
-  }
+  if (!_genai_model_selected()) return;
   std::optional<PromptInput> payload = _collect_genai_prompt_input();
   if (!payload) {
     status_var.set("GenAI: enter a prompt or attach an image");

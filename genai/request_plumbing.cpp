@@ -1,25 +1,22 @@
+// The skeleton of the GenAI requests (Generate, Ask and the explanation after a solve) on top
+// of the window's jobs, and what they share.
 #include "genai/request_plumbing.hpp"
 
+#include "external/progress_log_handler.hpp"
+#include "shell/tk_dialogs.hpp"
 #include "tk/interp.hpp"
+#include "velda/genai/transfers.hpp"
 
 namespace genai {
 
-void handoff(VUZOVU& w, std::function<void()> fn) {
+velda::genai::Progress make_progress(VUZOVU& w, const tk::JobContext& job,
+                                     const OperationPtr& operation) {
   VUZOVU* window = &w;
-  tk::post([window, fn = std::move(fn)] {
-    if (window->_shutting_down || window->destroyed()) return;
-    fn();
-  });
-}
-
-velda::genai::Progress make_progress(VUZOVU& w, const OperationPtr& operation) {
-  VUZOVU* window = &w;
-  return [window, operation](const std::string& msg) {
+  return [window, job, operation](const std::string& msg) {
     if (operation->cancel_requested) return;
     std::string line = msg;
     if (line.empty() || line.back() != '\n') line += '\n';
-    handoff(*window,
-            [window, operation, line] { window->_append_output(line, operation->session_id); });
+    job.post([window, operation, line] { window->_append_output(line, operation->session_id); });
   };
 }
 
@@ -29,4 +26,61 @@ Failure failure_of(const std::exception& e) {
   return {"Exception", e.what()};
 }
 
+Failure failure_of(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    return failure_of(ex);
+  } catch (...) {
+    return {"Exception", "unknown failure"};
+  }
+}
+
 }  // namespace genai
+
+bool VUZOVU::_genai_model_selected() {
+  if (genai_provider && !genai_provider->empty() && genai_model && !genai_model->empty())
+    return true;
+  shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI", "-message",
+                          "No GenAI model selected.", "-icon", "warning", "-type", "ok"});
+  return false;
+}
+
+OperationPtr VUZOVU::_begin_genai_request(const OperationStart& start,
+                                          const std::string& echo_title,
+                                          const PromptInput& prompt_input) {
+  OperationPtr op = _start_foreground_operation(start);
+  if (!op) return nullptr;
+  _append_output(_format_prompt_for_output(echo_title, prompt_input), op->session_id);
+  _clear_pending_genai_revisions();
+  return op;
+}
+
+void VUZOVU::_run_genai_job(const OperationPtr& operation, genai::RequestCall call, GenaiBody body,
+                            std::function<void(const genai::Failure&)> failed) {
+  VUZOVU* w = this;
+  operation->job = _jobs.start(
+      operation->kind,
+      [w, operation, call = std::move(call),
+       body = std::move(body)](const tk::JobContext& job) mutable -> std::function<void()> {
+        // An interrupt or the close stops the transfers and any solve the method runs.
+        velda::genai::CancelScope cancel(job.cancel_flag());
+        call.progress = genai::make_progress(*w, job, operation);
+        std::function<void()> apply;
+        {
+          ProgressLogAttachment forwarding(call.logger_name, call.verbose, call.progress);
+          apply = body(call, job);
+        }
+        return apply;
+      },
+      [w, operation](std::function<void()> apply) {
+        if (operation->cancel_requested) return;
+        w->_finish_foreground_operation(operation);
+        if (apply) apply();
+      },
+      [w, operation, failed = std::move(failed)](std::exception_ptr e) {
+        if (operation->cancel_requested) return;
+        w->_finish_foreground_operation(operation);
+        failed(genai::failure_of(e));
+      });
+}

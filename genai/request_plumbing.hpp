@@ -1,22 +1,34 @@
 #pragma once
-// What the GenAI request workers share: hand-offs to the Tk thread that do nothing once the
-// window began closing, the progress callback of an operation, forwarding of a method
-// module's log channel into it (external/progress_log_handler.hpp), and the error a worker
-// hands back.
+// What the GenAI requests share: the values a request's worker is given (its method module,
+// provider, model and the progress into its operation's session), the progress callback of
+// a job, and the error a worker hands back. The skeleton itself (check, operation, echo, job,
+// apply, finish) is VUZOVU::_begin_genai_request and _run_genai_job.
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "tk/jobs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace genai {
 
-// Runs `fn` on the Tk thread with a zero-delay hand-off; dropped once the window is closing.
-void handoff(VUZOVU& w, std::function<void()> fn);
+// What a request's worker is given: values only, never the window.
+struct RequestCall {
+  velda::genai::ModulePtr module;
+  std::string logger_name;  // the module's log channel, forwarded while `verbose`
+  std::optional<std::string> provider, model;
+  bool verbose = false;
+  velda::genai::Progress progress;  // set by the job: lines into the operation's session
+  velda::genai::CallOptions options() const {
+    return {.model_name = model, .llm_provider = provider, .progress = progress};
+  }
+};
 
-// The progress callback of `operation`: nothing once it was interrupted, else the text (with
-// a final "\n" added when missing) appended to its output session on the Tk thread.
-velda::genai::Progress make_progress(VUZOVU& w, const OperationPtr& operation);
+// The progress callback of `operation` inside `job`: nothing once it was interrupted, else
+// the text (with a final "\n" added when missing) appended to its output session on the Tk
+// thread.
+velda::genai::Progress make_progress(VUZOVU& w, const tk::JobContext& job,
+                                     const OperationPtr& operation);
 
 // A failure as the request callbacks show it: its type name and its message.
 struct Failure {
@@ -24,5 +36,6 @@ struct Failure {
   std::string message;
 };
 Failure failure_of(const std::exception& e);
+Failure failure_of(std::exception_ptr e);
 
 }  // namespace genai

@@ -79,8 +79,8 @@ void VUZOVU::_show_pending_genai_diff_preview() {
     const tk::Widget window = _genai_diff_preview_window;
     const tk::Widget notebook = _genai_diff_preview_notebook;
     if (!window || !notebook) return;
-    for (const auto& tab : tk::list_items(notebook.call_obj({"tabs"})))
-      notebook.call({"forget", tab});
+    // An earlier review's pages go whole (their diff views with them), not only their tabs.
+    for (const auto& tab : tk::list_items(notebook.call_obj({"tabs"}))) tk_->call({"destroy", tab});
     _genai_diff_preview_texts.clear();
 
     struct Tab {

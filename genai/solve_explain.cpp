@@ -2,7 +2,6 @@
 // a worker thread asks the default GenAI method to explain the result in plain language and
 // appends the answer to the solve's session before the operation ends.
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "editors/editor_kinds.hpp"
 #include "genai/request_plumbing.hpp"
@@ -62,52 +61,48 @@ void VUZOVU::_genai_solve_and_explain() {
 }
 
 void VUZOVU::_run_feedback(const OperationPtr& operation, const Json& result) {
-  const std::optional<std::string> provider =
-      genai_provider && !genai_provider->empty() ? genai_provider : std::nullopt;
-  const std::optional<std::string> model =
-      genai_model && !genai_model->empty() ? genai_model : std::nullopt;
+  genai::RequestCall call;
+  // A missing provider or model is the package's to refuse ("No GenAI model selected.").
+  call.provider = genai_provider && !genai_provider->empty() ? genai_provider : std::nullopt;
+  call.model = genai_model && !genai_model->empty() ? genai_model : std::nullopt;
+  call.logger_name = velda::genai::kDefaultModuleName;
   VUZOVU* w = this;
-  auto append = [w, operation](const std::string& text) {
-    genai::handoff(*w, [w, operation, text] { w->_append_output(text, operation->session_id); });
+  auto append = [w, operation](const tk::JobContext& job, const std::string& text) {
+    job.post([w, operation, text] { w->_append_output(text, operation->session_id); });
   };
-  auto finish = [w, operation] {
-    genai::handoff(*w, [w, operation] { w->_finish_foreground_operation(operation); });
-  };
-  std::thread([w, operation, result, provider, model, append, finish] {
-    try {
-      if (operation->cancel_requested) return;
-      std::string solution;
-      try {
-        solution = genai::sorted_ascii_json(result);
-      } catch (const std::exception&) {
-        solution = base::str(result);
-      }
-      const std::string prompt = kExplainPreamble + solution;
-      const std::string model_path = operation->model_file.value_or("");
-      const std::string data_path = operation->data_file.value_or("");
-      if (operation->cancel_requested) return;
-      append("\n[GenAI] Requesting explanation...\n");
-      Json feedback;
-      try {
-        feedback = velda::genai::import_module(velda::genai::kDefaultModuleName)
-                       ->generative_feedback(PromptInput::from_text(prompt), model_path, data_path,
-                                             {.model_name = model, .llm_provider = provider});
-      } catch (const std::exception&) {
-        append("\n[GenAI] Error requesting explanation:\n");
-        finish();
-        return;
-      }
-      if (operation->cancel_requested) {
-        finish();
-        return;
-      }
-      const std::string text = genai::explanation_text(feedback);
-      append("\n[GenAI] Explanation:\n" + text + "\n");
-      genai::handoff(*w, [w] { w->status_var.set("GenAI: explanation complete"); });
-      finish();
-    } catch (const std::exception&) {
-      append("\n[GenAI] Explanation failed.\n");
-      finish();
-    }
-  }).detach();
+  _run_genai_job(
+      operation, std::move(call),
+      [w, operation, result, append](const genai::RequestCall& call,
+                                     const tk::JobContext& job) -> std::function<void()> {
+        std::string solution;
+        try {
+          solution = genai::sorted_ascii_json(result);
+        } catch (const std::exception&) {
+          solution = base::str(result);
+        }
+        const std::string prompt = kExplainPreamble + solution;
+        const std::string model_path = operation->model_file.value_or("");
+        const std::string data_path = operation->data_file.value_or("");
+        append(job, "\n[GenAI] Requesting explanation...\n");
+        Json feedback;
+        try {
+          // The explanation shows no progress lines: only its answer joins the session.
+          feedback =
+              velda::genai::import_module(velda::genai::kDefaultModuleName)
+                  ->generative_feedback(PromptInput::from_text(prompt), model_path, data_path,
+                                        {.model_name = call.model, .llm_provider = call.provider});
+        } catch (const std::exception&) {
+          return [w, operation] {
+            w->_append_output("\n[GenAI] Error requesting explanation:\n", operation->session_id);
+          };
+        }
+        const std::string text = genai::explanation_text(feedback);
+        return [w, operation, text] {
+          w->_append_output("\n[GenAI] Explanation:\n" + text + "\n", operation->session_id);
+          w->status_var.set("GenAI: explanation complete");
+        };
+      },
+      [w, operation](const genai::Failure&) {
+        w->_append_output("\n[GenAI] Explanation failed.\n", operation->session_id);
+      });
 }

@@ -1,6 +1,4 @@
 // Solve Model: checks the data, writes the working files and starts corvane-solver.
-#include <thread>
-
 #include "base/error.hpp"
 #include "base/paths.hpp"
 #include "editors/file_text.hpp"
@@ -57,14 +55,27 @@ void VUZOVU::run_model(bool explain_after_solve,
     if (given(data_file) && base::exists(*data_file)) {
       // The data check runs beside the window, which keeps answering (a large data text
       // takes a noticeable time to parse); the solve goes on when its answer arrives.
-      std::thread([this, operation, model_code, data_code, solver_value] {
-        std::optional<std::string> failure = runs::data_parse_failure(data_code);
-        tk::post([this, operation, failure, model_code, data_code, solver_value] {
-          // An interrupt may have ended the operation meanwhile.
-          if (_active_operation != operation || operation->cancel_requested) return;
-          _solve_after_data_check(operation, failure, model_code, data_code, solver_value);
-        });
-      }).detach();
+      operation->job = _jobs.start(
+          "data check",
+          [data_code](const tk::JobContext&) { return runs::data_parse_failure(data_code); },
+          [this, operation, model_code, data_code,
+           solver_value](const std::optional<std::string>& failure) {
+            // An interrupt may have ended the operation meanwhile.
+            if (_active_operation != operation || operation->cancel_requested) return;
+            _solve_after_data_check(operation, failure, model_code, data_code, solver_value);
+          },
+          [this, operation](std::exception_ptr failure) {
+            if (_active_operation != operation || operation->cancel_requested) return;
+            std::string what = "unknown failure";
+            try {
+              std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+              what = e.what();
+            } catch (...) {
+              // Only standard exceptions carry a text; the placeholder stands for the rest.
+            }
+            _abort_solve(operation, "Error starting solve: " + what);
+          });
       return;
     }
   } catch (const std::exception& e) {

@@ -112,20 +112,18 @@ std::shared_ptr<SolverProcess> SolverProcess::start(const std::string& helper,
   return std::shared_ptr<SolverProcess>(new SolverProcess(pid, read_fd));
 }
 
+namespace {
+constexpr double kEndGraceS = 0.5;
+}  // namespace
+
 SolverProcess::~SolverProcess() {
   try {
     close_pipe();
   } catch (...) {
   }
-  if (!reaped_ && alive()) {
-    // Still exiting: collect it in the background so that no zombie stays behind.
-    pid_t pid = pid_;
-    std::thread([pid] {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  }
+  // Still exiting (its message read) or no longer wanted by anyone: it gets a moment to end,
+  // then is stopped, and is collected here, so no zombie and no waiting thread stays behind.
+  if (!reaped_ && alive() && !wait(kEndGraceS)) stop(kEndGraceS);
 }
 
 bool SolverProcess::alive() {

@@ -22,7 +22,8 @@ class SolverProcess {
 
   SolverProcess(const SolverProcess&) = delete;
   SolverProcess& operator=(const SolverProcess&) = delete;
-  // Closes the pipe; a child that has not been reaped yet is reaped in the background.
+  // Closes the pipe; a child that has not ended within half a second is stopped (SIGTERM,
+  // then SIGKILL) and reaped.
   ~SolverProcess();
 
   pid_t pid() const { return pid_; }

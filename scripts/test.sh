@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test, then builds the suite once more under AddressSanitizer
-# and UndefinedBehaviorSanitizer (build-asan/, without benches and fuzzers) and runs it, so a
-# memory fault in a window test fails too. Uses a virtual display when none is set.
+# and UndefinedBehaviorSanitizer (build-asan/, without benches, fuzzers and the install tests,
+# which the first run covers) and runs it, so a memory fault in a window test fails too. Uses a
+# virtual display when none is set.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"

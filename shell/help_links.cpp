@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <thread>
 
 #include "base/error.hpp"
@@ -64,7 +65,7 @@ std::string examples_url() {
   return shipped_document_url("examples/README.md");
 }
 
-void start_browser(const std::string& url) {
+pid_t start_browser(const std::string& url) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -76,12 +77,17 @@ void start_browser(const std::string& url) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc == ENOENT) throw OpenerMissing(program);
   if (rc != 0) throw base::Error(error_kind(rc), program + ": " + strerror(rc));
-  // The opener hands the address on and ends; reap it without holding up the window.
-  std::thread([pid] {
+  return pid;
+}
+
+void reap_opener(pid_t pid, const tk::JobContext& job) {
+  // Polled rather than waited on, so that a close does not wait for a slow opener.
+  while (!job.cancelled()) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace shell
@@ -89,7 +95,10 @@ void start_browser(const std::string& url) {
 void VUZOVU::_open_url(const std::string& url) {
   std::string reason;
   try {
-    shell::start_browser(url);
+    const pid_t pid = shell::start_browser(url);
+    // The opener hands the address on and ends; a job reaps it without holding up the window.
+    _jobs.start(
+        "opener reaper", [pid](const tk::JobContext& job) { shell::reap_opener(pid, job); }, [] {});
     return;
   } catch (const shell::OpenerMissing&) {
     // The document may well be there; what is missing is the program that opens it.

@@ -1,8 +1,11 @@
 #pragma once
 // The addresses that the Help menu opens in the browser, in one place.
+#include <sys/types.h>
+
 #include <string>
 
 #include "base/error.hpp"
+#include "tk/jobs.hpp"
 
 namespace shell {
 
@@ -23,8 +26,12 @@ class OpenerMissing : public base::Error {
 };
 
 // Starts the system's browser on `url` through BROWSER_OPENER, as a program with an argument
-// vector, never through a shell, and does not wait for it. Throws OpenerMissing when the
-// opener is not installed, else base::Error whose kind names the failure.
-void start_browser(const std::string& url);
+// vector, never through a shell, and does not wait for it; gives the opener's process id.
+// Throws OpenerMissing when the opener is not installed, else base::Error whose kind names
+// the failure.
+pid_t start_browser(const std::string& url);
+
+// Collects the opener once it has ended, polling until then or until `job` is cancelled.
+void reap_opener(pid_t pid, const tk::JobContext& job);
 
 }  // namespace shell

@@ -99,6 +99,7 @@ void VUZOVU::interrupt_active_operation() {
     return;
   }
   running->cancel_requested = true;
+  running->job.cancel();  // its transfers and any solve it started stop too
   _append_output("\nOperation interrupted by user.\n", running->session_id);
   status_var.set(running->label + " interrupted.");
   _finish_foreground_operation(running);

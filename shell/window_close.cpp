@@ -1,4 +1,5 @@
-// Closing the main window: stop a running solve, save settings and session, destroy, quit.
+// Closing the main window: cancel the background jobs, stop a running solve, save settings
+// and session, join the jobs (bounded), destroy, quit.
 #include <iostream>
 
 #include "velda/genai/transfers.hpp"
@@ -7,6 +8,7 @@
 void VUZOVU::_on_close() {
   _shutting_down = true;
   velda::genai::abort_all_transfers();  // no GenAI worker keeps waiting on a provider
+  _jobs.cancel_all();  // their work stops meanwhile; nothing of theirs arrives any more
   // A pass must not run once the window is going.
   _cancel_all_scheduled_highlights();
   // Also a child that has ended with its message unread: the stop drains and records it.
@@ -19,6 +21,8 @@ void VUZOVU::_on_close() {
     _save_session();
   } catch (const std::exception&) {
   }
+  // Bounded: a job that cannot end in time is left to the process's end (tk/jobs.hpp).
+  _jobs.close();
   std::optional<tk::TclError> destroy_error;
   try {
     tk_->call({"destroy", "."});

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "look/themes.hpp"
+#include "velda/genai/transfers.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 VUZOVU::VUZOVU(bool debug_flag) {
@@ -150,5 +151,7 @@ VUZOVU::VUZOVU(bool debug_flag) {
 
 VUZOVU::~VUZOVU() {
   _shutting_down = true;
+  velda::genai::abort_all_transfers();
+  _jobs.close();  // before the interpreter goes; done already when the window was closed
   if (tk_) tk_->shutdown();
 }

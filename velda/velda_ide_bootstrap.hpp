@@ -18,6 +18,7 @@
 #include "highlight/line_tags.hpp"
 #include "look/ttk_layout.hpp"
 #include "tk/interp.hpp"
+#include "tk/jobs.hpp"
 #include "tk/style.hpp"
 #include "tk/vars.hpp"
 #include "tk/widget.hpp"
@@ -97,6 +98,7 @@ struct ForegroundOperation {
   std::optional<std::string> data_file;
   bool explain_after_solve = false;
   std::atomic<bool> cancel_requested{false};
+  tk::Job job;  // the background job working for it, cancelled by an interrupt (Tk thread)
 };
 using OperationPtr = std::shared_ptr<ForegroundOperation>;
 
@@ -120,6 +122,10 @@ class StatusVarProxy {
 using PromptInput = velda::genai::PromptInput;
 
 class SolverProcess;  // the running solve's child process and its pipe (runs/)
+namespace genai {
+struct RequestCall;  // what a GenAI request's worker is given (genai/request_plumbing.hpp)
+struct Failure;      // a request's failure as it is shown
+}  // namespace genai
 namespace sessions {
 class SessionWriter;  // rewrites the session file off the window's thread (sessions/)
 }
@@ -143,6 +149,9 @@ class VUZOVU {
 
   // --- Tk root (owned first, destroyed last) ---
   std::unique_ptr<tk::Interp> tk_;
+  // Every background job of the window; closed (cancelled and joined) before the
+  // interpreter goes.
+  tk::Jobs _jobs;
 
   // --- Shell: shared state created by the constructor ---
   bool debug = false;
@@ -492,6 +501,22 @@ class VUZOVU {
   void genai_feedback();
   void _run_genai_generate(const PromptInput& prompt_input);
   void _run_genai_feedback(const PromptInput& prompt_input);
+  // Whether a provider and a model are chosen; tells the user "No GenAI model selected."
+  // when not.
+  bool _genai_model_selected();
+  // The front of a Generate or Ask request: the operation started and the prompt echoed
+  // under `echo_title` into its session; null when the lock refused it.
+  OperationPtr _begin_genai_request(const OperationStart& start, const std::string& echo_title,
+                                    const PromptInput& prompt_input);
+  // The back of every GenAI request: `body` runs as a job of `operation` with `call` (its
+  // method module's log forwarded into the operation's session, its transfers cancelled by
+  // an interrupt or the close) and gives what to apply on the Tk thread; the operation is
+  // finished, then that is applied or `failed` shows the failure. Nothing arrives once the
+  // operation was interrupted.
+  using GenaiBody = std::function<std::function<void()>(const genai::RequestCall& call,
+                                                        const tk::JobContext& job)>;
+  void _run_genai_job(const OperationPtr& operation, genai::RequestCall call, GenaiBody body,
+                      std::function<void(const genai::Failure&)> failed);
   void _genai_solve_and_explain();
   // The file-safe display time of a session ("2024-05-01_13-45-07"), now without one.
   std::string _genai_safe_timestamp(const std::string& session_id) const;
@@ -545,3 +570,7 @@ class VUZOVU {
 
 // Program entry: creates the one main window and runs its event loop until it closes.
 int corvane_main();
+// What follows the window's end in a process: jobs that outlived the window's bounded close
+// get a short last wait; when one still runs, the process ends here with _exit (streams
+// flushed, no exit handlers, so none of them meets a thread of ours), else it gives 0.
+int corvane_after_window();

@@ -104,8 +104,8 @@ TEST_F(Requests, AfterAnInterruptLateResultsChangeNothing) {
   win().interrupt_active_operation();
   EXPECT_FALSE(win()._active_operation);
   fake.module->release();
-  // The worker ends by itself; let its (dropped) results arrive.
-  pump_until([&] { return false; }, 300);
+  // The worker ends by itself; its (dropped) results have arrived once its job ended.
+  ASSERT_TRUE(pump_until([&] { return win()._jobs.idle(); }));
   const std::string text = session(id);
   EXPECT_NE(text.find("\nOperation interrupted by user.\n"), std::string::npos);
   EXPECT_EQ(text.find("Generation complete"), std::string::npos);
@@ -229,6 +229,26 @@ TEST_F(Ask, RevisionsAreReviewedAndAppliedIntoNewFiles) {
   EXPECT_EQ(tab(win().model_frame), "Model: " + model_name);
   EXPECT_EQ(win().status_var.get(), "GenAI: revisions applied");
   EXPECT_NE(current_session().find("\nRevisions applied to editors.\n"), std::string::npos);
+}
+
+TEST_F(Ask, EachReviewHoldsOnlyItsOwnPages) {
+  answer({{"revised_model", "new model\n"}, {"revised_data", "new data\n"}});
+  win()._run_genai_feedback(PromptInput::from_text("Both?"));
+  ASSERT_TRUE(idle());
+  const tk::Widget notebook = win()._genai_diff_preview_notebook;
+  const std::string window = win()._genai_diff_preview_window.path();
+  auto pages = [&] {
+    return tk::list_items(ip().call_obj({"winfo", "children", notebook.path()})).size();
+  };
+  EXPECT_EQ(pages(), 2u);
+  // Close and Review again, several times: the earlier pages go, not only their tabs.
+  for (int round = 0; round < 3; ++round) {
+    ip().call({window + ".footer.close", "invoke"});
+    win()._show_pending_genai_diff_preview();
+    EXPECT_EQ(pages(), 2u) << "round " << round;
+    EXPECT_EQ(tk::list_items(notebook.call_obj({"tabs"})).size(), 2u);
+  }
+  for (const auto& [key, view] : win()._genai_diff_preview_texts) EXPECT_TRUE(view.exists()) << key;
 }
 
 TEST_F(Ask, OnlyRevisedDataStillWritesTheModelAndApplyWaitsForASolve) {

@@ -118,6 +118,12 @@ void FakeProvider::push_raw(Reply reply) {
   raws_.push_back(std::move(reply));
 }
 
+void FakeProvider::set_delays_ms(int listing_ms, int chat_ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  listing_delay_ms_ = listing_ms;
+  chat_delay_ms_ = chat_ms;
+}
+
 void FakeProvider::require_key(std::string key) {
   std::lock_guard<std::mutex> lock(mutex_);
   key_ = std::move(key);
@@ -162,20 +168,21 @@ FakeProvider::Answer FakeProvider::answer(const Received& r) {
     return {raw.status, raw.body, raw.delay_ms};
   }
   if (r.is_chat()) {
-    if (texts_.empty()) return {500, error_body(api, "no scripted reply").dump(), 0};
+    if (texts_.empty()) return {500, error_body(api, "no scripted reply").dump(), chat_delay_ms_};
     std::string text = texts_.front();
     texts_.pop_front();
-    return {200, wrap_text(api, text).dump(), 0};
+    return {200, wrap_text(api, text).dump(), chat_delay_ms_};
   }
+  const int delay = listing_delay_ms_;
   if (api == "openai") {
     json data = json::array();
     for (const auto& id : openai_models_) data.push_back({{"id", id}, {"object", "model"}});
-    return {200, json{{"object", "list"}, {"data", data}}.dump(), 0};
+    return {200, json{{"object", "list"}, {"data", data}}.dump(), delay};
   }
   if (api == "ollama") {
     json models = json::array();
     for (const auto& name : ollama_models_) models.push_back({{"name", name}, {"model", name}});
-    return {200, json{{"models", models}}.dump(), 0};
+    return {200, json{{"models", models}}.dump(), delay};
   }
   size_t start = 0;
   if (auto at = r.query.find("pageToken="); at != std::string::npos)
@@ -190,7 +197,7 @@ FakeProvider::Answer FakeProvider::answer(const Received& r) {
   }
   json page = {{"models", models}};
   if (end < gemini_models_.size()) page["nextPageToken"] = std::to_string(end);
-  return {200, page.dump(), 0};
+  return {200, page.dump(), delay};
 }
 
 FakeEnvironment::FakeEnvironment(const FakeProvider& fake, const std::string& key) {

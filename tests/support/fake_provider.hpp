@@ -56,6 +56,9 @@ class FakeProvider {
   void push_text(std::string text);
   // The next answer to any request, listing or chat, exactly as given (taken first).
   void push_raw(Reply reply);
+  // From now on every listing answers after `listing_ms`, every chat that is not given a raw
+  // reply after `chat_ms`.
+  void set_delays_ms(int listing_ms, int chat_ms);
   // Requests with another key (Bearer or x-goog-api-key) get 401 with an error text that
   // echoes the key they sent; "" checks nothing.
   void require_key(std::string key);
@@ -82,6 +85,8 @@ class FakeProvider {
   std::vector<std::string> openai_models_, ollama_models_;
   std::vector<std::pair<std::string, bool>> gemini_models_;
   size_t gemini_page_size_ = 2;
+  int listing_delay_ms_ = 0;
+  int chat_delay_ms_ = 0;
   std::deque<std::string> texts_;
   std::deque<Reply> raws_;
   std::string key_;

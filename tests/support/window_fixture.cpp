@@ -87,6 +87,10 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
   destroy_window();
+  // A job that outlived its window's bounded close must still end: the test program then
+  // exits with no thread of the window running, as the program itself does.
+  EXPECT_TRUE(tk::join_unfinished_jobs(std::chrono::seconds(60)))
+      << "a background job did not end after its window closed";
   workspace_.reset();
 }
 

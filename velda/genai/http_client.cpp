@@ -14,12 +14,14 @@ namespace velda::genai {
 namespace {
 
 std::atomic<long> g_abort_epoch{1};
-thread_local long t_scope_epoch = 0;  // 0: outside any scope
+thread_local long t_scope_epoch = 0;                             // 0: outside any scope
+thread_local std::shared_ptr<const std::atomic<bool>> t_cancel;  // the CancelScope's flag
 std::mutex g_limits_mutex;
 Timeouts g_limits;
 
 struct Transfer {
   long epoch;
+  const std::atomic<bool>* cancel;  // the thread's cancel flag, or null
   std::string body;
   bool too_large = false;
 };
@@ -37,7 +39,7 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  return g_abort_epoch.load() != t->epoch ? 1 : 0;
+  return g_abort_epoch.load() != t->epoch || (t->cancel && t->cancel->load()) ? 1 : 0;
 }
 
 }  // namespace
@@ -56,6 +58,19 @@ void abort_all_transfers() {
   ++g_abort_epoch;
 }
 
+CancelScope::CancelScope(std::shared_ptr<const std::atomic<bool>> flag)
+    : saved_(std::move(t_cancel)) {
+  t_cancel = std::move(flag);
+}
+
+CancelScope::~CancelScope() {
+  t_cancel = std::move(saved_);
+}
+
+bool cancel_requested() {
+  return t_cancel && t_cancel->load();
+}
+
 TransferScope::TransferScope() : saved_(t_scope_epoch) {
   if (saved_ == 0) t_scope_epoch = g_abort_epoch.load();
 }
@@ -66,8 +81,8 @@ TransferScope::~TransferScope() {
 
 HttpResponse http_send(const HttpRequest& request) {
   const CurlLibrary& lib = curl_library();
-  Transfer t{t_scope_epoch ? t_scope_epoch : g_abort_epoch.load(), {}, false};
-  if (g_abort_epoch.load() != t.epoch)
+  Transfer t{t_scope_epoch ? t_scope_epoch : g_abort_epoch.load(), t_cancel.get(), {}, false};
+  if (g_abort_epoch.load() != t.epoch || cancel_requested())
     throw TransferFailure(TransferFailure::Aborted, "the transfer was aborted");
 
   std::unique_ptr<CURL, decltype(lib.easy_cleanup)> curl(lib.easy_init(), lib.easy_cleanup);
