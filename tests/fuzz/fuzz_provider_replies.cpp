@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
       p->chat({"model-1", "SYSTEM", "USER", {}});
   } catch (const velda::genai::ProviderError& e) {
-    if (std::string(e.what()).find(kKey) != std::string::npos) std::abort();
+    // Ollama is sent no key: a reply of its own may echo any text.
+    bool sent_key = data[0] % 3 != 2;
+    if (sent_key && std::string(e.what()).find(kKey) != std::string::npos) std::abort();
   }
   return 0;
 }
