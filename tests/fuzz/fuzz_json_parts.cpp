@@ -1,6 +1,7 @@
 // Reads arbitrary text with the JSON reader, parts made so small that small texts take the
 // path of a large document (members read on threads), and reads it whole: both must give the
-// same verdict and the same value, and a fault of the text must be a parse error.
+// same verdict and the same value, and a fault of the text must be a parse error. The value
+// read is then written back by the fast writer, which must give the library's own text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "base/json.hpp"
+#include "base/json_write.hpp"
 
 namespace {
 
@@ -16,6 +18,10 @@ namespace {
 std::optional<std::string> read(std::string_view text, const base::JsonParts* parts) {
   try {
     base::Json value = parts ? base::parse_json(text, *parts) : base::parse_json_whole(text);
+    for (int indent : {-1, 2})
+      if (base::dump_json(value, indent) !=
+          value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace))
+        std::abort();
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
   } catch (const nlohmann::json::parse_error&) {
     return std::nullopt;
