@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <iterator>
@@ -54,9 +55,16 @@ class OrderedBuilder : public nlohmann::json_sax<Json> {
   bool end_object() override { return close(); }
   bool start_array(std::size_t) override { return open(true); }
   bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+  // Every fault of the text is a parse error: the parser reports a number beyond a double's
+  // range as out_of_range, which the reader's callers would not expect.
+  bool parse_error(std::size_t at, const std::string&,
+                   const nlohmann::detail::exception& e) override {
     if (auto* pe = dynamic_cast<const nlohmann::detail::parse_error*>(&e)) throw *pe;
-    throw e;
+    std::string what = e.what();
+    if (std::size_t end = what.find("] ");
+        what.rfind("[json.exception.", 0) == 0 && end != std::string::npos)
+      what.erase(0, end + 2);
+    throw nlohmann::json::parse_error::create(101, at, what, nullptr);
   }
 
  private:
@@ -195,11 +203,6 @@ class BracedMembers {
   std::string_view inner_;
 };
 
-// A document of this size or more, with an object at its top, is read in parts on several
-// threads: a 200 MB session file spends most of its reading time allocating its values.
-constexpr std::size_t kPartsFrom = std::size_t{8} << 20;
-constexpr std::size_t kPartBytes = std::size_t{2} << 20;
-
 // One part: a member's whole value, or a run of the members of a member's (object) value.
 struct Part {
   std::string_view text;
@@ -208,16 +211,14 @@ struct Part {
   std::vector<std::pair<std::string, Json>> members;  // of a run of members
 };
 
-// Reads `text` in parts when it is a large object. Nothing when it is not, or when a part
-// fails: the strict reader then reads the whole text and reports the fault as usual.
-// Runs fn(0) .. fn(count - 1) on up to eight threads, this one included.
-void on_threads(std::size_t count, const std::function<void(std::size_t)>& fn) {
+// Runs fn(0) .. fn(count - 1) on up to `most` threads, this one included.
+void on_threads(std::size_t count, std::size_t most, const std::function<void(std::size_t)>& fn) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < count; i = next++) fn(i);
   };
   std::size_t threads =
-      std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 8});
+      std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), most});
   std::vector<std::thread> workers;
   for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
   work();
@@ -250,45 +251,58 @@ Json join_members(std::vector<Part>& parts, std::size_t first, std::size_t last)
   return unique;
 }
 
+// Cuts the members of one object's text into runs of about `bytes` each, as parts. A run
+// holds at least one member, so a member longer than a part is a part of its own.
+void add_runs(const std::vector<MemberText>& runs, std::size_t bytes, std::vector<Part>& parts) {
+  for (std::size_t i = 0; i < runs.size();) {
+    const char* from = runs[i].key.data();
+    auto end_of = [&](std::size_t m) { return runs[m].value.data() + runs[m].value.size(); };
+    std::size_t j = i + 1;
+    while (j < runs.size() && static_cast<std::size_t>(end_of(j) - from) <= bytes) ++j;
+    parts.push_back({std::string_view(from, end_of(j - 1) - from), true, Json(), {}});
+    i = j;
+  }
+}
+
+// Whether the text of a part, read alone, is read as it is inside the whole text. The lexer
+// takes a NUL byte for the end of its input and skips a byte order mark at its start: a part
+// would stop early at "1\0junk" where the whole text goes on to the junk and fails.
+bool reads_as_in_place(const Part& part) {
+  if (std::memchr(part.text.data(), '\0', part.text.size())) return false;
+  return part.members_only || part.text.empty() || part.text.front() != '\xEF';
+}
+
 // Reads `text` in parts when it is a large object. Nothing when it is not, or when a part
 // fails: the strict reader then reads the whole text and reports the fault as usual.
-std::optional<Json> parse_in_parts(std::string_view text) {
-  if (text.size() < kPartsFrom) return std::nullopt;
+std::optional<Json> parse_in_parts(std::string_view text, const JsonParts& sizes) {
+  if (text.size() < sizes.from) return std::nullopt;
   std::optional<std::vector<MemberText>> top = split_object_members(text);
   if (!top) return std::nullopt;
   std::vector<std::optional<std::vector<MemberText>>> inner(top->size());
-  on_threads(top->size(), [&](std::size_t m) {
-    if ((*top)[m].value.size() >= 2 * kPartBytes) inner[m] = split_object_members((*top)[m].value);
+  on_threads(top->size(), sizes.threads, [&](std::size_t m) {
+    if ((*top)[m].value.size() >= 2 * sizes.bytes) inner[m] = split_object_members((*top)[m].value);
   });
 
   std::vector<Part> parts;
   std::vector<std::pair<std::size_t, std::size_t>> parts_of_member;  // [first, last)
   for (std::size_t m = 0; m < top->size(); ++m) {
     std::size_t first = parts.size();
-    const std::optional<std::vector<MemberText>>& runs = inner[m];
-    if (runs && !runs->empty()) {
-      for (std::size_t i = 0; i < runs->size();) {
-        std::size_t j = i;
-        const char* from = (*runs)[i].key.data();
-        while (j < runs->size() &&
-               static_cast<std::size_t>((*runs)[j].value.data() - from) < kPartBytes)
-          ++j;
-        const MemberText& end = (*runs)[j - 1];
-        parts.push_back(
-            {std::string_view(from, end.value.data() + end.value.size() - from), true, Json(), {}});
-        i = j;
-      }
-    } else {
+    if (inner[m] && !inner[m]->empty())
+      add_runs(*inner[m], sizes.bytes, parts);
+    else
       parts.push_back({(*top)[m].value, false, Json(), {}});
-    }
     parts_of_member.emplace_back(first, parts.size());
   }
 
   std::atomic<bool> failed{false};
-  on_threads(parts.size(), [&](std::size_t i) {
+  on_threads(parts.size(), sizes.threads, [&](std::size_t i) {
     if (failed) return;
     try {
       Part& part = parts[i];
+      if (!reads_as_in_place(part)) {
+        failed = true;
+        return;
+      }
       OrderedBuilder builder(1, part.members_only);  // inside the top-level object
       if (part.members_only)
         Json::sax_parse(BracedMembers(part.text), &builder);
@@ -303,7 +317,7 @@ std::optional<Json> parse_in_parts(std::string_view text) {
   if (failed) return std::nullopt;
 
   std::vector<Json> values(top->size());
-  on_threads(top->size(), [&](std::size_t m) {
+  on_threads(top->size(), sizes.threads, [&](std::size_t m) {
     auto [first, last] = parts_of_member[m];
     values[m] = parts[first].members_only ? join_members(parts, first, last)
                                           : std::move(parts[first].value);
@@ -311,7 +325,12 @@ std::optional<Json> parse_in_parts(std::string_view text) {
   Json result = Json::object();
   ObjectIndex top_index(result);
   for (std::size_t m = 0; m < top->size(); ++m) {
-    Json key = parse_strictly((*top)[m].key);
+    Json key;
+    try {
+      key = parse_strictly((*top)[m].key);
+    } catch (const std::exception&) {
+      return std::nullopt;  // the strict reader reports the fault
+    }
     if (!key.is_string()) return std::nullopt;
     if (Json* seen = top_index.find(key.get_ref<const std::string&>()))
       *seen = std::move(values[m]);
@@ -384,7 +403,15 @@ Json& ObjectIndex::add(const std::string& key, Json value) {
 }
 
 Json parse_json(std::string_view text) {
-  if (std::optional<Json> parsed = parse_in_parts(text)) return std::move(*parsed);
+  return parse_json(text, JsonParts{});
+}
+
+Json parse_json(std::string_view text, const JsonParts& parts) {
+  if (std::optional<Json> parsed = parse_in_parts(text, parts)) return std::move(*parsed);
+  return parse_strictly(text);
+}
+
+Json parse_json_whole(std::string_view text) {
   return parse_strictly(text);
 }
 

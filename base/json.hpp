@@ -20,8 +20,22 @@ constexpr std::size_t kMaxJsonDepth = 256;
 
 // Parses JSON text into ordered values; a repeated key keeps its first place and its last
 // value, as a JSON reader usually does. Throws nlohmann's parse_error on malformed text,
-// nesting beyond kMaxJsonDepth included.
+// nesting beyond kMaxJsonDepth and numbers beyond a double's range included, and nothing
+// else from the text. A large object is read in parts on several threads, by the same rule:
+// a text is accepted exactly when reading it whole accepts it, and gives the same value.
 Json parse_json(std::string_view text);
+
+// When a text is read in parts, and how large a part is. The defaults suit a session file of
+// hundreds of MB; tests and the fuzzer pass small sizes so that small texts take that path.
+struct JsonParts {
+  std::size_t from = std::size_t{8} << 20;   // objects of this many bytes or more
+  std::size_t bytes = std::size_t{2} << 20;  // a part holds members up to about this size
+  std::size_t threads = 8;                   // at most, this one included
+};
+Json parse_json(std::string_view text, const JsonParts& parts);
+
+// Parses the text whole on this thread: the reference the reading in parts agrees with.
+Json parse_json_whole(std::string_view text);
 
 // Finds the members of one object by key in constant time, for a pass that looks up many
 // keys. Members added through it keep it whole; nothing else may change the object while

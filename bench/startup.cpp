@@ -2,11 +2,13 @@
 // window, timed from outside on the same display. The reference is an empty `wish` window of
 // the same size started in the same round (paired rounds, order alternating); then the same
 // with an earlier history of 1,000, 10,000 and 100,000 realistic sessions in the working
-// folder. Not counted: the frames drawn after the map, and work the window does later
-// (model discovery, the side-panel settling). Run under a display (xvfb-run -a).
+// folder, and the largest history once more on one CPU. Not counted: the frames drawn after the
+// map, and work the window does later (model discovery, the side-panel settling). Run under a
+// display (xvfb-run -a).
 //
 //   bench_startup [rounds] [corvane program, default the one built beside this bench]
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -56,8 +58,9 @@ class MapWatch {
 
   // Starts `argv` in `dir` with `env` and returns the seconds until it maps a top-level
   // window; the process is then killed and reaped.
+  // With `one_cpu`, the program runs on a single CPU (the one this bench runs on).
   double time_to_map(const std::vector<std::string>& argv, const std::string& dir,
-                     const std::vector<std::string>& env) {
+                     const std::vector<std::string>& env, bool one_cpu = false) {
     XSync(display_, True);  // forget earlier events
     std::vector<char*> args, envp;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -68,8 +71,18 @@ class MapWatch {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
+    // The child takes this process's CPU set when it starts; this process gets its own back.
+    cpu_set_t all;
+    sched_getaffinity(0, sizeof all, &all);
+    if (one_cpu) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(std::max(0, sched_getcpu()), &one);
+      sched_setaffinity(0, sizeof one, &one);
+    }
     Clock::time_point start = Clock::now();
     int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    if (one_cpu) sched_setaffinity(0, sizeof all, &all);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
       std::fprintf(stderr, "cannot start %s\n", args[0]);
@@ -180,6 +193,16 @@ int main(int argc, char** argv) {
                 static_cast<double>(std::filesystem::file_size(dirs[i] + "/.velda_session")) / 1e6,
                 s.min * 1e3, s.median * 1e3, s.max * 1e3, k);
   }
+  // The largest history again with the program held to one CPU, as on a loaded machine.
+  std::vector<double> one_cpu;
+  for (int r = 0; r < std::max(1, rounds / 3); ++r)
+    one_cpu.push_back(
+        watch.time_to_map({corvane}, dirs.back(), environment_in(dirs.back() + "/config"), true));
+  Stats single = stats(one_cpu);
+  std::printf("  corvane, %6d earlier sessions, one CPU:    %7.1f %7.1f %7.1f ms (%zu runs)\n",
+              sizes.back(), single.min * 1e3, single.median * 1e3, single.max * 1e3,
+              one_cpu.size());
+
   // Linear: the cost each session adds at 100,000 against the cost it adds at 10,000.
   double per_10k = (medians[2] - medians[0]) / 10000, per_100k = (medians[3] - medians[0]) / 100000;
   double growth = per_100k / per_10k;
@@ -190,6 +213,8 @@ int main(int argc, char** argv) {
               verdict(q.median <= 1.3));
   std::printf("TARGET startup_100000_sessions %.2f 2 s %s\n", medians[3],
               verdict(medians[3] <= 2.0));
+  std::printf("TARGET startup_100000_sessions_one_cpu_first_frame %.2f 1 s %s\n", single.median,
+              verdict(single.median <= 1.0));
   std::printf("TARGET startup_history_linear %.2f 1.50 ratio %s\n", growth, verdict(growth <= 1.5));
   return 0;
 }

@@ -1,7 +1,9 @@
 // The session file ".velda_session": its place, its text, and the writer.
 
 #include <filesystem>
+#include <iterator>
 
+#include "base/json_write.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "sessions/session_rules.hpp"
@@ -23,7 +25,7 @@ namespace sessions {
 
 std::string session_file_text(const Json& state) {
   // Invalid UTF-8 (a child's raw bytes) is written as U+FFFD rather than failing the save.
-  return state.dump(2, ' ', false, Json::error_handler_t::replace);
+  return base::dump_json(state, 2);
 }
 
 std::string saved_at_text(base::Clock::time_point t) {
@@ -76,7 +78,30 @@ void VUZOVU::_save_session() {
   // A rewrite still running on the writer thread finishes first, so it cannot land later.
   if (_session_writer) _session_writer->wait();
   if (!_move_damaged_session_file()) return;
-  sessions::write_session_file(_session_file_path(), _session_state());
+  // The tables are lent to the state for the write and taken back after it, not copied: a
+  // long history is hundreds of MB, and copying it took longer than writing it.
+  Json* const tables[] = {&_output_sessions, &_output_session_display, &_output_session_label,
+                          &_output_session_timestamp, &_output_session_artifacts};
+  const char* const keys[] = {"output_sessions", "output_session_display", "output_session_label",
+                              "output_session_timestamp", "output_session_artifacts"};
+  Json lent[std::size(tables)];
+  for (std::size_t i = 0; i < std::size(tables); ++i) lent[i].swap(*tables[i]);
+  Json state;
+  bool in_state = false;
+  auto give_back = [&] {
+    for (std::size_t i = 0; i < std::size(tables); ++i)
+      tables[i]->swap(in_state ? state[keys[i]] : lent[i]);
+  };
+  try {
+    state = _session_state();  // the tables are empty meanwhile
+    for (std::size_t i = 0; i < std::size(tables); ++i) state[keys[i]].swap(lent[i]);
+    in_state = true;
+    sessions::write_session_file(_session_file_path(), state);
+  } catch (...) {
+    give_back();
+    throw;
+  }
+  give_back();
 }
 
 bool VUZOVU::_move_damaged_session_file() {

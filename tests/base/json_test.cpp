@@ -117,3 +117,93 @@ TEST(OrderedJson, LargeDocumentsReadInPartsGiveTheSameValuesAndVerdicts) {
   for (const std::string& broken : {too_deep, bad_byte, text + " x"})
     EXPECT_THROW(base::parse_json(broken), nlohmann::json::parse_error);
 }
+
+namespace {
+
+// The value as read whole by nlohmann's own reader, which has the same rule for a repeated
+// key, or "<malformed>".
+std::string read_by_reference(const std::string& text) {
+  try {
+    return base::Json::parse(text).dump();
+  } catch (const nlohmann::json::exception&) {
+    return "<malformed>";
+  }
+}
+
+std::string read_by_parts(const std::string& text, const base::JsonParts& parts) {
+  try {
+    return base::parse_json(text, parts).dump();
+  } catch (const nlohmann::json::parse_error&) {
+    return "<malformed>";
+  }
+}
+
+}  // namespace
+
+// A member longer than a part (its key, or the white space before its colon) is a part of its
+// own, first or later in its object, and the reading goes on past it.
+TEST(OrderedJson, AMemberLongerThanAPartIsAPartOfItsOwn) {
+  const std::string big(std::size_t{2} << 20, 'k');
+  const std::string blank(std::size_t{2} << 20, ' ');
+  std::string others;
+  for (int i = 0; i < 30; ++i)  // 30 members of 300 KB: the object spans several parts
+    others += ",\"m" + std::to_string(i) + "\": \"" + std::string(300000, 'a' + i % 26) + "\"";
+  const std::string long_key = "\"" + big + "\": 1";
+  const std::string long_blank = "\"w\"" + blank + ": 2";
+  for (const std::string& member : {long_key, long_blank}) {
+    for (bool first : {true, false}) {
+      std::string text = "{\"head\": 0, \"sessions\": {";
+      text += first ? member + others : others.substr(1) + "," + member;
+      text += "}, \"tail\": [1]}";
+      ASSERT_GE(text.size(), base::JsonParts{}.from);
+      EXPECT_EQ(base::parse_json(text).dump(), read_by_reference(text))
+          << (first ? "first" : "later") << " member of " << member.size() << " bytes";
+    }
+  }
+}
+
+// Whatever the size and however a text is cut into parts, it is read as it is whole: a NUL
+// byte (which ends the lexer's input) with junk after a value at the end of a part, a byte
+// order mark before a value, a number beyond a double's range.
+TEST(OrderedJson, ReadingInPartsAcceptsExactlyWhatReadingWholeAccepts) {
+  const std::string nul("1\0junk", 6);
+  const std::string bom =
+      "\xEF\xBB\xBF"
+      "1";
+  const std::string cases[] = {
+      "{\"a\": " + nul + ", \"b\": {\"c\": 2}}",
+      "{\"a\": {\"x\": " + nul + ", \"y\": 3, \"z\": 4}}",
+      "{\"a\": {\"x\": 1, \"y\": " + nul + ", \"z\": 4}}",
+      "{\"a\": " + bom + ", \"b\": 2}",
+      "{\"a\": {\"x\": 1e400, \"y\": 3}}",
+      "{\"a\": {\"x\": 1, \"x\": [2], \"y\": {}, \"x\": 3}, \"a\": {\"z\": null}}",
+      "{\"a\": {\"x\": \"\\\"}\", \"y\": [\"]\", {\"q\": -0.5e-3}]}}",
+      "{\"a\": {\"x\": 1 2, \"y\": 3}}",
+      "{\"a\": 1} " + std::string("\0", 1) + "junk",
+  };
+  for (const std::string& text : cases)
+    for (std::size_t bytes : {1, 8, 20, 1000})
+      EXPECT_EQ(read_by_parts(text, {0, bytes}), read_by_reference(text))
+          << bytes << "-byte parts of " << text;
+
+  // The same damage at full size: "a" is a part of its own, its text ending in NUL and junk.
+  const std::string filler(std::size_t{3} << 20, 'f');
+  std::string big = "{\"top\": " + nul + ", \"sessions\": {\"a\": \"" + filler + "\"" +
+                    std::string("\0junk", 5) + ", \"b\": \"" + filler + "\", \"c\": \"" + filler +
+                    "\"}}";
+  EXPECT_THROW(base::parse_json(big), nlohmann::json::parse_error);
+  big.replace(big.find(nul), nul.size(), "1");
+  EXPECT_THROW(base::parse_json(big), nlohmann::json::parse_error);
+}
+
+TEST(OrderedJson, ANumberBeyondADoublesRangeIsAParseError) {
+  for (const std::string& text : {std::string("1e400"), std::string("[-1e999]"),
+                                  std::string("{\"a\": 2e308}"), std::string(400, '9')}) {
+    try {
+      base::parse_json(text);
+      ADD_FAILURE() << text << " was accepted";
+    } catch (const nlohmann::json::parse_error& e) {
+      EXPECT_NE(std::string(e.what()).find("number overflow"), std::string::npos) << e.what();
+    }
+  }
+}
