@@ -1,10 +1,12 @@
-// Find and Replace on a 100,000-line model, driven through the dialog's buttons as a user
-// clicks them: Next from the top to the one hit near the end (literal and regular
-// expression), and Replace All of 100,000 hits with its undo. Each round is paired with a
-// reference taken in the same run: reading the editor's text ("get 1.0 end-1c"), which every
-// search must do afresh, and for Replace All the widget's own write of a text of the same
-// size. The figures leave out drawing: Tk redraws at idle time, after the click returns.
-// Run under a display (xvfb-run); pass a number of rounds to change the default of 15.
+// Find and Replace driven through the dialog's buttons as a user clicks them, on models of
+// 10,000, 30,000, 100,000 and 300,000 lines. Next from the top to the one hit near the end
+// (literal and regular expression), each press paired with Tk's own `text search` for the same
+// hit on the same widget (-exact -nocase, -regexp -nocase), the legs alternating in order; a
+// character is typed into the model before every pair, as searching follows editing. Then, on
+// 100,000 lines, Replace All of 100,000 hits and its undo under the stall meter: the click
+// itself, and the longest block afterwards until the validate pass and its colouring ended.
+// Left out: the X server's drawing. Run under a display: xvfb-run -a build-rel/bench_find_replace
+// [rounds] (default 9).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.hpp"
+#include "bench/stall_meter.hpp"
 #include "tests/support/window_fixture.hpp"
 
 namespace {
@@ -22,16 +26,7 @@ double ms_since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-struct Stats {
-  double min, median, max;
-};
-
-Stats stats(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v.front(), v[v.size() / 2], v.back()};
-}
-
-// Each line holds "xv" once: 100,000 hits for Replace All; the one target is on the last line.
+// Each line holds "xv" once; the one target is on the last line.
 std::string big_model(int lines) {
   std::string out;
   out.reserve(static_cast<size_t>(lines) * 48);
@@ -42,28 +37,20 @@ std::string big_model(int lines) {
   return out;
 }
 
-void report(const char* name, const Stats& ours, const Stats& ref, double limit) {
-  std::printf("%-22s ours min/median/max %7.2f %7.2f %7.2f ms   reference %7.2f %7.2f %7.2f ms"
-              "   ratio %.2f\n",
-              name, ours.min, ours.median, ours.max, ref.min, ref.median, ref.max,
-              ours.median / ref.median);
-  std::printf("TARGET %s %.2f %.0f ms %s\n", name, ours.median, limit,
-              ours.median <= limit ? "PASS" : "FAIL");
+bool colouring_done(VUZOVU& win, const tk::Widget& editor) {
+  auto it = win._highlight_colours.find(editor.path());
+  return it == win._highlight_colours.end() || !it->second->slices_armed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+  const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
   corvane_test::TempWorkspace workspace;
   VUZOVU win;
   tk::Interp& ip = win.interp();
   ip.pump_pending();
   tk::Widget editor = win.model_text;
-  editor.call({"insert", "1.0", big_model(100000)});
-  editor.call({"edit", "reset"});
-  ip.call({"update"});
-
   win._open_find_replace_dialog();
   const std::string dlg = win._find_replace_dialog.path();
   auto set_entry = [&](const char* entry, const char* text) {
@@ -74,64 +61,141 @@ int main(int argc, char** argv) {
     ip.call({"set", ip.call({dlg + ".regex_cb", "cget", "-variable"}), on ? 1 : 0});
   };
   auto click = [&](const char* button) { ip.call({dlg + ".btn_frame." + button, "invoke"}); };
-  auto reference_read = [&] {
-    auto t0 = Clock::now();
-    editor.call_obj({"get", "1.0", "end-1c"});
-    return ms_since(t0);
-  };
-
-  std::printf("model: %s lines, %s characters; %d rounds\n",
-              editor.call({"count", "-lines", "1.0", "end"}).c_str(),
-              editor.call({"count", "-chars", "1.0", "end"}).c_str(), rounds);
+  std::printf("find_replace: %d paired rounds per size; ratio = ours / Tk's search, per pair\n",
+              rounds);
 
   struct NextCase {
     const char* name;
     const char* pattern;
     bool regex;
   };
-  for (const NextCase& c : {NextCase{"find_next_literal", "zeta_target", false},
-                            NextCase{"find_next_regex", "zeta_t[a-z]+get", true}}) {
-    set_entry("find_entry", c.pattern);
-    set_regex(c.regex);
-    std::vector<double> ours, ref;
-    for (int i = 0; i < rounds; ++i) {
-      editor.call({"tag", "remove", "find_match", "1.0", "end"});
-      auto t0 = Clock::now();
-      click("next");
-      ours.push_back(ms_since(t0));
-      ref.push_back(reference_read());
-      if (editor.call({"tag", "ranges", "find_match"}) != "100000.9 100000.20") {
-        std::printf("%s: wrong hit %s\n", c.name,
-                    editor.call({"tag", "ranges", "find_match"}).c_str());
-        return 1;
+  const NextCase cases[] = {{"find_next_literal", "zeta_target", false},
+                            {"find_next_regex", "zeta_t[a-z]+get", true}};
+  double at_100k[2][2] = {{0, 0}, {0, 0}};  // [case][ours ms, ratio]
+  for (int lines : {10000, 30000, 100000, 300000}) {
+    editor.call({"delete", "1.0", "end"});
+    editor.call({"insert", "1.0", big_model(lines)});
+    editor.call({"edit", "reset"});
+    win._cancel_all_scheduled_highlights();
+    ip.call({"update"});
+    const std::string hit = std::to_string(lines) + ".9 " + std::to_string(lines) + ".20";
+    for (int c = 0; c < 2; ++c) {
+      const NextCase& k = cases[c];
+      set_entry("find_entry", k.pattern);
+      set_regex(k.regex);
+      std::vector<double> ours, ref, ratio;
+      double first = 0;
+      for (int i = -1; i < rounds; ++i) {
+        // Typing before the search: one character in the middle of the model.
+        editor.call({"insert", std::to_string(lines / 2) + ".0", "q"});
+        double o = 0, r = 0;
+        for (int leg = 0; leg < 2; ++leg) {
+          if ((leg == 0) == (i % 2 == 0)) {
+            editor.call({"tag", "remove", "find_match", "1.0", "end"});
+            auto t0 = Clock::now();
+            click("next");
+            o = ms_since(t0);
+            if (editor.call({"tag", "ranges", "find_match"}) != hit) {
+              std::printf("%s: wrong hit %s\n", k.name,
+                          editor.call({"tag", "ranges", "find_match"}).c_str());
+              return 1;
+            }
+          } else {
+            auto t0 = Clock::now();
+            std::string at = editor.call(
+                {"search", k.regex ? "-regexp" : "-exact", "-nocase", k.pattern, "1.0", "end"});
+            r = ms_since(t0);
+            if (at != std::to_string(lines) + ".9") return 1;
+          }
+        }
+        if (i < 0) {
+          first = o;  // the first search after the text was put in reads it whole
+          continue;
+        }
+        ours.push_back(o);
+        ref.push_back(r);
+        ratio.push_back(o / r);
+      }
+      bench::Spread so = bench::spread(ours), sr = bench::spread(ref), sq = bench::spread(ratio);
+      std::printf(
+          "%7d lines %-18s ours %7.2f %7.2f %7.2f  Tk %7.2f %7.2f %7.2f ms  ratio "
+          "%.2f %.2f %.2f  (first Next %.1f ms)\n",
+          lines, k.name, so.min, so.median, so.max, sr.min, sr.median, sr.max, sq.min, sq.median,
+          sq.max, first);
+      if (lines == 100000) {
+        at_100k[c][0] = so.median;
+        at_100k[c][1] = sq.median;
       }
     }
-    report(c.name, stats(ours), stats(ref), 10);
   }
 
-  // Replace All, then one undo must give the model back.
+  // Replace All and its undo on 100,000 lines, with the highlighting that follows.
+  editor.call({"delete", "1.0", "end"});
+  editor.call({"insert", "1.0", big_model(100000)});
+  editor.call({"edit", "reset"});
+  win.highlight(editor);
+  ip.pump_until([&] { return colouring_done(win, editor); }, 120000);
   set_regex(false);
   set_entry("find_entry", "xv");
   set_entry("replace_entry", "yw");
   const std::string original = editor.call({"get", "1.0", "end-1c"});
-  std::vector<double> ours, ref;
-  int undo_steps_ok = 1;
-  for (int i = 0; i < rounds; ++i) {
-    auto t0 = Clock::now();
-    click("replace_all");
-    ours.push_back(ms_since(t0));
+  bench::StallMeter meter(ip);
+  std::vector<double> replace_ms, replace_after, undo_ms, undo_after, write_ref;
+  int undo_ok = 1;
+  const int replace_rounds = std::max(3, rounds / 3);
+  for (int i = 0; i < replace_rounds; ++i) {
+    Clock::time_point acted = Clock::now();
+    auto until_coloured = [&] {
+      return ms_since(acted) > win._highlight_validate_idle_ms + 100 && colouring_done(win, editor);
+    };
+    double click_ms = 0;
+    meter.measure(
+        [&] {
+          acted = Clock::now();
+          auto t0 = acted;
+          click("replace_all");
+          click_ms = ms_since(t0);
+        },
+        until_coloured);
+    replace_ms.push_back(click_ms);
+    replace_after.push_back(meter.after_ms());
     const std::string replaced = editor.call({"get", "1.0", "end-1c"});
-    editor.call({"edit", "undo"});
-    if (editor.call({"get", "1.0", "end-1c"}) != original) undo_steps_ok = 0;
-    editor.call({"edit", "reset"});
-    auto t1 = Clock::now();
+    meter.measure(
+        [&] {
+          acted = Clock::now();
+          auto t0 = acted;
+          win._undo();
+          click_ms = ms_since(t0);
+        },
+        until_coloured);
+    undo_ms.push_back(click_ms);
+    undo_after.push_back(meter.after_ms());
+    if (editor.call({"get", "1.0", "end-1c"}) != original) undo_ok = 0;
+    // Reference: the widget's own write of the replaced text, undone again.
+    auto t0 = Clock::now();
     editor.call({"replace", "1.0", "end-1c", replaced});
-    ref.push_back(ms_since(t1));
+    write_ref.push_back(ms_since(t0));
     editor.call({"edit", "undo"});
-    editor.call({"edit", "reset"});
+    win._cancel_all_scheduled_highlights();
+    win.highlight(editor);
+    ip.pump_until([&] { return colouring_done(win, editor); }, 120000);
   }
-  report("replace_all_100k", stats(ours), stats(ref), 200);
-  std::printf("TARGET replace_all_undo_steps %d 1 steps %s\n", undo_steps_ok ? 1 : 0,
-              undo_steps_ok ? "PASS" : "FAIL");
+  std::printf("Replace All of 100,000 hits on 100,000 lines, %d rounds:\n", replace_rounds);
+  bench::print_spread("Replace All click", bench::spread(replace_ms), "ms");
+  bench::print_spread("longest block afterwards (pass, slices)", bench::spread(replace_after),
+                      "ms");
+  bench::print_spread("undo", bench::spread(undo_ms), "ms");
+  bench::print_spread("longest block after the undo", bench::spread(undo_after), "ms");
+  bench::print_spread("reference: Tk's replace of the same text", bench::spread(write_ref), "ms");
+
+  bench::target("find_next_literal_100k", at_100k[0][0], 10, "ms");
+  bench::target("find_next_literal_100k_to_tk_search", at_100k[0][1], 1, "ratio");
+  bench::target("find_next_regex_100k", at_100k[1][0], 10, "ms");
+  bench::target("find_next_regex_100k_to_tk_search", at_100k[1][1], 1, "ratio");
+  bench::target("replace_all_100k", bench::spread(replace_ms).median, 200, "ms");
+  bench::target("replace_all_100k_longest_block_after", bench::spread(replace_after).max, 50, "ms");
+  bench::target("replace_all_100k_undo_longest_block_after", bench::spread(undo_after).max, 50,
+                "ms");
+  std::printf("TARGET replace_all_undo_steps %d 1 steps %s\n", undo_ok, undo_ok ? "PASS" : "FAIL");
   return 0;
 }

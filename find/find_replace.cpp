@@ -55,7 +55,9 @@ void FindReplaceDialog::_replace_one() {
 
 void FindReplaceDialog::_replace_all() {
   tk::Widget editor = win._get_active_editor();
-  Text full = editor_text(editor);
+  TextMirror spare;
+  TextMirror& mirror = current_mirror(win, editor, spare);
+  TextView full = mirror.text();
   Text pattern = entry_text(find_entry);
   if (pattern.empty()) return;
   Text updated;
@@ -66,6 +68,7 @@ void FindReplaceDialog::_replace_all() {
     return;
   }
   editor.call({"replace", "1.0", "end-1c", tk::from_utf16(updated)});
+  mirror.assign(std::move(updated));
   after_edit(win, editor);
 }
 

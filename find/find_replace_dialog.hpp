@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "find/text_mirror.hpp"
 #include "find/text_pattern.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -49,7 +50,8 @@ struct FindReplaceDialog {
 std::optional<std::pair<std::string, std::string>> first_range(const tk::Widget& editor,
                                                                const char* tag);
 
-// The text of an editor from "1.0" to "end-1c" in UTF-16.
-Text editor_text(const tk::Widget& editor);
+// The editor's text kept current for searching: the window's copy when the editor has one,
+// else `spare` filled from the widget.
+TextMirror& current_mirror(VUZOVU& win, const tk::Widget& editor, TextMirror& spare);
 
 }  // namespace find

@@ -26,8 +26,11 @@ std::optional<std::pair<std::string, std::string>> first_range(const tk::Widget&
   return std::make_pair((*ranges)[0].str(), (*ranges)[1].str());
 }
 
-Text editor_text(const tk::Widget& editor) {
-  return tk::to_utf16(editor.call_obj({"get", "1.0", "end-1c"}));
+TextMirror& current_mirror(VUZOVU& win, const tk::Widget& editor, TextMirror& spare) {
+  auto it = win._text_mirrors.find(editor.path());
+  TextMirror& mirror = it != win._text_mirrors.end() && it->second ? *it->second : spare;
+  mirror.refresh(editor);
+  return mirror;
 }
 
 SearchMode FindReplaceDialog::mode() const {
@@ -48,8 +51,10 @@ std::string FindReplaceDialog::_find_next() {
   Text pattern = entry_text(find_entry);
   if (pattern.empty()) return "break";
   tk::Widget editor = win._get_active_editor();
-  Text text = editor_text(editor);
-  LineStarts lines(text);
+  TextMirror spare;
+  const TextMirror& mirror = current_mirror(win, editor, spare);
+  TextView text = mirror.text();
+  const LineStarts& lines = mirror.lines();
   std::string start = "1.0";
   if (auto hit = first_range(editor, "find_match"))
     start = hit->second;
@@ -68,8 +73,10 @@ std::string FindReplaceDialog::_find_prev() {
   Text pattern = entry_text(find_entry);
   if (pattern.empty()) return "break";
   tk::Widget editor = win._get_active_editor();
-  Text text = editor_text(editor);
-  LineStarts lines(text);
+  TextMirror spare;
+  const TextMirror& mirror = current_mirror(win, editor, spare);
+  TextView text = mirror.text();
+  const LineStarts& lines = mirror.lines();
   std::string reference = "1.0";
   if (auto hit = first_range(editor, "find_match"))
     reference = hit->first;

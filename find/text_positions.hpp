@@ -4,6 +4,7 @@
 // index out from the text already read saves the widget a walk over every line before it.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "find/text_pattern.hpp"
@@ -13,6 +14,8 @@ namespace find {
 class LineStarts {
  public:
   explicit LineStarts(TextView text);
+  // From the offsets at which the lines of a text of `size` code units begin (0 first).
+  LineStarts(std::vector<size_t> starts, size_t size) : starts_(std::move(starts)), size_(size) {}
   // The offset of a normalised index such as "12.4"; a line or column past the text is held
   // at its end, and a text that is no index gives 0.
   size_t offset_of(std::string_view index) const;

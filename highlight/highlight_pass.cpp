@@ -1,15 +1,17 @@
 // The highlight pass: colours one editor by its tokens (model) or by keywords and numbers
 // (data), checks it with the modelling core's lexer and parser, and marks the first error's
-// line with ERROR. Only the lines whose colours changed since the last pass are redone.
+// line with ERROR. Only the lines whose colours changed since the last pass are redone, those
+// in view at once and the others in slices while Tk is idle.
 #include <iostream>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
 #include "base/error.hpp"
+#include "highlight/colour_slices.hpp"
 #include "highlight/data_rules.hpp"
 #include "highlight/line_tags.hpp"
 #include "highlight/syntax_message.hpp"
-#include "highlight/tag_chunks.hpp"
 #include "highlight/text_index.hpp"
 #include "velda/core/velda_core.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
@@ -126,45 +128,26 @@ std::string index_text(size_t line, long column) {
   return std::to_string(line) + "." + std::to_string(column);
 }
 
-// Makes the editor carry `wanted`: removes the token tags over the lines to redo (over the
-// whole text when nothing is known of it) and adds their pieces, each tag in chunks.
-void apply_colours(const tk::Widget& editor, EditorColours& colours, LineTags wanted) {
-  auto runs = highlight::lines_to_redo(colours.applied, colours.origins, wanted);
-  bool whole = !colours.origins.tracked() || colours.origins.lines() != wanted.lines();
-  // Nothing is known of the editor until this pass ends.
-  colours.origins.lose_track();
-  if (whole) {
-    for (const auto& [kind, colour] : TOKEN_COLORS)
-      editor.call({"tag", "remove", kind, "1.0", "end"});
-  } else {
-    for (auto [first, last] : runs) {
-      tk::Obj from(index_text(first + 1, 0)), to(index_text(last + 2, 0));
-      for (const auto& [kind, colour] : TOKEN_COLORS)
-        editor.call({"tag", "remove", kind, from, to});
-    }
-  }
-  std::vector<std::vector<tk::Obj>> indices(TAG_COUNT);
-  std::vector<int> order;  // tags in the order of their first piece
-  for (auto [first, last] : runs) {
-    for (size_t l = first; l <= last; ++l) {
-      for (const highlight::Piece& p : wanted.line(l)) {
-        std::vector<tk::Obj>& list = indices[p.tag];
-        if (list.empty()) order.push_back(p.tag);
-        list.emplace_back(index_text(l + 1, p.start));
-        list.emplace_back(p.end == highlight::THROUGH_LINE_BREAK ? index_text(l + 2, 0)
-                                                                 : index_text(l + 1, p.end));
-      }
-    }
-  }
-  auto tag_add = [&](const std::string& tag, const tk::Obj* first, size_t count) {
-    std::vector<tk::Obj> words{"tag", "add", tag};
-    words.insert(words.end(), first, first + count);
-    editor.call(words);
-  };
-  for (int tag : order)
-    highlight::add_tag_in_chunks(TOKEN_COLORS[tag].first, indices[tag], tag_add);
-  colours.origins.reset(wanted.lines());
-  colours.applied = std::move(wanted);
+// Pieces given to an editor within the pass itself, beyond the lines in view; the rest wait
+// for idle slices. A small text is thus coloured completely when the pass returns.
+constexpr size_t PASS_PIECES = 1500;
+
+// Makes the editor carry `wanted`: the lines whose pieces differ (every line when nothing is
+// known of the editor) wait for their pieces; those in view and a first share of the others
+// get them now, the rest in slices while Tk is idle.
+void apply_colours(tk::Interp& ip, const tk::Widget& editor,
+                   const std::shared_ptr<EditorColours>& colours, LineTags wanted) {
+  auto runs = highlight::lines_to_redo(colours->applied, colours->origins, wanted);
+  // Nothing is known of the editor until the lines to redo are marked.
+  colours->origins.lose_track();
+  colours->origins.reset(wanted.lines());
+  colours->applied = std::move(wanted);
+  for (auto [first, last] : runs)
+    for (size_t l = first; l <= last; ++l) colours->origins.set_waiting(l);
+  if (runs.empty()) return;
+  if (highlight::colour_waiting(editor, *colours, highlight::lines_in_view(editor), PASS_PIECES,
+                                std::numeric_limits<double>::infinity()))
+    highlight::arm_colour_slices(ip, editor, colours);
 }
 
 // The editor's whole text, as "get 1.0 end" gives it. Reading a large, densely coloured
@@ -207,7 +190,7 @@ void VUZOVU::highlight(const tk::Widget& text_widget, bool is_data, bool validat
       _last_syntax_error_by_widget[text_widget.path()] = message;
       _last_syntax_error = message;
     }
-    apply_colours(text_widget, *colours, std::move(wanted));
+    apply_colours(*tk_, text_widget, colours, std::move(wanted));
     colours->keep_text(std::move(code));
   } catch (const std::exception& e) {
     // The pass stops; the editor keeps its text, and the next pass redoes every line.

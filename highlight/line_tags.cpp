@@ -4,13 +4,6 @@
 
 namespace highlight {
 
-namespace {
-
-// Beyond this many runs one run from the first to the last is cheaper than many removals.
-constexpr size_t MAX_RUNS = 16;
-
-}  // namespace
-
 void LineTagsBuilder::add(int tag, long start, long end) {
   auto [l1, c1] = index_.line_column(start);
   auto [l2, c2] = index_.line_column(end);
@@ -113,7 +106,7 @@ std::vector<std::pair<size_t, size_t>> lines_to_redo(const LineTags& applied,
   std::vector<std::pair<size_t, size_t>> runs;
   for (size_t l = 0; l < n; ++l) {
     long from = origins.origin(l);
-    bool same = from >= 0 && static_cast<size_t>(from) < applied.lines() &&
+    bool same = origins.carried(l) && static_cast<size_t>(from) < applied.lines() &&
                 std::ranges::equal(applied.line(from), wanted.line(l));
     if (same) continue;
     if (!runs.empty() && runs.back().second + 1 == l)
@@ -121,7 +114,6 @@ std::vector<std::pair<size_t, size_t>> lines_to_redo(const LineTags& applied,
     else
       runs.push_back({l, l});
   }
-  if (runs.size() > MAX_RUNS) return {{runs.front().first, runs.back().second}};
   return runs;
 }
 

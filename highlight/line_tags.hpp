@@ -61,10 +61,13 @@ class LineTagsBuilder {
 };
 
 // Where each line of the editor's text came from since the pieces were last applied: the
-// line it was then, or none for a line that an edit touched.
+// line it was then, or none for a line that an edit touched. A line with an origin may still
+// wait for its pieces (a pass colours a large text in slices): it carries whatever it had
+// before that pass until a slice gives it the pieces of its origin.
 class LineOrigins {
  public:
-  // Every line is where it was (after a pass applied its pieces to `lines` lines).
+  // Every line is where it was and carries its pieces (after a pass applied them to `lines`
+  // lines).
   void reset(size_t lines);
   // Lines first .. first + old_lines - 1 (from 1) became new_lines fresh lines.
   void edit(long first, long old_lines, long new_lines);
@@ -72,10 +75,22 @@ class LineOrigins {
   void lose_track() { tracked_ = false; }
   bool tracked() const { return tracked_; }
   size_t lines() const { return origin_.size(); }
-  long origin(size_t line) const { return origin_[line]; }  // -1 for none
+  // -1 for none
+  long origin(size_t line) const {
+    long v = origin_[line];
+    return v >= -1 ? v : -v - 2;
+  }
+  // Whether the line carries the pieces of its origin.
+  bool carried(size_t line) const { return origin_[line] >= 0; }
+  // Whether the line has an origin whose pieces it still waits for.
+  bool waiting(size_t line) const { return origin_[line] < -1; }
+  void set_waiting(size_t line) {
+    if (origin_[line] >= 0) origin_[line] = -origin_[line] - 2;
+  }
+  void set_carried(size_t line) { origin_[line] = origin(line); }
 
  private:
-  std::vector<long> origin_;
+  std::vector<long> origin_;  // >= 0 carried, -1 touched, -(origin + 2) waiting
   bool tracked_ = false;
 };
 
@@ -85,6 +100,7 @@ class LineOrigins {
 struct EditorColours {
   LineTags applied;
   LineOrigins origins;
+  bool slices_armed = false;  // a slice of the waiting lines is due when Tk is next idle
   std::string text;
   std::vector<size_t> line_bytes;  // byte offset in `text` of each line's start
 
@@ -97,8 +113,8 @@ struct EditorColours {
 };
 
 // Runs of lines [first, last] (from 0) to redo so that the editor carries `wanted`: lines
-// without an origin and lines whose origin's `applied` pieces differ. Nearby runs are joined
-// when there are many. Without tracking, one run over every line.
+// without an origin, lines still waiting for their pieces and lines whose origin's `applied`
+// pieces differ. Without tracking, one run over every line.
 std::vector<std::pair<size_t, size_t>> lines_to_redo(const LineTags& applied,
                                                      const LineOrigins& origins,
                                                      const LineTags& wanted);

@@ -1,4 +1,5 @@
 // The token tags of both editors, the ERROR tag over them, and the italic model comments.
+#include "find/text_mirror.hpp"
 #include "tk/text_edits.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -14,15 +15,21 @@ void VUZOVU::_setup_tag_configs() {
   model_text.call({"tag", "configure", "COMMENT", "-font",
                    tk::Obj{editor_font_family, current_font_size, "italic"}});
 
-  // Each editor reports its edits, so that a pass redoes only the lines they touched.
+  // Each editor reports its edits, so that a pass redoes only the lines they touched and a
+  // search reads only those lines again.
   for (const tk::Widget* editor : {&model_text, &data_text}) {
     auto colours = std::make_shared<highlight::EditorColours>();
+    auto mirror = std::make_shared<find::TextMirror>();
     _highlight_colours[editor->path()] = colours;
-    tk::watch_text_edits(*tk_, editor->path(), [colours](const tk::TextEdit& edit) {
-      if (edit.whole)
+    _text_mirrors[editor->path()] = mirror;
+    tk::watch_text_edits(*tk_, editor->path(), [colours, mirror](const tk::TextEdit& edit) {
+      if (edit.whole) {
         colours->origins.lose_track();
-      else
+        mirror->lose_track();
+      } else {
         colours->origins.edit(edit.first, edit.old_lines, edit.new_lines);
+        mirror->edit(edit.first, edit.old_lines, edit.new_lines);
+      }
     });
   }
 }

@@ -129,6 +129,9 @@ struct Failure;      // a request's failure as it is shown
 namespace sessions {
 class SessionWriter;  // rewrites the session file off the window's thread (sessions/)
 }
+namespace find {
+class TextMirror;  // an editor's text kept for the searches (find/)
+}  // namespace find
 namespace look {
 struct ThemeColors;  // one theme's colour table (look/)
 }
@@ -539,6 +542,8 @@ class VUZOVU {
   // --- Find and replace ---
   void _open_find_replace_dialog(bool replace = false);
   tk::Widget _find_replace_dialog;  // the open dialog's window (Ctrl+F brings it forward)
+  // editor path -> a copy of its text that its edit reports keep current, for the searches
+  std::map<std::string, std::shared_ptr<find::TextMirror>> _text_mirrors;
 
   // --- Look: layout, themes, colours, scrollbars, platform, icon ---
   void _configure_macos_application_identity(const std::string& app_name);

@@ -364,3 +364,50 @@ TEST_F(FindDialog, ReplaceInTheDataEditorRefreshesItsCaretStatus) {
 }
 
 }  // namespace
+
+// The searches work on a copy of the editor's text that the edit reports keep current: after
+// edits of every kind (typed characters, lines inserted and deleted, wide characters, undo,
+// Replace All) each Next marks what a search of the widget's own text finds.
+TEST_F(FindDialog, SearchesFollowEveryKindOfEditOfTheText) {
+  tk::Widget editor = win().model_text;
+  set_text(editor, "alpha beta\ngamma beta\n\ndelta beta\n");
+  open_dialog("Replace...");
+  type_into("find_entry", "beta");
+  auto expect_next_matches_widget = [&](const std::string& step) {
+    editor.call({"tag", "remove", "find_match", "1.0", "end"});
+    click("next");
+    std::string want = editor.call({"search", "-exact", "-nocase", "beta", "1.0", "end"});
+    std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "find_match"}));
+    if (want.empty()) {
+      EXPECT_TRUE(r.empty()) << step;
+      return;
+    }
+    ASSERT_EQ(r.size(), 2u) << step;
+    EXPECT_EQ(r[0], want) << step;
+    EXPECT_EQ(editor.call({"get", r[0], r[1]}), "beta") << step;
+  };
+  expect_next_matches_widget("first search");
+  editor.call({"insert", "1.0", "x\xF0\x9F\x98\x80y "});
+  expect_next_matches_widget("wide character typed on line 1");
+  editor.call({"delete", "1.0", "2.0"});
+  expect_next_matches_widget("first line deleted");
+  editor.call({"insert", "end", "\nBETA at the end"});
+  editor.call({"delete", "1.0", "3.0"});
+  expect_next_matches_widget("two lines deleted, one added at the end");
+  editor.call({"insert", "1.0", "new beta\nlines\n"});
+  expect_next_matches_widget("lines inserted at the top");
+  editor.call({"edit", "separator"});
+  editor.call({"edit", "undo"});
+  expect_next_matches_widget("undo");
+  type_into("replace_entry", "b\xC3\xA9ta!");
+  click("replace_all");
+  type_into("find_entry", "b\xC3\xA9ta!");
+  editor.call({"tag", "remove", "find_match", "1.0", "end"});
+  click("next");
+  std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "find_match"}));
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0], editor.call({"search", "-exact", "b\xC3\xA9ta!", "1.0", "end"}));
+  editor.call({"edit", "undo"});
+  type_into("find_entry", "beta");
+  expect_next_matches_widget("Replace All undone");
+}

@@ -287,3 +287,51 @@ TEST_F(Highlighting, EditedLinesAloneAreRedoneAndTheResultEqualsAFullPass) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model long enough that a pass colours part of it at idle time.
+std::string long_model(int groups) {
+  std::string text = "dvar float+ x[1..9];\nsubject to {\n";
+  for (int i = 0; i < groups; ++i)
+    text += "  // group " + std::to_string(i) + "\n  c" + std::to_string(i) + ": x[" +
+            std::to_string(i % 9 + 1) + "] + 2.5 * x[1] >= " + std::to_string(i) + ";\n";
+  return text + "}\n";
+}
+
+bool slices_pending(VUZOVU& w, const tk::Widget& editor) {
+  return w._highlight_colours[editor.path()]->slices_armed;
+}
+
+}  // namespace
+
+// A large model: the lines in view are coloured when the pass returns, the rest once the loop
+// has idled; edits while lines still wait are followed, and the end result equals a pass that
+// redoes every line.
+TEST_F(Highlighting, LargeModelIsColouredInSlicesFromTheViewAndEqualsAFullPass) {
+  const tk::Widget& model = win().model_text;
+  set_text(model, long_model(1500));
+  model.call({"see", "1500.0"});
+  win().highlight(model);
+  ASSERT_TRUE(slices_pending(win(), model));
+  long top = std::stol(model.call({"index", "@0,0"}));
+  std::string first_name =
+      model.call({"search", "-regexp", "c[0-9]+:", std::to_string(top) + ".0", "end"});
+  ASSERT_FALSE(first_name.empty());
+  EXPECT_NE(model.call({"tag", "names", first_name}), "");
+
+  // Edits while lines wait: lines added at the top, a line removed near the end.
+  model.call({"insert", "1.0", "int n = 3;\nint m = 4;\n"});
+  model.call({"delete", "2990.0", "2991.0"});
+  ASSERT_TRUE(pump_until([&] { return !slices_pending(win(), model); }, 60000));
+  win().highlight(model);
+  ASSERT_TRUE(pump_until([&] { return !slices_pending(win(), model); }, 60000));
+  auto sliced = colours(model);
+  EXPECT_FALSE(sliced["COMMENT"].empty());
+
+  win()._highlight_colours[model.path()]->origins.lose_track();
+  win().highlight(model);
+  ASSERT_TRUE(pump_until([&] { return !slices_pending(win(), model); }, 60000));
+  EXPECT_EQ(sliced, colours(model));
+  EXPECT_EQ(ranges(model, "INT").size(), 4u);
+}

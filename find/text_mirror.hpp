@@ -1,0 +1,45 @@
+#pragma once
+// A copy of an editor's text in UTF-16 code units (Tk 8.6's characters) with its line starts,
+// kept current from the editor's edit reports, so that a search reads no text from Tk: a line
+// an edit touched is read again from the widget when the text is next asked for, every other
+// line is copied from the previous copy. An edit that cannot be located (undo, redo) makes the
+// next request read the whole text once.
+#include <string>
+#include <vector>
+
+#include "find/text_pattern.hpp"
+#include "find/text_positions.hpp"
+#include "highlight/line_tags.hpp"
+#include "tk/widget.hpp"
+
+namespace find {
+
+class TextMirror {
+ public:
+  // Lines first .. first + old_lines - 1 (from 1) became new_lines lines.
+  void edit(long first, long old_lines, long new_lines);
+  // An edit the watch could not locate.
+  void lose_track();
+  // The editor's text is now exactly `text` (from "1.0" to "end-1c").
+  void assign(Text text);
+
+  // Brings the copy up to date with `editor`, the widget it mirrors.
+  void refresh(const tk::Widget& editor);
+  // The text from "1.0" to "end-1c", and its lines, as of the last refresh.
+  TextView text() const { return TextView(text_).substr(0, text_.size() - 1); }
+  const LineStarts& lines() const { return lines_; }
+
+ private:
+  void set_text(Text with_final_break);
+
+  Text text_ = u"\n";  // "1.0" to "end": always ends with the widget's final line break
+  std::vector<size_t> starts_{0, 1};  // each line's first offset in text_, the one after
+                                      // the final break included
+  LineStarts lines_{TextView()};
+  Text spare_text_;                   // buffers of the copy before, reused by the next
+  std::vector<size_t> spare_starts_;  // refresh
+  highlight::LineOrigins origins_;    // where each line of the widget was in text_
+  bool current_ = false;              // text_ is the widget's text
+};
+
+}  // namespace find

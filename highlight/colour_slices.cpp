@@ -1,0 +1,141 @@
+#include "highlight/colour_slices.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+#include "highlight/tag_chunks.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
+
+namespace highlight {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int TAG_COUNT = static_cast<int>(TOKEN_COLORS.size());
+// Lines cleared and coloured together: one removal per tag covers them all.
+constexpr size_t RUN_LINES = 64;
+// Time one idle slice may take.
+constexpr double SLICE_MS = 6;
+
+std::string index_text(size_t line, long column) {
+  return std::to_string(line) + "." + std::to_string(column);
+}
+
+long line_of_index(const std::string& index) {
+  return std::stol(index);
+}
+
+// Clears lines [first, last] (from 0) of every token tag and gives them their pieces.
+size_t colour_run(const tk::Widget& editor, EditorColours& colours, size_t first, size_t last) {
+  tk::Obj from(index_text(first + 1, 0)), to(index_text(last + 2, 0));
+  for (const auto& [kind, colour] : TOKEN_COLORS) editor.call({"tag", "remove", kind, from, to});
+  std::vector<std::vector<tk::Obj>> indices(TAG_COUNT);
+  std::vector<int> order;  // tags in the order of their first piece
+  size_t pieces = 0;
+  for (size_t l = first; l <= last; ++l) {
+    long origin = colours.origins.origin(l);
+    if (origin >= 0 && static_cast<size_t>(origin) < colours.applied.lines()) {
+      for (const Piece& p : colours.applied.line(static_cast<size_t>(origin))) {
+        std::vector<tk::Obj>& list = indices[p.tag];
+        if (list.empty()) order.push_back(p.tag);
+        list.emplace_back(index_text(l + 1, p.start));
+        list.emplace_back(p.end == THROUGH_LINE_BREAK ? index_text(l + 2, 0)
+                                                      : index_text(l + 1, p.end));
+        ++pieces;
+      }
+    }
+    colours.origins.set_carried(l);
+  }
+  auto tag_add = [&](const std::string& tag, const tk::Obj* at, size_t count) {
+    std::vector<tk::Obj> words{"tag", "add", tag};
+    words.insert(words.end(), at, at + count);
+    editor.call(words);
+  };
+  for (int tag : order) add_tag_in_chunks(TOKEN_COLORS[tag].first, indices[tag], tag_add);
+  return pieces;
+}
+
+size_t pieces_of(const EditorColours& colours, size_t line) {
+  long origin = colours.origins.origin(line);
+  if (origin < 0 || static_cast<size_t>(origin) >= colours.applied.lines()) return 0;
+  return colours.applied.line(static_cast<size_t>(origin)).size();
+}
+
+}  // namespace
+
+std::pair<size_t, size_t> lines_in_view(const tk::Widget& editor) {
+  long top = line_of_index(editor.call({"index", "@0,0"}));
+  long height = std::stol(editor.interp().call({"winfo", "height", editor.path()}));
+  long bottom = line_of_index(editor.call({"index", "@0," + std::to_string(height)}));
+  if (top < 1) top = 1;
+  if (bottom < top) bottom = top;
+  return {static_cast<size_t>(top - 1), static_cast<size_t>(bottom - 1)};
+}
+
+bool colour_waiting(const tk::Widget& editor, EditorColours& colours,
+                    std::pair<size_t, size_t> view, size_t piece_budget, double ms_budget) {
+  if (!colours.origins.tracked()) return false;
+  const auto t0 = Clock::now();
+  const size_t n = colours.origins.lines();
+  size_t spent = 0;
+  bool started = false;
+  auto out_of_budget = [&] {
+    if (!started) return false;
+    if (spent >= piece_budget) return true;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() >= ms_budget;
+  };
+  // Colours the waiting lines of [from, to) in runs; false once the budget is spent.
+  auto colour_range = [&](size_t from, size_t to) {
+    for (size_t l = from; l < to;) {
+      if (!colours.origins.waiting(l)) {
+        ++l;
+        continue;
+      }
+      if (out_of_budget()) return false;
+      size_t last = l, pieces = pieces_of(colours, l);
+      while (last + 1 < to && last + 1 - l < RUN_LINES && colours.origins.waiting(last + 1)) {
+        size_t more = pieces_of(colours, last + 1);
+        if (spent + pieces + more > piece_budget) break;
+        pieces += more;
+        ++last;
+      }
+      spent += colour_run(editor, colours, l, last);
+      started = true;
+      l = last + 1;
+    }
+    return true;
+  };
+  size_t view_first = std::min(view.first, n), view_last = std::min(view.second + 1, n);
+  if (!colour_range(view_first, view_last) || !colour_range(view_last, n) ||
+      !colour_range(0, view_first))
+    return true;
+  return false;
+}
+
+void arm_colour_slices(tk::Interp& ip, const tk::Widget& editor,
+                       const std::shared_ptr<EditorColours>& colours) {
+  if (colours->slices_armed) return;
+  colours->slices_armed = true;
+  std::weak_ptr<EditorColours> weak = colours;
+  ip.after_idle([&ip, editor, weak] {
+    std::shared_ptr<EditorColours> c = weak.lock();
+    if (!c) return;
+    c->slices_armed = false;
+    if (!editor.exists() || !c->origins.tracked()) return;
+    try {
+      if (colour_waiting(editor, *c, lines_in_view(editor), SIZE_MAX, SLICE_MS))
+        arm_colour_slices(ip, editor, c);
+    } catch (const std::exception& e) {
+      // The editor went away or refused a tag: the next pass redoes every line.
+      c->origins.lose_track();
+      std::cerr << "Exception in highlight slice\n" << base::describe(e) << std::endl;
+    }
+  });
+}
+
+}  // namespace highlight
