@@ -35,9 +35,46 @@ std::string editor_text_stripped(const tk::Widget& editor) {
   return base::rstrip_newlines(editor_text(editor));
 }
 
+namespace {
+
+// Between the separators of one program edit: Tk's own separators (between a delete and the
+// insert that follows it, say) are off, and the editor's setting comes back however the edit
+// ends.
+class OneUndoStep {
+ public:
+  explicit OneUndoStep(const tk::Widget& editor)
+      : editor_(editor), auto_separators_(editor.cget("-autoseparators")) {
+    editor_.call({"edit", "separator"});
+    editor_.configure({"-autoseparators", 0});
+  }
+  ~OneUndoStep() {
+    try {
+      editor_.configure({"-autoseparators", auto_separators_});
+      editor_.call({"edit", "separator"});
+    } catch (const tk::TclError&) {
+      // The editor went with the edit (the window is closing): nothing is left to mark.
+    }
+  }
+  OneUndoStep(const OneUndoStep&) = delete;
+  OneUndoStep& operator=(const OneUndoStep&) = delete;
+
+ private:
+  const tk::Widget& editor_;
+  std::string auto_separators_;
+};
+
+}  // namespace
+
+void as_one_undo_step(const tk::Widget& editor, const std::function<void()>& edit) {
+  OneUndoStep step(editor);
+  edit();
+}
+
 void replace_editor_text(const tk::Widget& editor, const std::string& text) {
-  editor.call({"delete", "1.0", "end"});
-  editor.call({"insert", "end", text});
+  as_one_undo_step(editor, [&] {
+    editor.call({"delete", "1.0", "end"});
+    editor.call({"insert", "end", text});
+  });
 }
 
 namespace {

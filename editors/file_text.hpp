@@ -1,6 +1,7 @@
 #pragma once
 // How model and data files meet the editors: reading a file as editor text, taking an
 // editor's text, and the shared working folder "tmp".
+#include <functional>
 #include <string>
 
 #include "tk/widget.hpp"
@@ -17,7 +18,14 @@ std::string editor_text(const tk::Widget& editor, const char* end_index = "end")
 // The editor's whole text with every line feed at its end removed.
 std::string editor_text_stripped(const tk::Widget& editor);
 
-// Replaces the whole text of an editor; the change joins its undo history.
+// Runs `edit` (calls that change the editor's text) as one undo step of its own: an undo
+// separator before and after it, and none of Tk's own inside it. Tk 8.6 adds no separator
+// between two `replace` calls, even with an undo between them, nor between an `insert` and
+// typing that follows it, but does add one between a `delete` and the `insert` after it: one
+// Ctrl+Z would take back too much, or empty the editor.
+void as_one_undo_step(const tk::Widget& editor, const std::function<void()>& edit);
+
+// Replaces the whole text of an editor as one undo step; the change joins its undo history.
 void replace_editor_text(const tk::Widget& editor, const std::string& text);
 
 // The folder "tmp" under the current working directory, created with any missing parents.

@@ -2,11 +2,13 @@
 #include "base/error.hpp"
 #include "editors/editor_kinds.hpp"
 #include "editors/file_text.hpp"
+#include "editors/unsaved_changes.hpp"
 
 namespace {
 
 void open_into(VUZOVU& w, const editors::EditorKind& kind) {
   if (!w._ensure_no_active_operation(kind.open_label)) return;
+  if (!editors::settle_unsaved_changes(w, {&kind})) return;
   tk::Interp& ip = w.interp();
   std::string path = editors::ask_open_path(ip, kind.dialog_types());
   if (path.empty()) return;
@@ -33,8 +35,10 @@ void open_into(VUZOVU& w, const editors::EditorKind& kind) {
 
 void VUZOVU::new_model() {
   if (!_ensure_no_active_operation("New Model")) return;
-  model_text.call({"delete", "1.0", "end"});
-  data_text.call({"delete", "1.0", "end"});
+  if (!editors::settle_unsaved_changes(*this, {&editors::MODEL_EDITOR, &editors::DATA_EDITOR}))
+    return;
+  editors::replace_editor_text(model_text, "");
+  editors::replace_editor_text(data_text, "");
   model_file.reset();
   data_file.reset();
   editors::title_tab(*this, editors::MODEL_EDITOR);

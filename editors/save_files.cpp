@@ -3,17 +3,17 @@
 #include "editors/editor_kinds.hpp"
 #include "editors/file_text.hpp"
 
-namespace {
+namespace editors {
 
 // Save keeps the line feeds a user left at the end of the model; Save of the data and both
 // Save As drop every line feed at the end.
-void save(VUZOVU& w, const editors::EditorKind& kind, bool save_as) {
+bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as) {
   tk::Interp& ip = w.interp();
   std::optional<std::string>& bound = kind.file(w);
   std::string path = bound.value_or("");
   if (save_as || path.empty()) {
     path = editors::ask_save_path(ip, kind.extension, kind.dialog_types());
-    if (path.empty()) return;
+    if (path.empty()) return false;
   }
   const tk::Widget& editor = kind.widget(w);
   std::string text = save_as || kind.is_data ? editors::editor_text_stripped(editor)
@@ -24,7 +24,7 @@ void save(VUZOVU& w, const editors::EditorKind& kind, bool save_as) {
     base::write_file(path, text);
   } catch (const std::exception& e) {
     editors::show_error(ip, "Save Error", "Failed to save the file: " + std::string(e.what()));
-    return;
+    return false;
   }
   bound = path;
   try {
@@ -35,7 +35,12 @@ void save(VUZOVU& w, const editors::EditorKind& kind, bool save_as) {
     w._save_session();
   } catch (const std::exception&) {
   }
+  return true;
 }
+
+}  // namespace editors
+
+namespace {
 
 // Runs the model operation on the Model tab and the data operation on any other tab.
 void on_selected_tab(VUZOVU& w, void (VUZOVU::*model_op)(), void (VUZOVU::*data_op)()) {
@@ -45,19 +50,19 @@ void on_selected_tab(VUZOVU& w, void (VUZOVU::*model_op)(), void (VUZOVU::*data_
 }  // namespace
 
 void VUZOVU::save_model() {
-  save(*this, editors::MODEL_EDITOR, false);
+  editors::save_editor(*this, editors::MODEL_EDITOR, false);
 }
 
 void VUZOVU::save_data() {
-  save(*this, editors::DATA_EDITOR, false);
+  editors::save_editor(*this, editors::DATA_EDITOR, false);
 }
 
 void VUZOVU::save_model_as() {
-  save(*this, editors::MODEL_EDITOR, true);
+  editors::save_editor(*this, editors::MODEL_EDITOR, true);
 }
 
 void VUZOVU::save_data_as() {
-  save(*this, editors::DATA_EDITOR, true);
+  editors::save_editor(*this, editors::DATA_EDITOR, true);
 }
 
 std::string VUZOVU::save_current_buffer() {

@@ -1,5 +1,6 @@
 // Replace and Replace All of the Find and Replace dialog: each writes back in one edit of the
 // text widget, clears the hit and the selection, and lets the editor's change hook follow.
+#include "editors/file_text.hpp"
 #include "find/find_replace_dialog.hpp"
 #include "find/text_search.hpp"
 
@@ -49,7 +50,9 @@ void FindReplaceDialog::_replace_one() {
       return;
     }
   }
-  editor.call({"replace", range->first, range->second, tk::from_utf16(replacement)});
+  editors::as_one_undo_step(editor, [&] {
+    editor.call({"replace", range->first, range->second, tk::from_utf16(replacement)});
+  });
   after_edit(win, editor);
 }
 
@@ -67,7 +70,9 @@ void FindReplaceDialog::_replace_all() {
     show_pattern_error(e);
     return;
   }
-  editor.call({"replace", "1.0", "end-1c", tk::from_utf16(updated)});
+  editors::as_one_undo_step(editor, [&] {
+    editor.call({"replace", "1.0", "end-1c", tk::from_utf16(updated)});
+  });
   mirror.assign(std::move(updated));
   after_edit(win, editor);
 }

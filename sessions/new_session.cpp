@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "base/paths.hpp"
+#include "editors/file_text.hpp"
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -37,8 +38,8 @@ void VUZOVU::new_session() {
                         "-icon", "question", "-type", "yesno"}) != "yes")
     return;
   try {
-    guarded_step([&] { model_text.call({"delete", "1.0", "end"}); });
-    guarded_step([&] { data_text.call({"delete", "1.0", "end"}); });
+    guarded_step([&] { editors::replace_editor_text(model_text, ""); });
+    guarded_step([&] { editors::replace_editor_text(data_text, ""); });
     model_file.reset();
     data_file.reset();
     guarded_step([&] {

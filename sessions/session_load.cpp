@@ -4,6 +4,7 @@
 #include "base/json.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
+#include "editors/file_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -264,8 +265,7 @@ void VUZOVU::_load_session() {
     try {
       if (!value->is_string() || !editor.exists()) throw base::ValueError("no file to read");
       std::string content = universal_newlines(read_regular_utf8(*file));
-      editor.call({"delete", "1.0", "end"});
-      editor.call({"insert", "end", content});
+      editors::replace_editor_text(editor, content);
     } catch (const std::exception&) {
       file.reset();
     }

@@ -1,4 +1,5 @@
 // "Restore": puts a session's model/data snapshot back into the editors.
+#include "editors/file_text.hpp"
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -20,13 +21,11 @@ void VUZOVU::_restore_session_model() {
                             "question", "-type", "yesno"}) != "yes")
     return;
   if (has_model) {
-    model_text.call({"delete", "1.0", "end"});
-    model_text.call({"insert", "end", base::str(record["model_text"])});
+    editors::replace_editor_text(model_text, base::str(record["model_text"]));
     model_file.reset();
   }
   if (has_data) {
-    data_text.call({"delete", "1.0", "end"});
-    data_text.call({"insert", "end", base::str(record["data_text"])});
+    editors::replace_editor_text(data_text, base::str(record["data_text"]));
     data_file.reset();
   }
   if (has_model)

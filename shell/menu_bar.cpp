@@ -1,4 +1,5 @@
 // The menu bar: six menus of commands, and the Solve/Stop entry found by its label.
+#include "shell/close_request.hpp"
 #include "shell/help_links.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -48,7 +49,7 @@ void VUZOVU::_setup_menu() {
   add_command(file_menu, "Save As...", [this] { save_current_buffer_as(); });
   add_command(file_menu, "Export model...", [this] { export_model(); });
   file_menu.call({"add", "separator"});
-  add_command(file_menu, "Exit", [this] { _on_close(); });
+  add_command(file_menu, "Exit", [this] { shell::close_after_asking(*this); });
   menubar.call({"add", "cascade", "-label", "File", "-menu", file_menu.path()});
 
   tk::Widget edit_menu = submenu(ip, ".menubar.edit");

@@ -1,4 +1,5 @@
 // The window-wide keyboard shortcuts and the key handlers of the editors' undo and redo.
+#include "shell/class_keys.hpp"
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -37,6 +38,11 @@ void VUZOVU::_bind_shortcuts() {
                 return std::string("break");
               },
               {"%W", handler_command});
+  // The keys act as shortcuts only: no text widget also edits or moves its caret on them.
+  std::vector<std::string> letters;
+  for (const auto& [key, handler] : table) letters.push_back(key);
+  shell::quiet_text_class_shortcut_keys(ip, modifiers, letters);
+  shell::bind_select_all_keys(ip);
 }
 
 std::string VUZOVU::_new_model_shortcut() {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "look/themes.hpp"
+#include "shell/close_request.hpp"
 #include "velda/genai/transfers.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -135,7 +136,7 @@ VUZOVU::VUZOVU(bool debug_flag) {
   ip.call({"wm", "protocol", ".", "WM_DELETE_WINDOW",
            ip.command(
                [this](const std::vector<std::string>&) {
-                 _on_close();
+                 shell::close_after_asking(*this);
                  return std::string();
                },
                "close")});

@@ -88,7 +88,9 @@ TEST_F(EditorCommands, CancelledDialogsChangeNothing) {
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(dialogs().calls_of("tk_getOpenFile").size(), 2u);
   EXPECT_EQ(dialogs().calls_of("tk_getSaveFile").size(), 5u);
-  EXPECT_TRUE(dialogs().calls_of("tk_messageBox").empty());
+  // The only boxes are the questions about the unsaved texts (answered Don't Save).
+  for (const auto& box : dialogs().calls_of("tk_messageBox"))
+    EXPECT_EQ(box.option("-type"), "yesnocancel");
   EXPECT_EQ(corvane_test::read_file(workspace_->path("m.mod")), "on disk");
 }
 
@@ -122,7 +124,10 @@ TEST_F(EditorCommands, AnUnreadableFileIsReportedAndLeavesTheEditorAlone) {
     SCOPED_TRACE(cases[i].path);
     dialogs().answer("tk_getOpenFile", cases[i].path);
     (win().*cases[i].open)();
-    auto boxes = dialogs().calls_of("tk_messageBox");
+    // Error boxes only: the questions about the unsaved texts (answered Don't Save) aside.
+    std::vector<corvane_test::DialogCall> boxes;
+    for (const auto& box : dialogs().calls_of("tk_messageBox"))
+      if (box.option("-type") != "yesnocancel") boxes.push_back(box);
     ASSERT_EQ(boxes.size(), i + 1);
     EXPECT_EQ(boxes[i].option("-title"), cases[i].title);
     EXPECT_NE(boxes[i].option("-message").find(cases[i].reason), std::string::npos)

@@ -57,7 +57,10 @@ Dialogs::Dialogs(tk::Interp& ip) {
       }
       if (name == "tk_messageBox") {
         std::string type = call.option("-type");
-        if (type == "yesno" || type == "yesnocancel") return std::string("yes");
+        if (type == "yesno") return std::string("yes");
+        // The question about unsaved text: "Don't Save", so the command goes on as it would
+        // without the question.
+        if (type == "yesnocancel") return std::string("no");
         if (type == "okcancel") return std::string("ok");
         return std::string("ok");
       }

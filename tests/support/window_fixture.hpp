@@ -42,8 +42,8 @@ struct DialogCall {
 };
 
 // Replaces tk_messageBox, tk_getOpenFile, tk_getSaveFile and tk_chooseDirectory.
-// Unscripted answers: "ok" for message boxes (or "yes" with -type yesno), "" for file
-// dialogs (cancel).
+// Unscripted answers: "ok" for message boxes ("yes" with -type yesno, "no" with -type
+// yesnocancel), "" for file dialogs (cancel).
 class Dialogs {
  public:
   explicit Dialogs(tk::Interp& ip);
