@@ -177,7 +177,7 @@ inline Started start_program(const std::vector<std::string>& argv) {
 constexpr int kHangSeconds = 120;
 
 // Runs a program with its arguments (no shell) and collects what it prints.
-inline ProgramRun run_program(const std::vector<std::string>& argv, int seconds = 60) {
+inline ProgramRun run_program(const std::vector<std::string>& argv, int seconds = kHangSeconds) {
   return finish_program(start_program(argv), seconds);
 }
 

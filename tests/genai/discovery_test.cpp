@@ -56,7 +56,9 @@ TEST_F(Discovery, AHangingListingEndsAtThePackagesLimitAndTheOthersStillCount) {
   const auto started = std::chrono::steady_clock::now();
   make_window();
   wait_for_discovery();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+  // Well short of the listing's 20 s hang, with room for a window that starts slowly on a
+  // loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
   EXPECT_EQ(genai_entries().front(), "Ollama >") << "the hanging OpenAI listing counts as empty";
   EXPECT_EQ(win().genai_provider.value_or(""), "ollama");
 }

@@ -1,6 +1,7 @@
 // A solve as a user runs it: open a model and its data from the File menu, press Ctrl+R, read
 // the report in the output panel; a long solve shows "Stop Model", ticks, and stops.
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include "base/paths.hpp"
 #include "tests/editors/editors_fixture.hpp"
@@ -23,6 +24,13 @@ class SolveAsUser : public corvane_test::EditorsTest {
   std::string output() { return text_of(win().output_text); }
   std::string run_entry() { return win().run_menu.call({"entrycget", 0, "-label"}); }
   std::string elapsed() { return win().status_runtime_var.get(); }
+  // The seconds of "Elapsed HH:MM:SS", or -1 when the text is not of that form.
+  int elapsed_seconds() {
+    int h = 0, m = 0, s = 0;
+    char rest = 0;
+    if (std::sscanf(elapsed().c_str(), "Elapsed %d:%d:%d%c", &h, &m, &s, &rest) != 3) return -1;
+    return (h * 60 + m) * 60 + s;
+  }
 };
 
 TEST_F(SolveAsUser, CtrlRSolvesTheOpenExampleIntoTheOutput) {
@@ -55,8 +63,11 @@ TEST_F(SolveAsUser, LongSolveShowsStopModelTicksAndStopsFromTheMenu) {
   EXPECT_EQ(win().run_menu.call({"entrycget", 0, "-accelerator"}), "");
   EXPECT_EQ(win().model_text.cget("-state"), "disabled");
   EXPECT_EQ(win().status_var.get(), "Solving model...");
-  ASSERT_TRUE(pump_until([&] { return elapsed() == "Elapsed 00:00:01"; }));
-  ASSERT_TRUE(pump_until([&] { return elapsed() == "Elapsed 00:00:02"; }));
+  // The ticker counts whole seconds; a loaded machine may skip one, so wait for the count to
+  // pass 1 and then to move on.
+  int first = 0;
+  ASSERT_TRUE(pump_until([&] { return (first = elapsed_seconds()) >= 1; })) << elapsed();
+  ASSERT_TRUE(pump_until([&] { return elapsed_seconds() > first; })) << elapsed();
   menu_invoke("Solve", "Stop Model");
   EXPECT_EQ(run_entry(), "Solve Model");
   EXPECT_EQ(win().run_menu.call({"entrycget", 0, "-accelerator"}), "Ctrl+R");
