@@ -5,6 +5,7 @@
 // lines the longest block is given with the time until the line is coloured, or that it was
 // not within the bench's limit. Left out: the X server's drawing.
 // Run under a display: xvfb-run -a build-rel/bench_editor_scale
+// Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>

@@ -9,6 +9,7 @@
 // Figures are wall time on the Tk thread; the stall meter (bench/stall_meter.hpp) gives the
 // longest time the loop did not answer, slices of colouring at idle time included. Left out:
 // the X server's drawing.
+// Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -8,6 +8,7 @@
 // process exit after the close.
 //
 //   bench_session_file [rounds] [sessions]
+// Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target.
 #include <sched.h>
 
 #include <algorithm>

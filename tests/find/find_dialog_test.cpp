@@ -188,7 +188,11 @@ TEST_F(FindDialog, AnInvalidPatternShowsTheBoxAndKeepsTheMark) {
 TEST_F(FindDialog, ARunawayPatternOverALongModelShowsTheBoxAndChangesNothing) {
   tk::Widget editor = win().model_text;
   std::string model;
-  for (int i = 0; i < 100000; ++i) model += "cost x1 y2 z3;\n";
+  // Each start position costs the engine work exponential in the line's length: about 50 s
+  // for the whole text, far past the search's budget on any machine. No line matches at the
+  // end of the text, so no search can stop early on a hit.
+  for (int i = 0; i < 100000; ++i) model += "cost x1 y2 z3 w4 v5;\n";
+  model += "end";
   set_text(editor, model);
   const std::string before = text_of(editor);
   open_dialog();

@@ -103,7 +103,9 @@ TEST(FindNextPrev, InvalidAndRunawayPatternsFail) {
 // engine's per-position limits; the whole search has a budget instead.
 TEST(FindNextPrev, ARunawayOverAWholeLongTextFails) {
   Text model;
-  for (int i = 0; i < 100000; ++i) model += u"cost x1 y2 z3;\n";
+  // Work exponential in each line's length at every start position: far past the budget on
+  // any machine, while no single position reaches the engine's own match limit.
+  for (int i = 0; i < 100000; ++i) model += u"cost x1 y2 z3 w4 v5;\n";
   model += u"end";
   EXPECT_THROW(find_next(model, 0, u"(\\w+\\s*)+;$", kRegex), PatternError);
   EXPECT_THROW(find_prev(model, model.size(), u"(\\w+\\s*)+;$", kRegex), PatternError);
