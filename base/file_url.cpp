@@ -2,12 +2,13 @@
 
 namespace base {
 
-std::string file_url(const std::string& absolute_path) {
+std::string percent_encode(std::string_view bytes, std::string_view also_plain) {
   static const char* const kHex = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : absolute_path) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char c : bytes) {
     bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+                 (c != 0 && also_plain.find(static_cast<char>(c)) != std::string_view::npos);
     if (plain) {
       out += static_cast<char>(c);
     } else {
@@ -17,6 +18,10 @@ std::string file_url(const std::string& absolute_path) {
     }
   }
   return out;
+}
+
+std::string file_url(const std::string& absolute_path) {
+  return "file://" + percent_encode(absolute_path, "-._~/");
 }
 
 }  // namespace base

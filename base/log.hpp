@@ -67,6 +67,9 @@ class Logger {
 // The channel of that name, made on first use; "" is the root.
 Logger& get(const std::string& name);
 
+// The window's channel: what the window's areas log, and the failures they pass over.
+inline const std::string WINDOW_CHANNEL = "velda.velda_ide_bootstrap";
+
 }  // namespace base::log
 
 namespace base {

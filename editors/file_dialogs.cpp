@@ -1,6 +1,6 @@
 #include "editors/file_dialogs.hpp"
 
-#include "shell/tk_dialogs.hpp"
+#include "tk/dialogs.hpp"
 
 namespace editors {
 
@@ -15,17 +15,17 @@ tk::Obj file_types(const FileTypes& types) {
 }  // namespace
 
 std::string ask_open_path(tk::Interp& ip, const FileTypes& types) {
-  return shell::tk_dialog(ip, {"tk_getOpenFile", "-filetypes", file_types(types)});
+  return tk::tk_dialog(ip, {"tk_getOpenFile", "-filetypes", file_types(types)});
 }
 
 std::string ask_save_path(tk::Interp& ip, const std::string& default_extension,
                           const FileTypes& types) {
-  return shell::tk_dialog(ip, {"tk_getSaveFile", "-defaultextension", default_extension,
-                               "-filetypes", file_types(types)});
+  return tk::tk_dialog(ip, {"tk_getSaveFile", "-defaultextension", default_extension, "-filetypes",
+                            file_types(types)});
 }
 
 void show_error(tk::Interp& ip, const std::string& title, const std::string& message) {
-  shell::tk_dialog(
+  tk::tk_dialog(
       ip, {"tk_messageBox", "-title", title, "-message", message, "-icon", "error", "-type", "ok"});
 }
 

@@ -11,22 +11,6 @@
 
 namespace editors {
 
-std::string read_text_file(const std::string& path) {
-  std::string bytes = base::read_file(path);
-  if (!base::valid_utf8(bytes)) throw base::IOError("'" + path + "' is not valid UTF-8 text");
-  std::string text;
-  text.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r') {
-      text += bytes[i];
-      continue;
-    }
-    text += '\n';
-    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-  }
-  return text;
-}
-
 std::string editor_text(const tk::Widget& editor, const char* end_index) {
   return editor.call({"get", "1.0", end_index});
 }
@@ -102,6 +86,14 @@ std::string ensure_working_folder() {
   std::string folder = base::join(base::current_dir(), "tmp");
   make_dirs(folder);
   return folder;
+}
+
+std::string working_file_path(const std::optional<std::string>& given,
+                              const std::optional<std::string>& bound, const std::string& folder,
+                              const char* name) {
+  if (given && !given->empty()) return *given;
+  if (bound && !bound->empty()) return *bound;
+  return base::join(folder, name);
 }
 
 }  // namespace editors

@@ -2,15 +2,17 @@
 // How model and data files meet the editors: reading a file as editor text, taking an
 // editor's text, and the shared working folder "tmp".
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "base/text_file.hpp"
 #include "tk/widget.hpp"
 
 namespace editors {
 
 // Reads a whole file as UTF-8 text with CR LF and lone CR made LF. Throws base::IOError with
 // the system's reason when the file cannot be read or is not valid UTF-8.
-std::string read_text_file(const std::string& path);
+using base::read_text_file;
 
 // The editor's text from "1.0" to `end_index` ("end" includes Tk's own final newline).
 std::string editor_text(const tk::Widget& editor, const char* end_index = "end");
@@ -31,5 +33,16 @@ void replace_editor_text(const tk::Widget& editor, const std::string& text);
 // The folder "tmp" under the current working directory, created with any missing parents.
 // Throws base::IOError with the system's reason when it cannot be made.
 std::string ensure_working_folder();
+
+// The working files in that folder: where an editor bound to no file is written for a solve
+// or a request.
+inline constexpr const char* WORKING_MODEL_NAME = "temp_model.mod";
+inline constexpr const char* WORKING_DATA_NAME = "temp_data.dat";
+
+// The file an editor's text is written to: the path given for this request when there is
+// one, else the editor's own file, else the working file `name` in `folder`.
+std::string working_file_path(const std::optional<std::string>& given,
+                              const std::optional<std::string>& bound, const std::string& folder,
+                              const char* name);
 
 }  // namespace editors

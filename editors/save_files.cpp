@@ -1,4 +1,6 @@
 // Save and Save As of the model and data editors, and the two dispatchers on the selected tab.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "base/paths.hpp"
 #include "editors/editor_kinds.hpp"
 #include "editors/file_text.hpp"
@@ -27,14 +29,8 @@ bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as) {
     return false;
   }
   bound = path;
-  try {
-    editors::title_tab(w, kind);
-  } catch (const std::exception&) {
-  }
-  try {
-    w._save_session();
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { editors::title_tab(w, kind); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { w._save_session(); });
   return true;
 }
 
@@ -76,8 +72,6 @@ std::string VUZOVU::save_current_buffer() {
 }
 
 void VUZOVU::save_current_buffer_as() {
-  try {
-    on_selected_tab(*this, &VUZOVU::save_model_as, &VUZOVU::save_data_as);
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL,
+                 [&] { on_selected_tab(*this, &VUZOVU::save_model_as, &VUZOVU::save_data_as); });
 }

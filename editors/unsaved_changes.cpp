@@ -4,7 +4,7 @@
 #include "base/error.hpp"
 #include "base/text.hpp"
 #include "editors/file_text.hpp"
-#include "shell/tk_dialogs.hpp"
+#include "tk/dialogs.hpp"
 
 namespace editors {
 
@@ -32,11 +32,11 @@ std::string name_of(VUZOVU& w, const EditorKind& kind) {
 bool settle_unsaved_changes(VUZOVU& w, std::initializer_list<const EditorKind*> kinds) {
   for (const EditorKind* kind : kinds) {
     if (!has_unsaved_text(w, *kind)) continue;
-    const std::string answer = shell::tk_dialog(
-        w.interp(), {"tk_messageBox", "-title", "Unsaved Changes", "-message",
-                     "Save changes to " + name_of(w, *kind) + "?", "-detail",
-                     "Yes saves them, No discards them, Cancel goes back to editing.", "-icon",
-                     "warning", "-type", "yesnocancel", "-default", "yes"});
+    const std::string answer =
+        tk::tk_dialog(w.interp(), {"tk_messageBox", "-title", "Unsaved Changes", "-message",
+                                   "Save changes to " + name_of(w, *kind) + "?", "-detail",
+                                   "Yes saves them, No discards them, Cancel goes back to editing.",
+                                   "-icon", "warning", "-type", "yesnocancel", "-default", "yes"});
     if (answer == "no") continue;
     if (answer != "yes") return false;
     const std::optional<std::string>& path = kind->file(w);

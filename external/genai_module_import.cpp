@@ -1,5 +1,6 @@
 // Loading the chosen GenAI method module by its full name, with the fallback to the default
 // method when the chosen one cannot be loaded.
+#include "base/carry_on.hpp"
 #include "base/log.hpp"
 #include "external/genai_solve_in_child.hpp"
 #include "velda/genai/method_module.hpp"
@@ -15,10 +16,7 @@ velda::genai::ModulePtr VUZOVU::_import_selected_genai_module() {
   } catch (const std::exception& e) {
     base::log::get("velda.velda_ide_bootstrap")
         .warning(std::string("Falling back to velda_generative due to import error: ") + e.what());
-    try {
-      genai_method_var.set("velda_generative");
-    } catch (const std::exception&) {
-    }
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] { genai_method_var.set("velda_generative"); });
     return velda::genai::import_module(velda::genai::kDefaultModuleName);
   }
 }

@@ -1,5 +1,8 @@
 #include "external/progress_log_handler.hpp"
 
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
+
 void ProgressLogHandler::emit(const base::log::Record& record) const {
   std::string text;
   try {
@@ -27,13 +30,7 @@ ProgressLogAttachment::~ProgressLogAttachment() {
 
 void ProgressLogAttachment::detach() {
   if (!handler_id_) return;
-  try {
-    channel_.remove_handler(*handler_id_);
-  } catch (const std::exception&) {
-  }
-  try {
-    channel_.set_level(old_level_);
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { channel_.remove_handler(*handler_id_); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { channel_.set_level(old_level_); });
   handler_id_.reset();
 }

@@ -3,6 +3,8 @@
 // package reads them when a request sends them.
 #include <algorithm>
 
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "base/text.hpp"
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
@@ -14,10 +16,7 @@ class GrabRelease {
  public:
   GrabRelease(tk::Interp& ip, const tk::Widget& menu) : ip_(ip), menu_(menu) {}
   ~GrabRelease() {
-    try {
-      ip_.call({"grab", "release", menu_.path()});
-    } catch (const std::exception&) {
-    }
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] { ip_.call({"grab", "release", menu_.path()}); });
   }
   GrabRelease(const GrabRelease&) = delete;
   GrabRelease& operator=(const GrabRelease&) = delete;

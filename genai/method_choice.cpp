@@ -1,4 +1,6 @@
 // The chosen generation method: its menu label and the command of its menu item.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 std::string VUZOVU::_label_for_method(const std::string& key) const {
@@ -13,10 +15,7 @@ std::function<void()> VUZOVU::_make_select_genai_method_cmd(const std::string& k
 
 void VUZOVU::_on_select_genai_method(const std::string& method_key) {
   if (_shutting_down) return;
-  try {
-    genai_method_var.set(method_key);
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { genai_method_var.set(method_key); });
   _refresh_genai_panel_state();
   _save_settings();
 }

@@ -1,5 +1,7 @@
 // The GenAI menu: the one background discovery of the providers' models at start-up, and
 // the menu rebuilt from the discovered lists at every start and finish of an operation.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "genai/model_choice.hpp"
 #include "velda/genai/model_discovery.hpp"
 #include "velda/genai/transfers.hpp"
@@ -14,22 +16,16 @@ const std::array<Listing, 3> kListings = {velda::genai::list_openai_models,
                                           velda::genai::list_gemini_models,
                                           velda::genai::list_ollama_models};
 
-template <class Fn>
-void cosmetic(Fn fn) {
-  try {
-    fn();
-  } catch (const std::exception&) {
-  }
-}
-
 }  // namespace
 
 void VUZOVU::_build_genai_model_menus_async() {
   if (_genai_loading) return;
   _genai_loading = true;
-  cosmetic([&] { _clear_genai_menu(); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { _clear_genai_menu(); });
   genai_menu.call({"add", "command", "-label", "Loading models...", "-state", "disabled"});
-  cosmetic([&] { menubar.call({"entryconfigure", "GenAI", "-state", "normal"}); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
+    menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
+  });
   // The job is given nothing of the window: it calls the listings and hands the lists
   // over; the close cancels it (its transfers stop) and drops its hand-off.
   // It starts when the event loop first idles, after the window's map was asked for: its
@@ -88,7 +84,7 @@ void VUZOVU::_populate_genai_model_menus(const Json& provider_models) {
     genai_menu = tk::make(ip, "menu", ip.child_path(menubar.path(), "genai"), {"-tearoff", 0});
     menubar.call({"add", "cascade", "-label", "GenAI", "-menu", genai_menu.path()});
   }
-  cosmetic([&] { _clear_genai_menu(); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { _clear_genai_menu(); });
   _genai_provider_models = provider_models;
   const bool any = genai::has_models(provider_models);
   OperationPtr active = _active_operation;
@@ -102,7 +98,7 @@ void VUZOVU::_populate_genai_model_menus(const Json& provider_models) {
       interrupt_entry();
     else
       genai_menu.call({"add", "command", "-label", "No models available", "-state", "disabled"});
-    cosmetic([&] {
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
       menubar.call({"entryconfigure", "GenAI", "-state", active ? "normal" : "disabled"});
     });
     return;
@@ -142,7 +138,9 @@ void VUZOVU::_populate_genai_model_menus(const Json& provider_models) {
                      verbose_llm_var.name(), "-onvalue", 1, "-offvalue", 0, "-command",
                      _genai_menu_command([this] { _save_settings(); })});
   }
-  cosmetic([&] { menubar.call({"entryconfigure", "GenAI", "-state", "normal"}); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
+    menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
+  });
 
   std::optional<genai::Selection> selection;
   try {
@@ -152,6 +150,7 @@ void VUZOVU::_populate_genai_model_menus(const Json& provider_models) {
     selection.reset();
   }
   if (!selection) return;
-  cosmetic([&] { genai_selection_var.set(selection->provider + "|" + selection->model); });
+  base::carry_on(base::log::WINDOW_CHANNEL,
+                 [&] { genai_selection_var.set(selection->provider + "|" + selection->model); });
   if (selection->announce) _on_select_genai_model(selection->provider, selection->model);
 }

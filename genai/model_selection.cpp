@@ -1,4 +1,6 @@
 // The chosen GenAI model: every choice, from the menu or from a rebuild, goes through here.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 std::function<void()> VUZOVU::_make_select_model_cmd(const std::string& provider_key,
@@ -13,10 +15,8 @@ void VUZOVU::_on_select_genai_model(const std::string& provider_key,
   genai_model = model_name;
   _desired_genai_provider = provider_key;
   _desired_genai_model = model_name;
-  try {
-    genai_selection_var.set(provider_key + "|" + model_name);
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL,
+                 [&] { genai_selection_var.set(provider_key + "|" + model_name); });
   _refresh_genai_panel_state();
   _save_settings();
 }

@@ -1,5 +1,7 @@
 // The one pending Ask revision: set by an Ask answer, shown in the composer's bar and the
 // review window, dropped by Dismiss or a new request, and applied into new files in "tmp".
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "base/paths.hpp"
 #include "base/text.hpp"
 #include "base/time.hpp"
@@ -47,10 +49,9 @@ void VUZOVU::_close_pending_genai_diff_preview() {
   _genai_diff_preview_notebook = tk::Widget();
   _genai_diff_preview_window = tk::Widget();
   if (!window) return;
-  try {
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     if (window.exists()) tk_->call({"destroy", window.path()});
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 void VUZOVU::_apply_pending_genai_revisions() {
@@ -106,8 +107,5 @@ void VUZOVU::_apply_pending_genai_revisions() {
   _append_output("\nRevisions applied to editors.\n", session_id);
   status_var.set("GenAI: revisions applied");
   _clear_pending_genai_revisions();
-  try {
-    _save_session();
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { _save_session(); });
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "base/text.hpp"
 #include "editors/scrolled_text.hpp"
 #include "shell/tk_dialogs.hpp"
@@ -29,7 +31,8 @@ struct PromptDialog {
     if (dlg.exists()) {
       try {
         ip.call({"destroy", dlg.path()});
-      } catch (const tk::TclError&) {
+      } catch (const tk::TclError& failure) {
+        base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
       }
     }
     for (const auto& name : commands) ip.delete_command(name);
@@ -172,7 +175,8 @@ std::optional<PromptInput> VUZOVU::_ask_prompt_with_images(const std::string& ti
     try {
       file_list.call({"delete", 0, "end"});
       for (const auto& p : st->selected_paths) file_list.call({"insert", "end", p});
-    } catch (const base::Error&) {
+    } catch (const base::Error& failure) {
+      base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
     }
   };
   auto add_images = [&ip, st, refresh_list](const std::vector<std::string>&) {
@@ -207,7 +211,8 @@ std::optional<PromptInput> VUZOVU::_ask_prompt_with_images(const std::string& ti
         st->selected_paths.erase(st->selected_paths.begin() + *index);
       st->last_popup_index.reset();
       refresh_list();
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+      base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
     }
     return std::string();
   };
@@ -247,19 +252,22 @@ std::optional<PromptInput> VUZOVU::_ask_prompt_with_images(const std::string& ti
                   st->last_popup_index ? "normal" : "disabled"});
         ctx.call({"entryconfigure", "Clear All", "-state",
                   st->selected_paths.empty() ? "disabled" : "normal"});
-      } catch (const base::Error&) {
+      } catch (const base::Error& failure) {
+        base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
       }
       tip.call({"tk_popup", ctx.path(), f[1], f[2]});
     } catch (...) {
       try {
         tip.call({"grab", "release", ctx.path()});
-      } catch (const base::Error&) {
+      } catch (const base::Error& failure) {
+        base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
       }
       throw;
     }
     try {
       tip.call({"grab", "release", ctx.path()});
-    } catch (const base::Error&) {
+    } catch (const base::Error& failure) {
+      base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
     }
     return std::string();
   };

@@ -1,6 +1,8 @@
 // "Review Ask Changes": the pending Ask revision as line diffs, one tab per revised file.
 // At most one exists; Close and the window manager's close only withdraw it.
+#include "base/carry_on.hpp"
 #include "base/log.hpp"
+#include "base/long_text.hpp"
 #include "base/text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -62,10 +64,7 @@ void VUZOVU::_build_genai_review_window() {
     _genai_diff_preview_notebook = notebook;
     _genai_diff_preview_texts.clear();
   } catch (...) {
-    try {
-      ip.call({"destroy", window.path()});
-    } catch (const std::exception&) {
-    }
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] { ip.call({"destroy", window.path()}); });
     throw;
   }
 }
@@ -96,8 +95,7 @@ void VUZOVU::_show_pending_genai_diff_preview() {
     if (!revised_data.empty())
       tabs.push_back({"Data", "data", text_field(record, "current_data"), revised_data});
     std::string error = text_field(record, "revision_error");
-    if (std::u32string wide = base::decode_utf8(error); wide.size() > 400)
-      error = base::encode_utf8(std::u32string_view(wide).substr(0, 400)) + "…";
+    error = base::cut_short(error, 400, "…");
     tk_->call({window.path() + ".footer.check", "configure", "-text",
                error.empty() ? std::string()
                              : "With this revision the model does not compile: " + error});
@@ -109,12 +107,11 @@ void VUZOVU::_show_pending_genai_diff_preview() {
       notebook.call({"add", page.path(), "-text", tab.label});
       _genai_diff_preview_texts[tab.key] = view;
     }
-    try {
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
       tk_->call({"wm", "deiconify", window.path()});
       tk_->call({"raise", window.path()});
       tk_->call({"focus", "-force", window.path()});
-    } catch (const std::exception&) {
-    }
+    });
   } catch (const std::exception& e) {
     // The review stays as far as it was built; the pending revision is untouched.
     base::log::get("velda.velda_ide_bootstrap").debug("review window: " + base::describe(e));

@@ -3,6 +3,8 @@
 // appends the answer to the solve's session before the operation ends.
 #include <nlohmann/json.hpp>
 
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "editors/editor_kinds.hpp"
 #include "genai/request_plumbing.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
@@ -47,11 +49,10 @@ void VUZOVU::_genai_solve_and_explain() {
   try {
     model_file = model_path;
     data_file = data_path;
-    try {
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
       editors::title_tab(*this, editors::MODEL_EDITOR);
       editors::title_tab(*this, editors::DATA_EDITOR);
-    } catch (const std::exception&) {
-    }
+    });
     highlight(model_text, false);
     highlight(data_text, true);
   } catch (const std::exception&) {

@@ -2,6 +2,8 @@
 // the composer's prompt) and runs a callback at idle time after each show or hide.
 #include <memory>
 
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "look/autohide_rule.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -25,7 +27,8 @@ Placement read_placement(tk::Interp& ip, const tk::Widget& scrollbar) {
       if (option == "-side" && !value.empty()) placement.pack_side = value;
       if (option == "-fill" && !value.empty()) placement.pack_fill = value;
     }
-  } catch (const tk::TclError&) {
+  } catch (const tk::TclError& failure) {
+    base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
   }
   return placement;
 }
@@ -59,17 +62,15 @@ void VUZOVU::_bind_autohide_vertical_scrollbar(const tk::Widget& widget,
                                                                         const std::string& last) {
       try {
         scrollbar.call({"set", first, last});
-      } catch (const tk::TclError&) {
+      } catch (const tk::TclError& failure) {
+        base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
       }
       std::optional<bool> flip = state->flip_for(first, last);
       if (!flip) return;
       show_or_hide(ip, scrollbar, placement, *flip);
       state->set_visible(*flip);
       if (on_toggle) {
-        try {
-          ip.after_idle(on_toggle);
-        } catch (const std::exception&) {
-        }
+        base::carry_on(base::log::WINDOW_CHANNEL, [&] { ip.after_idle(on_toggle); });
       }
     };
     std::string handler = ip.command(
@@ -84,6 +85,7 @@ void VUZOVU::_bind_autohide_vertical_scrollbar(const tk::Widget& widget,
       auto view = tk::list_elements(widget.call_obj({"yview"}));
       if (view && view->size() == 2) set_visibility((*view)[0].str(), (*view)[1].str());
     });
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
   }
 }

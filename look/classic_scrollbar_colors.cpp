@@ -1,4 +1,6 @@
 // Flat theme colours for a classic Tk scrollbar, which does not follow the ttk theme.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 void VUZOVU::_configure_tk_scrollbar(const tk::Widget& scrollbar, const ScrollbarColors& colors) {
@@ -25,6 +27,7 @@ void VUZOVU::_configure_tk_scrollbar(const tk::Widget& scrollbar, const Scrollba
                          0,
                          "-activerelief",
                          "flat"});
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
   }
 }

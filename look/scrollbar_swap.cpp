@@ -1,5 +1,7 @@
 // Gives a scrolled text a themed scrollbar in place of its classic one, so that it takes the
 // TScrollbar colours of the current theme like every other scrollbar of the window.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "editors/scrolled_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -21,6 +23,7 @@ void VUZOVU::_replace_scrolled_text_vbar(const tk::Widget& text_widget) {
     ip.call({"pack", replacement_vbar.path(), "-side", "right", "-fill", "y"});
     text_widget.configure({"-yscrollcommand", tk::list({replacement_vbar.path(), "set"})});
     editors::set_text_vbar(text_widget, replacement_vbar);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
   }
 }

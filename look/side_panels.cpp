@@ -1,5 +1,7 @@
 // Keeps the composer and the history list, the right-hand panes of the two rows, at one
 // shared width: at start-up, after a sash drag and after a window resize.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -14,14 +16,6 @@ bool alive(const tk::Widget& w) {
 
 int width_of(const tk::Widget& w) {
   return std::stoi(w.interp().call({"winfo", "width", w.path()}));
-}
-
-template <class Fn>
-void ignoring_failures(Fn fn) {
-  try {
-    fn();
-  } catch (const std::exception&) {
-  }
 }
 
 }  // namespace
@@ -41,7 +35,7 @@ void VUZOVU::_place_side_panel_width(const tk::Widget& paned, int side_width) {
     sash = 0;
   }
   int left = std::max(200, row_width - side_width - sash);
-  ignoring_failures([&] { paned.call({"sash", "place", 0, left, 0}); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { paned.call({"sash", "place", 0, left, 0}); });
 }
 
 void VUZOVU::_sync_side_panel_width(int side_width) {
@@ -54,7 +48,7 @@ void VUZOVU::_sync_side_panel_width(int side_width) {
 
 void VUZOVU::_sync_side_panel_width_from_top() {
   if (!_genai_panel_visible || !alive(genai_panel)) return;
-  ignoring_failures([&] {
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     tk_->call({"update", "idletasks"});
     _sync_side_panel_width(width_of(genai_panel));
   });
@@ -62,7 +56,7 @@ void VUZOVU::_sync_side_panel_width_from_top() {
 
 void VUZOVU::_sync_side_panel_width_from_bottom() {
   if (!alive(genai_sessions_panel)) return;
-  ignoring_failures([&] {
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     tk_->call({"update", "idletasks"});
     _sync_side_panel_width(width_of(genai_sessions_panel));
   });
@@ -83,7 +77,7 @@ void VUZOVU::_apply_initial_main_pane_ratio() {
     return;
   }
   if (top <= 1 || bottom <= 1) return;
-  ignoring_failures([&] {
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     _sync_side_panel_width(_initial_genai_panel_width);
     _initial_main_pane_ratio_applied = true;
     tk_->after_idle([this] { _stabilize_initial_side_panel_width(); });
@@ -109,13 +103,13 @@ void VUZOVU::_stabilize_initial_side_panel_width(int attempts) {
 void VUZOVU::_on_window_resize(const std::string& widget) {
   if (widget != ".") return;
   if (_panel_resize_after_id)
-    ignoring_failures([&] { tk_->after_cancel(*_panel_resize_after_id); });
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] { tk_->after_cancel(*_panel_resize_after_id); });
   _panel_resize_after_id = tk_->after(10, [this] { _apply_panel_resize_sync(); });
 }
 
 void VUZOVU::_apply_panel_resize_sync() {
   _panel_resize_after_id.reset();
-  ignoring_failures([&] {
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     tk_->call({"update", "idletasks"});
     _sync_side_panel_width(_side_panel_width);
     _sync_genai_mode_width();

@@ -2,6 +2,8 @@
 // windows, the text areas and lists, the named ttk styles, the scrollbars, the editors'
 // ERROR tag, and (look/window_chrome) the dialog windows and menus. Widgets not built yet are
 // skipped; running it twice looks like running it once.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "editors/scrolled_text.hpp"
 #include "look/theme_table.hpp"
 #include "look/ttk_layout.hpp"
@@ -9,15 +11,6 @@
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
-
-// Cosmetic steps: a failure leaves that step undone and the window as usable as before.
-template <class Fn>
-void ignoring_failures(Fn fn) {
-  try {
-    fn();
-  } catch (const std::exception&) {
-  }
-}
 
 std::vector<tk::Obj> text_area_options(const look::ThemeColors& c) {
   return {"-bg",
@@ -100,9 +93,9 @@ void VUZOVU::_apply_theme_colors() {
   const look::ThemeColors& c = look::theme_colors(theme_name);
   tk::Interp& ip = *tk_;
 
-  ignoring_failures([&] { ip.call({".", "configure", "-bg", c.root_bg}); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { ip.call({".", "configure", "-bg", c.root_bg}); });
   for (const tk::Widget* paned : {&editor_output_paned, &top_row_paned, &bottom_row_paned})
-    ignoring_failures([&] {
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
       if (!paned->empty() && paned->exists())
         paned->configure({"-bg", c.paned_bg, "-bd", 0, "-relief", "flat", "-sashrelief", "flat"});
     });
@@ -113,13 +106,17 @@ void VUZOVU::_apply_theme_colors() {
                            "-highlightbackground", c.inset_border, "-highlightcolor",
                            c.inset_border});
 
-  ignoring_failures([&] { _define_theme_styles(c); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { _define_theme_styles(c); });
   if (!status_bar.empty())
-    ignoring_failures([&] { status_bar.configure({"-style", "StatusBar.TFrame"}); });
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
+      status_bar.configure({"-style", "StatusBar.TFrame"});
+    });
   if (!editor_notebook.empty())
-    ignoring_failures([&] { editor_notebook.configure({"-style", "TNotebook", "-padding", 0}); });
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
+      editor_notebook.configure({"-style", "TNotebook", "-padding", 0});
+    });
   for (size_t i = 0; i < status_bar_labels.size(); ++i)
-    ignoring_failures([&] {
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
       status_bar_labels[i].configure(
           {"-style", i == 0 ? "StatusBar.TLabel" : "StatusBarMeta.TLabel"});
     });
@@ -151,7 +148,7 @@ void VUZOVU::_apply_theme_colors() {
                     c.error_fg});
 
   // Dialogs and menus: those built from now on, and those open now.
-  ignoring_failures([&] {
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     look::ChromeColors chrome = look::current_chrome_colors(ip, c);
     look::set_chrome_defaults(ip, chrome);
     look::theme_open_windows(ip, chrome, [&](const tk::Widget& scrollbar) {

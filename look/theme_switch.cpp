@@ -1,4 +1,6 @@
 // Switching the whole window between the light theme "flatly" and the dark theme "darkly".
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "look/themes.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -16,10 +18,7 @@ void VUZOVU::set_theme(const std::string& theme_name) {
     style = fresh;
   }
   _apply_theme_colors();
-  try {
-    tk_->call({"update", "idletasks"});
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { tk_->call({"update", "idletasks"}); });
   highlight(model_text, false);
   highlight(data_text, true);
   _save_settings();

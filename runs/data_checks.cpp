@@ -101,6 +101,7 @@ std::optional<std::string> data_parse_failure(const std::string& data_text) {
     velda::core::parse_data_text(data_text);
     return std::nullopt;
   } catch (const std::exception&) {
+    // Failed: the lexer-first pass below names the failure the way it always has.
   }
   // Lexed whole first, then parsed, so the failure reported is the one it always was (a
   // lexer error anywhere comes before a parse error).

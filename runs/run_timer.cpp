@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace runs {
@@ -54,10 +56,7 @@ void VUZOVU::_tick_run_timer() {
 
 void VUZOVU::_stop_run_timer() {
   if (_run_timer_after_id) {
-    try {
-      tk_->after_cancel(*_run_timer_after_id);
-    } catch (const std::exception&) {
-    }
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] { tk_->after_cancel(*_run_timer_after_id); });
   }
   _run_timer_after_id.reset();
   _run_started_at.reset();

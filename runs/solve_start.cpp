@@ -13,14 +13,6 @@ bool given(const std::optional<std::string>& path) {
   return path && !path->empty();
 }
 
-std::string pick_path(const std::optional<std::string>& override_path,
-                      const std::optional<std::string>& open_path, const std::string& work_dir,
-                      const char* default_name) {
-  if (given(override_path)) return *override_path;
-  if (given(open_path)) return *open_path;
-  return base::join(work_dir, default_name);
-}
-
 std::string joined(const std::vector<std::string>& names) {
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -105,8 +97,10 @@ void VUZOVU::_solve_after_data_check(const OperationPtr& operation,
     try {
       // The same working folder as the requests' working files.
       std::string work_dir = editors::ensure_working_folder();
-      model_path = pick_path(operation->model_file, model_file, work_dir, "temp_model.mod");
-      data_path = pick_path(operation->data_file, data_file, work_dir, "temp_data.dat");
+      model_path = editors::working_file_path(operation->model_file, model_file, work_dir,
+                                              editors::WORKING_MODEL_NAME);
+      data_path = editors::working_file_path(operation->data_file, data_file, work_dir,
+                                             editors::WORKING_DATA_NAME);
       base::write_file(model_path, model_code);
       base::write_file(data_path, data_code);
     } catch (const std::exception& e) {

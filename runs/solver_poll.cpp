@@ -2,7 +2,9 @@
 // the child and its pipe, and the hand-off of a successful result to Solve & Explain.
 #include <tcl.h>
 
+#include "base/carry_on.hpp"
 #include "base/error.hpp"
+#include "base/log.hpp"
 #include "runs/data_checks.hpp"
 #include "runs/solver_process.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
@@ -19,10 +21,7 @@ std::optional<std::string> session_of(const OperationPtr& operation) {
 }
 
 void attempt(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL, step);
 }
 
 // What the pipe's readable handler needs; freed when the pipe closes.
@@ -141,7 +140,9 @@ void VUZOVU::_handle_solver_message(const OperationPtr& operation, const Json& m
       try {
         _run_feedback(operation, payload);
         return;  // the explanation worker finishes the operation
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        // No explanation after all: the solve itself finishes the operation below.
+        base::log_passed_over(base::log::WINDOW_CHANNEL, e);
       }
     } else {
       attempt([&] {

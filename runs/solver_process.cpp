@@ -120,6 +120,8 @@ SolverProcess::~SolverProcess() {
   try {
     close_pipe();
   } catch (...) {
+    // A destructor must not throw: a close hook that fails (its window already gone) still
+    // leaves the child to be collected below.
   }
   // Still exiting (its message read) or no longer wanted by anyone: it gets a moment to end,
   // then is stopped, and is collected here, so no zombie and no waiting thread stays behind.

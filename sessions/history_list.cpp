@@ -1,4 +1,6 @@
 // The history list beside the output panel: its area, selection, and the selected session.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 void VUZOVU::_setup_sessions_panel(const tk::Widget& parent) {
@@ -54,16 +56,15 @@ void VUZOVU::_setup_sessions_panel(const tk::Widget& parent) {
 void VUZOVU::_on_request_select() {
   try {
     tk::Obj selection = request_listbox.call_obj({"curselection"});
-    int count = 0;
-    Tcl_Obj** items = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, selection.get(), &count, &items) != TCL_OK || count == 0)
-      return;
-    long index = std::stol(tk::from_tcl(items[0]));
+    const std::optional<std::vector<tk::Obj>> items = tk::list_elements(selection);
+    if (!items || items->empty()) return;
+    long index = std::stol(items->front().str());
     if (index < 0 || index >= static_cast<long>(_output_session_ids.size())) return;
     std::string sid = _output_session_ids[static_cast<size_t>(index)];
     _viewing_output_session_id = sid;
     _show_output_session(sid);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
   }
 }
 
@@ -71,10 +72,8 @@ std::optional<std::string> VUZOVU::_get_selected_request_session_id() {
   std::optional<long> index;
   try {
     tk::Obj selection = request_listbox.call_obj({"curselection"});
-    int count = 0;
-    Tcl_Obj** items = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, selection.get(), &count, &items) == TCL_OK && count > 0)
-      index = std::stol(tk::from_tcl(items[0]));
+    const std::optional<std::vector<tk::Obj>> items = tk::list_elements(selection);
+    if (items && !items->empty()) index = std::stol(items->front().str());
   } catch (const std::exception&) {
     index.reset();
   }

@@ -1,14 +1,15 @@
 // The history list's context menu: the right click that selects a row and posts the menu,
 // and the menu's entries, enabled by whether the row's session has a snapshot.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 void VUZOVU::_on_request_right_click(int y, int x_root, int y_root) {
   tk::Interp& ip = *tk_;
   auto release_grab = [&] {
-    try {
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
       ip.call({"grab", "release", request_context_menu.path()});
-    } catch (const std::exception&) {
-    }
+    });
   };
   try {
     const int index = std::stoi(request_listbox.call({"nearest", y}));
@@ -46,7 +47,8 @@ void VUZOVU::_populate_request_context_menu(const std::optional<std::string>& se
   }
   try {
     request_context_menu.call({"delete", 0, "end"});
-  } catch (const tk::TclError&) {
+  } catch (const tk::TclError& failure) {
+    base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
   }
   const Json record = _get_output_session_artifacts(session_id);
   const char* state =

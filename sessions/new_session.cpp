@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/carry_on.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "editors/file_text.hpp"
@@ -17,13 +18,10 @@ void log_failure(const std::string& message, const std::exception& e) {
       .error(message + "\n" + base::trace_text(e, {"new_session"}));
 }
 
-// Each clearing step stands alone: its failure is dropped and the next step runs.
+// Each clearing step stands alone: its failure is logged and the next step runs.
 template <typename Fn>
 void guarded_step(Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL, std::forward<Fn>(fn));
 }
 
 }  // namespace
@@ -80,11 +78,10 @@ void VUZOVU::new_session() {
     guarded_step([&] { status_var.set("Session cleared."); });
   } catch (const std::exception& e) {
     log_failure("Error while creating new session", e);
-    try {
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
       shell::tk_dialog(ip, {"tk_messageBox", "-title", "Session Error", "-message",
                             std::string("Failed to clear session: ") + e.what(), "-icon", "error",
                             "-type", "ok"});
-    } catch (const std::exception&) {
-    }
+    });
   }
 }

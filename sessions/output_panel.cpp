@@ -1,4 +1,6 @@
 // The read-only output panel: building it, appending to a session, showing a session.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "base/long_text.hpp"
 #include "editors/scrolled_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
@@ -91,7 +93,8 @@ void VUZOVU::_append_output(const std::string& text, const std::optional<std::st
     if (target == _viewing_output_session_id && output_text.exists()) {
       try {
         _write_output_panel(text, false);
-      } catch (const tk::TclError&) {
+      } catch (const tk::TclError& failure) {
+        base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
       }
     }
   }

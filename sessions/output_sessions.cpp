@@ -1,6 +1,8 @@
 // Opening output sessions: a unique id, the tables' entries, the history row, the panel.
 #include <algorithm>
 
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 std::string VUZOVU::_clear_output(const std::string& header) {
@@ -47,7 +49,8 @@ std::string VUZOVU::_begin_new_output_session(const std::string& header) {
       request_listbox.call({"selection", "clear", 0, "end"});
       request_listbox.call({"selection", "set", 0});
       request_listbox.call({"activate", 0});
-    } catch (const tk::TclError&) {
+    } catch (const tk::TclError& failure) {
+      base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
     }
   }
   _current_output_session_id = id;

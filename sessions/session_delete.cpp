@@ -2,6 +2,8 @@
 // running operation and asking first.
 #include <algorithm>
 
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -10,22 +12,18 @@ void VUZOVU::_delete_selected_request() {
   try {
     std::optional<int> index = _last_request_popup_index;
     tk::Obj selection = request_listbox.call_obj({"curselection"});
-    int count = 0;
-    Tcl_Obj** items = nullptr;
-    if (Tcl_ListObjGetElements(ip.raw(), selection.get(), &count, &items) != TCL_OK)
-      throw tk::TclError("unreadable list selection");
-    if (count > 0) index = std::stoi(tk::from_tcl(items[0]));
+    const std::vector<std::string> items = tk::list_items(selection);
+    if (!items.empty()) index = std::stoi(items[0]);
     if (!index || *index < 0 || *index >= static_cast<int>(_output_session_ids.size())) return;
     const std::string sid = _output_session_ids[*index];
 
     if (_active_operation && _active_operation->session_id == sid) {
-      try {
+      base::carry_on(base::log::WINDOW_CHANNEL, [&] {
         shell::tk_dialog(
             ip, {"tk_messageBox", "-title", "Delete Session", "-message",
                  "The active output session cannot be deleted while its operation is running.",
                  "-icon", "info", "-type", "ok"});
-      } catch (const std::exception&) {
-      }
+      });
       return;
     }
     if (shell::tk_dialog(
@@ -42,7 +40,8 @@ void VUZOVU::_delete_selected_request() {
 
     try {
       request_listbox.call({"delete", *index});
-    } catch (const tk::TclError&) {
+    } catch (const tk::TclError& failure) {
+      base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
     }
     const int rows = std::stoi(request_listbox.call({"size"}));
     if (rows > 0) {
@@ -65,6 +64,7 @@ void VUZOVU::_delete_selected_request() {
       _save_session();
     }
     status_var.set("Session deleted.");
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
   }
 }

@@ -1,9 +1,11 @@
 // Restoring the window from the session file at start-up.
 #include <algorithm>
 
+#include "base/carry_on.hpp"
 #include "base/json.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
+#include "base/text_file.hpp"
 #include "editors/file_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -11,30 +13,6 @@ namespace {
 
 // The session file holds the whole history, far more than one model: its own, higher limit.
 constexpr std::size_t kMaxSessionFileBytes = std::size_t{1} << 30;
-
-// Reads a regular file within `limit` bytes as UTF-8 text. Anything else (a FIFO, a device, a
-// folder, a larger file) is refused before a read could block or exhaust memory.
-std::string read_regular_utf8(const std::string& path, std::size_t limit = base::kMaxReadBytes) {
-  std::string out = base::read_file(path, limit);
-  if (!base::valid_utf8(out))
-    throw base::ValueError("'utf-8' codec can't decode the content of '" + path + "'");
-  return out;
-}
-
-// Text read the way a text file is: "\r\n" and a lone "\r" become "\n".
-std::string universal_newlines(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\r') {
-      out += s[i];
-      continue;
-    }
-    out += '\n';
-    if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
-  }
-  return out;
-}
 
 const Json* member(const Json& state, const char* key) {
   auto it = state.find(key);
@@ -180,7 +158,7 @@ void VUZOVU::_load_session() {
   if (!base::exists(path)) return;
   Json state;
   try {
-    std::string text = read_regular_utf8(path, kMaxSessionFileBytes);
+    std::string text = base::read_utf8_file(path, kMaxSessionFileBytes);
     if (text.rfind("\xEF\xBB\xBF", 0) == 0)
       throw base::ValueError("Unexpected UTF-8 BOM (decode using utf-8-sig)");
     state = base::parse_json(text);
@@ -233,7 +211,8 @@ void VUZOVU::_load_session() {
         request_listbox.call({"selection", "set", row});
         request_listbox.call({"activate", row});
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+      base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
     }
   }
 
@@ -252,7 +231,8 @@ void VUZOVU::_load_session() {
         _viewing_output_session_id = show;
         _write_output_panel(content, true);
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+      base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
     }
   }
 
@@ -264,26 +244,24 @@ void VUZOVU::_load_session() {
     file = as_text(*value);
     try {
       if (!value->is_string() || !editor.exists()) throw base::ValueError("no file to read");
-      std::string content = universal_newlines(read_regular_utf8(*file));
+      std::string content = base::read_text_file(*file);
       editors::replace_editor_text(editor, content);
     } catch (const std::exception&) {
       file.reset();
     }
   };
-  try {
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     bind_file("model_file", model_file, model_text);
     bind_file("data_file", data_file, data_text);
-  } catch (const std::exception&) {
-  }
+  });
 
   if (editor_notebook.exists()) {
     auto title = [&](const tk::Widget& page, const char* name,
                      const std::optional<std::string>& file) {
-      try {
+      base::carry_on(base::log::WINDOW_CHANNEL, [&] {
         editor_notebook.call({"tab", page.path(), "-text",
                               file ? std::string(name) + ": " + base::basename(*file) : name});
-      } catch (const std::exception&) {
-      }
+      });
     };
     title(model_frame, "Model", model_file);
     title(data_frame, "Data", data_file);

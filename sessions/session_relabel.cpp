@@ -1,6 +1,8 @@
 // "Change label": stores a history entry's new label and rewrites its row in place.
 #include <algorithm>
 
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -58,11 +60,9 @@ void VUZOVU::_rename_selected_request() {
       request_listbox.call({"selection", "clear", 0, "end"});
       request_listbox.call({"selection", "set", index});
       request_listbox.call({"activate", index});
-    } catch (const base::Error&) {
+    } catch (const base::Error& failure) {
+      base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
     }
   }
-  try {
-    _save_session();
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { _save_session(); });
 }

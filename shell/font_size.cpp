@@ -1,4 +1,6 @@
 // The editor font size: editors, prompt, output panel and the model editor's comments.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -12,10 +14,9 @@ void set_font(const tk::Widget& widget, const char* role, const tk::Obj& font) {
 
 void VUZOVU::_change_font_size(int size) {
   current_font_size = size;
-  try {
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     if (!font_size_var.empty()) font_size_var.set(size);
-  } catch (const std::exception&) {
-  }
+  });
   tk::Obj editor_font{editor_font_family, size};
   tk::Obj output_font{editor_font_family, size > 10 ? size - 1 : size};
   set_font(model_text, "model_text", editor_font);

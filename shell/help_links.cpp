@@ -39,6 +39,7 @@ std::string shipped_document_url(const std::string& relative) {
   try {
     here = base::executable_dir();
   } catch (const base::Error&) {
+    // No path to this program: the document is named from the working folder instead.
   }
   return base::file_url(base::join(here, "../share/corvane/" + relative));
 }

@@ -1,4 +1,6 @@
 // The menu bar: six menus of commands, and the Solve/Stop entry found by its label.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "shell/close_request.hpp"
 #include "shell/help_links.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
@@ -131,7 +133,8 @@ std::optional<int> VUZOVU::_find_run_stop_menu_index() {
       }
       if (label == "Solve Model" || label == "Stop Model") return i;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
   }
   return std::nullopt;
 }

@@ -1,4 +1,6 @@
 // The foreground-operation lock: at most one solve, Generate or Ask request runs at a time.
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -8,15 +10,11 @@ bool VUZOVU::_ensure_no_active_operation(const std::string& requested_label) {
   std::string message = running->label +
                         " is already running. Wait for it to finish before starting " +
                         requested_label + ".";
-  try {
-    status_var.set(message);
-  } catch (const std::exception&) {
-  }
-  try {
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { status_var.set(message); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     shell::tk_dialog(*tk_, {"tk_messageBox", "-title", requested_label, "-message", message,
                             "-icon", "info", "-type", "ok"});
-  } catch (const std::exception&) {
-  }
+  });
   return false;
 }
 
@@ -48,10 +46,9 @@ void VUZOVU::_set_editors_locked(bool locked) {
   const char* wanted = locked ? "disabled" : "normal";
   for (const tk::Widget* editor : {&model_text, &data_text}) {
     if (editor->empty()) continue;
-    try {
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
       if (editor->cget("-state") != wanted) editor->configure({"-state", wanted});
-    } catch (const std::exception&) {
-    }
+    });
   }
 }
 
@@ -61,10 +58,7 @@ void VUZOVU::_refresh_foreground_operation_ui() {
   if (_genai_loading && _genai_provider_models.empty()) {
     // Discovery has delivered nothing yet: a placeholder, plus the way to interrupt.
     if (genai_menu.empty()) return;
-    try {
-      genai_menu.call({"delete", 0, "end"});
-    } catch (const std::exception&) {
-    }
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] { genai_menu.call({"delete", 0, "end"}); });
     try {
       genai_menu.call({"add", "command", "-label", "Loading models...", "-state", "disabled"});
       if (OperationPtr running = _active_operation) {
@@ -80,7 +74,8 @@ void VUZOVU::_refresh_foreground_operation_ui() {
                          _interrupt_command});
       }
       menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+      base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
     }
     return;
   }

@@ -6,6 +6,7 @@
 
 #include "base/json.hpp"
 #include "base/paths.hpp"
+#include "base/text_file.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 void VUZOVU::_init_settings_storage() {
@@ -44,8 +45,7 @@ Json VUZOVU::_load_settings() {
   base::remove_stale_temporaries(_config_path);  // left by a killed or failed write
   if (!base::exists(_config_path)) return Json::object();
   try {
-    std::string bytes = base::read_file(_config_path);
-    if (!base::valid_utf8(bytes)) throw base::ValueError("'utf-8' codec can't decode the file");
+    std::string bytes = base::read_utf8_file(_config_path);
     Json data = base::parse_json(bytes);
     if (data.is_null()) return Json::object();
     if (!data.is_object())

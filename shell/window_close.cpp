@@ -2,6 +2,8 @@
 // and session, join the jobs (bounded), destroy, quit.
 #include <iostream>
 
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "velda/genai/transfers.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -12,15 +14,9 @@ void VUZOVU::_on_close() {
   // A pass must not run once the window is going.
   _cancel_all_scheduled_highlights();
   // Also a child that has ended with its message unread: the stop drains and records it.
-  try {
-    stop_model();
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { stop_model(); });
   _save_settings();
-  try {
-    _save_session();
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { _save_session(); });
   // Bounded: a job that cannot end in time is left to the process's end (tk/jobs.hpp).
   _jobs.close();
   std::optional<tk::TclError> destroy_error;

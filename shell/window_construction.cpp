@@ -1,8 +1,8 @@
 // Construction of the main window: shared state, saved settings, areas, bindings.
-#include <tk.h>
-
 #include <limits>
 
+#include "base/carry_on.hpp"
+#include "base/log.hpp"
 #include "look/themes.hpp"
 #include "shell/close_request.hpp"
 #include "velda/genai/transfers.hpp"
@@ -125,10 +125,7 @@ VUZOVU::VUZOVU(bool debug_flag) {
     set_theme(*desired_theme);
 
   // 24. The session file; failures leave the window as it is.
-  try {
-    _load_session();
-  } catch (const std::exception&) {
-  }
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { _load_session(); });
 
   // 25-29. Caret status, shortcuts, close request, side-panel width, resize.
   _update_caret_position(model_text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(FileUrl, EveryByteOutsideThePlainSetIsPercentEncoded) {
@@ -17,6 +19,22 @@ TEST(FileUrl, EveryByteOutsideThePlainSetIsPercentEncoded) {
       {"/\xF0\x9F\x98\x80", "file:///%F0%9F%98%80"},
   };
   for (const Case& c : cases) EXPECT_EQ(base::file_url(c.path), c.url) << c.path;
+}
+
+TEST(PercentEncode, OnlyLettersDigitsAndTheNamedBytesStayPlain) {
+  struct Case {
+    const char *bytes, *also_plain, *encoded;
+  };
+  const Case cases[] = {
+      {"models/gemini-2.0_flash", "._-", "models%2Fgemini-2.0_flash"},
+      {"a b/\xC3\xA9", "/", "a%20b/%C3%A9"},
+      {"~x", "", "%7Ex"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(base::percent_encode(c.bytes, c.also_plain), c.encoded) << c.bytes;
+  // A NUL byte is never plain, also not through an also_plain built from a std::string.
+  EXPECT_EQ(base::percent_encode(std::string("a\0b", 3), std::string("\0", 1)), "a%00b");
 }
 
 }  // namespace

@@ -100,3 +100,10 @@ TEST(LongText, ShortenEndCutsWithAnEllipsisWithinTheLimit) {
   EXPECT_EQ(base::shorten_end("abc", 0), "");
   EXPECT_EQ(base::length(base::shorten_end(std::string(1 << 20, 'x'), 120)), 120u);
 }
+
+TEST(LongText, CutShortKeepsTheFirstCodePointsAndAddsTheMarkerOutsideTheLimit) {
+  EXPECT_EQ(base::cut_short("short", 5, "..."), "short");
+  EXPECT_EQ(base::cut_short("abcdefgh", 5, "..."), "abcde...");
+  EXPECT_EQ(base::cut_short("\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\u2026"), "\xC3\xA9\xC3\xA9\u2026");
+  EXPECT_EQ(base::cut_short("abc", 0, "..."), "...");
+}

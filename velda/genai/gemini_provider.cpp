@@ -70,6 +70,7 @@ class GeminiProvider : public Provider {
         }
       }
     } catch (const std::exception&) {
+      // A reply of another shape holds no text: the failure below says so.
     }
     if (found) return text;
     std::string why;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "base/long_text.hpp"
 #include "base/paths.hpp"
 #include "base/text.hpp"
 #include "velda/genai/provider_error.hpp"
@@ -100,9 +101,7 @@ void write_draft(const Draft& draft, const std::string& model_path, const std::s
 std::string notes_line(const std::string& notes) {
   std::string text = base::strip(notes);
   if (text.empty()) return "";
-  std::u32string wide = base::decode_utf8(text);
-  if (wide.size() > 600) text = base::encode_utf8(std::u32string_view(wide).substr(0, 600)) + "...";
-  return "Provider notes: " + text;
+  return "Provider notes: " + base::cut_short(text, 600, "...");
 }
 
 std::string MethodBase::generative_solve(const PromptInput& prompt_input,

@@ -43,6 +43,7 @@ class OllamaProvider : public Provider {
       const base::Json& text = reply.at("message").at("content");
       if (text.is_string()) return text.get<std::string>();
     } catch (const std::exception&) {
+      // A reply of another shape holds no text: the failure below says so.
     }
     provider_fail(label(), "", "the reply holds no message text");
   }

@@ -54,6 +54,7 @@ class OpenAIProvider : public Provider {
       const base::Json& text = reply.at("choices").at(0).at("message").at("content");
       if (text.is_string()) return text.get<std::string>();
     } catch (const std::exception&) {
+      // A reply of another shape holds no text: the failure below says so.
     }
     provider_fail(label(), key_, "the reply holds no message text");
   }

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "base/file_url.hpp"
 #include "base/json.hpp"
+#include "base/long_text.hpp"
 #include "velda/genai/provider_error.hpp"
 
 namespace velda::genai {
@@ -26,6 +28,7 @@ std::string error_text(const std::string& body) {
         return e["message"].get<std::string>();
     }
   } catch (const std::exception&) {
+    // A body that is not JSON, or not this shape, is its own error text.
   }
   return base::strip(body);
 }
@@ -43,24 +46,11 @@ std::string trim_base(std::string url) {
 }
 
 std::string path_segment(const std::string& text) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return base::percent_encode(text, "._-");
 }
 
 std::string cut_short(const std::string& text, size_t limit) {
-  std::u32string wide = base::decode_utf8(text);
-  if (wide.size() <= limit) return text;
-  return base::encode_utf8(std::u32string_view(wide).substr(0, limit)) + "...";
+  return base::cut_short(text, limit, "...");
 }
 
 void provider_fail(const char* label, const std::string& secret, const std::string& what) {
