@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
   set_entry("replace_entry", "yw");
   const std::string original = editor.call({"get", "1.0", "end-1c"});
   bench::StallMeter meter(ip);
-  std::vector<double> replace_ms, replace_after, undo_ms, undo_after, write_ref, plain_ref;
+  std::vector<double> replace_ms, replace_after, undo_ms, undo_after, write_ref, plain_ref,
+      plain_click, plain_undo;
   long boundaries = 0;
   int undo_ok = 1;
   const int replace_rounds = std::max(3, rounds / 3);
@@ -199,6 +200,17 @@ int main(int argc, char** argv) {
     editor.call({"replace", "1.0", "end-1c", replaced});
     plain_ref.push_back(ms_since(t0));
     editor.call({"edit", "undo"});
+    // Replace All and its undo on the same text without colours: what the click costs
+    // besides Tk's release of the colour boundaries.
+    win._cancel_all_scheduled_highlights();
+    t0 = Clock::now();
+    click("replace_all");
+    plain_click.push_back(ms_since(t0));
+    win._cancel_all_scheduled_highlights();
+    t0 = Clock::now();
+    win._undo();
+    plain_undo.push_back(ms_since(t0));
+    if (editor.call({"get", "1.0", "end-1c"}) != original) undo_ok = 0;
     win._cancel_all_scheduled_highlights();
     win.highlight(editor);
     settle();
@@ -213,6 +225,8 @@ int main(int argc, char** argv) {
   bench::print_spread("reference: Tk's replace of the coloured text", bench::spread(write_ref),
                       "ms");
   bench::print_spread("reference: Tk's replace, no colours", bench::spread(plain_ref), "ms");
+  bench::print_spread("Replace All click, no colours", bench::spread(plain_click), "ms");
+  bench::print_spread("its undo, no colours", bench::spread(plain_undo), "ms");
 
   if (!replace_only) {
     bench::target("find_next_literal_100k", at_100k[0][0], 10, "ms");
