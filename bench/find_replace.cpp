@@ -4,9 +4,13 @@
 // hit on the same widget (-exact -nocase, -regexp -nocase), the legs alternating in order; a
 // character is typed into the model before every pair, as searching follows editing. Then, on
 // 100,000 lines, Replace All of 100,000 hits and its undo under the stall meter: the click
-// itself, and the longest block afterwards until the validate pass and its colouring ended.
+// itself, and the longest block afterwards until the validate pass the edit scheduled has run
+// and its colouring ended; the undo is clicked once the replaced text is coloured, as a user
+// undoes later. Beside them, Tk's own replace of the whole text on the same coloured widget and
+// on the same widget without colours, and the number of colour boundaries the text holds (Tk
+// keeps one segment per boundary and releases each one by one when text goes).
 // Left out: the X server's drawing. Run under a display: xvfb-run -a build-rel/bench_find_replace
-// [rounds] (default 9).
+// [rounds] [replace] (default 9 rounds; "replace" runs the Replace All part only).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,10 +46,26 @@ bool colouring_done(VUZOVU& win, const tk::Widget& editor) {
   return it == win._highlight_colours.end() || !it->second->slices_armed;
 }
 
+// The validate pass an edit scheduled has run (or none is waiting) and its slices ended.
+bool highlighting_settled(VUZOVU& win, const tk::Widget& editor) {
+  auto it = win._highlight_after_ids.find({editor.path(), "validate"});
+  bool waiting = it != win._highlight_after_ids.end() && win.interp().timer_pending(it->second);
+  return !waiting && colouring_done(win, editor);
+}
+
+// Colour boundaries in the editor: two per range of each tag.
+long tag_boundaries(const tk::Widget& editor) {
+  long n = 0;
+  for (const std::string& tag : tk::list_items(editor.call_obj({"tag", "names"})))
+    n += static_cast<long>(tk::list_items(editor.call_obj({"tag", "ranges", tag})).size());
+  return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
+  const bool replace_only = argc > 2 && std::string(argv[2]) == "replace";
   corvane_test::TempWorkspace workspace;
   VUZOVU win;
   tk::Interp& ip = win.interp();
@@ -72,7 +92,8 @@ int main(int argc, char** argv) {
   const NextCase cases[] = {{"find_next_literal", "zeta_target", false},
                             {"find_next_regex", "zeta_t[a-z]+get", true}};
   double at_100k[2][2] = {{0, 0}, {0, 0}};  // [case][ours ms, ratio]
-  for (int lines : {10000, 30000, 100000, 300000}) {
+  for (int lines :
+       replace_only ? std::vector<int>{} : std::vector<int>{10000, 30000, 100000, 300000}) {
     editor.call({"delete", "1.0", "end"});
     editor.call({"insert", "1.0", big_model(lines)});
     editor.call({"edit", "reset"});
@@ -140,58 +161,79 @@ int main(int argc, char** argv) {
   set_entry("replace_entry", "yw");
   const std::string original = editor.call({"get", "1.0", "end-1c"});
   bench::StallMeter meter(ip);
-  std::vector<double> replace_ms, replace_after, undo_ms, undo_after, write_ref;
+  std::vector<double> replace_ms, replace_after, undo_ms, undo_after, write_ref, plain_ref,
+      plain_click, plain_undo;
+  long boundaries = 0;
   int undo_ok = 1;
   const int replace_rounds = std::max(3, rounds / 3);
+  auto settle = [&] { ip.pump_until([&] { return highlighting_settled(win, editor); }, 120000); };
   for (int i = 0; i < replace_rounds; ++i) {
-    Clock::time_point acted = Clock::now();
-    auto until_coloured = [&] {
-      return ms_since(acted) > win._highlight_validate_idle_ms + 100 && colouring_done(win, editor);
-    };
+    boundaries = tag_boundaries(editor);
     double click_ms = 0;
     meter.measure(
         [&] {
-          acted = Clock::now();
-          auto t0 = acted;
+          auto t0 = Clock::now();
           click("replace_all");
           click_ms = ms_since(t0);
         },
-        until_coloured);
+        [&] { return highlighting_settled(win, editor); });
     replace_ms.push_back(click_ms);
     replace_after.push_back(meter.after_ms());
     const std::string replaced = editor.call({"get", "1.0", "end-1c"});
     meter.measure(
         [&] {
-          acted = Clock::now();
-          auto t0 = acted;
+          auto t0 = Clock::now();
           win._undo();
           click_ms = ms_since(t0);
         },
-        until_coloured);
+        [&] { return highlighting_settled(win, editor); });
     undo_ms.push_back(click_ms);
     undo_after.push_back(meter.after_ms());
     if (editor.call({"get", "1.0", "end-1c"}) != original) undo_ok = 0;
-    // Reference: the widget's own write of the replaced text, undone again.
+    // References: the widget's own write of the replaced text over the coloured text, and
+    // over the same text without colours; each undone again and the colours restored.
     auto t0 = Clock::now();
     editor.call({"replace", "1.0", "end-1c", replaced});
     write_ref.push_back(ms_since(t0));
     editor.call({"edit", "undo"});
+    t0 = Clock::now();
+    editor.call({"replace", "1.0", "end-1c", replaced});
+    plain_ref.push_back(ms_since(t0));
+    editor.call({"edit", "undo"});
+    // Replace All and its undo on the same text without colours: what the click costs
+    // besides Tk's release of the colour boundaries.
+    win._cancel_all_scheduled_highlights();
+    t0 = Clock::now();
+    click("replace_all");
+    plain_click.push_back(ms_since(t0));
+    win._cancel_all_scheduled_highlights();
+    t0 = Clock::now();
+    win._undo();
+    plain_undo.push_back(ms_since(t0));
+    if (editor.call({"get", "1.0", "end-1c"}) != original) undo_ok = 0;
     win._cancel_all_scheduled_highlights();
     win.highlight(editor);
-    ip.pump_until([&] { return colouring_done(win, editor); }, 120000);
+    settle();
   }
-  std::printf("Replace All of 100,000 hits on 100,000 lines, %d rounds:\n", replace_rounds);
+  std::printf("Replace All of 100,000 hits on 100,000 lines, %d rounds (%ld colour boundaries):\n",
+              replace_rounds, boundaries);
   bench::print_spread("Replace All click", bench::spread(replace_ms), "ms");
   bench::print_spread("longest block afterwards (pass, slices)", bench::spread(replace_after),
                       "ms");
   bench::print_spread("undo", bench::spread(undo_ms), "ms");
   bench::print_spread("longest block after the undo", bench::spread(undo_after), "ms");
-  bench::print_spread("reference: Tk's replace of the same text", bench::spread(write_ref), "ms");
+  bench::print_spread("reference: Tk's replace of the coloured text", bench::spread(write_ref),
+                      "ms");
+  bench::print_spread("reference: Tk's replace, no colours", bench::spread(plain_ref), "ms");
+  bench::print_spread("Replace All click, no colours", bench::spread(plain_click), "ms");
+  bench::print_spread("its undo, no colours", bench::spread(plain_undo), "ms");
 
-  bench::target("find_next_literal_100k", at_100k[0][0], 10, "ms");
-  bench::target("find_next_literal_100k_to_tk_search", at_100k[0][1], 1, "ratio");
-  bench::target("find_next_regex_100k", at_100k[1][0], 10, "ms");
-  bench::target("find_next_regex_100k_to_tk_search", at_100k[1][1], 1, "ratio");
+  if (!replace_only) {
+    bench::target("find_next_literal_100k", at_100k[0][0], 10, "ms");
+    bench::target("find_next_literal_100k_to_tk_search", at_100k[0][1], 1, "ratio");
+    bench::target("find_next_regex_100k", at_100k[1][0], 10, "ms");
+    bench::target("find_next_regex_100k_to_tk_search", at_100k[1][1], 1, "ratio");
+  }
   bench::target("replace_all_100k", bench::spread(replace_ms).median, 200, "ms");
   bench::target("replace_all_100k_longest_block_after", bench::spread(replace_after).max, 50, "ms");
   bench::target("replace_all_100k_undo_longest_block_after", bench::spread(undo_after).max, 50,

@@ -1,6 +1,8 @@
 // Start-up as a user waits for it: whole processes, from exec to the first map of the main
-// window, timed from outside on the same display. The reference is an empty `wish` window of
-// the same size started in the same round (paired rounds, order alternating); then the same
+// window, timed from outside on the same display. The reference is a `wish` window of the same
+// size that shows a menu bar and a text widget with one line of text (so it, too, starts the
+// fonts and the text machinery), started in the same round (paired rounds, the three legs'
+// order rotating); an empty `wish` window is shown beside it for comparison; then the same
 // with an earlier history of 1,000, 10,000 and 100,000 realistic sessions in the working
 // folder, and the largest history once more on one CPU. Not counted: the frames drawn after the
 // map, and work the window does later (model discovery, the side-panel settling). Run under a
@@ -143,7 +145,18 @@ int main(int argc, char** argv) {
   MapWatch watch;
   const std::string corvane = argc > 2 ? argv[2] : std::string(CORVANE_BUILD_DIR) + "/corvane";
   base::write_file(ws.path("empty.tcl"), "wm geometry . 1150x700\n");
+  base::write_file(ws.path("fuller.tcl"),
+                   "wm geometry . 1150x700\n"
+                   "menu .bar\n"
+                   "menu .bar.file -tearoff 0\n"
+                   ".bar.file add command -label Open\n"
+                   ".bar add cascade -label File -menu .bar.file\n"
+                   ". configure -menu .bar\n"
+                   "text .text\n"
+                   ".text insert end {maximize z: x + y;}\n"
+                   "pack .text -fill both -expand 1\n");
   const std::vector<std::string> wish = {"wish", ws.path("empty.tcl")};
+  const std::vector<std::string> fuller_wish = {"wish", ws.path("fuller.tcl")};
 
   // A working folder per history size, each with its own configuration folder.
   const std::vector<int> sizes = {0, 1000, 10000, 100000};
@@ -155,29 +168,36 @@ int main(int argc, char** argv) {
     dirs.push_back(dir);
   }
 
-  // Paired rounds without history: wish and corvane one after the other, order alternating.
-  std::vector<double> ours, theirs, ratio;
+  // Paired rounds without history: the fuller wish, the empty wish and corvane one after the
+  // other, the order rotating.
+  std::vector<double> ours, fuller, empty, ratio, ratio_empty;
   for (int r = 0; r < rounds; ++r) {
     auto env = environment_in(dirs[0] + "/config");
-    double a = 0, b = 0;
-    if (r % 2 == 0) {
-      a = watch.time_to_map(wish, dirs[0], env);
-      b = watch.time_to_map({corvane}, dirs[0], env);
-    } else {
-      b = watch.time_to_map({corvane}, dirs[0], env);
-      a = watch.time_to_map(wish, dirs[0], env);
+    double legs[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      int leg = (r + k) % 3;
+      legs[leg] = watch.time_to_map(leg == 0   ? fuller_wish
+                                    : leg == 1 ? wish
+                                               : std::vector<std::string>{corvane},
+                                    dirs[0], env);
     }
-    theirs.push_back(a);
-    ours.push_back(b);
-    ratio.push_back(b / a);
+    fuller.push_back(legs[0]);
+    empty.push_back(legs[1]);
+    ours.push_back(legs[2]);
+    ratio.push_back(legs[2] / legs[0]);
+    ratio_empty.push_back(legs[2] / legs[1]);
   }
-  Stats w = stats(theirs), c = stats(ours), q = stats(ratio);
-  std::printf("exec to first map, %d paired rounds (min / median / max)\n", rounds);
-  std::printf("  empty wish 1150x700:  %6.1f %6.1f %6.1f ms\n", w.min * 1e3, w.median * 1e3,
+  Stats f = stats(fuller), w = stats(empty), c = stats(ours), q = stats(ratio),
+        qe = stats(ratio_empty);
+  std::printf("exec to first map, %d rounds of three (min / median / max)\n", rounds);
+  std::printf("  wish, menu bar and text:  %6.1f %6.1f %6.1f ms\n", f.min * 1e3, f.median * 1e3,
+              f.max * 1e3);
+  std::printf("  empty wish 1150x700:      %6.1f %6.1f %6.1f ms\n", w.min * 1e3, w.median * 1e3,
               w.max * 1e3);
-  std::printf("  corvane, no history:  %6.1f %6.1f %6.1f ms\n", c.min * 1e3, c.median * 1e3,
+  std::printf("  corvane, no history:      %6.1f %6.1f %6.1f ms\n", c.min * 1e3, c.median * 1e3,
               c.max * 1e3);
-  std::printf("  ratio corvane/wish:   %6.2f %6.2f %6.2f\n", q.min, q.median, q.max);
+  std::printf("  ratio corvane/fuller wish: %5.2f %5.2f %5.2f\n", q.min, q.median, q.max);
+  std::printf("  ratio corvane/empty wish:  %5.2f %5.2f %5.2f\n", qe.min, qe.median, qe.max);
 
   // With history: the same start in folders whose session file holds earlier sessions.
   std::vector<double> medians = {c.median};
@@ -209,7 +229,7 @@ int main(int argc, char** argv) {
   std::printf("  added per session: %.1f us at 10,000, %.1f us at 100,000\n", per_10k * 1e6,
               per_100k * 1e6);
 
-  std::printf("TARGET startup_first_frame_vs_wish %.2f 1.3 ratio %s\n", q.median,
+  std::printf("TARGET startup_first_frame_vs_wish_menu_text %.2f 1.3 ratio %s\n", q.median,
               verdict(q.median <= 1.3));
   std::printf("TARGET startup_100000_sessions %.2f 2 s %s\n", medians[3],
               verdict(medians[3] <= 2.0));

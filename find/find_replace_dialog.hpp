@@ -54,4 +54,8 @@ std::optional<std::pair<std::string, std::string>> first_range(const tk::Widget&
 // else `spare` filled from the widget.
 TextMirror& current_mirror(VUZOVU& win, const tk::Widget& editor, TextMirror& spare);
 
+// Lets the window's copies of the model and data texts read large edits at idle, while the
+// new text is still plain (see TextMirror::follow).
+void follow_editor_texts(VUZOVU& win);
+
 }  // namespace find

@@ -33,6 +33,13 @@ TextMirror& current_mirror(VUZOVU& win, const tk::Widget& editor, TextMirror& sp
   return mirror;
 }
 
+void follow_editor_texts(VUZOVU& win) {
+  for (const tk::Widget* editor : {&win.model_text, &win.data_text}) {
+    auto it = win._text_mirrors.find(editor->path());
+    if (it != win._text_mirrors.end() && it->second) it->second->follow(*editor);
+  }
+}
+
 SearchMode FindReplaceDialog::mode() const {
   return SearchMode{regex_var.get(), case_var.get()};
 }

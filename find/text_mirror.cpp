@@ -1,5 +1,6 @@
 #include "find/text_mirror.hpp"
 
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -10,11 +11,38 @@ namespace find {
 void TextMirror::edit(long first, long old_lines, long new_lines) {
   origins_.edit(first, old_lines, new_lines);
   current_ = false;
+  touched(new_lines > 0 ? static_cast<size_t>(new_lines) : 0);
 }
 
 void TextMirror::lose_track() {
   origins_.lose_track();
   current_ = false;
+  touched(std::numeric_limits<size_t>::max());
+}
+
+void TextMirror::follow(const tk::Widget& editor) {
+  followed_ = editor;
+}
+
+void TextMirror::touched(size_t lines) {
+  unread_lines_ = lines > std::numeric_limits<size_t>::max() - unread_lines_
+                      ? std::numeric_limits<size_t>::max()
+                      : unread_lines_ + lines;
+  if (followed_.empty() || catch_up_armed_ || unread_lines_ < CATCH_UP_LINES) return;
+  std::weak_ptr<TextMirror> self = weak_from_this();
+  if (self.expired()) return;  // not shared: nothing could own the idle read
+  catch_up_armed_ = true;
+  followed_.interp().after_idle([self] {
+    std::shared_ptr<TextMirror> mirror = self.lock();
+    if (!mirror) return;
+    mirror->catch_up_armed_ = false;
+    try {
+      if (mirror->followed_.exists()) mirror->refresh(mirror->followed_);
+    } catch (const std::exception&) {
+      // The widget went between the check and the read (the window is closing): the copy
+      // stays out of date, and a later search reads the text itself.
+    }
+  });
 }
 
 void TextMirror::assign(Text text) {
@@ -31,6 +59,7 @@ void TextMirror::set_text(Text with_final_break) {
   lines_ = LineStarts(std::vector<size_t>(starts_.begin(), starts_.end() - 1), text_.size() - 1);
   origins_.reset(starts_.size());
   current_ = true;
+  unread_lines_ = 0;
 }
 
 void TextMirror::refresh(const tk::Widget& editor) {
@@ -83,6 +112,7 @@ void TextMirror::refresh(const tk::Widget& editor) {
   lines_ = LineStarts(std::vector<size_t>(starts_.begin(), starts_.end() - 1), text_.size() - 1);
   origins_.reset(n);
   current_ = true;
+  unread_lines_ = 0;
 }
 
 }  // namespace find

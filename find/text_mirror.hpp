@@ -4,6 +4,13 @@
 // an edit touched is read again from the widget when the text is next asked for, every other
 // line is copied from the previous copy. An edit that cannot be located (undo, redo) makes the
 // next request read the whole text once.
+//
+// Reading a large text back from Tk costs most once it is coloured (Tk walks every colour
+// boundary as a segment of its line: 100,000 coloured lines take 0.2-0.9 s against some 30 ms
+// plain). A followed mirror therefore reads what large edits left unread when Tk is next
+// idle, while the new text is still plain: the highlight pass colours it only later.
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +21,15 @@
 
 namespace find {
 
-class TextMirror {
+class TextMirror : public std::enable_shared_from_this<TextMirror> {
  public:
+  // Edits touching at least this many lines since the last read are read at the next idle.
+  static constexpr size_t CATCH_UP_LINES = 2000;
+
+  // Keeps the copy of `editor` current as described above. The mirror must be owned by a
+  // shared_ptr; the idle read does nothing once the mirror or the widget is gone.
+  void follow(const tk::Widget& editor);
+
   // Lines first .. first + old_lines - 1 (from 1) became new_lines lines.
   void edit(long first, long old_lines, long new_lines);
   // An edit the watch could not locate.
@@ -31,6 +45,8 @@ class TextMirror {
 
  private:
   void set_text(Text with_final_break);
+  // Lines touched since the last read grew by `lines`: arms the idle read when they are many.
+  void touched(size_t lines);
 
   Text text_ = u"\n";  // "1.0" to "end": always ends with the widget's final line break
   std::vector<size_t> starts_{0, 1};  // each line's first offset in text_, the one after
@@ -40,6 +56,9 @@ class TextMirror {
   std::vector<size_t> spare_starts_;  // refresh
   highlight::LineOrigins origins_;    // where each line of the widget was in text_
   bool current_ = false;              // text_ is the widget's text
+  tk::Widget followed_;               // the editor read at idle; empty when not followed
+  size_t unread_lines_ = 0;           // lines touched since the last read
+  bool catch_up_armed_ = false;
 };
 
 }  // namespace find

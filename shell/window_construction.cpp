@@ -3,6 +3,7 @@
 
 #include "base/carry_on.hpp"
 #include "base/log.hpp"
+#include "find/find_replace_dialog.hpp"
 #include "look/themes.hpp"
 #include "shell/close_request.hpp"
 #include "velda/genai/transfers.hpp"
@@ -117,6 +118,7 @@ VUZOVU::VUZOVU(bool debug_flag) {
   _setup_panes();
   _setup_status_bar();
   _setup_tag_configs();
+  find::follow_editor_texts(*this);
   _apply_theme_colors();
 
   // 23. A saved dark theme.

@@ -2,6 +2,9 @@
 // Prev, Replace and Replace All with their undo, hostile input and closing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "find/text_mirror.hpp"
 #include "tests/editors/editors_fixture.hpp"
 
 using corvane_test::EditorsTest;
@@ -414,4 +417,66 @@ TEST_F(FindDialog, SearchesFollowEveryKindOfEditOfTheText) {
   editor.call({"edit", "undo"});
   type_into("find_entry", "beta");
   expect_next_matches_widget("Replace All undone");
+}
+
+// A large edit is read into the search copy when Tk is next idle, while the new text is still
+// without colours; a small one waits for the next search. Either way a search finds what the
+// widget holds.
+TEST_F(FindDialog, LargeEditsAreReadAtIdleSmallOnesAtTheNextSearch) {
+  tk::Widget editor = win().model_text;
+  const find::TextMirror& mirror = *win()._text_mirrors.at(editor.path());
+  auto copy_is_current = [&] {
+    return mirror.text() == tk::to_utf16(editor.call_obj({"get", "1.0", "end-1c"}));
+  };
+  std::string big;
+  for (size_t i = 0; i < find::TextMirror::CATCH_UP_LINES + 10; ++i)
+    big += "line " + std::to_string(i) + " beta\n";
+
+  struct Case {
+    const char* edit;
+    std::function<void()> make;
+    bool read_at_idle;
+  };
+  const Case cases[] = {
+      {"large insert",
+       [&] {
+         editor.call({"insert", "1.0", big});
+       },
+       true},
+      {"one character typed",
+       [&] {
+         editor.call({"insert", "2.0", "q"});
+       },
+       false},
+      {"undo",
+       [&] {
+         editor.call({"edit", "undo"});
+       },
+       true},
+      {"large delete and insert",
+       [&] {
+         editor.call({"delete", "1.0", "end"});
+         editor.call({"insert", "1.0", "zeta beta\n" + big});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    editor.call({"edit", "separator"});
+    c.make();
+    editor.call({"edit", "separator"});
+    pump();
+    EXPECT_EQ(copy_is_current(), c.read_at_idle);
+    open_dialog();
+    type_into("find_entry", "beta");
+    editor.call({"tag", "remove", "find_match", "1.0", "end"});
+    editor.call({"mark", "set", "insert", "1.0"});
+    click("next");
+    std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "find_match"}));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], editor.call({"search", "-exact", "-nocase", "beta", "1.0", "end"}));
+    EXPECT_TRUE(copy_is_current());
+    part("btn_frame.close").call({"invoke"});
+    pump();
+  }
 }
