@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,24 @@ TEST_F(SolverProcessTest, ChildEndedFromOutsideLeavesNoMessage) {
   ASSERT_TRUE(read_to_end(*p, 10));
   EXPECT_FALSE(p->take_message());
   EXPECT_TRUE(p->wait(10));
+}
+
+TEST_F(SolverProcessTest, WaitStatusIsKeptOnceCollected) {
+  auto done = start("dvar float+ x;\nminimize x;\nsubject to {\n  x >= 1;\n}", "");
+  ASSERT_TRUE(read_to_end(*done));
+  EXPECT_TRUE(done->take_body());
+  ASSERT_TRUE(done->wait(30));
+  ASSERT_TRUE(done->wait_status());
+  EXPECT_TRUE(WIFEXITED(*done->wait_status()));
+  EXPECT_EQ(WEXITSTATUS(*done->wait_status()), 0);
+
+  auto killed = start(runs_test::MARKET_SPLIT_MODEL, runs_test::market_split_data(5, 40, 3));
+  EXPECT_FALSE(killed->wait_status());
+  killed->kill();
+  ASSERT_TRUE(killed->wait(10));
+  ASSERT_TRUE(killed->wait_status());
+  EXPECT_TRUE(WIFSIGNALED(*killed->wait_status()));
+  EXPECT_EQ(WTERMSIG(*killed->wait_status()), SIGKILL);
 }
 
 // Whether a process has ended: gone, or a zombie waiting for a parent that does not reap.
