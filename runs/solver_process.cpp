@@ -52,6 +52,28 @@ struct SpawnSetup {
   }
 };
 
+// The child's environment: this process's, with malloc asked to back its heap with huge
+// pages where the system grants them on request (GLIBC_TUNABLES, read when the child starts).
+// A solve of 200,000 variables touches about 110 MB of fresh memory, and taking it in 4 KB
+// page faults was more than half of the child's time. A tunable the user set stays as set.
+std::vector<std::string> child_environment() {
+  constexpr const char* kName = "GLIBC_TUNABLES=";
+  constexpr const char* kHugePages = "glibc.malloc.hugetlb=1";
+  std::vector<std::string> env;
+  bool found = false;
+  for (char** e = environ; e && *e; ++e) {
+    std::string entry = *e;
+    if (entry.rfind(kName, 0) == 0) {
+      found = true;
+      if (entry.find("glibc.malloc.hugetlb") == std::string::npos)
+        entry += (entry.size() > std::strlen(kName) ? ":" : "") + std::string(kHugePages);
+    }
+    env.push_back(std::move(entry));
+  }
+  if (!found) env.push_back(kName + std::string(kHugePages));
+  return env;
+}
+
 }  // namespace
 
 std::string SolverProcess::helper_path() {
@@ -112,8 +134,13 @@ std::shared_ptr<SolverProcess> SolverProcess::start(const std::string& helper,
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> env_words = child_environment();
+  std::vector<char*> envp;
+  for (auto& e : env_words) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, helper.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+  int rc = posix_spawn(&pid, helper.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
   close(write_fd);
   if (rc != 0) {
     close(read_fd);

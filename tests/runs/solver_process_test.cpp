@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -109,6 +111,27 @@ TEST_F(SolverProcessTest, WaitStatusIsKeptOnceCollected) {
   ASSERT_TRUE(killed->wait_status());
   EXPECT_TRUE(WIFSIGNALED(*killed->wait_status()));
   EXPECT_EQ(WTERMSIG(*killed->wait_status()), SIGKILL);
+}
+
+TEST_F(SolverProcessTest, ChildGetsThisEnvironmentWithHugePagesForItsHeap) {
+  ::setenv("CORVANE_SOLVER_ENV_MARK", "kept", 1);
+  auto p = start(runs_test::MARKET_SPLIT_MODEL, runs_test::market_split_data(5, 40, 3));
+  std::ifstream file("/proc/" + std::to_string(p->pid()) + "/environ");
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ::unsetenv("CORVANE_SOLVER_ENV_MARK");
+  std::set<std::string> env;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\0', at);
+    if (end == std::string::npos) end = bytes.size();
+    env.insert(bytes.substr(at, end - at));
+    at = end + 1;
+  }
+  p->stop(1.0);
+  EXPECT_TRUE(env.count("CORVANE_SOLVER_ENV_MARK=kept"));
+  bool huge = false;
+  for (const auto& e : env)
+    if (e.rfind("GLIBC_TUNABLES=", 0) == 0) huge = e.find("glibc.malloc.hugetlb=1") != e.npos;
+  EXPECT_TRUE(huge);
 }
 
 // Whether a process has ended: gone, or a zombie waiting for a parent that does not reap.
