@@ -25,10 +25,13 @@ std::optional<std::string> session_of(const OperationPtr& operation) {
   return operation->session_id;
 }
 
+// Runs one step of a clean-up whose later steps must run whatever this one does: a failure
+// here has nothing left to report to (the operation is ending either way).
 void attempt(const std::function<void()>& step) {
   try {
     step();
   } catch (const std::exception&) {
+    // Deliberately ignored: see above.
   }
 }
 
@@ -196,6 +199,8 @@ void VUZOVU::_handle_solver_outcome(const OperationPtr& operation, runs::SolverO
         _run_feedback(operation, payload);
         return;  // the explanation worker finishes the operation
       } catch (const std::exception&) {
+        // The explanation could not start: the operation finishes below, as after a solve
+        // without one.
       }
     } else {
       attempt([&] {
