@@ -1,99 +1,131 @@
-// A big solve result handed to the window: from the child's whole message to a usable window
-// (parsing the message, formatting the report, inserting it into the panel, drawing), for
-// 50,000 and 200,000 variables, with an earlier history of 1,000 sessions. Then the time
-// until the session file holds the report and the longest single turn of the event loop
-// meanwhile (the window's longest freeze). Left out: the pipe transfer itself, which the
-// window reads as it arrives while the child is still writing. Run under xvfb-run -a.
+// A big solve result through the window: a linear program of 200,000 variables solved with
+// Ctrl+R in the model editor, timed from the key to a usable window (the report in the panel
+// and the session, the operation ended), beside the core solving the same files in this
+// process (linked with the same CBC as corvane-solver). The rounds alternate which leg runs
+// first. The stall meter (a 2 ms ticker on the event loop) gives the longest block during the
+// solve and the longest after the operation ended, until the session file holds the report.
+// The window keeps an earlier history of 1,000 sessions. Left out: drawing by the X server.
+// Run under xvfb-run -a.
+//
+//   bench_big_result [variables] [rounds]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/json.hpp"
 #include "base/paths.hpp"
-#include "runs/message_frame.hpp"
+#include "bench/figures.hpp"
+#include "bench/stall_meter.hpp"
 #include "tests/support/session_history.hpp"
 #include "tests/support/window_fixture.hpp"
+#include "velda/core/velda_core.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
+double seconds_since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// The framed message the solver process writes for a result of `n` variables.
-std::string framed_result(int n) {
-  Json solution = Json::object();
-  for (int i = 0; i < n; ++i)
-    base::append_member(solution, "x[" + std::to_string(i + 1) + "]", (i % 7) * 0.5 + i % 3);
-  Json result = Json::object();
-  result["status"] = "optimal";
-  result["objective_value"] = 12345.5;
-  result["solution"] = std::move(solution);
-  result["stats"] = {{"variables", n}, {"constraints", n / 2}, {"time_seconds", 1.25}};
-  result["message"] = "Optimal solution found.";
-  Json message = Json::object();
-  message["kind"] = "success";
-  message["payload"] = std::move(result);
-  return runs::frame_message(message.dump());
+const char* MODEL =
+    "int n = ...;\ndvar float+ x[1..n];\nminimize sum(i in 1..n) x[i];\n"
+    "subject to {\n  forall(i in 1..n) x[i] >= 1;\n}";
+
+void set_text(const tk::Widget& w, const std::string& text) {
+  w.call({"delete", "1.0", "end"});
+  w.call({"insert", "1.0", text});
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200000;
+  int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   corvane_test::TempWorkspace ws;
   base::write_file(ws.path(".velda_session"), corvane_test::session_history_text(1000));
+  const std::string data = "n = " + std::to_string(n) + ";";
+  base::write_file(ws.path("m.mod"), MODEL);
+  base::write_file(ws.path("d.dat"), data);
+
   VUZOVU window;
   tk::Interp& ip = window.interp();
+  set_text(window.model_text, MODEL);
+  set_text(window.data_text, data);
+  window.solver.set("scipy");
   ip.call({"update"});
-  double handoff_200k = 0;
-  for (int n : {50000, 200000}) {
-    const std::string framed = framed_result(n);
-    VUZOVU::OperationStart start;
-    start.kind = "solve";
-    start.label = "Solve Model";
-    start.header = "Solve: Solving model...";
-    start.status = "Solving model...";
-    start.solver_choice = "scipy";
-    OperationPtr operation = window._start_foreground_operation(start);
-    window._flush_session_save();
-    const std::string last = "x[" + std::to_string(n) + "]";
-
-    Clock::time_point t0 = Clock::now();
-    auto bounds = runs::frame_bounds(framed);
-    Json message = base::parse_json(std::string_view(framed).substr(bounds->first, bounds->second));
-    Clock::time_point t1 = Clock::now();
-    window._handle_solver_message(operation, message);
-    Clock::time_point t2 = Clock::now();
-    ip.call({"update"});  // drawn: the window answers again
-    Clock::time_point t3 = Clock::now();
-
-    // Until the file holds the report, timing each turn of the event loop.
-    double longest = 0;
-    const std::string path = ws.path(".velda_session");
-    while (true) {
-      Clock::time_point turn = Clock::now();
-      ip.pump_pending();
-      longest = std::max(longest, seconds(turn, Clock::now()));
-      if (!window._session_save_after_id && base::read_file(path).find(last) != std::string::npos)
-        break;
-    }
-    Clock::time_point t4 = Clock::now();
-    if (window._active_operation || window.status_var.get() != "Optimal solution found.") {
-      std::fprintf(stderr, "the result was not handled as expected\n");
-      return 1;
-    }
-    std::printf("%d variables (message %.1f MB):\n", n, framed.size() / 1e6);
-    std::printf("  parse message %.3f s, report into session and panel %.3f s, draw %.3f s\n",
-                seconds(t0, t1), seconds(t1, t2), seconds(t2, t3));
-    std::printf("  message to usable window: %.3f s\n", seconds(t0, t3));
-    std::printf("  until the session file holds it: %.3f s more; longest turn meanwhile %.3f s\n",
-                seconds(t3, t4), longest);
-    if (n == 200000) handoff_200k = seconds(t0, t3) + longest;
+  ip.call({"focus", "-force", window.model_text.path()});
+  if (!ip.pump_until([&] { return ip.call({"focus"}) == window.model_text.path(); }, 10000)) {
+    std::fprintf(stderr, "the model editor did not get the focus\n");
+    return 1;
   }
-  std::printf("TARGET big_result_200000_handoff %.3f 0.500 s %s\n", handoff_200k,
-              handoff_200k <= 0.5 ? "PASS" : "FAIL");
+  const std::string session_path = ws.path(".velda_session");
+  const std::string last = "x[" + std::to_string(n) + "]";
+
+  std::vector<double> in_process, through_window, ratio, during_ms, after_ms, saved_s;
+  bench::StallMeter meter(ip);
+  for (int r = 0; r < rounds; ++r) {
+    auto core_leg = [&] {
+      auto t = Clock::now();
+      Json result = velda::core::solve(ws.path("m.mod"), ws.path("d.dat"), "scipy");
+      in_process.push_back(seconds_since(t));
+      if (result["solution"].size() != static_cast<size_t>(n)) {
+        std::fprintf(stderr, "the in-process solve gave another result\n");
+        std::exit(1);
+      }
+    };
+    auto window_leg = [&] {
+      Clock::time_point t0{}, ended{};
+      bool done = false;
+      size_t sessions = window._output_session_ids.size();
+      double during = meter.measure(
+          [&] {
+            t0 = Clock::now();
+            ip.call({"event", "generate", window.model_text.path(), "<Control-r>"});
+          },
+          [&] {
+            if (!done && window._output_session_ids.size() > sessions &&
+                !window._active_operation && !window._solver_process) {
+              done = true;
+              ended = Clock::now();
+              meter.mark();
+            }
+            return done && !window._session_save_after_id &&
+                   base::read_file(session_path).find(last) != std::string::npos;
+          });
+      if (!meter.settled() || window.status_var.get() != "Optimal solution found.") {
+        std::fprintf(stderr, "the solve through the window did not end as expected: %s\n",
+                     window.status_var.get().c_str());
+        std::exit(1);
+      }
+      double seconds = std::chrono::duration<double>(ended - t0).count();
+      through_window.push_back(seconds);
+      during_ms.push_back(during);
+      after_ms.push_back(meter.phase_ms());
+      saved_s.push_back(meter.busy_ms() / 1e3 - seconds);
+    };
+    if (r % 2 == 0) {
+      core_leg();
+      window_leg();
+    } else {
+      window_leg();
+      core_leg();
+    }
+    ratio.push_back(through_window.back() / in_process.back());
+  }
+
+  std::printf("%d variables, %d rounds, 1,000 earlier sessions:\n", n, rounds);
+  bench::print_spread("core in-process (s)", bench::spread(in_process), "s");
+  bench::print_spread("window, Ctrl+R to usable window (s)", bench::spread(through_window), "s");
+  bench::print_spread("ratio window / in-process", bench::spread(ratio), "");
+  bench::print_spread("then until the session file holds it (s)", bench::spread(saved_s), "s");
+  bench::print_spread("longest block, whole action (ms)", bench::spread(during_ms), "ms");
+  bench::print_spread("longest block after the operation ended", bench::spread(after_ms), "ms");
+  std::string name = "big_result_" + std::to_string(n);
+  bench::target((name + "_vs_in_process").c_str(), bench::spread(ratio).median, 1.3, "ratio");
+  bench::target((name + "_block_after").c_str(), bench::spread(after_ms).max, 100, "ms");
   return 0;
 }

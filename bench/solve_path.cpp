@@ -1,13 +1,24 @@
-// Times a solve through the window's path (spawn corvane-solver, compile, solve, report into
-// the session) against the core solving the same files in this process, on a market-split
-// model that keeps CBC busy for about a second. Rounds are paired (in-process, then the
-// window, one after the other) and the process and its children are pinned to one CPU, so
-// each ratio compares like with like; the figures are the paired ratios' min/median/max.
+// Times a solve through the window's path (Solve Model: the data check, the working files,
+// spawning corvane-solver, reading its message, the report into the session) against the
+// same corvane-solver spawned alone on the same files and read to its end (the fair
+// reference: it is what the window runs), and beside the core solving those files in this
+// process (linked with the same CBC as corvane-solver). Each round times the three legs one
+// after the other, in an order that turns from round to round; the process and its children
+// are pinned to one CPU, so each ratio compares like with like. Figures are the paired
+// ratios' min/median/max.
+//
+// Separate rounds, not timed, run the window's solve with the stall meter (a 2 ms ticker on
+// the event loop) and give the longest block during each solve; its ticks would otherwise
+// take the pinned CPU from the child.
+//
 // Runs twice: a fresh folder with the data only in the editor, and a folder whose session
 // file holds 10,000 realistic earlier sessions, with the data as an open data file (so the
-// window checks it before the solve). Needs a display (run under xvfb-run -a).
+// window checks it before the solve). Each runs a market-split model that keeps CBC busy for
+// about a second and a trivial model (the path's fixed cost). Left out: drawing by the X
+// server. Needs a display (run under xvfb-run -a).
 //
 //   bench_solve_path [rounds]
+#include <poll.h>
 #include <sched.h>
 #include <tcl.h>
 
@@ -15,9 +26,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <vector>
 
+#include "base/json.hpp"
 #include "base/paths.hpp"
+#include "bench/figures.hpp"
+#include "bench/stall_meter.hpp"
 #include "runs/solver_process.hpp"
 #include "tests/runs/market_split.hpp"
 #include "tests/support/session_history.hpp"
@@ -32,19 +48,14 @@ double seconds_since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+bool solving(VUZOVU& window) {
+  return window._solver_process || window._active_operation;
+}
+
 // Runs the event loop as the window's main loop does (blocking for the next event) until
 // the solve has ended.
 void wait_for_solve(VUZOVU& window) {
-  while (window._solver_process || window._active_operation) Tcl_DoOneEvent(TCL_ALL_EVENTS);
-}
-
-struct Stats {
-  double min, median, max;
-};
-
-Stats stats(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v.front(), v[v.size() / 2], v.back()};
+  while (solving(window)) Tcl_DoOneEvent(TCL_ALL_EVENTS);
 }
 
 void set_text(const tk::Widget& w, const std::string& text) {
@@ -52,44 +63,92 @@ void set_text(const tk::Widget& w, const std::string& text) {
   w.call({"insert", "1.0", text});
 }
 
-// Paired rounds of one model: the ratio window / in-process of each round.
-struct Paired {
-  std::vector<double> in_process, window, ratio;
+// corvane-solver alone: spawned on the files, its pipe read as it fills, its message parsed,
+// the process collected. Returns the message's status text.
+std::string spawned_solve(const std::string& model_path, const std::string& data_path) {
+  auto child = SolverProcess::start(SolverProcess::helper_path(), model_path, data_path, "scipy");
+  std::optional<Json> message;
+  while (!message) {
+    pollfd fd{child->pipe_fd(), POLLIN, 0};
+    ::poll(&fd, 1, 1000);
+    bool ended = child->read_available();
+    message = child->take_message();
+    if (!message && ended) {
+      std::fprintf(stderr, "corvane-solver ended without a message\n");
+      std::exit(1);
+    }
+  }
+  child->wait(10);
+  return (*message)["payload"]["message"].get<std::string>();
+}
+
+struct Legs {
+  std::vector<double> in_process, spawned, window;
+  std::vector<double> ratio_spawned, ratio_in_process;  // window / reference, per round
+  std::vector<double> stall_ms;                         // longest block per metered solve
 };
 
-Paired paired_rounds(VUZOVU& window, const std::string& model_path, const std::string& data_path,
-                     int rounds) {
-  Paired p;
-  for (int r = 0; r < rounds; ++r) {
-    auto t0 = Clock::now();
-    nlohmann::ordered_json result = velda::core::solve(model_path, data_path, "scipy");
-    double a = seconds_since(t0);
-    auto t1 = Clock::now();
+Legs paired_rounds(VUZOVU& window, const std::string& model_path, const std::string& data_path,
+                   int rounds) {
+  Legs legs;
+  std::string expected;
+  auto in_process = [&] {
+    auto t = Clock::now();
+    Json result = velda::core::solve(model_path, data_path, "scipy");
+    legs.in_process.push_back(seconds_since(t));
+    expected = result["message"].get<std::string>();
+  };
+  auto spawned = [&] {
+    auto t = Clock::now();
+    std::string got = spawned_solve(model_path, data_path);
+    legs.spawned.push_back(seconds_since(t));
+    expected = got;
+  };
+  auto through_window = [&] {
+    auto t = Clock::now();
     window.run_model();
     wait_for_solve(window);
-    double b = seconds_since(t1);
-    if (window.status_var.get() != result["message"].get<std::string>()) {
+    legs.window.push_back(seconds_since(t));
+  };
+  std::vector<std::function<void()>> order = {in_process, spawned, through_window};
+  for (int r = 0; r < rounds; ++r) {
+    // Every order of the three legs in turn, so none always runs first or after another.
+    std::vector<int> turn = {0, 1, 2};
+    for (int k = 0; k < r % 6; ++k) std::next_permutation(turn.begin(), turn.end());
+    for (int i : turn) order[static_cast<size_t>(i)]();
+    if (window.status_var.get() != expected) {
       std::fprintf(stderr, "solve through the window did not finish as expected: %s\n",
                    window.status_var.get().c_str());
       std::exit(1);
     }
-    p.in_process.push_back(a);
-    p.window.push_back(b);
-    p.ratio.push_back(b / a);
+    legs.ratio_spawned.push_back(legs.window.back() / legs.spawned.back());
+    legs.ratio_in_process.push_back(legs.window.back() / legs.in_process.back());
   }
-  return p;
+  // The longest block of the event loop during each solve, in rounds of their own.
+  bench::StallMeter meter(window.interp());
+  for (int r = 0; r < std::max(3, rounds / 2); ++r) {
+    double longest = meter.measure([&] { window.run_model(); }, [&] { return !solving(window); });
+    legs.stall_ms.push_back(longest);
+  }
+  return legs;
 }
 
-void print(const char* name, const Paired& p) {
-  Stats a = stats(p.in_process), b = stats(p.window), q = stats(p.ratio);
+void print(const char* name, const Legs& legs) {
   std::printf("%s\n", name);
-  std::printf("  core in-process:  min %.3f  median %.3f  max %.3f s\n", a.min, a.median, a.max);
-  std::printf("  window path:      min %.3f  median %.3f  max %.3f s\n", b.min, b.median, b.max);
-  std::printf("  paired ratio:     min %.3f  median %.3f  max %.3f\n", q.min, q.median, q.max);
+  bench::print_spread("core in-process (s)", bench::spread(legs.in_process), "s");
+  bench::print_spread("corvane-solver spawned alone (s)", bench::spread(legs.spawned), "s");
+  bench::print_spread("window path, Solve Model (s)", bench::spread(legs.window), "s");
+  bench::print_spread("ratio window / spawned solver", bench::spread(legs.ratio_spawned), "");
+  bench::print_spread("ratio window / in-process", bench::spread(legs.ratio_in_process), "");
+  bench::print_spread("longest event-loop block per solve", bench::spread(legs.stall_ms), "ms");
 }
 
-// One scenario in its own folder; returns the paired ratios of the market-split model.
-Paired scenario(const char* name, int history, bool open_data_file, int rounds) {
+struct Scenario {
+  Legs market, trivial;
+};
+
+// One scenario in its own folder.
+Scenario scenario(const char* name, int history, bool open_data_file, int rounds) {
   corvane_test::TempWorkspace ws;
   std::string data = runs_test::market_split_data(3, 20, 1);
   base::write_file(ws.path("m.mod"), runs_test::MARKET_SPLIT_MODEL);
@@ -107,15 +166,16 @@ Paired scenario(const char* name, int history, bool open_data_file, int rounds) 
   set_text(window.data_text, data);
   if (open_data_file) window.data_file = ws.path("d.dat");
   window.solver.set("scipy");
-  // The window writes its working files where the in-process solve reads them.
+  // The window writes its working files where the other legs read them.
   std::string model_path = ws.path("tmp/temp_model.mod");
   std::string data_path = open_data_file ? ws.path("d.dat") : ws.path("tmp/temp_data.dat");
   window.run_model();
   wait_for_solve(window);  // a first solve writes the working files
 
-  Paired market = paired_rounds(window, model_path, data_path, rounds);
+  Scenario out;
+  out.market = paired_rounds(window, model_path, data_path, rounds);
   std::printf("\n== %s ==\n", name);
-  print("market split 3x20:", market);
+  print("market split 3x20:", out.market);
 
   // The fixed cost of the path: a model that CBC solves at once.
   const char* tiny = "dvar float+ x;\nminimize x;\nsubject to {\n  x >= 1;\n}";
@@ -124,11 +184,16 @@ Paired scenario(const char* name, int history, bool open_data_file, int rounds) 
   window.data_file.reset();
   window.run_model();
   wait_for_solve(window);
-  Paired trivial =
+  out.trivial =
       paired_rounds(window, ws.path("tmp/temp_model.mod"), ws.path("tmp/temp_data.dat"), rounds);
-  print("trivial model (the path's fixed cost):", trivial);
+  print("trivial model (the path's fixed cost):", out.trivial);
   window._on_close();
-  return market;
+  return out;
+}
+
+double worst_stall(const Scenario& s) {
+  double a = bench::spread(s.market.stall_ms).max, b = bench::spread(s.trivial.stall_ms).max;
+  return std::max(a, b);
 }
 
 }  // namespace
@@ -141,11 +206,16 @@ int main(int argc, char** argv) {
   CPU_SET(std::max(0, sched_getcpu()), &one);
   sched_setaffinity(0, sizeof one, &one);
 
-  Paired fresh = scenario("no history, data in the editor", 0, false, rounds);
-  Paired history = scenario("10,000 earlier sessions, an open data file", 10000, true, rounds);
-  double a = stats(fresh.ratio).median, b = stats(history.ratio).median;
-  std::printf("\nTARGET solve_path_ratio %.3f 1.050 ratio %s\n", a, a <= 1.05 ? "PASS" : "FAIL");
-  std::printf("TARGET solve_path_ratio_10000_sessions %.3f 1.050 ratio %s\n", b,
-              b <= 1.05 ? "PASS" : "FAIL");
+  Scenario fresh = scenario("no history, data in the editor", 0, false, rounds);
+  Scenario history = scenario("10,000 earlier sessions, an open data file", 10000, true, rounds);
+  std::printf(
+      "\nratios are medians of the market-split rounds' paired ratios; blocks are the "
+      "longest of all metered solves (market split and trivial)\n");
+  bench::target("solve_path_vs_spawned_solver", bench::spread(fresh.market.ratio_spawned).median,
+                1.05, "ratio");
+  bench::target("solve_path_vs_spawned_solver_10000_sessions",
+                bench::spread(history.market.ratio_spawned).median, 1.05, "ratio");
+  bench::target("solve_path_longest_block", worst_stall(fresh), 16, "ms");
+  bench::target("solve_path_longest_block_10000_sessions", worst_stall(history), 16, "ms");
   return 0;
 }

@@ -55,12 +55,21 @@ class StallMeter {
     settled_ = done;
     // A block the action ended with counts when the next tick shows it.
     longest_ = std::max(longest_, ms(Clock::now() - last_));
+    phased_ = false;
     return longest_;
   }
   double busy_ms() const { return busy_ms_; }
   // The longest block after the one the action itself held (what the action left for later).
   double after_ms() const { return after_longest_; }
   bool settled() const { return settled_; }
+  // Starts a phase within an action (e.g. from `settled` once the operation ended):
+  // phase_ms() then gives the longest block from this moment on.
+  void mark() {
+    phase_from_ = Clock::now();
+    phase_longest_ = 0;
+    phased_ = true;
+  }
+  double phase_ms() const { return phase_longest_; }
 
  private:
   static double ms(Clock::duration d) {
@@ -73,6 +82,8 @@ class StallMeter {
       longest_ = std::max(longest_, gap);
       if (acted_ && !first_after_) after_longest_ = std::max(after_longest_, gap);
       if (acted_) first_after_ = false;
+      if (phased_)
+        phase_longest_ = std::max(phase_longest_, ms(now - std::max(last_, phase_from_)));
       last_ = now;
       ++ticks_;
       arm();
@@ -84,6 +95,9 @@ class StallMeter {
   Clock::time_point last_ = Clock::now();
   double longest_ = 0, after_longest_ = 0, busy_ms_ = 0;
   bool acted_ = false, first_after_ = false;
+  Clock::time_point phase_from_;
+  double phase_longest_ = 0;
+  bool phased_ = false;
   int ticks_ = 0;
   bool settled_ = false;
 };

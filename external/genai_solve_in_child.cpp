@@ -1,3 +1,4 @@
+// The GenAI package's solves of generated models, each in a corvane-solver child of its own.
 #include "external/genai_solve_in_child.hpp"
 
 #include <poll.h>
@@ -5,6 +6,7 @@
 #include <mutex>
 
 #include "base/error.hpp"
+#include "runs/solver_outcome.hpp"
 #include "runs/solver_process.hpp"
 #include "velda/genai/solve_runner.hpp"
 #include "velda/genai/transfers.hpp"
@@ -38,15 +40,15 @@ base::Json solve_in_child(const std::string& model_path, const std::string& data
     if (std::optional<base::Json> message = child->take_message()) {
       if (!child->wait(kStopGraceS)) child->stop(kStopGraceS);
       child->close_pipe();
-      std::string kind = message->value("kind", "");
-      const base::Json& payload = (*message)["payload"];
-      if (kind == "success") return payload;
-      throw base::Error("SolverError",
-                        payload.is_string() ? payload.get<std::string>() : base::str(payload));
+      runs::SolverOutcome outcome =
+          runs::decode_solver_outcome(std::move(message), child->wait_status(), child->pid());
+      if (outcome.succeeded()) return std::move(outcome.payload);
+      throw base::Error("SolverError", outcome.error_text);
     }
     if (ended) {
       child->stop(kStopGraceS);
       child->close_pipe();
+      runs::decode_solver_outcome(std::nullopt, child->wait_status(), child->pid());
       throw base::Error("SolverError", "Solver process terminated unexpectedly.");
     }
   }

@@ -5,7 +5,12 @@
 #include <errno.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
 
 #include <cstdlib>
 #include <string>
@@ -19,23 +24,37 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Writes all of `bytes`; throws IOError when the pipe refuses.
-void write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+// Writes all of `pieces` in order, as few system calls as the pipe allows; throws IOError
+// when the pipe refuses.
+void write_all(int fd, std::vector<iovec> pieces) {
+  size_t at = 0;
+  while (at < pieces.size()) {
+    int count = static_cast<int>(std::min<size_t>(pieces.size() - at, IOV_MAX));
+    ssize_t n = ::writev(fd, pieces.data() + at, count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
       throw base::IOError("[Errno " + std::to_string(errno) + "] cannot write to the pipe");
-    done += static_cast<size_t>(n);
+    size_t done = static_cast<size_t>(n);
+    while (at < pieces.size() && done >= pieces[at].iov_len) done -= pieces[at++].iov_len;
+    if (at < pieces.size()) {
+      pieces[at].iov_base = static_cast<char*>(pieces[at].iov_base) + done;
+      pieces[at].iov_len -= done;
+    }
   }
 }
 
+// The message {"kind": kind, "payload": payload}, framed. The payload is printed once, into
+// its own text, and the fixed parts are written around it: the result is neither copied into
+// a message value nor the printed text into a framed one.
 void put(int fd, const char* kind, const Json& payload) {
-  Json message = Json::object();
-  message["kind"] = kind;
-  message["payload"] = payload;
-  write_all(fd, runs::frame_message(message.dump()));
+  std::string head = std::string("{\"kind\":") + Json(kind).dump() + ",\"payload\":";
+  std::string body = payload.dump();
+  static const char tail[] = "}";
+  std::string frame = runs::frame_header(head.size() + body.size() + 1);
+  write_all(fd, {{frame.data(), frame.size()},
+                 {head.data(), head.size()},
+                 {body.data(), body.size()},
+                 {const_cast<char*>(tail), 1}});
 }
 
 }  // namespace

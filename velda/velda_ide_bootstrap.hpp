@@ -122,6 +122,9 @@ class StatusVarProxy {
 using PromptInput = velda::genai::PromptInput;
 
 class SolverProcess;  // the running solve's child process and its pipe (runs/)
+namespace runs {
+struct SolverOutcome;  // what the child's message and wait status came to (runs/)
+}
 namespace genai {
 struct RequestCall;  // what a GenAI request's worker is given (genai/request_plumbing.hpp)
 struct Failure;      // a request's failure as it is shown
@@ -420,6 +423,9 @@ class VUZOVU {
   void _watch_solver_pipe(const OperationPtr& operation,
                           const std::shared_ptr<SolverProcess>& process);
   void _handle_solver_message(const OperationPtr& operation, const Json& message);
+  // The decoded message of the current child: the report or the error, then the end of
+  // the operation (or the hand-off to the explanation).
+  void _handle_solver_outcome(const OperationPtr& operation, runs::SolverOutcome outcome);
   void _fail_solve(const OperationPtr& operation, const std::string& text);
   void _abort_solve(const OperationPtr& operation, const std::string& text);
   // The solve once the data text parsed (or needed no check): the names check, the working

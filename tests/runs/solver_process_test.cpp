@@ -5,12 +5,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -90,6 +93,45 @@ TEST_F(SolverProcessTest, ChildEndedFromOutsideLeavesNoMessage) {
   ASSERT_TRUE(read_to_end(*p, 10));
   EXPECT_FALSE(p->take_message());
   EXPECT_TRUE(p->wait(10));
+}
+
+TEST_F(SolverProcessTest, WaitStatusIsKeptOnceCollected) {
+  auto done = start("dvar float+ x;\nminimize x;\nsubject to {\n  x >= 1;\n}", "");
+  ASSERT_TRUE(read_to_end(*done));
+  EXPECT_TRUE(done->take_body());
+  ASSERT_TRUE(done->wait(30));
+  ASSERT_TRUE(done->wait_status());
+  EXPECT_TRUE(WIFEXITED(*done->wait_status()));
+  EXPECT_EQ(WEXITSTATUS(*done->wait_status()), 0);
+
+  auto killed = start(runs_test::MARKET_SPLIT_MODEL, runs_test::market_split_data(5, 40, 3));
+  EXPECT_FALSE(killed->wait_status());
+  killed->kill();
+  ASSERT_TRUE(killed->wait(10));
+  ASSERT_TRUE(killed->wait_status());
+  EXPECT_TRUE(WIFSIGNALED(*killed->wait_status()));
+  EXPECT_EQ(WTERMSIG(*killed->wait_status()), SIGKILL);
+}
+
+TEST_F(SolverProcessTest, ChildGetsThisEnvironmentWithHugePagesForItsHeap) {
+  ::setenv("CORVANE_SOLVER_ENV_MARK", "kept", 1);
+  auto p = start(runs_test::MARKET_SPLIT_MODEL, runs_test::market_split_data(5, 40, 3));
+  std::ifstream file("/proc/" + std::to_string(p->pid()) + "/environ");
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ::unsetenv("CORVANE_SOLVER_ENV_MARK");
+  std::set<std::string> env;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\0', at);
+    if (end == std::string::npos) end = bytes.size();
+    env.insert(bytes.substr(at, end - at));
+    at = end + 1;
+  }
+  p->stop(1.0);
+  EXPECT_TRUE(env.count("CORVANE_SOLVER_ENV_MARK=kept"));
+  bool huge = false;
+  for (const auto& e : env)
+    if (e.rfind("GLIBC_TUNABLES=", 0) == 0) huge = e.find("glibc.malloc.hugetlb=1") != e.npos;
+  EXPECT_TRUE(huge);
 }
 
 // Whether a process has ended: gone, or a zombie waiting for a parent that does not reap.

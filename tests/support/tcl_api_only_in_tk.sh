@@ -2,12 +2,10 @@
 # Fails, naming each place, when product code outside tk/ calls the Tcl/Tk C API (Tcl_..., Tk_...)
 # or includes its headers: tk/ is the one layer over the toolkit. Run from the source tree's
 # top folder.
-# Files that may still do so, each with the reason, until the call moves into tk/:
+# Files that may still do so, one per line, each with the reason, until the call moves into tk/
+# (none today):
 allowed='
-runs/solver_poll.cpp
 '
-# runs/solver_poll.cpp: the solver pipe watch is being moved into tk/ on its own branch; this
-# entry goes when that lands.
 status=0
 for f in $(find base editors external find genai highlight look runs sessions shell velda \
              \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' -o -name '*.c' \) -print | sort); do
