@@ -84,7 +84,7 @@ class Descriptor {
   int fd_;
 };
 
-void write_all(int fd, const std::string& bytes, const std::string& path) {
+void write_all(int fd, std::string_view bytes, const std::string& path) {
   size_t off = 0;
   while (off < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
@@ -208,6 +208,12 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 void write_file_atomic(const std::string& path, const std::string& bytes) {
+  write_file_atomic(path, [&](const std::function<void(std::string_view)>& put) { put(bytes); });
+}
+
+void write_file_atomic(
+    const std::string& path,
+    const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
   static std::mt19937_64 rng{std::random_device{}()};
   const std::string target = write_target(path);
   std::string tmp;
@@ -220,7 +226,7 @@ void write_file_atomic(const std::string& path, const std::string& bytes) {
   if (raw < 0) fail(tmp);
   Descriptor fd(raw);
   try {
-    write_all(fd.get(), bytes, tmp);
+    produce([&](std::string_view piece) { write_all(fd.get(), piece, tmp); });
     if (::fsync(fd.get()) != 0 || !fd.close()) fail(tmp);
     if (::rename(tmp.c_str(), target.c_str()) != 0) fail(target);
   } catch (...) {

@@ -1,8 +1,10 @@
 #pragma once
 // File-system places: the per-user configuration folder, the working folder, whole-file I/O.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -27,6 +29,10 @@ void write_file(const std::string& path, const std::string& bytes);
 // A link is written through to its target, so it stays a link. A failed write removes the
 // sibling it made.
 void write_file_atomic(const std::string& path, const std::string& bytes);
+// The same, the bytes given in pieces: `produce(put)` calls put() with each piece in order.
+void write_file_atomic(
+    const std::string& path,
+    const std::function<void(const std::function<void(std::string_view)>&)>& produce);
 // Removes the siblings that write_file_atomic left beside `path` (a killed or failed write)
 // once they are older than `min_age_seconds`, so a live write elsewhere is left alone.
 void remove_stale_temporaries(const std::string& path, int min_age_seconds = 60);

@@ -3,9 +3,10 @@
 // closing (the final rewrite of the whole file). Both run on one CPU, as on a loaded machine.
 // References, paired in the same rounds with the order alternating: reading the file's bytes
 // (the floor of any load) and writing them atomically (the floor of any rewrite), and a window
-// started without history. Not counted here: exec and Tcl/Tk start-up before the window's
-// constructor (see bench_startup, which times whole processes to their first map), and the
-// process exit after the close.
+// started without history. The close also as a ratio to the paired atomic write: the rewrite
+// copies the bytes of the sessions it did not change, so that write is its floor. Not counted here:
+// exec and Tcl/Tk start-up before the window's constructor (see bench_startup, which times whole
+// processes to their first map), and the process exit after the close.
 //
 //   bench_session_file [rounds] [sessions]
 // Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target.
@@ -43,10 +44,11 @@ void stay_on_one_cpu() {
 }
 
 struct Round {
-  double construct = 0;  // the window's constructor, the load included
-  double usable = 0;     // until the list holds every row and a turn of the loop is done
-  double save = 0;       // the final rewrite alone
-  double close = 0;      // the whole close: stop, settings, rewrite, destroy
+  double construct = 0;    // the window's constructor, the load included
+  double first_frame = 0;  // the constructor and the first turn of the loop (the window mapped)
+  double usable = 0;       // until the list holds every row and a turn of the loop is done
+  double save = 0;         // the final rewrite alone
+  double close = 0;        // the whole close: stop, settings, rewrite, destroy
 };
 
 Round one_window(std::size_t expected) {
@@ -55,6 +57,8 @@ Round one_window(std::size_t expected) {
   auto window = std::make_unique<VUZOVU>();
   r.construct = since(start);
   tk::Interp& ip = window->interp();
+  ip.pump_pending();
+  r.first_frame = since(start);
   while (window->_output_session_ids.size() < expected ||
          std::stol(window->request_listbox.call({"size"})) < static_cast<long>(expected))
     ip.pump_pending();
@@ -82,7 +86,7 @@ int main(int argc, char** argv) {
   std::printf("%d earlier sessions, %.1f MB; one CPU; %d rounds (min / median / max)\n", sessions,
               text.size() / 1e6, rounds);
 
-  std::vector<double> construct, usable, save, close, read_ref, write_ref, empty;
+  std::vector<double> construct, first_frame, usable, save, close, read_ref, write_ref, empty;
   for (int r = 0; r < rounds; ++r) {
     auto references = [&] {
       Clock::time_point t = Clock::now();
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
     }
     Round w = one_window(static_cast<std::size_t>(sessions));
     construct.push_back(w.construct);
+    first_frame.push_back(w.first_frame);
     usable.push_back(w.usable);
     save.push_back(w.save);
     close.push_back(w.close);
@@ -117,18 +122,26 @@ int main(int argc, char** argv) {
       empty_window();
       references();
     }
-    if (std::filesystem::file_size(path) < text.size() / 2) {
-      std::fprintf(stderr, "the close did not write the history back\n");
+    // Untimed: the close wrote the history back byte for byte (all but the save time).
+    const std::string back = base::read_file(path, std::size_t{1} << 30);
+    const std::size_t saved_at = text.rfind("\"saved_at\"");
+    if (back.compare(0, saved_at, text, 0, saved_at) != 0) {
+      std::fprintf(stderr, "the close did not write the history back as it was read\n");
       return 1;
     }
   }
   bench::print_spread("window without history, to idle", bench::spread(empty), "ms", 1e3);
   bench::print_spread("reference: read the file", bench::spread(read_ref), "ms", 1e3);
   bench::print_spread("constructor with the history (load)", bench::spread(construct), "ms", 1e3);
+  bench::print_spread("first frame (constructor, one turn)", bench::spread(first_frame), "ms", 1e3);
   bench::print_spread("history usable (all rows, loop idle)", bench::spread(usable), "ms", 1e3);
   bench::print_spread("reference: write the file atomically", bench::spread(write_ref), "ms", 1e3);
   bench::print_spread("final rewrite (_save_session)", bench::spread(save), "ms", 1e3);
   bench::print_spread("close (_on_close)", bench::spread(close), "ms", 1e3);
+  std::vector<double> close_ratio;
+  for (std::size_t i = 0; i < close.size(); ++i) close_ratio.push_back(close[i] / write_ref[i]);
+  bench::print_spread("close / atomic write, paired", bench::spread(close_ratio), "x", 1);
+  bench::target("session_first_frame_100000", bench::spread(first_frame).median, 1, "s");
   bench::target("session_history_usable_100000", bench::spread(usable).median, 2, "s");
   bench::target("session_close_100000", bench::spread(close).median, 1, "s");
   return 0;

@@ -1,4 +1,6 @@
 // The read-only output panel: building it, appending to a session, showing a session.
+#include <utility>
+
 #include "base/carry_on.hpp"
 #include "base/log.hpp"
 #include "base/long_text.hpp"
@@ -8,20 +10,10 @@
 namespace {
 
 // The stored text of a session; a value of another kind (from a hand-edited file) as text.
-std::string stored_text(const Json& sessions, const std::string& id) {
+std::string stored_text(const sessions::StoredTable& sessions, const std::string& id) {
   auto it = sessions.find(id);
   if (it == sessions.end()) return "";
   return it->is_string() ? it->get<std::string>() : base::str(*it);
-}
-
-// The stored text of a session for appending. Sessions opened in this run stand at the end
-// of the table, so the search starts there.
-Json* text_slot(Json& sessions, const std::string& id) {
-  if (!sessions.is_object()) return nullptr;
-  auto& entries = sessions.get_ref<Json::object_t&>();
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-    if (it->first == id) return &it->second;
-  return nullptr;
 }
 
 // Characters on the panel's last line, which an append continues.
@@ -85,7 +77,8 @@ void VUZOVU::_append_output(const std::string& text, const std::optional<std::st
   std::optional<std::string> target = session_id;
   if (!target || target->empty()) target = _current_output_session_id;
   if (target && !target->empty()) {
-    Json* slot = text_slot(_output_sessions, *target);
+    // Sessions opened in this run stand at the end of the table, so the search starts there.
+    Json* slot = _output_sessions.newest_slot(*target);
     if (slot && slot->is_string())
       slot->get_ref<std::string&>() += text;
     else
@@ -102,7 +95,7 @@ void VUZOVU::_append_output(const std::string& text, const std::optional<std::st
 }
 
 void VUZOVU::_show_output_session(const std::string& session_id) {
-  std::string content = stored_text(_output_sessions, session_id);
+  std::string content = stored_text(std::as_const(_output_sessions), session_id);
   if (output_text.exists()) _write_output_panel(content, true);
   _viewing_output_session_id = session_id;
   if (!_current_output_session_id || _current_output_session_id->empty())

@@ -15,8 +15,9 @@ base::Clock::time_point VUZOVU::_unique_output_session_time(base::Clock::time_po
     if (std::find(_output_session_ids.begin(), _output_session_ids.end(), id) !=
         _output_session_ids.end())
       return true;
-    for (const Json* table : {&_output_sessions, &_output_session_display, &_output_session_label,
-                              &_output_session_timestamp, &_output_session_artifacts})
+    if (_output_sessions.contains(id) || _output_session_artifacts.contains(id)) return true;
+    for (const Json* table :
+         {&_output_session_display, &_output_session_label, &_output_session_timestamp})
       if (table->is_object() && table->contains(id)) return true;
     return false;
   };
@@ -28,8 +29,7 @@ std::string VUZOVU::_begin_new_output_session(const std::string& header) {
   // One clock reading gives both forms, so the id begins with the display timestamp.
   base::Clock::time_point now = _unique_output_session_time(base::Clock::now());
   std::string timestamp = base::format_local(now, "%Y-%m-%d %H:%M:%S");
-  for (Json* table :
-       {&_output_session_timestamp, &_output_session_artifacts, &_output_session_label})
+  for (Json* table : {&_output_session_timestamp, &_output_session_label})
     if (!table->is_object()) *table = Json::object();
   std::string label = _label_for_output_session(header);
   std::string row = _make_output_session_display(timestamp, label);

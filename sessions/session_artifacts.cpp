@@ -5,7 +5,6 @@ void VUZOVU::_record_output_session_artifacts(const std::optional<std::string>& 
                                               const ArtifactArg& model_text_arg,
                                               const ArtifactArg& data_text_arg) {
   if (!session_id || session_id->empty()) return;
-  if (!_output_session_artifacts.is_object()) _output_session_artifacts = Json::object();
   Json record = Json::object();
   if (auto it = _output_session_artifacts.find(*session_id);
       it != _output_session_artifacts.end() && it->is_object())
@@ -24,9 +23,8 @@ void VUZOVU::_snapshot_output_session_artifacts(const std::optional<std::string>
 }
 
 Json VUZOVU::_get_output_session_artifacts(const std::optional<std::string>& session_id) const {
-  if (!session_id || session_id->empty() || !_output_session_artifacts.is_object())
-    return Json::object();
-  auto it = _output_session_artifacts.find(*session_id);
+  if (!session_id || session_id->empty()) return Json::object();
+  auto it = _output_session_artifacts.find(*session_id);  // read only: kept as it was read
   if (it == _output_session_artifacts.end() || !it->is_object()) return Json::object();
   return *it;
 }

@@ -1,7 +1,8 @@
 // The session file ".velda_session": its place, its text, and the writer.
 
 #include <filesystem>
-#include <iterator>
+#include <functional>
+#include <string_view>
 
 #include "base/json_write.hpp"
 #include "base/log.hpp"
@@ -37,10 +38,33 @@ std::string saved_at_text(base::Clock::time_point t) {
   return text;
 }
 
-void write_session_file(const std::string& path, const Json& state) {
+void write_session_state(const SessionState& state,
+                         const std::function<void(std::string_view)>& emit) {
+  std::string pending = "{";
+  bool first = true;
+  for (auto it = state.members.begin(); it != state.members.end(); ++it) {
+    if (!first) pending += ',';
+    first = false;
+    pending += "\n  ";
+    base::append_json(pending, Json(it.key()), 2, 1);
+    pending += ": ";
+    if (it.key() == "output_sessions")
+      state.sessions.write(1, pending, emit);
+    else if (it.key() == "output_session_artifacts")
+      state.artifacts.write(1, pending, emit);
+    else
+      base::append_json(pending, it.value(), 2, 1);
+  }
+  pending += first ? "}" : "\n}";
+  emit(pending);
+}
+
+void write_session_file(const std::string& path, const SessionState& state) {
   try {
     // Written beside the file under a fresh exclusive name, flushed, then renamed over it.
-    base::write_file_atomic(path, session_file_text(state));
+    base::write_file_atomic(path, [&](const std::function<void(std::string_view)>& put) {
+      write_session_state(state, put);
+    });
   } catch (const std::exception& e) {
     base::log::get("velda.velda_ide_bootstrap")
         .error(std::string("Failed to save .velda_session\n") +
@@ -54,19 +78,30 @@ std::string VUZOVU::_session_file_path() const {
   return base::join(base::current_dir(), kSessionFileName);
 }
 
+sessions::SessionState VUZOVU::_session_snapshot() const {
+  sessions::SessionState state;
+  Json& members = state.members;
+  members["output_sessions"] = nullptr;  // given apart
+  members["output_session_ids"] = _output_session_ids;
+  members["output_session_display"] = _output_session_display;
+  members["output_session_label"] = _output_session_label;
+  members["output_session_timestamp"] = _output_session_timestamp;
+  members["output_session_artifacts"] = nullptr;  // given apart
+  members["current_output_session_id"] = optional_text(_current_output_session_id);
+  members["viewing_output_session_id"] = optional_text(_viewing_output_session_id);
+  members["model_file"] = optional_text(model_file);
+  members["data_file"] = optional_text(data_file);
+  members["saved_at"] = sessions::saved_at_text(base::Clock::now());
+  state.sessions = _output_sessions;
+  state.artifacts = _output_session_artifacts;
+  return state;
+}
+
 Json VUZOVU::_session_state() const {
-  Json state = Json::object();
-  state["output_sessions"] = _output_sessions;
-  state["output_session_ids"] = _output_session_ids;
-  state["output_session_display"] = _output_session_display;
-  state["output_session_label"] = _output_session_label;
-  state["output_session_timestamp"] = _output_session_timestamp;
-  state["output_session_artifacts"] = _output_session_artifacts;
-  state["current_output_session_id"] = optional_text(_current_output_session_id);
-  state["viewing_output_session_id"] = optional_text(_viewing_output_session_id);
-  state["model_file"] = optional_text(model_file);
-  state["data_file"] = optional_text(data_file);
-  state["saved_at"] = sessions::saved_at_text(base::Clock::now());
+  sessions::SessionState snapshot = _session_snapshot();
+  Json state = std::move(snapshot.members);
+  state["output_sessions"] = snapshot.sessions.json();
+  state["output_session_artifacts"] = snapshot.artifacts.json();
   return state;
 }
 
@@ -78,30 +113,7 @@ void VUZOVU::_save_session() {
   // A rewrite still running on the writer thread finishes first, so it cannot land later.
   if (_session_writer) _session_writer->wait();
   if (!_move_damaged_session_file()) return;
-  // The tables are lent to the state for the write and taken back after it, not copied: a
-  // long history is hundreds of MB, and copying it took longer than writing it.
-  Json* const tables[] = {&_output_sessions, &_output_session_display, &_output_session_label,
-                          &_output_session_timestamp, &_output_session_artifacts};
-  const char* const keys[] = {"output_sessions", "output_session_display", "output_session_label",
-                              "output_session_timestamp", "output_session_artifacts"};
-  Json lent[std::size(tables)];
-  for (std::size_t i = 0; i < std::size(tables); ++i) lent[i].swap(*tables[i]);
-  Json state;
-  bool in_state = false;
-  auto give_back = [&] {
-    for (std::size_t i = 0; i < std::size(tables); ++i)
-      tables[i]->swap(in_state ? state[keys[i]] : lent[i]);
-  };
-  try {
-    state = _session_state();  // the tables are empty meanwhile
-    for (std::size_t i = 0; i < std::size(tables); ++i) state[keys[i]].swap(lent[i]);
-    in_state = true;
-    sessions::write_session_file(_session_file_path(), state);
-  } catch (...) {
-    give_back();
-    throw;
-  }
-  give_back();
+  sessions::write_session_file(_session_file_path(), _session_snapshot());
 }
 
 bool VUZOVU::_move_damaged_session_file() {
@@ -133,7 +145,7 @@ void VUZOVU::_schedule_session_save() {
     if (!_move_damaged_session_file()) return;
     if (!_session_writer)
       _session_writer = std::make_shared<sessions::SessionWriter>(sessions::write_session_file);
-    _session_writer->submit(_session_file_path(), _session_state());
+    _session_writer->submit(_session_file_path(), _session_snapshot());
   });
 }
 

@@ -1,8 +1,12 @@
 // Restoring the window from the session file at start-up.
 #include <algorithm>
 
+#include <unordered_map>
+
 #include "base/carry_on.hpp"
 #include "base/json.hpp"
+#include "base/json_scan.hpp"
+#include "base/json_split.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "base/text_file.hpp"
@@ -68,15 +72,143 @@ bool is_written_record(const Json& entry) {
 
 // What the session file gives the window's tables.
 struct RestoredTables {
-  Json sessions, display, label, timestamp, artifacts;
+  sessions::StoredTable sessions, artifacts;
+  Json display, label, timestamp;
   std::vector<std::string> ids;
   std::optional<std::string> current, viewing;
 };
 
-RestoredTables restore_tables(Json& state) {
-  if (!state.is_object()) throw base::ValueError("the session state is not a mapping");
+// The session file as one scan leaves it: the members of the tables listed member by member
+// (their values still text), every other member parsed.
+struct ScannedFile {
+  sessions::StoredTable::FileBytes bytes;
+  Json state = Json::object();
+  std::unordered_map<std::string, std::vector<base::ScannedMember>> tables;
+};
+
+bool is_table_key(std::string_view written) {
+  for (const char* key :
+       {"\"output_sessions\"", "\"output_session_display\"", "\"output_session_label\"",
+        "\"output_session_timestamp\"", "\"output_session_artifacts\""})
+    if (written == key) return true;
+  return false;
+}
+
+// Checks the whole text as the JSON reader does (throwing its parse_error); nothing when the
+// text holds something other than an object.
+std::optional<ScannedFile> scan_file(sessions::StoredTable::FileBytes bytes) {
+  std::optional<base::ScannedObject> top = base::scan_json(*bytes, is_table_key);
+  if (!top) return std::nullopt;
+  ScannedFile file;
+  file.bytes = std::move(bytes);
+  base::ObjectIndex state(file.state);
+  for (std::size_t m = 0; m < top->members.size(); ++m) {
+    const base::ScannedMember& member = top->members[m];
+    std::string key = base::decode_json_string(member.key);
+    // A repeated member keeps its first place and takes its last value.
+    if (top->opened[m]) {
+      file.tables[key] = std::move(*top->opened[m]);
+      if (!state.contains(key)) state.add(key, Json());
+    } else {
+      file.tables.erase(key);
+      Json value = base::parse_json_whole(member.value);
+      if (Json* seen = state.find(key))
+        *seen = std::move(value);
+      else
+        state.add(key, std::move(value));
+    }
+  }
+  return file;
+}
+
+// The members of a listed table by the reader's rule: a repeated key keeps its first place
+// and takes its last value. Each key decoded, with the member that gives its value.
+std::vector<std::pair<std::string, const base::ScannedMember*>> unique_members(
+    const std::vector<base::ScannedMember>& members) {
+  std::vector<std::pair<std::string, const base::ScannedMember*>> out;
+  out.reserve(members.size());  // never reallocated: the index points into the keys
+  std::unordered_map<std::string_view, std::size_t> at;
+  at.reserve(members.size());
+  for (const base::ScannedMember& member : members) {
+    out.emplace_back(base::decode_json_string(member.key), &member);
+    auto [found, fresh] = at.try_emplace(out.back().first, out.size() - 1);
+    if (!fresh) {
+      out[found->second].second = &member;
+      out.pop_back();
+    }
+  }
+  return out;
+}
+
+Json decoded_value(const base::ScannedMember& member) {
+  return member.value.front() == '"' ? Json(base::decode_json_string(member.value))
+                                     : base::parse_json_whole(member.value);
+}
+
+// A listed table as an object of decoded values.
+Json decoded_table(const std::vector<base::ScannedMember>& members) {
+  Json table = Json::object();
+  auto unique = unique_members(members);
+  table.get_ref<Json::object_t&>().reserve(unique.size());
+  for (auto& [key, member] : unique)
+    base::append_member(table, std::move(key), decoded_value(*member));
+  return table;
+}
+
+// A kept entry's text: from its key to the end of its value.
+std::string_view member_text(const base::ScannedMember& member) {
+  return std::string_view(member.key.data(),
+                          member.value.data() + member.value.size() - member.key.data());
+}
+
+// A snapshot record as the writer leaves it, read from its text: the value of a kept entry.
+bool is_written_record_text(std::string_view text) {
+  if (text == "{}") return true;
+  std::optional<std::vector<base::MemberText>> fields = base::split_object_members(text);
+  if (!fields || fields->empty() || fields->size() > 2) return false;
+  const char* next = "\"model_text\"";
+  for (const base::MemberText& field : *fields) {
+    if (field.value.front() != '"' || (field.key != next && field.key != "\"data_text\""))
+      return false;
+    next = field.key == "\"data_text\"" ? "" : "\"data_text\"";
+  }
+  return true;
+}
+
+// A snapshot record of another shape, rebuilt as the writer leaves one; nothing for an entry
+// that is not an object.
+std::optional<Json> rebuilt_record(Json& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  if (is_written_record(entry)) return std::move(entry);
+  Json record = Json::object();
+  for (const char* field : {"model_text", "data_text"})
+    if (auto it = entry.find(field); it != entry.end())
+      base::append_member(record, field, snapshot_field(*it));
+  return record;
+}
+
+RestoredTables restore_tables(ScannedFile& file) {
+  Json& state = file.state;
   RestoredTables t;
-  t.sessions = table_member(state, "output_sessions");
+  auto listed = [&](const char* key) -> const std::vector<base::ScannedMember>* {
+    auto it = file.tables.find(key);
+    return it == file.tables.end() ? nullptr : &it->second;
+  };
+
+  if (const auto* members = listed("output_sessions")) {
+    auto unique = unique_members(*members);
+    t.sessions.reserve(unique.size());
+    t.sessions.set_file(file.bytes);
+    for (auto& [key, member] : unique) {
+      if (member->canonical && member->value.front() == '"')
+        t.sessions.add_encoded(std::move(key), member_text(*member),
+                               member->value.data() - member->key.data());
+      else
+        t.sessions.add(std::move(key), decoded_value(*member));
+    }
+  } else {
+    t.sessions = table_member(state, "output_sessions");
+  }
   if (auto it = state.find("output_session_ids"); it != state.end() && base::truthy(*it)) {
     if (!it->is_array()) throw base::ValueError("'output_session_ids' is not a list");
     t.ids.reserve(it->size());
@@ -85,31 +217,38 @@ RestoredTables restore_tables(Json& state) {
       t.ids.push_back(std::move(id.get_ref<std::string&>()));
     }
   }
-  t.display = table_member(state, "output_session_display");
-  t.label = table_member(state, "output_session_label");
-  t.timestamp = table_member(state, "output_session_timestamp");
+  auto text_table = [&](const char* key) {
+    const auto* members = listed(key);
+    return members ? decoded_table(*members) : table_member(state, key);
+  };
+  t.display = text_table("output_session_display");
+  t.label = text_table("output_session_label");
+  t.timestamp = text_table("output_session_timestamp");
   for (Json* table : {&t.display, &t.label, &t.timestamp}) drop_non_text(*table);
 
-  t.artifacts = Json::object();
-  if (auto found = state.find("output_session_artifacts");
-      found != state.end() && base::truthy(*found)) {
-    if (!found->is_object()) throw base::ValueError("'output_session_artifacts' is not a mapping");
-    // As the writer leaves it (records of texts only), the table is taken whole. Otherwise the
-    // parsed object has each key once, so the records are appended without a search; their
-    // texts are moved out of the parsed state, which is not read for them again.
-    if (std::all_of(found->begin(), found->end(), is_written_record)) {
-      t.artifacts = std::move(*found);
-    } else {
-      t.artifacts.get_ref<Json::object_t&>().reserve(found->size());
-      for (auto& [sid, entry] : found->items()) {
-        if (!entry.is_object()) continue;
-        Json record = Json::object();
-        for (const char* field : {"model_text", "data_text"})
-          if (auto it = entry.find(field); it != entry.end())
-            base::append_member(record, field, snapshot_field(*it));
-        base::append_member(t.artifacts, sid, std::move(record));
+  if (const auto* members = listed("output_session_artifacts")) {
+    auto unique = unique_members(*members);
+    t.artifacts.reserve(unique.size());
+    t.artifacts.set_file(file.bytes);
+    for (auto& [key, member] : unique) {
+      if (member->canonical && is_written_record_text(member->value)) {
+        t.artifacts.add_encoded(std::move(key), member_text(*member),
+                                member->value.data() - member->key.data());
+      } else {
+        Json entry = decoded_value(*member);
+        if (std::optional<Json> record = rebuilt_record(entry))
+          t.artifacts.add(std::move(key), std::move(*record));
       }
     }
+  } else if (auto found = state.find("output_session_artifacts");
+             found != state.end() && base::truthy(*found)) {
+    if (!found->is_object()) throw base::ValueError("'output_session_artifacts' is not a mapping");
+    Json artifacts = Json::object();
+    artifacts.get_ref<Json::object_t&>().reserve(found->size());
+    for (auto& [sid, entry] : found->items())
+      if (std::optional<Json> record = rebuilt_record(entry))
+        base::append_member(artifacts, sid, std::move(*record));
+    t.artifacts = std::move(artifacts);
   }
 
   if (const Json* value = member(state, "current_output_session_id"); value && base::truthy(*value))
@@ -156,12 +295,13 @@ void VUZOVU::_load_session() {
   const std::string path = _session_file_path();
   base::remove_stale_temporaries(path);  // left by a killed or failed write
   if (!base::exists(path)) return;
-  Json state;
+  std::optional<ScannedFile> file;
   try {
-    std::string text = base::read_utf8_file(path, kMaxSessionFileBytes);
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    auto bytes =
+        std::make_shared<const std::string>(base::read_utf8_file(path, kMaxSessionFileBytes));
+    if (bytes->rfind("\xEF\xBB\xBF", 0) == 0)
       throw base::ValueError("Unexpected UTF-8 BOM (decode using utf-8-sig)");
-    state = base::parse_json(text);
+    file = scan_file(std::move(bytes));
   } catch (const std::exception& e) {
     log_failure("Failed to read .velda_session", e);
     _session_file_unreadable = true;
@@ -173,13 +313,15 @@ void VUZOVU::_load_session() {
   // whole state could be read, so a failure part-way restores nothing.
   RestoredTables restored;
   try {
-    restored = restore_tables(state);
+    if (!file) throw base::ValueError("the session state is not a mapping");
+    restored = restore_tables(*file);
   } catch (const std::exception& e) {
     log_failure("Failed to restore session state from .velda_session", e);
     _session_file_unreadable = true;
     _move_damaged_session_file();
     return;
   }
+  Json& state = file->state;
   _output_sessions = std::move(restored.sessions);
   _output_session_ids = std::move(restored.ids);
   _output_session_display = std::move(restored.display);
@@ -224,8 +366,9 @@ void VUZOVU::_load_session() {
       else if (!_output_session_ids.empty())
         show = _output_session_ids.front();
       if (show) {
-        auto stored = _output_sessions.find(*show);
-        std::string content = stored != _output_sessions.end() ? as_text(*stored) : "";
+        const auto& sessions = _output_sessions;  // read only: the entry stays as it was read
+        auto stored = sessions.find(*show);
+        std::string content = stored != sessions.end() ? as_text(*stored) : "";
         if (!_current_output_session_id || _current_output_session_id->empty())
           _current_output_session_id = show;
         _viewing_output_session_id = show;

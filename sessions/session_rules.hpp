@@ -8,6 +8,7 @@
 
 #include "base/text.hpp"
 #include "base/time.hpp"
+#include "sessions/stored_table.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace sessions {
@@ -26,9 +27,21 @@ std::string prompt_echo(const std::string& label, const std::optional<PromptInpu
 // itself, no final line break.
 std::string session_file_text(const Json& state);
 
+// What a rewrite of the session file writes: the members in order, the two large tables
+// standing as null in `members` and given apart, their kept entries copied as they were read.
+struct SessionState {
+  Json members = Json::object();
+  StoredTable sessions, artifacts;
+};
+
+// The text of a state, written as session_file_text writes the object it stands for, in
+// pieces handed to `emit`.
+void write_session_state(const SessionState& state,
+                         const std::function<void(std::string_view)>& emit);
+
 // Rewrites the session file at `path` atomically with `state`; a failure is logged as
 // "Failed to save .velda_session" and goes no further. Safe on any thread.
-void write_session_file(const std::string& path, const Json& state);
+void write_session_file(const std::string& path, const SessionState& state);
 
 // A UTC time in ISO 8601 with "+00:00"; the fraction is left out when it is zero.
 std::string saved_at_text(base::Clock::time_point t);

@@ -16,8 +16,8 @@ SessionWriter::~SessionWriter() {
   thread_.join();
 }
 
-void SessionWriter::submit(std::string path, base::Json state) {
-  std::optional<std::pair<std::string, base::Json>> replaced;
+void SessionWriter::submit(std::string path, SessionState state) {
+  std::optional<std::pair<std::string, SessionState>> replaced;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     replaced.swap(pending_);  // freed outside the lock
@@ -36,7 +36,7 @@ void SessionWriter::run() {
   while (true) {
     changed_.wait(lock, [this] { return pending_ || stopping_; });
     if (!pending_) return;  // stopping with nothing left to write
-    std::optional<std::pair<std::string, base::Json>> job;
+    std::optional<std::pair<std::string, SessionState>> job;
     job.swap(pending_);
     busy_ = true;
     lock.unlock();

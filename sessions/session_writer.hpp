@@ -12,21 +12,21 @@
 #include <thread>
 #include <utility>
 
-#include "base/text.hpp"
+#include "sessions/session_rules.hpp"
 
 namespace sessions {
 
 class SessionWriter {
  public:
   // `write` rewrites the file at a path with a state; it reports its own failures.
-  using Write = std::function<void(const std::string& path, const base::Json& state)>;
+  using Write = std::function<void(const std::string& path, const SessionState& state)>;
   explicit SessionWriter(Write write);
   // Finishes what was handed over, then stops.
   ~SessionWriter();
   SessionWriter(const SessionWriter&) = delete;
   SessionWriter& operator=(const SessionWriter&) = delete;
 
-  void submit(std::string path, base::Json state);
+  void submit(std::string path, SessionState state);
   // Blocks until no rewrite is waiting or running.
   void wait();
 
@@ -36,7 +36,7 @@ class SessionWriter {
   Write write_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::optional<std::pair<std::string, base::Json>> pending_;
+  std::optional<std::pair<std::string, SessionState>> pending_;
   bool busy_ = false;
   bool stopping_ = false;
   std::thread thread_;

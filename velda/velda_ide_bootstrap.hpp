@@ -17,6 +17,7 @@
 #include "base/time.hpp"
 #include "highlight/line_tags.hpp"
 #include "look/ttk_layout.hpp"
+#include "sessions/stored_table.hpp"
 #include "tk/interp.hpp"
 #include "tk/jobs.hpp"
 #include "tk/style.hpp"
@@ -131,7 +132,8 @@ struct Failure;      // a request's failure as it is shown
 }  // namespace genai
 namespace sessions {
 class SessionWriter;  // rewrites the session file off the window's thread (sessions/)
-}
+struct SessionState;  // what one rewrite writes (sessions/)
+}  // namespace sessions
 namespace find {
 class TextMirror;  // an editor's text kept for the searches (find/)
 }  // namespace find
@@ -202,12 +204,12 @@ class VUZOVU {
   tk::StringVar genai_pending_var;
   std::vector<std::string> _genai_attachment_paths;
   std::optional<Json> _genai_pending_revisions;
-  Json _output_sessions = Json::object();           // id -> output text
+  sessions::StoredTable _output_sessions;           // id -> output text
   std::vector<std::string> _output_session_ids;     // newest first
   Json _output_session_display = Json::object();    // id -> history row text
   Json _output_session_label = Json::object();      // id -> label
   Json _output_session_timestamp = Json::object();  // id -> display time
-  Json _output_session_artifacts = Json::object();  // id -> {"model_text", "data_text"}
+  sessions::StoredTable _output_session_artifacts;  // id -> {"model_text", "data_text"}
   std::optional<std::string> _current_output_session_id;
   std::optional<std::string> _viewing_output_session_id;
   OperationPtr _active_operation;
@@ -373,6 +375,8 @@ class VUZOVU {
   std::string _session_file_path() const;
   // The session file's object as the window holds it now, "saved_at" included.
   Json _session_state() const;
+  // The same for the writer: the large tables given apart, sharing their kept bytes.
+  sessions::SessionState _session_snapshot() const;
   // Asks for one rewrite of the session file shortly; many requests in a turn cost one write.
   void _schedule_session_save();
   // Writes a pending rewrite now (before the file is read or removed).

@@ -1,7 +1,8 @@
 // Reads arbitrary text with the JSON reader, parts made so small that small texts take the
 // path of a large document (members read on threads), and reads it whole: both must give the
 // same verdict and the same value, and a fault of the text must be a parse error. The value
-// read is then written back by the fast writer, which must give the library's own text.
+// read is then written back by the fast writer, which must give the library's own text. The
+// one-pass checker behind the session file's lazy reading must give the same verdict too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "base/json.hpp"
+#include "base/json_scan.hpp"
 #include "base/json_write.hpp"
 
 namespace {
@@ -40,5 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<std::string> whole = read(text, nullptr);
   std::optional<std::string> in_parts = read(text, &parts);
   if (whole != in_parts) std::abort();
+  bool scanned = true;
+  try {
+    base::scan_json(text, [](std::string_view) { return true; });
+  } catch (const nlohmann::json::parse_error&) {
+    scanned = false;
+  }
+  if (scanned != whole.has_value()) std::abort();
   return 0;
 }

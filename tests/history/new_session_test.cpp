@@ -47,9 +47,10 @@ TEST_F(NewSession, ClearsEditorsHistoryAndFileLeavesOpenWindowsAndTheEditorCanUn
   EXPECT_EQ(win().status_var.get(), "Session cleared.");
   EXPECT_TRUE(rows().empty());
   EXPECT_FALSE(base::exists(session_file()));
-  for (const Json* table :
-       {&win()._output_sessions, &win()._output_session_display, &win()._output_session_label,
-        &win()._output_session_timestamp, &win()._output_session_artifacts})
+  EXPECT_TRUE(win()._output_sessions.empty());
+  EXPECT_TRUE(win()._output_session_artifacts.empty());
+  for (const Json* table : {&win()._output_session_display, &win()._output_session_label,
+                            &win()._output_session_timestamp})
     EXPECT_TRUE(table->empty());
   EXPECT_TRUE(win()._output_session_ids.empty());
   EXPECT_EQ(win()._current_output_session_id, std::nullopt);

@@ -4,8 +4,11 @@
 
 #include <regex>
 
+#include "base/json.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
+#include "sessions/session_rules.hpp"
+#include "tests/support/session_history.hpp"
 #include "tests/support/window_fixture.hpp"
 
 using corvane_test::WindowTest;
@@ -156,3 +159,57 @@ TEST_F(SessionFile, AFailedWriteIsLoggedOnceAndLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+TEST_F(SessionFile, AReadHistoryIsWrittenBackAsTheValuesItHoldsWhateverWasChanged) {
+  // A history as the writer leaves it, then hand edits: a text in another spelling, a repeated
+  // session (first place, last value), a value that is not text, a record of another shape.
+  std::string text = corvane_test::session_history_text(6);
+  auto replace_first = [&](const std::string& from, const std::string& to) {
+    std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  const std::string ids_key = "\"output_session_ids\": [\n    \"";
+  const std::string third_id = [&] {
+    std::size_t at = text.find(ids_key) + ids_key.size();
+    at = text.find("\"", text.find("\"", at) + 1) + 1;  // the second id
+    at = text.find("\"", text.find("\"", at) + 1) + 1;  // the third
+    return text.substr(at, text.find('"', at) - at);
+  }();
+  replace_first("Solver: scipy\\n", "Solver: scipy\\/cbc\\n");
+  replace_first("\"output_sessions\": {\n", "\"output_sessions\": {\n    \"" + third_id +
+                                                "\": \"first spelling\",\n" + "    \"hand\": 5,\n");
+  replace_first(
+      "\"output_session_artifacts\": {\n",
+      "\"output_session_artifacts\": {\n    \"extra\": {\"model_text\": \"m\", \"x\": 1},\n" +
+          std::string("    \"gone\": 7,\n"));
+  corvane_test::write_file(path(), text);
+  make_window();
+  ASSERT_EQ(win()._output_session_ids.size(), 6u);
+
+  const Json read = base::parse_json_whole(text);
+  EXPECT_EQ(win()._output_sessions.json(), read["output_sessions"]);
+  Json records = read["output_session_artifacts"];
+  records["extra"] = Json{{"model_text", "m"}};
+  records.erase("gone");
+  EXPECT_EQ(win()._output_session_artifacts.json(), records);
+
+  static const std::regex saved_at("\"saved_at\": \"[^\"]*\"");
+  auto expected = [&] {
+    return std::regex_replace(sessions::session_file_text(win()._session_state()), saved_at,
+                              "\"saved_at\": \"*\"");
+  };
+  win()._save_session();
+  EXPECT_EQ(written(), expected());
+
+  // Changed, added and removed entries among the kept ones.
+  const std::string first_id = win()._output_session_ids.front();
+  win()._append_output("more\n", third_id);
+  win()._record_output_session_artifacts(first_id, std::string("var changed;"));
+  win()._output_sessions.erase(win()._output_session_ids.back());
+  win()._begin_new_output_session("Solve: Solving model...");
+  win()._save_session();
+  EXPECT_EQ(written(), expected());
+  EXPECT_EQ(base::parse_json_whole(corvane_test::read_file(path()))["output_sessions"][third_id],
+            read["output_sessions"][third_id].get<std::string>() + "more\n");
+}
