@@ -6,6 +6,7 @@
 // then redoes only the lines whose wanted pieces differ from what they carry.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -105,7 +106,8 @@ struct EditorColours {
   bool lexing = false;        // a worker lexes and parses a copy of a large text
   tk::Job job;                // that worker's job; a newer pass cancels it
   unsigned long passes = 0;   // passes begun: a worker's result for an older one is dropped
-  unsigned long edits = 0;    // content changes the editor's watch reported
+  std::shared_ptr<std::function<void()>> reading;  // the slices reading a large text first
+  unsigned long edits = 0;                         // content changes the editor's watch reported
   // The last pass begun: its kind (see pass_kind in the pass) and `edits` when it read the
   // text. A pass of the same kind over the same text is not run again.
   int passed_kind = -1;
