@@ -22,7 +22,7 @@ namespace {
 
 bool colouring_done(VUZOVU& window, const tk::Widget& editor) {
   auto it = window._highlight_colours.find(editor.path());
-  return it == window._highlight_colours.end() || !it->second->slices_armed;
+  return it == window._highlight_colours.end() || !it->second->busy();
 }
 
 std::string data_list(int numbers) {

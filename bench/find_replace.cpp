@@ -43,7 +43,7 @@ std::string big_model(int lines) {
 
 bool colouring_done(VUZOVU& win, const tk::Widget& editor) {
   auto it = win._highlight_colours.find(editor.path());
-  return it == win._highlight_colours.end() || !it->second->slices_armed;
+  return it == win._highlight_colours.end() || !it->second->busy();
 }
 
 // The validate pass an edit scheduled has run (or none is waiting) and its slices ended.

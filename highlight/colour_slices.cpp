@@ -1,5 +1,6 @@
 #include "highlight/colour_slices.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <iostream>
@@ -56,7 +57,15 @@ size_t colour_run(const tk::Widget& editor, EditorColours& colours, size_t first
     words.insert(words.end(), at, at + count);
     editor.call(words);
   };
-  for (int tag : order) add_tag_in_chunks(TOKEN_COLORS[tag].first, indices[tag], tag_add);
+  // Ranges go to Tk from the end of the run backwards: Tk finds an index by walking its line
+  // from the start, and the part before a range not yet split by tags walks fastest (a line
+  // of many tokens is tagged about twice as fast; it stays quadratic in its tokens).
+  for (int tag : order) {
+    std::vector<tk::Obj>& list = indices[tag];
+    std::reverse(list.begin(), list.end());
+    for (size_t i = 0; i + 1 < list.size(); i += 2) std::swap(list[i], list[i + 1]);
+    add_tag_in_chunks(TOKEN_COLORS[tag].first, list, tag_add);
+  }
   return pieces;
 }
 

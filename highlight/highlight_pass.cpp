@@ -1,7 +1,8 @@
 // The highlight pass: colours one editor by its tokens (model) or by keywords and numbers
 // (data), checks it with the modelling core's lexer and parser, and marks the first error's
 // line with ERROR. Only the lines whose colours changed since the last pass are redone, those
-// in view at once and the others in slices while Tk is idle.
+// in view at once and the others in slices while Tk is idle. A large text is lexed and parsed
+// on a worker from a copy; a pass over a text no edit changed since the same pass is skipped.
 #include <iostream>
 #include <limits>
 #include <string_view>
@@ -136,7 +137,8 @@ constexpr size_t PASS_PIECES = 1500;
 // known of the editor) wait for their pieces; those in view and a first share of the others
 // get them now, the rest in slices while Tk is idle.
 void apply_colours(tk::Interp& ip, const tk::Widget& editor,
-                   const std::shared_ptr<EditorColours>& colours, LineTags wanted) {
+                   const std::shared_ptr<EditorColours>& colours, LineTags wanted,
+                   double ms_budget) {
   auto runs = highlight::lines_to_redo(colours->applied, colours->origins, wanted);
   // Nothing is known of the editor until the lines to redo are marked.
   colours->origins.lose_track();
@@ -146,7 +148,7 @@ void apply_colours(tk::Interp& ip, const tk::Widget& editor,
     for (size_t l = first; l <= last; ++l) colours->origins.set_waiting(l);
   if (runs.empty()) return;
   if (highlight::colour_waiting(editor, *colours, highlight::lines_in_view(editor), PASS_PIECES,
-                                std::numeric_limits<double>::infinity()))
+                                ms_budget))
     highlight::arm_colour_slices(ip, editor, colours);
 }
 
@@ -166,35 +168,210 @@ std::string read_text(const tk::Widget& editor, const EditorColours& colours) {
   return editor.call({"get", "1.0", "end"});
 }
 
+// What a pass finds in a copy of the text: the colours it wants and the first error.
+struct PassResult {
+  std::string code;
+  LineTags wanted;
+  std::optional<FoundError> error;
+};
+
+PassResult lex_and_parse(std::string code, bool is_data, bool validate) {
+  PassResult r;
+  highlight::LineIndex index(code);
+  r.wanted =
+      is_data ? data_colours(code, index, validate, r.error) : model_colours(code, index, r.error);
+  r.code = std::move(code);
+  return r;
+}
+
+// Texts from this size on are lexed and parsed on a worker, so the loop keeps answering;
+// a smaller text is done within the pass, which then returns with the editor coloured.
+constexpr size_t WORKER_BYTES = 128 * 1024;
+
+// Time a worker's result may spend colouring beyond the lines in view when it arrives; the
+// rest is done in idle slices.
+constexpr double WORKER_APPLY_MS = 6;
+
+// The four passes: data or model, with or without the check.
+int pass_kind(bool is_data, bool validate) {
+  return (is_data ? 2 : 0) + (validate ? 1 : 0);
+}
+
+// Gives the editor what a pass found: the ERROR line, the syntax texts and the colours.
+void apply_result(VUZOVU& w, const tk::Widget& editor,
+                  const std::shared_ptr<EditorColours>& colours, PassResult result,
+                  double ms_budget) {
+  editor.call({"tag", "remove", "ERROR", "1.0", "end"});
+  std::optional<std::string> message;
+  if (result.error) {
+    const FoundError& error = *result.error;
+    editor.call({"tag", "add", "ERROR", std::to_string(error.line) + ".0",
+                 std::to_string(error.line) + ".end"});
+    message = highlight::syntax_error_message(error.prefix, error.line, error.text);
+  }
+  w._last_syntax_error_by_widget[editor.path()] = message;
+  w._last_syntax_error = message;
+  apply_colours(w.interp(), editor, colours, std::move(result.wanted), ms_budget);
+  colours->keep_text(std::move(result.code));
+}
+
+// The editor among the window's two whose path is `path`; none once the window closed.
+const tk::Widget* editor_of(VUZOVU& w, const std::string& path) {
+  for (const tk::Widget* editor : {&w.model_text, &w.data_text})
+    if (editor->path() == path) return editor;
+  return nullptr;
+}
+
+// Starts a worker on `code`; its result reaches the editor unless a newer pass or an edit
+// came first (that edit arms a pass of its own).
+void start_worker(VUZOVU& w, const tk::Widget& editor,
+                  const std::shared_ptr<EditorColours>& colours, std::string code, bool is_data,
+                  bool validate) {
+  colours->job.cancel();
+  colours->lexing = true;
+  const unsigned long pass = colours->passes, edits = colours->edits;
+  std::weak_ptr<EditorColours> weak = colours;
+  std::string path = editor.path();
+  auto finish = [weak, pass, edits](auto&& apply) {
+    std::shared_ptr<EditorColours> c = weak.lock();
+    if (!c || c->passes != pass) return;
+    c->lexing = false;
+    if (c->edits != edits) {
+      // The text changed meanwhile: the result is stale, and the next pass runs afresh.
+      c->passed_kind = -1;
+      return;
+    }
+    apply(c);
+  };
+  colours->job = w._jobs.start(
+      "highlight " + path,
+      [code = std::move(code), is_data, validate](const tk::JobContext&) mutable {
+        return lex_and_parse(std::move(code), is_data, validate);
+      },
+      [&w, path, finish](PassResult result) mutable {
+        finish([&](const std::shared_ptr<EditorColours>& c) {
+          const tk::Widget* editor = editor_of(w, path);
+          if (!editor || !editor->exists()) return;
+          try {
+            apply_result(w, *editor, c, std::move(result), WORKER_APPLY_MS);
+            const tk::Widget& selected =
+                w.editor_notebook.call({"index", w.editor_notebook.call({"select"})}) == "0"
+                    ? w.model_text
+                    : w.data_text;
+            if (selected == *editor) w._update_caret_position(*editor);
+          } catch (const std::exception& e) {
+            c->origins.lose_track();
+            c->passed_kind = -1;
+            std::cerr << "Exception in highlight pass\n" << base::describe(e) << std::endl;
+          }
+        });
+      },
+      [finish](std::exception_ptr failure) mutable {
+        finish([&](const std::shared_ptr<EditorColours>& c) {
+          c->passed_kind = -1;
+          try {
+            std::rethrow_exception(failure);
+          } catch (const std::exception& e) {
+            std::cerr << "Exception in highlight pass\n" << base::describe(e) << std::endl;
+          }
+        });
+      });
+}
+
+// Lines a slice reads from an editor whose text is not known at all (a file just opened):
+// reading a large text at once holds the loop for a tenth of a second and more.
+constexpr long READ_LINES = 5000;
+
+// Reads the editor's text a slice at a time while Tk is idle, then hands it to a worker. A
+// newer pass or an edit in between stops the reading.
+void read_in_slices(VUZOVU& w, const tk::Widget& editor,
+                    const std::shared_ptr<EditorColours>& colours, bool is_data, bool validate) {
+  struct Reading {
+    std::string code;
+    long next = 1;  // the first line not read yet
+    unsigned long pass = 0, edits = 0;
+  };
+  colours->lexing = true;
+  auto reading = std::make_shared<Reading>();
+  reading->pass = colours->passes;
+  reading->edits = colours->edits;
+  std::weak_ptr<EditorColours> weak = colours;
+  std::string path = editor.path();
+  auto slice = std::make_shared<std::function<void()>>();
+  *slice = [&w, weak, path, reading, is_data, validate, slice_weak = std::weak_ptr(slice)] {
+    std::shared_ptr<EditorColours> c = weak.lock();
+    std::shared_ptr<std::function<void()>> self = slice_weak.lock();
+    if (!c || !self || c->passes != reading->pass) return;
+    const tk::Widget* editor = editor_of(w, path);
+    c->lexing = false;
+    if (!editor || !editor->exists() || w._shutting_down) return;
+    try {
+      if (c->edits != reading->edits) {
+        // The text changed meanwhile: the edit's own pass runs afresh.
+        c->passed_kind = -1;
+        return;
+      }
+      const long last = std::stol(editor->call({"index", "end"}));
+      const long to = reading->next + READ_LINES;
+      reading->code += editor->call({"get", std::to_string(reading->next) + ".0",
+                                     to >= last ? std::string("end") : std::to_string(to) + ".0"});
+      reading->next = to;
+      if (to < last) {
+        c->lexing = true;
+        w.interp().after_idle([self] { (*self)(); });
+        return;
+      }
+      start_worker(w, *editor, c, std::move(reading->code), is_data, validate);
+    } catch (const std::exception& e) {
+      c->origins.lose_track();
+      c->passed_kind = -1;
+      std::cerr << "Exception in highlight pass\n" << base::describe(e) << std::endl;
+    }
+  };
+  colours->reading = slice;
+  w.interp().after_idle([slice] { (*slice)(); });
+}
+
 }  // namespace
 
 void VUZOVU::highlight(const tk::Widget& text_widget, bool is_data, bool validate) {
   if (!validate && !is_data) return;
   std::shared_ptr<EditorColours>& colours = _highlight_colours[text_widget.path()];
   if (!colours) colours = std::make_shared<EditorColours>();
+  const int kind = pass_kind(is_data, validate);
+  if (colours->passed_kind == kind && colours->passed_edits == colours->edits &&
+      colours->origins.tracked()) {
+    // The same pass over the same text (a file opened and its tab selected, a theme
+    // switched): it would find what the last one found.
+    auto found = _last_syntax_error_by_widget.find(text_widget.path());
+    _last_syntax_error = found == _last_syntax_error_by_widget.end() ? std::nullopt : found->second;
+    return;
+  }
+  ++colours->passes;
+  colours->reading.reset();
+  colours->job.cancel();
+  colours->lexing = false;
+  colours->passed_kind = kind;
+  colours->passed_edits = colours->edits;
   try {
-    text_widget.call({"tag", "remove", "ERROR", "1.0", "end"});
-    std::string code = read_text(text_widget, *colours);
-    highlight::LineIndex index(code);
-    _last_syntax_error_by_widget[text_widget.path()] = std::nullopt;
-    _last_syntax_error = std::nullopt;
-
-    std::optional<FoundError> error;
-    LineTags wanted =
-        is_data ? data_colours(code, index, validate, error) : model_colours(code, index, error);
-    if (error) {
-      text_widget.call({"tag", "add", "ERROR", std::to_string(error->line) + ".0",
-                        std::to_string(error->line) + ".end"});
-      std::string message =
-          highlight::syntax_error_message(error->prefix, error->line, error->text);
-      _last_syntax_error_by_widget[text_widget.path()] = message;
-      _last_syntax_error = message;
+    if (!colours->origins.tracked()) {
+      long lines = std::stol(text_widget.call({"index", "end"}));
+      if (lines > 2 * READ_LINES) {
+        read_in_slices(*this, text_widget, colours, is_data, validate);
+        return;
+      }
     }
-    apply_colours(*tk_, text_widget, colours, std::move(wanted));
-    colours->keep_text(std::move(code));
+    std::string code = read_text(text_widget, *colours);
+    if (code.size() >= WORKER_BYTES) {
+      start_worker(*this, text_widget, colours, std::move(code), is_data, validate);
+      return;
+    }
+    apply_result(*this, text_widget, colours, lex_and_parse(std::move(code), is_data, validate),
+                 std::numeric_limits<double>::infinity());
   } catch (const std::exception& e) {
     // The pass stops; the editor keeps its text, and the next pass redoes every line.
     colours->origins.lose_track();
+    colours->passed_kind = -1;
     std::cerr << "Exception in highlight pass\n" << base::describe(e) << std::endl;
   }
 }

@@ -6,6 +6,7 @@
 // then redoes only the lines whose wanted pieces differ from what they carry.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "highlight/text_index.hpp"
+#include "tk/jobs.hpp"
 
 namespace highlight {
 
@@ -101,9 +103,20 @@ struct EditorColours {
   LineTags applied;
   LineOrigins origins;
   bool slices_armed = false;  // a slice of the waiting lines is due when Tk is next idle
+  bool lexing = false;        // a worker lexes and parses a copy of a large text
+  tk::Job job;                // that worker's job; a newer pass cancels it
+  unsigned long passes = 0;   // passes begun: a worker's result for an older one is dropped
+  std::shared_ptr<std::function<void()>> reading;  // the slices reading a large text first
+  unsigned long edits = 0;                         // content changes the editor's watch reported
+  // The last pass begun: its kind (see pass_kind in the pass) and `edits` when it read the
+  // text. A pass of the same kind over the same text is not run again.
+  int passed_kind = -1;
+  unsigned long passed_edits = 0;
   std::string text;
   std::vector<size_t> line_bytes;  // byte offset in `text` of each line's start
 
+  // Whether colouring is still under way: a worker's pass or slices at idle time.
+  bool busy() const { return lexing || slices_armed; }
   // Keeps `code` as the text the colours were applied to (origins reset separately).
   void keep_text(std::string code);
   // Today's text from the kept one and the touched lines, which `read` gives for a run of

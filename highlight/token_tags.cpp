@@ -23,6 +23,7 @@ void VUZOVU::_setup_tag_configs() {
     _highlight_colours[editor->path()] = colours;
     _text_mirrors[editor->path()] = mirror;
     tk::watch_text_edits(*tk_, editor->path(), [colours, mirror](const tk::TextEdit& edit) {
+      ++colours->edits;
       if (edit.whole) {
         colours->origins.lose_track();
         mirror->lose_track();

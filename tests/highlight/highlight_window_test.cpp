@@ -2,9 +2,11 @@
 // line and the caret and syntax segments of the status bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
+#include "highlight/syntax_message.hpp"
 #include "tests/support/window_fixture.hpp"
 
 using corvane_test::WindowTest;
@@ -334,4 +336,109 @@ TEST_F(Highlighting, LargeModelIsColouredInSlicesFromTheViewAndEqualsAFullPass) 
   ASSERT_TRUE(pump_until([&] { return !slices_pending(win(), model); }, 60000));
   EXPECT_EQ(sliced, colours(model));
   EXPECT_EQ(ranges(model, "INT").size(), 4u);
+}
+
+namespace {
+
+unsigned long passes_of(VUZOVU& w, const tk::Widget& editor) {
+  return w._highlight_colours[editor.path()]->passes;
+}
+
+bool colouring_busy(VUZOVU& w, const tk::Widget& editor) {
+  return w._highlight_colours[editor.path()]->busy();
+}
+
+}  // namespace
+
+// Opening a file colours it once (the open and the tab selected after it do not both pass);
+// a theme switch changes the tag colours only; a pass skipped over an unchanged text still
+// leaves its editor's syntax text as the latest one.
+TEST_F(Highlighting, OpenAndThemeSwitchPassOnceOverAnUnchangedText) {
+  const tk::Widget& model = win().model_text;
+  const tk::Widget& data = win().data_text;
+  corvane_test::write_file(workspace_->path("broken.mod"), PARSER_ERROR_MODEL);
+  dialogs().answer("tk_getOpenFile", workspace_->path("broken.mod"));
+  const unsigned long before = passes_of(win(), model);
+  menu_invoke("File", "Open Model...");
+  ASSERT_EQ(model.call({"get", "1.0", "end-1c"}), PARSER_ERROR_MODEL);
+  EXPECT_EQ(passes_of(win(), model), before + 1);
+  EXPECT_EQ(ranges(model, "ERROR"), (std::vector<std::string>{"3.0", "3.8"}));
+  const std::optional<std::string> model_error = stored(model);
+  ASSERT_TRUE(model_error);
+  auto coloured = colours(model);
+
+  // Another editor's pass takes the latest syntax text; the model's skipped pass gives its own
+  // back.
+  data.call({"insert", "1.0", "n = 3;\n"});
+  win().highlight(data, true);
+  EXPECT_EQ(win()._last_syntax_error, std::nullopt);
+  win().highlight(model);
+  EXPECT_EQ(passes_of(win(), model), before + 1);
+  EXPECT_EQ(win()._last_syntax_error, model_error);
+
+  const unsigned long data_passes = passes_of(win(), data);
+  for (const char* theme : {"darkly", "flatly"}) {
+    win().set_theme(theme);
+    EXPECT_EQ(passes_of(win(), model), before + 1) << theme;
+    EXPECT_EQ(passes_of(win(), data), data_passes) << theme;
+    EXPECT_EQ(colours(model), coloured) << theme;
+    EXPECT_EQ(ranges(model, "ERROR"), (std::vector<std::string>{"3.0", "3.8"})) << theme;
+    for (const auto& [kind, colour] : TOKEN_COLORS)
+      EXPECT_EQ(model.call({"tag", "cget", kind, "-foreground"}), colour) << theme;
+  }
+  EXPECT_NE(win().status_syntax_var.get().find("line 3"), std::string::npos);
+
+  // An edit, even one that puts the same text back, makes the next pass run.
+  model.call({"insert", "1.0", "x"});
+  model.call({"delete", "1.0"});
+  win().highlight(model);
+  EXPECT_EQ(passes_of(win(), model), before + 2);
+  EXPECT_EQ(colours(model), coloured);
+}
+
+// A large model is lexed and parsed on a worker: the loop runs meanwhile, and the result marks
+// the error line, gives the status its text and colours like a pass that redoes every line.
+TEST_F(Highlighting, LargeModelIsLexedOnAWorkerWithTheSameResult) {
+  const tk::Widget& model = win().model_text;
+  std::string text = long_model(5000) + "int = 4;\n";
+  ASSERT_GE(text.size(), 128u * 1024u);
+  const long error_line = std::count(text.begin(), text.end(), '\n');
+  set_text(model, text);
+  win().highlight(model);
+  EXPECT_TRUE(win()._highlight_colours[model.path()]->lexing);
+  ASSERT_TRUE(pump_until([&] { return !colouring_busy(win(), model); }, 120000));
+  const std::string line = std::to_string(error_line);
+  EXPECT_EQ(ranges(model, "ERROR"), (std::vector<std::string>{line + ".0", line + ".8"}));
+  ASSERT_TRUE(stored(model));
+  EXPECT_TRUE(highlight::names_line(*stored(model), error_line)) << *stored(model);
+  EXPECT_NE(win().status_syntax_var.get().find("line " + line), std::string::npos)
+      << win().status_syntax_var.get();
+  EXPECT_EQ(ranges(model, "DVAR"), (std::vector<std::string>{"1.0", "1.4"}));
+  auto coloured = colours(model);
+  EXPECT_FALSE(coloured["COMMENT"].empty());
+
+  win()._highlight_colours[model.path()]->origins.lose_track();
+  win().highlight(model);
+  ASSERT_TRUE(pump_until([&] { return !colouring_busy(win(), model); }, 120000));
+  EXPECT_EQ(colours(model), coloured);
+}
+
+// An edit made while the worker lexes makes its result stale: it is dropped, and the next
+// pass marks the error where it now is.
+TEST_F(Highlighting, AnEditWhileTheWorkerLexesDropsItsResult) {
+  const tk::Widget& model = win().model_text;
+  std::string text = long_model(5000) + "int = 4;\n";
+  const long error_line = std::count(text.begin(), text.end(), '\n');
+  set_text(model, text);
+  win().highlight(model);
+  ASSERT_TRUE(win()._highlight_colours[model.path()]->lexing);
+  model.call({"insert", "1.0", "int k = 1;\n"});
+  ASSERT_TRUE(pump_until([&] { return !colouring_busy(win(), model); }, 120000));
+  EXPECT_TRUE(ranges(model, "ERROR").empty());
+
+  win().highlight(model);
+  ASSERT_TRUE(pump_until([&] { return !colouring_busy(win(), model); }, 120000));
+  const std::string line = std::to_string(error_line + 1);
+  EXPECT_EQ(ranges(model, "ERROR"), (std::vector<std::string>{line + ".0", line + ".8"}));
+  EXPECT_EQ(ranges(model, "INT").front(), "1.0");
 }
