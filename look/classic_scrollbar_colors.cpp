@@ -1,7 +1,7 @@
 // Flat theme colours for a classic Tk scrollbar, which does not follow the ttk theme.
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_configure_tk_scrollbar(const tk::Widget& scrollbar, const ScrollbarColors& colors) {
+void LookPart::_configure_tk_scrollbar(const tk::Widget& scrollbar, const ScrollbarColors& colors) {
   // A themed scrollbar rejects these options and keeps the look of its TScrollbar style.
   try {
     if (scrollbar.empty() || !scrollbar.exists()) return;

@@ -5,20 +5,20 @@
 #include "velda/genai/transfers.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_on_close() {
+void ShellPart::_on_close() {
   _shutting_down = true;
   velda::genai::abort_all_transfers();  // no GenAI worker keeps waiting on a provider
   _jobs.cancel_all();  // their work stops meanwhile; nothing of theirs arrives any more
   // A pass must not run once the window is going.
-  _cancel_all_scheduled_highlights();
+  window()._cancel_all_scheduled_highlights();
   // Also a child that has ended with its message unread: the stop drains and records it.
   try {
-    stop_model();
+    window().stop_model();
   } catch (const std::exception&) {
   }
   _save_settings();
   try {
-    _save_session();
+    window()._save_session();
   } catch (const std::exception&) {
   }
   // Bounded: a job that cannot end in time is left to the process's end (tk/jobs.hpp).

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <random>
 
+#include "highlight/line_tags.hpp"
 #include "tests/support/window_fixture.hpp"
 
 using corvane_test::WindowTest;
