@@ -3,8 +3,9 @@
 #include "editors/editor_kinds.hpp"
 #include "editors/file_text.hpp"
 
-std::pair<std::optional<std::string>, std::optional<std::string>> EditorsPart::_ensure_model_data_saved(
-    const std::optional<std::string>& model_target, const std::optional<std::string>& data_target) {
+std::pair<std::optional<std::string>, std::optional<std::string>>
+EditorsPart::_ensure_model_data_saved(const std::optional<std::string>& model_target,
+                                      const std::optional<std::string>& data_target) {
   auto choose = [](const std::optional<std::string>& target,
                    const std::optional<std::string>& bound, const std::string& fallback) {
     if (target && !target->empty()) return *target;

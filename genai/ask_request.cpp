@@ -44,7 +44,8 @@ void GenaiPart::_run_genai_feedback(const PromptInput& prompt_input) {
   if (!_genai_model_selected()) return;
   auto req = std::make_shared<AskRequest>();
   req->prompt_input = prompt_input;
-  req->had_data_file = window().data_file && !window().data_file->empty() && base::exists(*window().data_file);
+  req->had_data_file =
+      window().data_file && !window().data_file->empty() && base::exists(*window().data_file);
   const auto [model_path, data_path] = window()._ensure_model_data_saved();
   if (!model_path || model_path->empty()) return;
   req->model_path = *model_path;

@@ -87,14 +87,16 @@ void GenaiPart::_setup_genai_panel(const tk::Widget& parent) {
   look::wrap_label_to(ip, title, composer);
 
   // 7. The prompt, with a themed scrollbar that shows only while the text does not fit.
-  genai_prompt_text = editors::make_scrolled_text(
-      ip, composer.path(),
-      {"-wrap", "word", "-height", 12, "-font", tk::Obj{window().editor_font_family, window().current_font_size},
-       "-relief", "flat", "-borderwidth", 0});
+  genai_prompt_text =
+      editors::make_scrolled_text(ip, composer.path(),
+                                  {"-wrap", "word", "-height", 12, "-font",
+                                   tk::Obj{window().editor_font_family, window().current_font_size},
+                                   "-relief", "flat", "-borderwidth", 0});
   window()._replace_scrolled_text_vbar(genai_prompt_text);
   grid(ip, editors::scrolled_frame(genai_prompt_text), 1, 0, {"-sticky", "nsew"});
-  window()._bind_autohide_vertical_scrollbar(genai_prompt_text, editors::text_vbar(genai_prompt_text),
-                                    [this] { _sync_genai_mode_width(); });
+  window()._bind_autohide_vertical_scrollbar(genai_prompt_text,
+                                             editors::text_vbar(genai_prompt_text),
+                                             [this] { _sync_genai_mode_width(); });
 
   // 8. Submission keys and the width follow-up.
   for (const char* sequence : {"<Control-Return>", "<Command-Return>"})

@@ -85,23 +85,27 @@ void GenaiPart::_populate_genai_model_menus(const Json& provider_models) {
   if (_shutting_down) return;
   tk::Interp& ip = *tk_;
   if (window().genai_menu.empty()) {
-    window().genai_menu = tk::make(ip, "menu", ip.child_path(window().menubar.path(), "genai"), {"-tearoff", 0});
-    window().menubar.call({"add", "cascade", "-label", "GenAI", "-menu", window().genai_menu.path()});
+    window().genai_menu =
+        tk::make(ip, "menu", ip.child_path(window().menubar.path(), "genai"), {"-tearoff", 0});
+    window().menubar.call(
+        {"add", "cascade", "-label", "GenAI", "-menu", window().genai_menu.path()});
   }
   cosmetic([&] { _clear_genai_menu(); });
   _genai_provider_models = provider_models;
   const bool any = genai::has_models(provider_models);
   OperationPtr active = window()._active_operation;
   auto interrupt_entry = [&] {
-    window().genai_menu.call({"add", "command", "-label", "Interrupt " + active->label, "-command",
-                     _genai_menu_command([this] { window().interrupt_active_operation(); })});
+    window().genai_menu.call(
+        {"add", "command", "-label", "Interrupt " + active->label, "-command",
+         _genai_menu_command([this] { window().interrupt_active_operation(); })});
   };
 
   if (!any) {
     if (active)
       interrupt_entry();
     else
-      window().genai_menu.call({"add", "command", "-label", "No models available", "-state", "disabled"});
+      window().genai_menu.call(
+          {"add", "command", "-label", "No models available", "-state", "disabled"});
     cosmetic([&] {
       window().menubar.call({"entryconfigure", "GenAI", "-state", active ? "normal" : "disabled"});
     });
@@ -111,8 +115,8 @@ void GenaiPart::_populate_genai_model_menus(const Json& provider_models) {
   for (const genai::Provider& provider : genai::PROVIDERS) {
     std::vector<std::string> models = genai::models_of(provider_models, provider.key);
     if (models.empty()) continue;
-    tk::Widget sub =
-        tk::make(ip, "menu", ip.child_path(window().genai_menu.path(), provider.key), {"-tearoff", 0});
+    tk::Widget sub = tk::make(ip, "menu", ip.child_path(window().genai_menu.path(), provider.key),
+                              {"-tearoff", 0});
     for (const std::string& model : genai::menu_order(models))
       sub.call({"add", "radiobutton", "-label", model, "-variable", genai_selection_var.name(),
                 "-value", std::string(provider.key) + "|" + model, "-command",
@@ -128,19 +132,21 @@ void GenaiPart::_populate_genai_model_menus(const Json& provider_models) {
                   _genai_menu_command(_make_select_genai_method_cmd(key))});
   window().genai_menu.call({"add", "cascade", "-label", "Method", "-menu", methods.path()});
   window().genai_menu.call({"add", "checkbutton", "-label", "Show GenAI Panel", "-variable",
-                   show_genai_panel_var.name(), "-onvalue", 1, "-offvalue", 0, "-command",
-                   _genai_menu_command([this] { _toggle_genai_panel_visibility(); })});
+                            show_genai_panel_var.name(), "-onvalue", 1, "-offvalue", 0, "-command",
+                            _genai_menu_command([this] { _toggle_genai_panel_visibility(); })});
   window().genai_menu.call({"add", "separator"});
   if (active)
     interrupt_entry();
   else
-    window().genai_menu.call({"add", "command", "-label", "Solve & Explain", "-accelerator", window()._accel("E"),
-                     "-command", _genai_menu_command([this] { _genai_solve_and_explain(); })});
+    window().genai_menu.call({"add", "command", "-label", "Solve & Explain", "-accelerator",
+                              window()._accel("E"), "-command",
+                              _genai_menu_command([this] { _genai_solve_and_explain(); })});
   if (window().debug) {
     window().genai_menu.call({"add", "separator"});
-    window().genai_menu.call({"add", "checkbutton", "-label", "Verbose LLM progress logs", "-variable",
-                     window().verbose_llm_var.name(), "-onvalue", 1, "-offvalue", 0, "-command",
-                     _genai_menu_command([this] { window()._save_settings(); })});
+    window().genai_menu.call({"add", "checkbutton", "-label", "Verbose LLM progress logs",
+                              "-variable", window().verbose_llm_var.name(), "-onvalue", 1,
+                              "-offvalue", 0, "-command",
+                              _genai_menu_command([this] { window()._save_settings(); })});
   }
   cosmetic([&] { window().menubar.call({"entryconfigure", "GenAI", "-state", "normal"}); });
 

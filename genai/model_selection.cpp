@@ -2,12 +2,12 @@
 #include "velda/velda_ide_bootstrap.hpp"
 
 std::function<void()> GenaiPart::_make_select_model_cmd(const std::string& provider_key,
-                                                     const std::string& model_name) {
+                                                        const std::string& model_name) {
   return [this, provider_key, model_name] { _on_select_genai_model(provider_key, model_name); };
 }
 
 void GenaiPart::_on_select_genai_model(const std::string& provider_key,
-                                    const std::string& model_name) {
+                                       const std::string& model_name) {
   if (_shutting_down) return;
   genai_provider = provider_key;
   genai_model = model_name;

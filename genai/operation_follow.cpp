@@ -14,7 +14,8 @@ void GenaiPart::_on_foreground_operation_changed() {
     } catch (const std::exception&) {
     }
     try {
-      window().genai_menu.call({"add", "command", "-label", "Loading models...", "-state", "disabled"});
+      window().genai_menu.call(
+          {"add", "command", "-label", "Loading models...", "-state", "disabled"});
       if (OperationPtr running = window()._active_operation) {
         if (_interrupt_command.empty())
           _interrupt_command = tk_->command(
@@ -24,8 +25,8 @@ void GenaiPart::_on_foreground_operation_changed() {
               },
               "interrupt");
         window().genai_menu.call({"add", "separator"});
-        window().genai_menu.call({"add", "command", "-label", "Interrupt " + running->label, "-command",
-                         _interrupt_command});
+        window().genai_menu.call({"add", "command", "-label", "Interrupt " + running->label,
+                                  "-command", _interrupt_command});
       }
       window().menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
     } catch (const std::exception&) {

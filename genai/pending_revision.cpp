@@ -39,8 +39,7 @@ PendingRevision PendingRevision::from_json(const base::Json& record) {
   pending.model_path = text_field(record, "model_path");
   pending.data_path = text_field(record, "data_path");
   pending.safe_ts = text_field(record, "safe_ts");
-  pending.had_data_file =
-      record.contains("had_data_file") && base::truthy(record["had_data_file"]);
+  pending.had_data_file = record.contains("had_data_file") && base::truthy(record["had_data_file"]);
   if (record.contains("session_id") && record["session_id"].is_string())
     pending.session_id = record["session_id"].get<std::string>();
   pending.revision_error = text_field(record, "revision_error");

@@ -69,8 +69,8 @@ void GenaiPart::_apply_pending_genai_revisions() {
   if (model_ext.empty()) model_ext = ".mod";
   model_name = genai::strip_ts_suffix(model_name);
   const std::string model_target = genai::revision_target(folder, model_name, ts, model_ext);
-  base::write_file(model_target,
-                   revised_model.empty() ? editors::editor_text(window().model_text) : revised_model);
+  base::write_file(model_target, revised_model.empty() ? editors::editor_text(window().model_text)
+                                                       : revised_model);
 
   std::optional<std::string> data_target;
   if (!revised_data.empty()) {
@@ -88,8 +88,9 @@ void GenaiPart::_apply_pending_genai_revisions() {
   if (!revised_data.empty()) editors::replace_editor_text(window().data_text, revised_data);
   window().model_file = model_target;
   if (data_target) window().data_file = *data_target;
-  window()._record_output_session_artifacts(session_id, editors::editor_text_stripped(window().model_text),
-                                   editors::editor_text_stripped(window().data_text));
+  window()._record_output_session_artifacts(session_id,
+                                            editors::editor_text_stripped(window().model_text),
+                                            editors::editor_text_stripped(window().data_text));
   editors::title_tab(window(), editors::MODEL_EDITOR);
   if (data_target) editors::title_tab(window(), editors::DATA_EDITOR);
   window().highlight(window().model_text, false);

@@ -118,8 +118,8 @@ void run_dialog(PromptDialog& d, int row, int gap, const tk::Callback& on_ok,
 }  // namespace
 
 std::optional<std::string> GenaiPart::_ask_multiline(const std::string& title,
-                                                  const std::string& prompt,
-                                                  const std::string& initial_text) {
+                                                     const std::string& prompt,
+                                                     const std::string& initial_text) {
   PromptDialog d(*tk_);
   build_top(window(), d, title, prompt, initial_text, 20);
 
@@ -139,8 +139,8 @@ std::optional<std::string> GenaiPart::_ask_multiline(const std::string& title,
 }
 
 std::optional<PromptInput> GenaiPart::_ask_prompt_with_images(const std::string& title,
-                                                           const std::string& prompt,
-                                                           const std::string& initial_text) {
+                                                              const std::string& prompt,
+                                                              const std::string& initial_text) {
   tk::Interp& ip = *tk_;
   PromptDialog d(ip);
   build_top(window(), d, title, prompt, initial_text, 16);

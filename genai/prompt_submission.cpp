@@ -20,7 +20,8 @@ std::string GenaiPart::_get_selected_output_session_text() {
   std::optional<std::string> session_id;
   if (window().request_listbox) {
     try {
-      std::vector<std::string> rows = tk::list_items(window().request_listbox.call_obj({"curselection"}));
+      std::vector<std::string> rows =
+          tk::list_items(window().request_listbox.call_obj({"curselection"}));
       if (!rows.empty()) {
         long index = std::stol(rows[0]);
         if (index >= 0 && index < static_cast<long>(window()._output_session_ids.size()))
@@ -30,7 +31,8 @@ std::string GenaiPart::_get_selected_output_session_text() {
       session_id.reset();  // an unreadable selection counts as none
     }
   }
-  for (const auto* fallback : {&window()._viewing_output_session_id, &window()._current_output_session_id})
+  for (const auto* fallback :
+       {&window()._viewing_output_session_id, &window()._current_output_session_id})
     if (!session_id || session_id->empty()) session_id = *fallback;
   if (!session_id || session_id->empty()) return "";
   auto found = window()._output_sessions.find(*session_id);
@@ -39,7 +41,7 @@ std::string GenaiPart::_get_selected_output_session_text() {
 }
 
 PromptInput GenaiPart::_append_output_to_prompt_input(const PromptInput& prompt_input,
-                                                   const std::string& session_output) {
+                                                      const std::string& session_output) {
   return genai::with_session_output(prompt_input, session_output);
 }
 

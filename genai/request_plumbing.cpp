@@ -47,17 +47,18 @@ bool GenaiPart::_genai_model_selected() {
 }
 
 OperationPtr GenaiPart::_begin_genai_request(const OperationStart& start,
-                                          const std::string& echo_title,
-                                          const PromptInput& prompt_input) {
+                                             const std::string& echo_title,
+                                             const PromptInput& prompt_input) {
   OperationPtr op = window()._start_foreground_operation(start);
   if (!op) return nullptr;
-  window()._append_output(window()._format_prompt_for_output(echo_title, prompt_input), op->session_id);
+  window()._append_output(window()._format_prompt_for_output(echo_title, prompt_input),
+                          op->session_id);
   _clear_pending_genai_revisions();
   return op;
 }
 
-void GenaiPart::_run_genai_job(const OperationPtr& operation, genai::RequestCall call, GenaiBody body,
-                            std::function<void(const genai::Failure&)> failed) {
+void GenaiPart::_run_genai_job(const OperationPtr& operation, genai::RequestCall call,
+                               GenaiBody body, std::function<void(const genai::Failure&)> failed) {
   VUZOVU* w = &window();
   operation->job = _jobs.start(
       operation->kind,

@@ -83,8 +83,7 @@ void GenaiPart::_show_pending_genai_diff_preview() {
     const std::string revised_data = record.revised_data;
     if (!revised_model.empty())
       tabs.push_back({"Model", "model", record.current_model, revised_model});
-    if (!revised_data.empty())
-      tabs.push_back({"Data", "data", record.current_data, revised_data});
+    if (!revised_data.empty()) tabs.push_back({"Data", "data", record.current_data, revised_data});
     std::string error = record.revision_error;
     if (std::u32string wide = base::decode_utf8(error); wide.size() > 400)
       error = base::encode_utf8(std::u32string_view(wide).substr(0, 400)) + "…";

@@ -49,7 +49,8 @@ void LookPart::_sync_side_panel_width(int side_width) {
   _side_panel_width = side_width;
   if (window()._genai_panel_visible && alive(window().top_row_paned))
     _place_side_panel_width(window().top_row_paned, _side_panel_width);
-  if (alive(window().bottom_row_paned)) _place_side_panel_width(window().bottom_row_paned, _side_panel_width);
+  if (alive(window().bottom_row_paned))
+    _place_side_panel_width(window().bottom_row_paned, _side_panel_width);
 }
 
 void LookPart::_sync_side_panel_width_from_top() {
@@ -95,9 +96,10 @@ void LookPart::_stabilize_initial_side_panel_width(int attempts) {
   try {
     tk_->call({"update", "idletasks"});
     _sync_side_panel_width(_initial_genai_panel_width);
-    composer = alive(window().genai_panel) ? width_of(window().genai_panel) : _initial_genai_panel_width;
-    history =
-        alive(window().genai_sessions_panel) ? width_of(window().genai_sessions_panel) : _initial_genai_panel_width;
+    composer =
+        alive(window().genai_panel) ? width_of(window().genai_panel) : _initial_genai_panel_width;
+    history = alive(window().genai_sessions_panel) ? width_of(window().genai_sessions_panel)
+                                                   : _initial_genai_panel_width;
   } catch (const std::exception&) {
     return;
   }

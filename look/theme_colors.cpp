@@ -66,13 +66,14 @@ void LookPart::_define_theme_styles(const look::ThemeColors& c) {
   style.configure("SidebarSubtle.TLabel",
                   {"-background", c.sidebar_bg, "-foreground", c.sidebar_muted, "-font",
                    tk::Obj{window().interface_font_family, 9}});
-  style.configure("GenaiMode.TButton",
-                  {"-background", c.root_bg, "-foreground", c.sidebar_muted, "-borderwidth", 0,
-                   "-focusthickness", 0, "-padding", mode_padding, "-font", window().interface_button_font});
+  style.configure("GenaiMode.TButton", {"-background", c.root_bg, "-foreground", c.sidebar_muted,
+                                        "-borderwidth", 0, "-focusthickness", 0, "-padding",
+                                        mode_padding, "-font", window().interface_button_font});
   style.map("GenaiMode.TButton", {"-background", mode_map});
-  style.configure("GenaiModeActive.TButton",
-                  {"-background", c.list_select_bg, "-foreground", c.sidebar_fg, "-borderwidth", 0,
-                   "-focusthickness", 0, "-padding", mode_padding, "-font", window().interface_button_font});
+  style.configure(
+      "GenaiModeActive.TButton",
+      {"-background", c.list_select_bg, "-foreground", c.sidebar_fg, "-borderwidth", 0,
+       "-focusthickness", 0, "-padding", mode_padding, "-font", window().interface_button_font});
   style.map("GenaiModeActive.TButton", {"-background", mode_map});
   // The three button styles draw no focus ring: all get TButton's layout without it.
   tk::Obj no_focus = look::ttk_layout_obj(
@@ -82,8 +83,9 @@ void LookPart::_define_theme_styles(const look::ThemeColors& c) {
   style.configure("StatusBar.TFrame", {"-background", c.status_bg});
   style.configure("StatusBar.TLabel", {"-background", c.status_bg, "-foreground", c.status_fg,
                                        "-font", window().interface_button_font});
-  style.configure("StatusBarMeta.TLabel", {"-background", c.status_bg, "-foreground",
-                                           c.status_meta_fg, "-font", window().interface_button_font});
+  style.configure("StatusBarMeta.TLabel",
+                  {"-background", c.status_bg, "-foreground", c.status_meta_fg, "-font",
+                   window().interface_button_font});
   style.configure("TScrollbar",
                   {"-background", c.ttk_scrollbar_bg, "-troughcolor", c.ttk_scrollbar_trough_bg,
                    "-bordercolor", c.ttk_scrollbar_trough_bg, "-darkcolor", c.ttk_scrollbar_bg,
@@ -101,7 +103,8 @@ void LookPart::_apply_theme_colors() {
   tk::Interp& ip = *tk_;
 
   ignoring_failures([&] { ip.call({".", "configure", "-bg", c.root_bg}); });
-  for (const tk::Widget* paned : {&window().editor_output_paned, &window().top_row_paned, &window().bottom_row_paned})
+  for (const tk::Widget* paned :
+       {&window().editor_output_paned, &window().top_row_paned, &window().bottom_row_paned})
     ignoring_failures([&] {
       if (!paned->empty() && paned->exists())
         paned->configure({"-bg", c.paned_bg, "-bd", 0, "-relief", "flat", "-sashrelief", "flat"});
@@ -109,31 +112,36 @@ void LookPart::_apply_theme_colors() {
   for (const tk::Widget* editor : {&window().model_text, &window().data_text})
     if (!editor->empty()) editor->configure(text_area_options(c));
   if (!window().output_text.empty())
-    window().output_text.configure({"-bg", c.output_bg, "-fg", c.output_fg, "-relief", "flat", "-bd", 0,
-                           "-highlightbackground", c.inset_border, "-highlightcolor",
-                           c.inset_border});
+    window().output_text.configure({"-bg", c.output_bg, "-fg", c.output_fg, "-relief", "flat",
+                                    "-bd", 0, "-highlightbackground", c.inset_border,
+                                    "-highlightcolor", c.inset_border});
 
   ignoring_failures([&] { _define_theme_styles(c); });
   if (!window().status_bar.empty())
     ignoring_failures([&] { window().status_bar.configure({"-style", "StatusBar.TFrame"}); });
   if (!window().editor_notebook.empty())
-    ignoring_failures([&] { window().editor_notebook.configure({"-style", "TNotebook", "-padding", 0}); });
+    ignoring_failures([&] {
+      window().editor_notebook.configure({"-style", "TNotebook", "-padding", 0});
+    });
   for (size_t i = 0; i < window().status_bar_labels.size(); ++i)
     ignoring_failures([&] {
       window().status_bar_labels[i].configure(
           {"-style", i == 0 ? "StatusBar.TLabel" : "StatusBarMeta.TLabel"});
     });
 
-  if (!window().genai_prompt_text.empty()) window().genai_prompt_text.configure(text_area_options(c));
-  if (!window().genai_attachment_listbox.empty()) window().genai_attachment_listbox.configure(list_options(c));
+  if (!window().genai_prompt_text.empty())
+    window().genai_prompt_text.configure(text_area_options(c));
+  if (!window().genai_attachment_listbox.empty())
+    window().genai_attachment_listbox.configure(list_options(c));
   ScrollbarColors classic{.thumb_bg = c.scrollbar_thumb_bg,
                           .active_bg = c.scrollbar_active_bg,
                           .trough_bg = c.scrollbar_trough_bg,
                           .border_color = c.inset_border};
   if (!window().sessions_surface.empty()) {
-    window().sessions_surface.configure({"-bg", c.inset_border, "-highlightbackground", c.inset_border,
-                                "-highlightcolor", c.inset_border});
-    auto children = tk::list_elements(ip.call_obj({"winfo", "children", window().sessions_surface.path()}));
+    window().sessions_surface.configure({"-bg", c.inset_border, "-highlightbackground",
+                                         c.inset_border, "-highlightcolor", c.inset_border});
+    auto children =
+        tk::list_elements(ip.call_obj({"winfo", "children", window().sessions_surface.path()}));
     std::vector<tk::Obj> scrollbars = children ? *children : std::vector<tk::Obj>{};
     for (const tk::Obj& child : scrollbars) {
       std::string kind = ip.call({"winfo", "class", child});
@@ -142,7 +150,8 @@ void LookPart::_apply_theme_colors() {
     }
   }
   if (!window().request_listbox.empty()) window().request_listbox.configure(list_options(c));
-  for (const tk::Widget* text : {&window().model_text, &window().data_text, &window().output_text, &window().genai_prompt_text})
+  for (const tk::Widget* text : {&window().model_text, &window().data_text, &window().output_text,
+                                 &window().genai_prompt_text})
     _configure_tk_scrollbar(editors::text_vbar(*text), classic);
 
   for (const tk::Widget* editor : {&window().model_text, &window().data_text})

@@ -21,7 +21,8 @@ void ShellPart::_change_font_size(int size) {
   set_font(window().model_text, "model_text", editor_font);
   set_font(window().data_text, "data_text", editor_font);
   set_font(window().output_text, "output_text", output_font);
-  if (!window().genai_prompt_text.empty()) window().genai_prompt_text.configure({"-font", editor_font});
+  if (!window().genai_prompt_text.empty())
+    window().genai_prompt_text.configure({"-font", editor_font});
   window().model_text.call(
       {"tag", "configure", "COMMENT", "-font", tk::Obj{editor_font_family, size, "italic"}});
   window()._update_caret_position(window().model_text);

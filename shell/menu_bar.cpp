@@ -92,8 +92,8 @@ void ShellPart::_setup_menu() {
   tk::Widget theme_menu = submenu(ip, ".menubar.settings.theme");
   for (const auto& [label, value] :
        {std::pair{"Light (Flatly)", "flatly"}, std::pair{"Dark (Darkly)", "darkly"}})
-    theme_menu.call({"add", "radiobutton", "-label", label, "-variable", window().theme_var.name(), "-value",
-                     value, "-command", cmd(window()._make_theme_cmd(value))});
+    theme_menu.call({"add", "radiobutton", "-label", label, "-variable", window().theme_var.name(),
+                     "-value", value, "-command", cmd(window()._make_theme_cmd(value))});
   settings_menu.call({"add", "cascade", "-label", "Theme", "-menu", theme_menu.path()});
   menubar.call({"add", "cascade", "-label", "Settings", "-menu", settings_menu.path()});
 

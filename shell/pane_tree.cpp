@@ -33,8 +33,8 @@ void ShellPart::_setup_panes() {
       return std::string();
     };
   };
-  ip.bind(top_row_paned.path(), "<Configure>", no_args([this] { window()._on_main_paned_configure(); }), {},
-          true);
+  ip.bind(top_row_paned.path(), "<Configure>",
+          no_args([this] { window()._on_main_paned_configure(); }), {}, true);
   ip.bind(top_row_paned.path(), "<ButtonRelease-1>",
           no_args([this] { window()._sync_side_panel_width_from_top(); }), {}, true);
   ip.bind(bottom_row_paned.path(), "<ButtonRelease-1>",

@@ -65,12 +65,14 @@ void ShellPart::_save_settings() {
     int size = current_font_size;
     bool verbose = verbose_llm_var.empty() ? false : verbose_llm_var.get();
     std::string selection;
-    if (window().genai_provider && window().genai_model && !window().genai_provider->empty() && !window().genai_model->empty())
+    if (window().genai_provider && window().genai_model && !window().genai_provider->empty() &&
+        !window().genai_model->empty())
       selection = *window().genai_provider + "|" + *window().genai_model;
     else if (window()._desired_genai_provider && window()._desired_genai_model)
       // No model chosen yet (discovery still running or offline): keep the remembered one.
       selection = *window()._desired_genai_provider + "|" + *window()._desired_genai_model;
-    std::string method = window().genai_method_var.empty() ? "velda_generative" : window().genai_method_var.get();
+    std::string method =
+        window().genai_method_var.empty() ? "velda_generative" : window().genai_method_var.get();
 
     Json data = Json::object();
     data["theme"] = theme;

@@ -59,11 +59,13 @@ void ShellPart::_set_status_message(const std::string& message) {
 void ShellPart::_refresh_status_context() {
   std::string solver_name = (!solver.empty() && solver.get() == "gurobi") ? "Gurobi" : "SciPy";
   status_solver_var.set("Solver: " + solver_name);
-  std::string method_label =
-      window().genai_method_var.empty() ? "Morvix" : window()._label_for_method(window().genai_method_var.get());
-  if (window().genai_provider && window().genai_model && !window().genai_provider->empty() && !window().genai_model->empty())
-    status_genai_var.set("GenAI: " + *window().genai_provider + " \u2022 " + *window().genai_model + " \u2022 " +
-                         method_label);
+  std::string method_label = window().genai_method_var.empty()
+                                 ? "Morvix"
+                                 : window()._label_for_method(window().genai_method_var.get());
+  if (window().genai_provider && window().genai_model && !window().genai_provider->empty() &&
+      !window().genai_model->empty())
+    status_genai_var.set("GenAI: " + *window().genai_provider + " \u2022 " + *window().genai_model +
+                         " \u2022 " + method_label);
   else
     status_genai_var.set("GenAI: none");
 }
