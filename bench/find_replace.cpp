@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/figures.hpp"
+#include "highlight/line_tags.hpp"
 #include "bench/stall_meter.hpp"
 #include "tests/support/window_fixture.hpp"
 

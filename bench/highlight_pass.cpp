@@ -19,6 +19,7 @@
 
 #include "base/paths.hpp"
 #include "bench/figures.hpp"
+#include "highlight/line_tags.hpp"
 #include "bench/generated_model.hpp"
 #include "bench/stall_meter.hpp"
 #include "tests/support/window_fixture.hpp"

@@ -27,7 +27,7 @@ void bind_key(tk::Interp& ip, const tk::Widget& editor, const char* sequence,
 
 }  // namespace
 
-void VUZOVU::_setup_editors(const tk::Widget& parent) {
+void EditorsPart::_setup_editors(const tk::Widget& parent) {
   tk::Interp& ip = *tk_;
   tk::Widget frame = tk::make(ip, "ttk::frame", ip.child_path(parent.path(), "editors"),
                               {"-relief", "flat", "-borderwidth", 0});
@@ -39,13 +39,13 @@ void VUZOVU::_setup_editors(const tk::Widget& parent) {
 
   model_frame = tk::make(ip, "ttk::frame", ip.child_path(editor_notebook.path(), "model"),
                          {"-style", "Editor.TFrame"});
-  model_text = make_editor(*this, model_frame);
+  model_text = make_editor(window(), model_frame);
   auto on_model_changed = [this] {
-    _on_text_change(model_text, false);
+    window()._on_text_change(model_text, false);
     return std::string();
   };
   auto on_data_changed = [this] {
-    _on_text_change(data_text, true);
+    window()._on_text_change(data_text, true);
     return std::string();
   };
   bind_key(ip, model_text, "<KeyRelease>", on_model_changed);
@@ -54,14 +54,14 @@ void VUZOVU::_setup_editors(const tk::Widget& parent) {
 
   data_frame = tk::make(ip, "ttk::frame", ip.child_path(editor_notebook.path(), "data"),
                         {"-style", "Editor.TFrame"});
-  data_text = make_editor(*this, data_frame);
+  data_text = make_editor(window(), data_frame);
   bind_key(ip, data_text, "<KeyRelease>", on_data_changed);
   bind_key(ip, data_text, "<ButtonRelease-1>", on_data_changed);
   bind_key(ip, data_text, "<Control-Key-a>", [this] { return _select_all_data(); });
 
   // The undo and redo keys, in both editors.
-  auto undo_shortcut = [this] { return _undo_shortcut(); };
-  auto redo_shortcut = [this] { return _redo_shortcut(); };
+  auto undo_shortcut = [this] { return window()._undo_shortcut(); };
+  auto redo_shortcut = [this] { return window()._redo_shortcut(); };
   std::vector<std::pair<const char*, std::function<std::string()>>> history_keys = {
       {"<Control-z>", undo_shortcut},
       {"<Control-Shift-Z>", redo_shortcut},
@@ -86,23 +86,23 @@ void VUZOVU::_setup_editors(const tk::Widget& parent) {
   editor_frame = frame;
 }
 
-void VUZOVU::on_tab_changed() {
-  const editors::EditorKind& kind = editors::selected_kind(*this);
-  const tk::Widget& editor = kind.widget(*this);
+void EditorsPart::on_tab_changed() {
+  const editors::EditorKind& kind = editors::selected_kind(window());
+  const tk::Widget& editor = kind.widget(window());
   tk_->call({"focus", editor.path()});
-  highlight(editor, kind.is_data);
-  _update_caret_position(editor);
+  window().highlight(editor, kind.is_data);
+  window()._update_caret_position(editor);
 }
 
-tk::Widget VUZOVU::_get_active_editor() {
+tk::Widget EditorsPart::_get_active_editor() {
   try {
-    return editors::selected_kind(*this).widget(*this);
+    return editors::selected_kind(window()).widget(window());
   } catch (const std::exception&) {
     return model_text;
   }
 }
 
-tk::Widget VUZOVU::_get_active_text_widget() {
+tk::Widget EditorsPart::_get_active_text_widget() {
   std::string focused;
   try {
     focused = tk_->call({"focus"});
@@ -111,7 +111,7 @@ tk::Widget VUZOVU::_get_active_text_widget() {
   }
   if (focused == model_text.path()) return model_text;
   if (focused == data_text.path()) return data_text;
-  return editors::selected_kind(*this).widget(*this);
+  return editors::selected_kind(window()).widget(window());
 }
 
 namespace {
@@ -125,10 +125,10 @@ std::string select_all(const tk::Widget& editor) {
 
 }  // namespace
 
-std::string VUZOVU::_select_all_model() {
+std::string EditorsPart::_select_all_model() {
   return select_all(model_text);
 }
 
-std::string VUZOVU::_select_all_data() {
+std::string EditorsPart::_select_all_data() {
   return select_all(data_text);
 }

@@ -33,31 +33,31 @@ void open_into(VUZOVU& w, const editors::EditorKind& kind) {
 
 }  // namespace
 
-void VUZOVU::new_model() {
-  if (!_ensure_no_active_operation("New Model")) return;
-  if (!editors::settle_unsaved_changes(*this, {&editors::MODEL_EDITOR, &editors::DATA_EDITOR}))
+void EditorsPart::new_model() {
+  if (!window()._ensure_no_active_operation("New Model")) return;
+  if (!editors::settle_unsaved_changes(window(), {&editors::MODEL_EDITOR, &editors::DATA_EDITOR}))
     return;
   editors::replace_editor_text(model_text, "");
   editors::replace_editor_text(data_text, "");
   model_file.reset();
   data_file.reset();
-  editors::title_tab(*this, editors::MODEL_EDITOR);
-  editors::title_tab(*this, editors::DATA_EDITOR);
+  editors::title_tab(window(), editors::MODEL_EDITOR);
+  editors::title_tab(window(), editors::DATA_EDITOR);
   editor_notebook.call({"select", model_frame.path()});
-  highlight(model_text);
-  highlight(data_text, true);
-  status_var.set("New model created. Ready.");
+  window().highlight(model_text);
+  window().highlight(data_text, true);
+  window().status_var.set("New model created. Ready.");
   // The panel's text only: no output session is opened or changed.
-  output_text.configure({"-state", "normal"});
-  output_text.call({"delete", "1.0", "end"});
-  output_text.call({"insert", "end", "New model created. Ready.\n"});
-  output_text.configure({"-state", "disabled"});
+  window().output_text.configure({"-state", "normal"});
+  window().output_text.call({"delete", "1.0", "end"});
+  window().output_text.call({"insert", "end", "New model created. Ready.\n"});
+  window().output_text.configure({"-state", "disabled"});
 }
 
-void VUZOVU::open_model() {
-  open_into(*this, editors::MODEL_EDITOR);
+void EditorsPart::open_model() {
+  open_into(window(), editors::MODEL_EDITOR);
 }
 
-void VUZOVU::open_data() {
-  open_into(*this, editors::DATA_EDITOR);
+void EditorsPart::open_data() {
+  open_into(window(), editors::DATA_EDITOR);
 }

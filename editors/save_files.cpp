@@ -45,25 +45,25 @@ void on_selected_tab(VUZOVU& w, void (VUZOVU::*model_op)(), void (VUZOVU::*data_
 
 }  // namespace
 
-void VUZOVU::save_model() {
-  editors::save_editor(*this, editors::MODEL_EDITOR, false);
+void EditorsPart::save_model() {
+  editors::save_editor(window(), editors::MODEL_EDITOR, false);
 }
 
-void VUZOVU::save_data() {
-  editors::save_editor(*this, editors::DATA_EDITOR, false);
+void EditorsPart::save_data() {
+  editors::save_editor(window(), editors::DATA_EDITOR, false);
 }
 
-void VUZOVU::save_model_as() {
-  editors::save_editor(*this, editors::MODEL_EDITOR, true);
+void EditorsPart::save_model_as() {
+  editors::save_editor(window(), editors::MODEL_EDITOR, true);
 }
 
-void VUZOVU::save_data_as() {
-  editors::save_editor(*this, editors::DATA_EDITOR, true);
+void EditorsPart::save_data_as() {
+  editors::save_editor(window(), editors::DATA_EDITOR, true);
 }
 
-std::string VUZOVU::save_current_buffer() {
+std::string EditorsPart::save_current_buffer() {
   try {
-    on_selected_tab(*this, &VUZOVU::save_model, &VUZOVU::save_data);
+    on_selected_tab(window(), &VUZOVU::save_model, &VUZOVU::save_data);
   } catch (const std::exception&) {
     save_model();
     save_data();
@@ -71,7 +71,7 @@ std::string VUZOVU::save_current_buffer() {
   return "break";
 }
 
-void VUZOVU::save_current_buffer_as() {
+void EditorsPart::save_current_buffer_as() {
   base::carry_on(base::log::WINDOW_CHANNEL,
-                 [&] { on_selected_tab(*this, &VUZOVU::save_model_as, &VUZOVU::save_data_as); });
+                 [&] { on_selected_tab(window(), &VUZOVU::save_model_as, &VUZOVU::save_data_as); });
 }

@@ -18,12 +18,12 @@ void step_history(VUZOVU& w, const char* step) {
 
 }  // namespace
 
-std::string VUZOVU::_undo() {
-  step_history(*this, "undo");
+std::string EditorsPart::_undo() {
+  step_history(window(), "undo");
   return "break";
 }
 
-std::string VUZOVU::_redo() {
-  step_history(*this, "redo");
+std::string EditorsPart::_redo() {
+  step_history(window(), "redo");
   return "break";
 }

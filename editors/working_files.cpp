@@ -3,8 +3,9 @@
 #include "editors/editor_kinds.hpp"
 #include "editors/file_text.hpp"
 
-std::pair<std::optional<std::string>, std::optional<std::string>> VUZOVU::_ensure_model_data_saved(
-    const std::optional<std::string>& model_target, const std::optional<std::string>& data_target) {
+std::pair<std::optional<std::string>, std::optional<std::string>>
+EditorsPart::_ensure_model_data_saved(const std::optional<std::string>& model_target,
+                                      const std::optional<std::string>& data_target) {
   try {
     std::string folder = editors::ensure_working_folder();
     std::string model_path =

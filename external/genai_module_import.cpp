@@ -6,7 +6,7 @@
 #include "velda/genai/method_module.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-velda::genai::ModulePtr VUZOVU::_import_selected_genai_module() {
+velda::genai::ModulePtr GenaiPart::_import_selected_genai_module() {
   install_genai_solve_in_child();
   std::string key;
   if (!genai_method_var.empty()) key = genai_method_var.get();

@@ -36,16 +36,17 @@ std::string revision_of(const Json& result, const char* key) {
 
 }  // namespace
 
-void VUZOVU::genai_feedback() {
+void GenaiPart::genai_feedback() {
   _open_genai_panel("ask");
 }
 
-void VUZOVU::_run_genai_feedback(const PromptInput& prompt_input) {
+void GenaiPart::_run_genai_feedback(const PromptInput& prompt_input) {
   if (!_genai_model_selected()) return;
   auto req = std::make_shared<AskRequest>();
   req->prompt_input = prompt_input;
-  req->had_data_file = data_file && !data_file->empty() && base::exists(*data_file);
-  const auto [model_path, data_path] = _ensure_model_data_saved();
+  req->had_data_file =
+      window().data_file && !window().data_file->empty() && base::exists(*window().data_file);
+  const auto [model_path, data_path] = window()._ensure_model_data_saved();
   if (!model_path || model_path->empty()) return;
   req->model_path = *model_path;
   req->data_path = data_path.value_or("");
@@ -65,37 +66,37 @@ void VUZOVU::_run_genai_feedback(const PromptInput& prompt_input) {
   auto failed = [this, op](const genai::Failure& f) {
     shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI Error", "-message", f.message,
                             "-icon", "error", "-type", "ok"});
-    _append_output("\nGenAI Error: " + f.message + "\n", op->session_id);
-    status_var.set("GenAI: error");
+    window()._append_output("\nGenAI Error: " + f.message + "\n", op->session_id);
+    window().status_var.set("GenAI: error");
   };
   try {
     req->safe_ts = _genai_safe_timestamp(op->session_id);
     editors::ensure_working_folder();
     call.provider = genai_provider;
     call.model = genai_model;
-    call.verbose = !verbose_llm_var.empty() && verbose_llm_var.get();
+    call.verbose = !window().verbose_llm_var.empty() && window().verbose_llm_var.get();
 
     auto after_feedback = [this, req] {
       const OperationPtr& op = req->operation;
-      _append_output("\nFeedback:\n" + req->feedback + "\n", op->session_id);
+      window()._append_output("\nFeedback:\n" + req->feedback + "\n", op->session_id);
       if (!req->revised_model.empty() || !req->revised_data.empty()) {
-        Json pending = Json::object();
-        pending["revised_model"] = req->revised_model;
-        pending["revised_data"] = req->revised_data;
-        pending["current_model"] = editors::editor_text(model_text);
-        pending["current_data"] = editors::editor_text(data_text);
-        pending["model_path"] = req->model_path;
-        pending["data_path"] = req->data_path;
-        pending["safe_ts"] = req->safe_ts;
-        pending["had_data_file"] = req->had_data_file;
-        pending["session_id"] = op->session_id;
-        if (!req->revision_error.empty()) pending["revision_error"] = req->revision_error;
+        genai::PendingRevision pending;
+        pending.revised_model = req->revised_model;
+        pending.revised_data = req->revised_data;
+        pending.current_model = editors::editor_text(window().model_text);
+        pending.current_data = editors::editor_text(window().data_text);
+        pending.model_path = req->model_path;
+        pending.data_path = req->data_path;
+        pending.safe_ts = req->safe_ts;
+        pending.had_data_file = req->had_data_file;
+        pending.session_id = op->session_id;
+        pending.revision_error = req->revision_error;
         _set_pending_genai_revisions(pending);
       }
       _clear_genai_composer();
-      status_var.set("GenAI: feedback complete");
+      window().status_var.set("GenAI: feedback complete");
       try {
-        _save_session();
+        window()._save_session();
       } catch (const std::exception&) {
         // The session file reports its own write failures; the answer stands.
       }
@@ -119,7 +120,7 @@ void VUZOVU::_run_genai_feedback(const PromptInput& prompt_input) {
         },
         failed);
   } catch (const std::exception& e) {
-    _finish_foreground_operation(op);
+    window()._finish_foreground_operation(op);
     failed(genai::failure_of(e));
   }
 }

@@ -36,7 +36,7 @@ void weight(tk::Interp& ip, const tk::Widget& w, const char* what, int index, in
 
 }  // namespace
 
-void VUZOVU::_setup_genai_panel(const tk::Widget& parent) {
+void GenaiPart::_setup_genai_panel(const tk::Widget& parent) {
   tk::Interp& ip = *tk_;
 
   // 1. The pane, at its fixed requested width.
@@ -87,14 +87,16 @@ void VUZOVU::_setup_genai_panel(const tk::Widget& parent) {
   look::wrap_label_to(ip, title, composer);
 
   // 7. The prompt, with a themed scrollbar that shows only while the text does not fit.
-  genai_prompt_text = editors::make_scrolled_text(
-      ip, composer.path(),
-      {"-wrap", "word", "-height", 12, "-font", tk::Obj{editor_font_family, current_font_size},
-       "-relief", "flat", "-borderwidth", 0});
-  _replace_scrolled_text_vbar(genai_prompt_text);
+  genai_prompt_text =
+      editors::make_scrolled_text(ip, composer.path(),
+                                  {"-wrap", "word", "-height", 12, "-font",
+                                   tk::Obj{window().editor_font_family, window().current_font_size},
+                                   "-relief", "flat", "-borderwidth", 0});
+  window()._replace_scrolled_text_vbar(genai_prompt_text);
   grid(ip, editors::scrolled_frame(genai_prompt_text), 1, 0, {"-sticky", "nsew"});
-  _bind_autohide_vertical_scrollbar(genai_prompt_text, editors::text_vbar(genai_prompt_text),
-                                    [this] { _sync_genai_mode_width(); });
+  window()._bind_autohide_vertical_scrollbar(genai_prompt_text,
+                                             editors::text_vbar(genai_prompt_text),
+                                             [this] { _sync_genai_mode_width(); });
 
   // 8. Submission keys and the width follow-up.
   for (const char* sequence : {"<Control-Return>", "<Command-Return>"})
@@ -187,7 +189,7 @@ void VUZOVU::_setup_genai_panel(const tk::Widget& parent) {
   grid(ip, footer, 5, 0, {"-sticky", "ew", "-pady", tk::Obj{10, 0}});
   weight(ip, footer, "columnconfigure", 0, 1);
   _genai_submit_command = action(ip, [this] { _submit_genai_request(); });
-  _genai_interrupt_command = action(ip, [this] { interrupt_active_operation(); });
+  _genai_interrupt_command = action(ip, [this] { window().interrupt_active_operation(); });
   genai_submit_button =
       tk::make(ip, "ttk::button", footer.path() + ".submit",
                {"-textvariable", genai_submit_label_var.name(), "-command", _genai_submit_command});

@@ -7,7 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "velda/velda_ide_bootstrap.hpp"
+#include "base/text.hpp"
+#include "velda/genai/prompt_input.hpp"
+
+using base::Json;
+// A GenAI prompt payload: a text, or a mapping with "text" and "images" (each a "path").
+using PromptInput = velda::genai::PromptInput;
 
 namespace genai {
 

@@ -13,38 +13,38 @@ bool is_mode(const std::string& mode) {
 
 }  // namespace
 
-void VUZOVU::_set_genai_panel_visible(bool visible) {
+void GenaiPart::_set_genai_panel_visible(bool visible) {
   show_genai_panel_var.set(visible);
   if (visible == _genai_panel_visible) return;
   _genai_panel_visible = visible;
   try {
     if (visible) {
-      top_row_paned.call({"add", genai_panel.path(), "-minsize", 180});
+      window().top_row_paned.call({"add", genai_panel.path(), "-minsize", 180});
       tk_->call({"update", "idletasks"});
-      _sync_side_panel_width(_side_panel_width);
+      window()._sync_side_panel_width(window()._side_panel_width);
     } else {
-      top_row_paned.call({"forget", genai_panel.path()});
+      window().top_row_paned.call({"forget", genai_panel.path()});
     }
   } catch (const std::exception&) {
     // The pane steps are cosmetic; the flag and the menu's check keep the request.
   }
 }
 
-void VUZOVU::_toggle_genai_panel_visibility() {
+void GenaiPart::_toggle_genai_panel_visibility() {
   _set_genai_panel_visible(show_genai_panel_var.get());
 }
 
-void VUZOVU::_set_genai_panel_mode(const std::string& mode) {
+void GenaiPart::_set_genai_panel_mode(const std::string& mode) {
   if (!is_mode(mode)) return;
   genai_panel_mode_var.set(mode);
   _refresh_genai_panel_state();
 }
 
-void VUZOVU::_on_genai_mode_changed() {
+void GenaiPart::_on_genai_mode_changed() {
   _refresh_genai_panel_state();
 }
 
-void VUZOVU::_refresh_genai_mode_buttons() {
+void GenaiPart::_refresh_genai_mode_buttons() {
   const bool ask = !genai_panel_mode_var.empty() && genai_panel_mode_var.get() == "ask";
   if (genai_generate_mode_button)
     genai_generate_mode_button.configure(
@@ -54,7 +54,7 @@ void VUZOVU::_refresh_genai_mode_buttons() {
         {"-style", ask ? "GenaiModeActive.TButton" : "GenaiMode.TButton"});
 }
 
-void VUZOVU::_refresh_genai_panel_state() {
+void GenaiPart::_refresh_genai_panel_state() {
   const bool ask = !genai_panel_mode_var.empty() && genai_panel_mode_var.get() == "ask";
   _refresh_genai_mode_buttons();
   genai_prompt_title_var.set(ask ? "Ask about the current model and data"
@@ -67,7 +67,7 @@ void VUZOVU::_refresh_genai_panel_state() {
 
   genai_attachment_summary_var.set(genai::attachment_summary(_genai_attachment_paths.size()));
 
-  OperationPtr running = _active_operation;
+  OperationPtr running = window()._active_operation;
   if (genai_submit_button) {
     if (running && base::starts_with(running->kind, "genai")) {
       genai_submit_label_var.set("Interrupt");
@@ -78,10 +78,10 @@ void VUZOVU::_refresh_genai_panel_state() {
     }
   }
 
-  if (!status_genai_var.empty()) _refresh_status_context();
+  if (!window().status_genai_var.empty()) window()._refresh_status_context();
 }
 
-void VUZOVU::_open_genai_panel(const std::string& mode, const std::string& initial_text) {
+void GenaiPart::_open_genai_panel(const std::string& mode, const std::string& initial_text) {
   const std::string chosen = is_mode(mode) ? mode : "generate";
   _set_genai_panel_visible(true);
   genai_panel_mode_var.set(chosen);
@@ -93,7 +93,7 @@ void VUZOVU::_open_genai_panel(const std::string& mode, const std::string& initi
   if (genai_prompt_text) tk_->call({"focus", genai_prompt_text.path()});
 }
 
-void VUZOVU::_clear_genai_composer() {
+void GenaiPart::_clear_genai_composer() {
   if (genai_prompt_text) genai_prompt_text.call({"delete", "1.0", "end"});
   _genai_attachment_paths.clear();
   _refresh_genai_attachment_list();

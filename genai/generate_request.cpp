@@ -38,19 +38,19 @@ void drop_unwritten(const genai::GeneratedPair& pair) {
 }  // namespace
 
 // The display time of `session_id` in file-safe form (the current time without one).
-std::string VUZOVU::_genai_safe_timestamp(const std::string& session_id) const {
-  auto it = _output_session_timestamp.find(session_id);
-  const std::string shown = it != _output_session_timestamp.end() && it->is_string()
+std::string GenaiPart::_genai_safe_timestamp(const std::string& session_id) const {
+  auto it = window()._output_session_timestamp.find(session_id);
+  const std::string shown = it != window()._output_session_timestamp.end() && it->is_string()
                                 ? it->get<std::string>()
                                 : base::format_local(base::Clock::now(), "%Y-%m-%d %H:%M:%S");
   return genai::file_safe_timestamp(shown);
 }
 
-void VUZOVU::genai_generate() {
+void GenaiPart::genai_generate() {
   _open_genai_panel("generate");
 }
 
-void VUZOVU::_run_genai_generate(const PromptInput& prompt_input) {
+void GenaiPart::_run_genai_generate(const PromptInput& prompt_input) {
   if (!_genai_model_selected()) return;
   genai::RequestCall call;
   call.module = _import_selected_genai_module();
@@ -68,8 +68,8 @@ void VUZOVU::_run_genai_generate(const PromptInput& prompt_input) {
   auto failed = [this, op](const genai::Failure& f) {
     shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI Error", "-message", f.kind, "-icon",
                             "error", "-type", "ok"});
-    _append_output("\nGenAI Error: " + f.message + "\n", op->session_id);
-    status_var.set("GenAI: error");
+    window()._append_output("\nGenAI Error: " + f.message + "\n", op->session_id);
+    window().status_var.set("GenAI: error");
   };
   try {
     auto req = std::make_shared<GenerateRequest>();
@@ -78,26 +78,26 @@ void VUZOVU::_run_genai_generate(const PromptInput& prompt_input) {
     req->safe_ts = _genai_safe_timestamp(op->session_id);
     call.provider = genai_provider;
     call.model = genai_model;
-    call.verbose = !verbose_llm_var.empty() && verbose_llm_var.get();
+    call.verbose = !window().verbose_llm_var.empty() && window().verbose_llm_var.get();
 
     auto apply_results = [this, req] {
       const OperationPtr& op = req->operation;
-      editors::replace_editor_text(model_text, req->model_code);
-      editors::replace_editor_text(data_text, req->data_code);
-      model_file = req->model_path;
-      data_file = req->data_path;
-      _record_output_session_artifacts(op->session_id, req->model_code, req->data_code);
-      editors::title_tab(*this, editors::MODEL_EDITOR);
-      editors::title_tab(*this, editors::DATA_EDITOR);
-      highlight(model_text, false);
-      highlight(data_text, true);
-      _append_output("\nGenAI: Generation complete.\n", op->session_id);
+      editors::replace_editor_text(window().model_text, req->model_code);
+      editors::replace_editor_text(window().data_text, req->data_code);
+      window().model_file = req->model_path;
+      window().data_file = req->data_path;
+      window()._record_output_session_artifacts(op->session_id, req->model_code, req->data_code);
+      editors::title_tab(window(), editors::MODEL_EDITOR);
+      editors::title_tab(window(), editors::DATA_EDITOR);
+      window().highlight(window().model_text, false);
+      window().highlight(window().data_text, true);
+      window()._append_output("\nGenAI: Generation complete.\n", op->session_id);
       if (!req->assessment.empty())
-        _append_output("\nAssessment:\n" + req->assessment + "\n", op->session_id);
-      status_var.set("GenAI: generation complete");
+        window()._append_output("\nAssessment:\n" + req->assessment + "\n", op->session_id);
+      window().status_var.set("GenAI: generation complete");
       _clear_genai_composer();
       try {
-        _save_session();
+        window()._save_session();
       } catch (const std::exception&) {
         // The session file reports its own write failures; the generation stands.
       }
@@ -130,7 +130,7 @@ void VUZOVU::_run_genai_generate(const PromptInput& prompt_input) {
         },
         failed);
   } catch (const std::exception& e) {
-    _finish_foreground_operation(op);
+    window()._finish_foreground_operation(op);
     failed(genai::failure_of(e));
   }
 }

@@ -28,7 +28,7 @@ class GrabRelease {
 
 }  // namespace
 
-void VUZOVU::_refresh_genai_attachment_list() {
+void GenaiPart::_refresh_genai_attachment_list() {
   if (genai_attachment_listbox) {
     genai_attachment_listbox.call({"delete", 0, "end"});
     for (const std::string& path : _genai_attachment_paths)
@@ -37,7 +37,7 @@ void VUZOVU::_refresh_genai_attachment_list() {
   _refresh_genai_panel_state();
 }
 
-void VUZOVU::_genai_add_images() {
+void GenaiPart::_genai_add_images() {
   std::vector<std::string> chosen;
   try {
     chosen = tk::list_items(tk::Obj(shell::tk_dialog(
@@ -58,7 +58,7 @@ void VUZOVU::_genai_add_images() {
   _refresh_genai_attachment_list();
 }
 
-void VUZOVU::_genai_remove_selected_image() {
+void GenaiPart::_genai_remove_selected_image() {
   if (!genai_attachment_listbox) return;
   std::vector<std::string> rows =
       tk::list_items(genai_attachment_listbox.call_obj({"curselection"}));
@@ -69,12 +69,12 @@ void VUZOVU::_genai_remove_selected_image() {
   _refresh_genai_attachment_list();
 }
 
-void VUZOVU::_genai_clear_images() {
+void GenaiPart::_genai_clear_images() {
   _genai_attachment_paths.clear();
   _refresh_genai_attachment_list();
 }
 
-void VUZOVU::_on_genai_attachment_right_click(int x, int y, int x_root, int y_root) {
+void GenaiPart::_on_genai_attachment_right_click(int x, int y, int x_root, int y_root) {
   if (!genai_attachment_listbox) return;
   tk::Interp& ip = *tk_;
   const tk::Widget& list = genai_attachment_listbox;

@@ -3,19 +3,19 @@
 #include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-std::string VUZOVU::_label_for_method(const std::string& key) const {
+std::string GenaiPart::_label_for_method(const std::string& key) const {
   for (const auto& [label, k] : _genai_methods)
     if (k == key) return label;
   return "Morvix";
 }
 
-std::function<void()> VUZOVU::_make_select_genai_method_cmd(const std::string& key) {
+std::function<void()> GenaiPart::_make_select_genai_method_cmd(const std::string& key) {
   return [this, key] { _on_select_genai_method(key); };
 }
 
-void VUZOVU::_on_select_genai_method(const std::string& method_key) {
+void GenaiPart::_on_select_genai_method(const std::string& method_key) {
   if (_shutting_down) return;
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { genai_method_var.set(method_key); });
   _refresh_genai_panel_state();
-  _save_settings();
+  window()._save_settings();
 }

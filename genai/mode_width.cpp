@@ -1,8 +1,9 @@
 // Keeps the Generate/Ask control as wide as the prompt's text area, its two halves even.
 #include "editors/scrolled_text.hpp"
 #include "genai/composer_rules.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_sync_genai_mode_width() {
+void GenaiPart::_sync_genai_mode_width() {
   if (genai_mode_frame.empty() || genai_prompt_text.empty()) return;
   tk::Interp& ip = *tk_;
   try {
@@ -21,6 +22,6 @@ void VUZOVU::_sync_genai_mode_width() {
   }
 }
 
-void VUZOVU::_on_genai_prompt_configure() {
+void GenaiPart::_on_genai_prompt_configure() {
   tk_->after_idle([this] { _sync_genai_mode_width(); });
 }

@@ -18,13 +18,13 @@ const std::array<Listing, 3> kListings = {velda::genai::list_openai_models,
 
 }  // namespace
 
-void VUZOVU::_build_genai_model_menus_async() {
+void GenaiPart::_build_genai_model_menus_async() {
   if (_genai_loading) return;
   _genai_loading = true;
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { _clear_genai_menu(); });
-  genai_menu.call({"add", "command", "-label", "Loading models...", "-state", "disabled"});
+  window().genai_menu.call({"add", "command", "-label", "Loading models...", "-state", "disabled"});
   base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-    menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
+    window().menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
   });
   // The job is given nothing of the window: it calls the listings and hands the lists
   // over; the close cancels it (its transfers stop) and drops its hand-off.
@@ -56,18 +56,18 @@ void VUZOVU::_build_genai_model_menus_async() {
 }
 
 // Empties the GenAI menu and releases the submenus and commands of its previous content.
-void VUZOVU::_clear_genai_menu() {
-  genai_menu.call({"delete", 0, "end"});
+void GenaiPart::_clear_genai_menu() {
+  window().genai_menu.call({"delete", 0, "end"});
   std::vector<tk::Obj> destroy{"destroy"};
   for (const std::string& child :
-       tk::list_items(tk_->call_obj({"winfo", "children", genai_menu.path()})))
+       tk::list_items(tk_->call_obj({"winfo", "children", window().genai_menu.path()})))
     destroy.emplace_back(child);
   tk_->call(destroy);
   for (const std::string& name : _genai_menu_commands) tk_->delete_command(name);
   _genai_menu_commands.clear();
 }
 
-std::string VUZOVU::_genai_menu_command(std::function<void()> fn) {
+std::string GenaiPart::_genai_menu_command(std::function<void()> fn) {
   _genai_menu_commands.push_back(tk_->command(
       [fn = std::move(fn)](const std::vector<std::string>&) {
         fn();
@@ -77,29 +77,33 @@ std::string VUZOVU::_genai_menu_command(std::function<void()> fn) {
   return _genai_menu_commands.back();
 }
 
-void VUZOVU::_populate_genai_model_menus(const Json& provider_models) {
+void GenaiPart::_populate_genai_model_menus(const Json& provider_models) {
   if (_shutting_down) return;
   tk::Interp& ip = *tk_;
-  if (genai_menu.empty()) {
-    genai_menu = tk::make(ip, "menu", ip.child_path(menubar.path(), "genai"), {"-tearoff", 0});
-    menubar.call({"add", "cascade", "-label", "GenAI", "-menu", genai_menu.path()});
+  if (window().genai_menu.empty()) {
+    window().genai_menu =
+        tk::make(ip, "menu", ip.child_path(window().menubar.path(), "genai"), {"-tearoff", 0});
+    window().menubar.call(
+        {"add", "cascade", "-label", "GenAI", "-menu", window().genai_menu.path()});
   }
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { _clear_genai_menu(); });
   _genai_provider_models = provider_models;
   const bool any = genai::has_models(provider_models);
-  OperationPtr active = _active_operation;
+  OperationPtr active = window()._active_operation;
   auto interrupt_entry = [&] {
-    genai_menu.call({"add", "command", "-label", "Interrupt " + active->label, "-command",
-                     _genai_menu_command([this] { interrupt_active_operation(); })});
+    window().genai_menu.call(
+        {"add", "command", "-label", "Interrupt " + active->label, "-command",
+         _genai_menu_command([this] { window().interrupt_active_operation(); })});
   };
 
   if (!any) {
     if (active)
       interrupt_entry();
     else
-      genai_menu.call({"add", "command", "-label", "No models available", "-state", "disabled"});
+      window().genai_menu.call(
+          {"add", "command", "-label", "No models available", "-state", "disabled"});
     base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-      menubar.call({"entryconfigure", "GenAI", "-state", active ? "normal" : "disabled"});
+      window().menubar.call({"entryconfigure", "GenAI", "-state", active ? "normal" : "disabled"});
     });
     return;
   }
@@ -107,39 +111,41 @@ void VUZOVU::_populate_genai_model_menus(const Json& provider_models) {
   for (const genai::Provider& provider : genai::PROVIDERS) {
     std::vector<std::string> models = genai::models_of(provider_models, provider.key);
     if (models.empty()) continue;
-    tk::Widget sub =
-        tk::make(ip, "menu", ip.child_path(genai_menu.path(), provider.key), {"-tearoff", 0});
+    tk::Widget sub = tk::make(ip, "menu", ip.child_path(window().genai_menu.path(), provider.key),
+                              {"-tearoff", 0});
     for (const std::string& model : genai::menu_order(models))
       sub.call({"add", "radiobutton", "-label", model, "-variable", genai_selection_var.name(),
                 "-value", std::string(provider.key) + "|" + model, "-command",
                 _genai_menu_command(_make_select_model_cmd(provider.key, model))});
-    genai_menu.call({"add", "cascade", "-label", provider.label, "-menu", sub.path()});
+    window().genai_menu.call({"add", "cascade", "-label", provider.label, "-menu", sub.path()});
   }
-  genai_menu.call({"add", "separator"});
+  window().genai_menu.call({"add", "separator"});
   tk::Widget methods =
-      tk::make(ip, "menu", ip.child_path(genai_menu.path(), "method"), {"-tearoff", 0});
+      tk::make(ip, "menu", ip.child_path(window().genai_menu.path(), "method"), {"-tearoff", 0});
   for (const auto& [label, key] : _genai_methods)
     methods.call({"add", "radiobutton", "-label", label, "-variable", genai_method_var.name(),
                   "-value", key, "-command",
                   _genai_menu_command(_make_select_genai_method_cmd(key))});
-  genai_menu.call({"add", "cascade", "-label", "Method", "-menu", methods.path()});
-  genai_menu.call({"add", "checkbutton", "-label", "Show GenAI Panel", "-variable",
-                   show_genai_panel_var.name(), "-onvalue", 1, "-offvalue", 0, "-command",
-                   _genai_menu_command([this] { _toggle_genai_panel_visibility(); })});
-  genai_menu.call({"add", "separator"});
+  window().genai_menu.call({"add", "cascade", "-label", "Method", "-menu", methods.path()});
+  window().genai_menu.call({"add", "checkbutton", "-label", "Show GenAI Panel", "-variable",
+                            show_genai_panel_var.name(), "-onvalue", 1, "-offvalue", 0, "-command",
+                            _genai_menu_command([this] { _toggle_genai_panel_visibility(); })});
+  window().genai_menu.call({"add", "separator"});
   if (active)
     interrupt_entry();
   else
-    genai_menu.call({"add", "command", "-label", "Solve & Explain", "-accelerator", _accel("E"),
-                     "-command", _genai_menu_command([this] { _genai_solve_and_explain(); })});
-  if (debug) {
-    genai_menu.call({"add", "separator"});
-    genai_menu.call({"add", "checkbutton", "-label", "Verbose LLM progress logs", "-variable",
-                     verbose_llm_var.name(), "-onvalue", 1, "-offvalue", 0, "-command",
-                     _genai_menu_command([this] { _save_settings(); })});
+    window().genai_menu.call({"add", "command", "-label", "Solve & Explain", "-accelerator",
+                              window()._accel("E"), "-command",
+                              _genai_menu_command([this] { _genai_solve_and_explain(); })});
+  if (window().debug) {
+    window().genai_menu.call({"add", "separator"});
+    window().genai_menu.call({"add", "checkbutton", "-label", "Verbose LLM progress logs",
+                              "-variable", window().verbose_llm_var.name(), "-onvalue", 1,
+                              "-offvalue", 0, "-command",
+                              _genai_menu_command([this] { window()._save_settings(); })});
   }
   base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-    menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
+    window().menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
   });
 
   std::optional<genai::Selection> selection;

@@ -3,13 +3,13 @@
 #include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-std::function<void()> VUZOVU::_make_select_model_cmd(const std::string& provider_key,
-                                                     const std::string& model_name) {
+std::function<void()> GenaiPart::_make_select_model_cmd(const std::string& provider_key,
+                                                        const std::string& model_name) {
   return [this, provider_key, model_name] { _on_select_genai_model(provider_key, model_name); };
 }
 
-void VUZOVU::_on_select_genai_model(const std::string& provider_key,
-                                    const std::string& model_name) {
+void GenaiPart::_on_select_genai_model(const std::string& provider_key,
+                                       const std::string& model_name) {
   if (_shutting_down) return;
   genai_provider = provider_key;
   genai_model = model_name;
@@ -18,5 +18,5 @@ void VUZOVU::_on_select_genai_model(const std::string& provider_key,
   base::carry_on(base::log::WINDOW_CHANNEL,
                  [&] { genai_selection_var.set(provider_key + "|" + model_name); });
   _refresh_genai_panel_state();
-  _save_settings();
+  window()._save_settings();
 }

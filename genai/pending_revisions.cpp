@@ -7,43 +7,37 @@
 #include "base/time.hpp"
 #include "editors/editor_kinds.hpp"
 #include "editors/file_text.hpp"
+#include "genai/pending_revision.hpp"
 #include "genai/request_files.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-namespace {
-
-// A field of the record as text: missing, none or empty read as "".
-std::string text_field(const Json& record, const char* key) {
-  auto it = record.find(key);
-  if (it == record.end() || it->is_null()) return "";
-  return it->is_string() ? it->get<std::string>() : base::str(*it);
-}
-
-}  // namespace
-
-void VUZOVU::_set_pending_genai_revisions(const Json& pending) {
+void GenaiPart::_set_pending_genai_revisions(const genai::PendingRevision& pending) {
   _genai_pending_revisions = pending;
   std::vector<std::string> parts;
-  if (!text_field(pending, "revised_model").empty()) parts.push_back("model");
-  if (!text_field(pending, "revised_data").empty()) parts.push_back("data");
+  if (!pending.revised_model.empty()) parts.push_back("model");
+  if (!pending.revised_data.empty()) parts.push_back("data");
   std::string joined;
   for (const auto& part : parts) joined += (joined.empty() ? "" : " and ") + part;
   // A revision that does not compile is offered all the same, but never without saying so.
-  const bool compiles = text_field(pending, "revision_error").empty();
+  const bool compiles = pending.revision_error.empty();
   genai_pending_var.set("Pending revised " + joined + " from Ask" +
                         (compiles ? "" : " (does not compile)"));
   if (genai_pending_frame) tk_->call({"grid", genai_pending_frame.path()});
   _show_pending_genai_diff_preview();
 }
 
-void VUZOVU::_clear_pending_genai_revisions() {
+void GenaiPart::_set_pending_genai_revisions(const Json& pending) {
+  _set_pending_genai_revisions(genai::PendingRevision::from_json(pending));
+}
+
+void GenaiPart::_clear_pending_genai_revisions() {
   _genai_pending_revisions.reset();
   if (!genai_pending_var.empty()) genai_pending_var.set("");
   if (genai_pending_frame) tk_->call({"grid", "remove", genai_pending_frame.path()});
   _close_pending_genai_diff_preview();
 }
 
-void VUZOVU::_close_pending_genai_diff_preview() {
+void GenaiPart::_close_pending_genai_diff_preview() {
   const tk::Widget window = _genai_diff_preview_window;
   _genai_diff_preview_texts.clear();
   _genai_diff_preview_notebook = tk::Widget();
@@ -54,33 +48,30 @@ void VUZOVU::_close_pending_genai_diff_preview() {
   });
 }
 
-void VUZOVU::_apply_pending_genai_revisions() {
-  if (!_genai_pending_revisions || _genai_pending_revisions->empty()) return;
+void GenaiPart::_apply_pending_genai_revisions() {
+  if (!_genai_pending_revisions) return;
   // While an operation runs the editors are locked: replacing their text now would be lost.
-  if (!_ensure_no_active_operation("Apply Revisions")) return;
-  const Json record = *_genai_pending_revisions;
+  if (!window()._ensure_no_active_operation("Apply Revisions")) return;
+  const genai::PendingRevision record = *_genai_pending_revisions;
 
-  const std::string revised_model = text_field(record, "revised_model");
-  const std::string revised_data = text_field(record, "revised_data");
-  std::string model_path = text_field(record, "model_path");
-  if (model_path.empty()) model_path = model_file.value_or("");
-  std::string data_path = text_field(record, "data_path");
-  if (data_path.empty()) data_path = data_file.value_or("");
-  std::string ts = text_field(record, "safe_ts");
+  const std::string& revised_model = record.revised_model;
+  const std::string& revised_data = record.revised_data;
+  std::string model_path = record.model_path;
+  if (model_path.empty()) model_path = window().model_file.value_or("");
+  std::string data_path = record.data_path;
+  if (data_path.empty()) data_path = window().data_file.value_or("");
+  std::string ts = record.safe_ts;
   if (ts.empty()) ts = base::format_local(base::Clock::now(), "%Y-%m-%d_%H-%M-%S");
-  const bool had_data_file =
-      record.contains("had_data_file") && base::truthy(record["had_data_file"]);
-  std::optional<std::string> session_id;
-  if (record.contains("session_id") && record["session_id"].is_string())
-    session_id = record["session_id"].get<std::string>();
+  const bool had_data_file = record.had_data_file;
+  const std::optional<std::string> session_id = record.session_id;
 
   const std::string folder = editors::ensure_working_folder();
   auto [model_name, model_ext] = base::splitext(base::basename(model_path));
   if (model_ext.empty()) model_ext = ".mod";
   model_name = genai::strip_ts_suffix(model_name);
   const std::string model_target = genai::revision_target(folder, model_name, ts, model_ext);
-  base::write_file(model_target,
-                   revised_model.empty() ? editors::editor_text(model_text) : revised_model);
+  base::write_file(model_target, revised_model.empty() ? editors::editor_text(window().model_text)
+                                                       : revised_model);
 
   std::optional<std::string> data_target;
   if (!revised_data.empty()) {
@@ -94,18 +85,19 @@ void VUZOVU::_apply_pending_genai_revisions() {
     base::write_file(*data_target, revised_data);
   }
 
-  if (!revised_model.empty()) editors::replace_editor_text(model_text, revised_model);
-  if (!revised_data.empty()) editors::replace_editor_text(data_text, revised_data);
-  model_file = model_target;
-  if (data_target) data_file = *data_target;
-  _record_output_session_artifacts(session_id, editors::editor_text_stripped(model_text),
-                                   editors::editor_text_stripped(data_text));
-  editors::title_tab(*this, editors::MODEL_EDITOR);
-  if (data_target) editors::title_tab(*this, editors::DATA_EDITOR);
-  highlight(model_text, false);
-  highlight(data_text, true);
-  _append_output("\nRevisions applied to editors.\n", session_id);
-  status_var.set("GenAI: revisions applied");
+  if (!revised_model.empty()) editors::replace_editor_text(window().model_text, revised_model);
+  if (!revised_data.empty()) editors::replace_editor_text(window().data_text, revised_data);
+  window().model_file = model_target;
+  if (data_target) window().data_file = *data_target;
+  window()._record_output_session_artifacts(session_id,
+                                            editors::editor_text_stripped(window().model_text),
+                                            editors::editor_text_stripped(window().data_text));
+  editors::title_tab(window(), editors::MODEL_EDITOR);
+  if (data_target) editors::title_tab(window(), editors::DATA_EDITOR);
+  window().highlight(window().model_text, false);
+  window().highlight(window().data_text, true);
+  window()._append_output("\nRevisions applied to editors.\n", session_id);
+  window().status_var.set("GenAI: revisions applied");
   _clear_pending_genai_revisions();
-  base::carry_on(base::log::WINDOW_CHANNEL, [&] { _save_session(); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { window()._save_session(); });
 }

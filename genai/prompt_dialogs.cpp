@@ -120,11 +120,11 @@ void run_dialog(PromptDialog& d, int row, int gap, const tk::Callback& on_ok,
 
 }  // namespace
 
-std::optional<std::string> VUZOVU::_ask_multiline(const std::string& title,
-                                                  const std::string& prompt,
-                                                  const std::string& initial_text) {
+std::optional<std::string> GenaiPart::_ask_multiline(const std::string& title,
+                                                     const std::string& prompt,
+                                                     const std::string& initial_text) {
   PromptDialog d(*tk_);
-  build_top(*this, d, title, prompt, initial_text, 20);
+  build_top(window(), d, title, prompt, initial_text, 20);
 
   auto result = std::make_shared<std::optional<std::string>>();
   auto on_ok = [&d, result](const std::vector<std::string>&) {
@@ -141,12 +141,12 @@ std::optional<std::string> VUZOVU::_ask_multiline(const std::string& title,
   return *result;
 }
 
-std::optional<PromptInput> VUZOVU::_ask_prompt_with_images(const std::string& title,
-                                                           const std::string& prompt,
-                                                           const std::string& initial_text) {
+std::optional<PromptInput> GenaiPart::_ask_prompt_with_images(const std::string& title,
+                                                              const std::string& prompt,
+                                                              const std::string& initial_text) {
   tk::Interp& ip = *tk_;
   PromptDialog d(ip);
-  build_top(*this, d, title, prompt, initial_text, 16);
+  build_top(window(), d, title, prompt, initial_text, 16);
 
   tk::Widget heading = tk::make(ip, "ttk::label", d.frm.path() + ".attached",
                                 {"-text", "Attached images:", "-anchor", "w", "-style", "TLabel"});

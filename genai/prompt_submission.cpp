@@ -5,7 +5,7 @@
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-std::optional<PromptInput> VUZOVU::_collect_genai_prompt_input() {
+std::optional<PromptInput> GenaiPart::_collect_genai_prompt_input() {
   if (!genai_prompt_text) return std::nullopt;
   std::optional<PromptInput> payload =
       genai::prompt_payload(genai_prompt_text.call({"get", "1.0", "end"}), _genai_attachment_paths);
@@ -16,43 +16,45 @@ std::optional<PromptInput> VUZOVU::_collect_genai_prompt_input() {
   return payload;
 }
 
-std::string VUZOVU::_get_selected_output_session_text() {
+std::string GenaiPart::_get_selected_output_session_text() {
   std::optional<std::string> session_id;
-  if (request_listbox) {
+  if (window().request_listbox) {
     try {
-      std::vector<std::string> rows = tk::list_items(request_listbox.call_obj({"curselection"}));
+      std::vector<std::string> rows =
+          tk::list_items(window().request_listbox.call_obj({"curselection"}));
       if (!rows.empty()) {
         long index = std::stol(rows[0]);
-        if (index >= 0 && index < static_cast<long>(_output_session_ids.size()))
-          session_id = _output_session_ids[static_cast<size_t>(index)];
+        if (index >= 0 && index < static_cast<long>(window()._output_session_ids.size()))
+          session_id = window()._output_session_ids[static_cast<size_t>(index)];
       }
     } catch (const std::exception&) {
       session_id.reset();  // an unreadable selection counts as none
     }
   }
-  for (const auto* fallback : {&_viewing_output_session_id, &_current_output_session_id})
+  for (const auto* fallback :
+       {&window()._viewing_output_session_id, &window()._current_output_session_id})
     if (!session_id || session_id->empty()) session_id = *fallback;
   if (!session_id || session_id->empty()) return "";
-  auto found = _output_sessions.find(*session_id);
-  if (found == _output_sessions.end()) return "";
+  auto found = window()._output_sessions.find(*session_id);
+  if (found == window()._output_sessions.end()) return "";
   return base::rstrip(found->is_string() ? found->get<std::string>() : base::str(*found));
 }
 
-PromptInput VUZOVU::_append_output_to_prompt_input(const PromptInput& prompt_input,
-                                                   const std::string& session_output) {
+PromptInput GenaiPart::_append_output_to_prompt_input(const PromptInput& prompt_input,
+                                                      const std::string& session_output) {
   return genai::with_session_output(prompt_input, session_output);
 }
 
-std::string VUZOVU::_submit_genai_from_event() {
+std::string GenaiPart::_submit_genai_from_event() {
   _submit_genai_request();
   return "break";
 }
 
-void VUZOVU::_submit_genai_request() {
+void GenaiPart::_submit_genai_request() {
   if (!_genai_model_selected()) return;
   std::optional<PromptInput> payload = _collect_genai_prompt_input();
   if (!payload) {
-    status_var.set("GenAI: enter a prompt or attach an image");
+    window().status_var.set("GenAI: enter a prompt or attach an image");
     return;
   }
   if (!genai_panel_mode_var.empty() && genai_panel_mode_var.get() == "ask")

@@ -38,7 +38,7 @@ Failure failure_of(std::exception_ptr e) {
 
 }  // namespace genai
 
-bool VUZOVU::_genai_model_selected() {
+bool GenaiPart::_genai_model_selected() {
   if (genai_provider && !genai_provider->empty() && genai_model && !genai_model->empty())
     return true;
   shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI", "-message",
@@ -46,19 +46,20 @@ bool VUZOVU::_genai_model_selected() {
   return false;
 }
 
-OperationPtr VUZOVU::_begin_genai_request(const OperationStart& start,
-                                          const std::string& echo_title,
-                                          const PromptInput& prompt_input) {
-  OperationPtr op = _start_foreground_operation(start);
+OperationPtr GenaiPart::_begin_genai_request(const OperationStart& start,
+                                             const std::string& echo_title,
+                                             const PromptInput& prompt_input) {
+  OperationPtr op = window()._start_foreground_operation(start);
   if (!op) return nullptr;
-  _append_output(_format_prompt_for_output(echo_title, prompt_input), op->session_id);
+  window()._append_output(window()._format_prompt_for_output(echo_title, prompt_input),
+                          op->session_id);
   _clear_pending_genai_revisions();
   return op;
 }
 
-void VUZOVU::_run_genai_job(const OperationPtr& operation, genai::RequestCall call, GenaiBody body,
-                            std::function<void(const genai::Failure&)> failed) {
-  VUZOVU* w = this;
+void GenaiPart::_run_genai_job(const OperationPtr& operation, genai::RequestCall call,
+                               GenaiBody body, std::function<void(const genai::Failure&)> failed) {
+  VUZOVU* w = &window();
   operation->job = _jobs.start(
       operation->kind,
       [w, operation, call = std::move(call),

@@ -6,17 +6,7 @@
 #include "base/text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-namespace {
-
-std::string text_field(const Json& record, const char* key) {
-  auto it = record.find(key);
-  if (it == record.end() || it->is_null()) return "";
-  return it->is_string() ? it->get<std::string>() : base::str(*it);
-}
-
-}  // namespace
-
-void VUZOVU::_build_genai_review_window() {
+void GenaiPart::_build_genai_review_window() {
   tk::Interp& ip = *tk_;
   tk::Widget window = tk::make(ip, "toplevel", ip.child_path(".", "review"));
   // A window that fails while it is built is taken down again, so no half-built one stays
@@ -69,15 +59,15 @@ void VUZOVU::_build_genai_review_window() {
   }
 }
 
-void VUZOVU::_show_pending_genai_diff_preview() {
-  if (!_genai_pending_revisions || _genai_pending_revisions->empty()) return;
-  const Json record = *_genai_pending_revisions;
+void GenaiPart::_show_pending_genai_diff_preview() {
+  if (!_genai_pending_revisions) return;
+  const genai::PendingRevision record = *_genai_pending_revisions;
   try {
     if (!_genai_diff_preview_window || !_genai_diff_preview_window.exists())
       _build_genai_review_window();
-    const tk::Widget window = _genai_diff_preview_window;
+    const tk::Widget review = _genai_diff_preview_window;
     const tk::Widget notebook = _genai_diff_preview_notebook;
-    if (!window || !notebook) return;
+    if (!review || !notebook) return;
     // An earlier review's pages go whole (their diff views with them), not only their tabs.
     for (const auto& tab : tk::list_items(notebook.call_obj({"tabs"}))) tk_->call({"destroy", tab});
     _genai_diff_preview_texts.clear();
@@ -88,29 +78,27 @@ void VUZOVU::_show_pending_genai_diff_preview() {
       std::string before, after;
     };
     std::vector<Tab> tabs;
-    const std::string revised_model = text_field(record, "revised_model");
-    const std::string revised_data = text_field(record, "revised_data");
+    const std::string revised_model = record.revised_model;
+    const std::string revised_data = record.revised_data;
     if (!revised_model.empty())
-      tabs.push_back({"Model", "model", text_field(record, "current_model"), revised_model});
-    if (!revised_data.empty())
-      tabs.push_back({"Data", "data", text_field(record, "current_data"), revised_data});
-    std::string error = text_field(record, "revision_error");
-    error = base::cut_short(error, 400, "…");
-    tk_->call({window.path() + ".footer.check", "configure", "-text",
+      tabs.push_back({"Model", "model", record.current_model, revised_model});
+    if (!revised_data.empty()) tabs.push_back({"Data", "data", record.current_data, revised_data});
+    std::string error = base::cut_short(record.revision_error, 400, "…");
+    tk_->call({review.path() + ".footer.check", "configure", "-text",
                error.empty() ? std::string()
                              : "With this revision the model does not compile: " + error});
     for (const auto& tab : tabs) {
       tk::Widget page =
           tk::make(*tk_, "ttk::frame", tk_->child_path(notebook.path(), tab.key), {"-padding", 0});
-      tk::Widget view = _create_diff_preview_text(page);
-      _populate_diff_preview_text(view, tab.before, tab.after);
+      tk::Widget view = window()._create_diff_preview_text(page);
+      window()._populate_diff_preview_text(view, tab.before, tab.after);
       notebook.call({"add", page.path(), "-text", tab.label});
       _genai_diff_preview_texts[tab.key] = view;
     }
     base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-      tk_->call({"wm", "deiconify", window.path()});
-      tk_->call({"raise", window.path()});
-      tk_->call({"focus", "-force", window.path()});
+      tk_->call({"wm", "deiconify", review.path()});
+      tk_->call({"raise", review.path()});
+      tk_->call({"focus", "-force", review.path()});
     });
   } catch (const std::exception& e) {
     // The review stays as far as it was built; the pending revision is untouched.

@@ -43,31 +43,31 @@ std::string explanation_text(const Json& result) {
 
 }  // namespace genai
 
-void VUZOVU::_genai_solve_and_explain() {
-  const auto [model_path, data_path] = _ensure_model_data_saved();
+void GenaiPart::_genai_solve_and_explain() {
+  const auto [model_path, data_path] = window()._ensure_model_data_saved();
   if (!model_path || model_path->empty()) return;
   try {
-    model_file = model_path;
-    data_file = data_path;
+    window().model_file = model_path;
+    window().data_file = data_path;
     base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-      editors::title_tab(*this, editors::MODEL_EDITOR);
-      editors::title_tab(*this, editors::DATA_EDITOR);
+      editors::title_tab(window(), editors::MODEL_EDITOR);
+      editors::title_tab(window(), editors::DATA_EDITOR);
     });
-    highlight(model_text, false);
-    highlight(data_text, true);
+    window().highlight(window().model_text, false);
+    window().highlight(window().data_text, true);
   } catch (const std::exception&) {
     // Cosmetic: the solve runs all the same.
   }
-  run_model(true, model_path, data_path);
+  window().run_model(true, model_path, data_path);
 }
 
-void VUZOVU::_run_feedback(const OperationPtr& operation, const Json& result) {
+void GenaiPart::_run_feedback(const OperationPtr& operation, const Json& result) {
   genai::RequestCall call;
   // A missing provider or model is the package's to refuse ("No GenAI model selected.").
   call.provider = genai_provider && !genai_provider->empty() ? genai_provider : std::nullopt;
   call.model = genai_model && !genai_model->empty() ? genai_model : std::nullopt;
   call.logger_name = velda::genai::kDefaultModuleName;
-  VUZOVU* w = this;
+  VUZOVU* w = &window();
   auto append = [w, operation](const tk::JobContext& job, const std::string& text) {
     job.post([w, operation, text] { w->_append_output(text, operation->session_id); });
   };

@@ -48,9 +48,9 @@ void show_or_hide(tk::Interp& ip, const tk::Widget& scrollbar, const Placement& 
 
 }  // namespace
 
-void VUZOVU::_bind_autohide_vertical_scrollbar(const tk::Widget& widget,
-                                               const tk::Widget& scrollbar,
-                                               std::function<void()> on_toggle) {
+void LookPart::_bind_autohide_vertical_scrollbar(const tk::Widget& widget,
+                                                 const tk::Widget& scrollbar,
+                                                 std::function<void()> on_toggle) {
   if (widget.empty() || scrollbar.empty()) return;
   tk::Interp& ip = *tk_;
   try {

@@ -3,7 +3,7 @@
 #include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_configure_tk_scrollbar(const tk::Widget& scrollbar, const ScrollbarColors& colors) {
+void LookPart::_configure_tk_scrollbar(const tk::Widget& scrollbar, const ScrollbarColors& colors) {
   // A themed scrollbar rejects these options and keeps the look of its TScrollbar style.
   try {
     if (scrollbar.empty() || !scrollbar.exists()) return;

@@ -17,7 +17,7 @@ bool on_aqua(tk::Interp& ip) {
 
 }  // namespace
 
-void VUZOVU::_configure_macos_application_identity(const std::string& app_name) {
+void LookPart::_configure_macos_application_identity(const std::string& app_name) {
   if (!on_aqua(*tk_)) return;
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { tk_->call({"tk", "appname", app_name}); });
   base::carry_on(base::log::WINDOW_CHANNEL, [&] {
@@ -25,7 +25,7 @@ void VUZOVU::_configure_macos_application_identity(const std::string& app_name) 
   });
 }
 
-void VUZOVU::_apply_macos_theme_appearance(const std::string& theme_name) {
+void LookPart::_apply_macos_theme_appearance(const std::string& theme_name) {
   if (!on_aqua(*tk_)) return;
   base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     if (auto rt = look::open_objc_runtime())

@@ -5,7 +5,7 @@
 #include "editors/scrolled_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_replace_scrolled_text_vbar(const tk::Widget& text_widget) {
+void LookPart::_replace_scrolled_text_vbar(const tk::Widget& text_widget) {
   try {
     if (text_widget.empty() || !text_widget.exists()) return;
     tk::Widget current_vbar = editors::text_vbar(text_widget);

@@ -20,7 +20,7 @@ int width_of(const tk::Widget& w) {
 
 }  // namespace
 
-void VUZOVU::_place_side_panel_width(const tk::Widget& paned, int side_width) {
+void LookPart::_place_side_panel_width(const tk::Widget& paned, int side_width) {
   int row_width;
   try {
     row_width = width_of(paned);
@@ -38,41 +38,42 @@ void VUZOVU::_place_side_panel_width(const tk::Widget& paned, int side_width) {
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { paned.call({"sash", "place", 0, left, 0}); });
 }
 
-void VUZOVU::_sync_side_panel_width(int side_width) {
+void LookPart::_sync_side_panel_width(int side_width) {
   if (side_width <= 1) return;
   _side_panel_width = side_width;
-  if (_genai_panel_visible && alive(top_row_paned))
-    _place_side_panel_width(top_row_paned, _side_panel_width);
-  if (alive(bottom_row_paned)) _place_side_panel_width(bottom_row_paned, _side_panel_width);
+  if (window()._genai_panel_visible && alive(window().top_row_paned))
+    _place_side_panel_width(window().top_row_paned, _side_panel_width);
+  if (alive(window().bottom_row_paned))
+    _place_side_panel_width(window().bottom_row_paned, _side_panel_width);
 }
 
-void VUZOVU::_sync_side_panel_width_from_top() {
-  if (!_genai_panel_visible || !alive(genai_panel)) return;
+void LookPart::_sync_side_panel_width_from_top() {
+  if (!window()._genai_panel_visible || !alive(window().genai_panel)) return;
   base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     tk_->call({"update", "idletasks"});
-    _sync_side_panel_width(width_of(genai_panel));
+    _sync_side_panel_width(width_of(window().genai_panel));
   });
 }
 
-void VUZOVU::_sync_side_panel_width_from_bottom() {
-  if (!alive(genai_sessions_panel)) return;
+void LookPart::_sync_side_panel_width_from_bottom() {
+  if (!alive(window().genai_sessions_panel)) return;
   base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     tk_->call({"update", "idletasks"});
-    _sync_side_panel_width(width_of(genai_sessions_panel));
+    _sync_side_panel_width(width_of(window().genai_sessions_panel));
   });
 }
 
-void VUZOVU::_on_main_paned_configure() {
+void LookPart::_on_main_paned_configure() {
   if (!_initial_main_pane_ratio_applied) _apply_initial_main_pane_ratio();
 }
 
-void VUZOVU::_apply_initial_main_pane_ratio() {
-  if (!alive(top_row_paned)) return;
+void LookPart::_apply_initial_main_pane_ratio() {
+  if (!alive(window().top_row_paned)) return;
   int top, bottom;
   try {
     tk_->call({"update", "idletasks"});
-    top = width_of(top_row_paned);
-    bottom = alive(bottom_row_paned) ? width_of(bottom_row_paned) : top;
+    top = width_of(window().top_row_paned);
+    bottom = alive(window().bottom_row_paned) ? width_of(window().bottom_row_paned) : top;
   } catch (const std::exception&) {
     return;
   }
@@ -84,14 +85,15 @@ void VUZOVU::_apply_initial_main_pane_ratio() {
   });
 }
 
-void VUZOVU::_stabilize_initial_side_panel_width(int attempts) {
+void LookPart::_stabilize_initial_side_panel_width(int attempts) {
   int composer, history;
   try {
     tk_->call({"update", "idletasks"});
     _sync_side_panel_width(_initial_genai_panel_width);
-    composer = alive(genai_panel) ? width_of(genai_panel) : _initial_genai_panel_width;
-    history =
-        alive(genai_sessions_panel) ? width_of(genai_sessions_panel) : _initial_genai_panel_width;
+    composer =
+        alive(window().genai_panel) ? width_of(window().genai_panel) : _initial_genai_panel_width;
+    history = alive(window().genai_sessions_panel) ? width_of(window().genai_sessions_panel)
+                                                   : _initial_genai_panel_width;
   } catch (const std::exception&) {
     return;
   }
@@ -100,18 +102,18 @@ void VUZOVU::_stabilize_initial_side_panel_width(int attempts) {
     tk_->after(10, [this, attempts] { _stabilize_initial_side_panel_width(attempts - 1); });
 }
 
-void VUZOVU::_on_window_resize(const std::string& widget) {
+void LookPart::_on_window_resize(const std::string& widget) {
   if (widget != ".") return;
   if (_panel_resize_after_id)
     base::carry_on(base::log::WINDOW_CHANNEL, [&] { tk_->after_cancel(*_panel_resize_after_id); });
   _panel_resize_after_id = tk_->after(10, [this] { _apply_panel_resize_sync(); });
 }
 
-void VUZOVU::_apply_panel_resize_sync() {
+void LookPart::_apply_panel_resize_sync() {
   _panel_resize_after_id.reset();
   base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     tk_->call({"update", "idletasks"});
     _sync_side_panel_width(_side_panel_width);
-    _sync_genai_mode_width();
+    window()._sync_genai_mode_width();
   });
 }

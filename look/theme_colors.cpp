@@ -48,24 +48,25 @@ std::vector<tk::Obj> list_options(const look::ThemeColors& c) {
 
 }  // namespace
 
-void VUZOVU::_define_theme_styles(const look::ThemeColors& c) {
+void LookPart::_define_theme_styles(const look::ThemeColors& c) {
   tk::Obj mode_padding{10, 5};
   tk::Obj mode_map{"active", c.list_select_bg, "pressed", c.list_select_bg};
   style.configure("Editor.TFrame", {"-background", c.editor_bg});
   style.configure("Sidebar.TFrame", {"-background", c.sidebar_bg});
   style.configure("SidebarSection.TLabel",
                   {"-background", c.sidebar_bg, "-foreground", c.sidebar_fg, "-font",
-                   tk::Obj{interface_font_family, 10, "bold"}});
+                   tk::Obj{window().interface_font_family, 10, "bold"}});
   style.configure("SidebarSubtle.TLabel",
                   {"-background", c.sidebar_bg, "-foreground", c.sidebar_muted, "-font",
-                   tk::Obj{interface_font_family, 9}});
-  style.configure("GenaiMode.TButton",
-                  {"-background", c.root_bg, "-foreground", c.sidebar_muted, "-borderwidth", 0,
-                   "-focusthickness", 0, "-padding", mode_padding, "-font", interface_button_font});
+                   tk::Obj{window().interface_font_family, 9}});
+  style.configure("GenaiMode.TButton", {"-background", c.root_bg, "-foreground", c.sidebar_muted,
+                                        "-borderwidth", 0, "-focusthickness", 0, "-padding",
+                                        mode_padding, "-font", window().interface_button_font});
   style.map("GenaiMode.TButton", {"-background", mode_map});
-  style.configure("GenaiModeActive.TButton",
-                  {"-background", c.list_select_bg, "-foreground", c.sidebar_fg, "-borderwidth", 0,
-                   "-focusthickness", 0, "-padding", mode_padding, "-font", interface_button_font});
+  style.configure(
+      "GenaiModeActive.TButton",
+      {"-background", c.list_select_bg, "-foreground", c.sidebar_fg, "-borderwidth", 0,
+       "-focusthickness", 0, "-padding", mode_padding, "-font", window().interface_button_font});
   style.map("GenaiModeActive.TButton", {"-background", mode_map});
   // The three button styles draw no focus ring: all get TButton's layout without it.
   tk::Obj no_focus = look::ttk_layout_obj(
@@ -74,9 +75,10 @@ void VUZOVU::_define_theme_styles(const look::ThemeColors& c) {
     style.layout(name, no_focus);
   style.configure("StatusBar.TFrame", {"-background", c.status_bg});
   style.configure("StatusBar.TLabel", {"-background", c.status_bg, "-foreground", c.status_fg,
-                                       "-font", interface_button_font});
-  style.configure("StatusBarMeta.TLabel", {"-background", c.status_bg, "-foreground",
-                                           c.status_meta_fg, "-font", interface_button_font});
+                                       "-font", window().interface_button_font});
+  style.configure("StatusBarMeta.TLabel",
+                  {"-background", c.status_bg, "-foreground", c.status_meta_fg, "-font",
+                   window().interface_button_font});
   style.configure("TScrollbar",
                   {"-background", c.ttk_scrollbar_bg, "-troughcolor", c.ttk_scrollbar_trough_bg,
                    "-bordercolor", c.ttk_scrollbar_trough_bg, "-darkcolor", c.ttk_scrollbar_bg,
@@ -87,50 +89,52 @@ void VUZOVU::_define_theme_styles(const look::ThemeColors& c) {
              "-arrowcolor", tk::Obj{"disabled", c.sidebar_muted, "active", c.editor_fg}});
 }
 
-void VUZOVU::_apply_theme_colors() {
+void LookPart::_apply_theme_colors() {
   std::string theme_name = theme_var.get();
   _apply_macos_theme_appearance(theme_name);
   const look::ThemeColors& c = look::theme_colors(theme_name);
   tk::Interp& ip = *tk_;
 
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { ip.call({".", "configure", "-bg", c.root_bg}); });
-  for (const tk::Widget* paned : {&editor_output_paned, &top_row_paned, &bottom_row_paned})
+  for (const tk::Widget* paned :
+       {&window().editor_output_paned, &window().top_row_paned, &window().bottom_row_paned})
     base::carry_on(base::log::WINDOW_CHANNEL, [&] {
       if (!paned->empty() && paned->exists())
         paned->configure({"-bg", c.paned_bg, "-bd", 0, "-relief", "flat", "-sashrelief", "flat"});
     });
-  for (const tk::Widget* editor : {&model_text, &data_text})
+  for (const tk::Widget* editor : {&window().model_text, &window().data_text})
     if (!editor->empty()) editor->configure(text_area_options(c));
-  if (!output_text.empty())
-    output_text.configure({"-bg", c.output_bg, "-fg", c.output_fg, "-relief", "flat", "-bd", 0,
-                           "-highlightbackground", c.inset_border, "-highlightcolor",
-                           c.inset_border});
+  if (!window().output_text.empty())
+    window().output_text.configure({"-bg", c.output_bg, "-fg", c.output_fg, "-relief", "flat",
+                                    "-bd", 0, "-highlightbackground", c.inset_border,
+                                    "-highlightcolor", c.inset_border});
 
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { _define_theme_styles(c); });
-  if (!status_bar.empty())
+  if (!window().status_bar.empty())
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] { window().status_bar.configure({"-style", "StatusBar.TFrame"}); });
+  if (!window().editor_notebook.empty())
     base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-      status_bar.configure({"-style", "StatusBar.TFrame"});
+      window().editor_notebook.configure({"-style", "TNotebook", "-padding", 0});
     });
-  if (!editor_notebook.empty())
+  for (size_t i = 0; i < window().status_bar_labels.size(); ++i)
     base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-      editor_notebook.configure({"-style", "TNotebook", "-padding", 0});
-    });
-  for (size_t i = 0; i < status_bar_labels.size(); ++i)
-    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-      status_bar_labels[i].configure(
+      window().status_bar_labels[i].configure(
           {"-style", i == 0 ? "StatusBar.TLabel" : "StatusBarMeta.TLabel"});
     });
 
-  if (!genai_prompt_text.empty()) genai_prompt_text.configure(text_area_options(c));
-  if (!genai_attachment_listbox.empty()) genai_attachment_listbox.configure(list_options(c));
+  if (!window().genai_prompt_text.empty())
+    window().genai_prompt_text.configure(text_area_options(c));
+  if (!window().genai_attachment_listbox.empty())
+    window().genai_attachment_listbox.configure(list_options(c));
   ScrollbarColors classic{.thumb_bg = c.scrollbar_thumb_bg,
                           .active_bg = c.scrollbar_active_bg,
                           .trough_bg = c.scrollbar_trough_bg,
                           .border_color = c.inset_border};
-  if (!sessions_surface.empty()) {
-    sessions_surface.configure({"-bg", c.inset_border, "-highlightbackground", c.inset_border,
-                                "-highlightcolor", c.inset_border});
-    auto children = tk::list_elements(ip.call_obj({"winfo", "children", sessions_surface.path()}));
+  if (!window().sessions_surface.empty()) {
+    window().sessions_surface.configure({"-bg", c.inset_border, "-highlightbackground",
+                                         c.inset_border, "-highlightcolor", c.inset_border});
+    auto children =
+        tk::list_elements(ip.call_obj({"winfo", "children", window().sessions_surface.path()}));
     std::vector<tk::Obj> scrollbars = children ? *children : std::vector<tk::Obj>{};
     for (const tk::Obj& child : scrollbars) {
       std::string kind = ip.call({"winfo", "class", child});
@@ -138,11 +142,12 @@ void VUZOVU::_apply_theme_colors() {
         _configure_tk_scrollbar(tk::Widget(ip, child.str()), classic);
     }
   }
-  if (!request_listbox.empty()) request_listbox.configure(list_options(c));
-  for (const tk::Widget* text : {&model_text, &data_text, &output_text, &genai_prompt_text})
+  if (!window().request_listbox.empty()) window().request_listbox.configure(list_options(c));
+  for (const tk::Widget* text : {&window().model_text, &window().data_text, &window().output_text,
+                                 &window().genai_prompt_text})
     _configure_tk_scrollbar(editors::text_vbar(*text), classic);
 
-  for (const tk::Widget* editor : {&model_text, &data_text})
+  for (const tk::Widget* editor : {&window().model_text, &window().data_text})
     if (!editor->empty())
       editor->call({"tag", "configure", "ERROR", "-background", look::ERROR_TAG_BG, "-foreground",
                     c.error_fg});

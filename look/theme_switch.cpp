@@ -4,7 +4,7 @@
 #include "look/themes.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::set_theme(const std::string& theme_name) {
+void LookPart::set_theme(const std::string& theme_name) {
   if (theme_name != "flatly" && theme_name != "darkly") return;
   // First: the colour table reads the theme from the variable.
   theme_var.set(theme_name);
@@ -19,12 +19,12 @@ void VUZOVU::set_theme(const std::string& theme_name) {
   }
   _apply_theme_colors();
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { tk_->call({"update", "idletasks"}); });
-  highlight(model_text, false);
-  highlight(data_text, true);
-  _save_settings();
+  window().highlight(window().model_text, false);
+  window().highlight(window().data_text, true);
+  window()._save_settings();
 }
 
-std::function<void()> VUZOVU::_make_theme_cmd(const std::string& theme) {
+std::function<void()> LookPart::_make_theme_cmd(const std::string& theme) {
   // Deferred to idle time, so the switch never runs inside the menu's own invocation.
   return [this, theme] { tk_->after_idle([this, theme] { set_theme(theme); }); };
 }

@@ -62,7 +62,7 @@ tk::Obj ttk_layout_obj(const TtkLayout& layout) {
 
 // Buttons whose style gets the result draw no dotted focus ring. A removed element's children
 // take its place, in their order; every other element keeps its options, order and nesting.
-look::TtkLayout VUZOVU::_strip_focus_from_ttk_layout(const look::TtkLayout& layout) {
+look::TtkLayout LookPart::_strip_focus_from_ttk_layout(const look::TtkLayout& layout) {
   using look::TtkLayout, look::TtkLayoutElement;
   TtkLayout result;
   for (const TtkLayoutElement& element : layout) {

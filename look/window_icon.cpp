@@ -50,7 +50,7 @@ std::optional<std::string> set_main_window_icon(tk::Interp& ip, const std::strin
 
 }  // namespace look
 
-void VUZOVU::_set_icon() {
+void LookPart::_set_icon() {
   if (!PILImage.image || !PILImage.image_tk) {
     std::cout << "Pillow not installed. Cannot set application icon." << std::endl;
     return;

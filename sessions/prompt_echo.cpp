@@ -1,5 +1,6 @@
 // The prompt echo block a GenAI request writes into its session before any result.
 #include "sessions/session_rules.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
 
 namespace sessions {
 

@@ -9,6 +9,7 @@
 #include "base/paths.hpp"
 #include "sessions/session_rules.hpp"
 #include "sessions/session_writer.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "sessions/session_rules.hpp"
+#include "velda/velda_ide_bootstrap.hpp"
 
 namespace sessions {
 

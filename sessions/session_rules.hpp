@@ -9,7 +9,10 @@
 #include "base/text.hpp"
 #include "base/time.hpp"
 #include "sessions/stored_table.hpp"
-#include "velda/velda_ide_bootstrap.hpp"
+#include "velda/genai/prompt_input.hpp"
+
+using base::Json;
+using PromptInput = velda::genai::PromptInput;
 
 namespace sessions {
 

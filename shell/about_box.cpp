@@ -20,7 +20,7 @@ std::string about_text(const std::optional<std::string>& version,
 
 }  // namespace shell
 
-void VUZOVU::show_about() {
+void ShellPart::show_about() {
   std::optional<std::string> version, year;
 #if defined(CORVANE_VERSION) && defined(CORVANE_YEAR)
   version = CORVANE_VERSION;

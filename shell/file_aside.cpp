@@ -5,7 +5,7 @@
 #include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_report_file_moved_aside(const std::string& name, const std::string& aside) {
+void ShellPart::_report_file_moved_aside(const std::string& name, const std::string& aside) {
   const std::string message = "Could not read " + name + "; it was kept as " + aside;
   std::cerr << message << std::endl;
   if (status_var.empty()) return;

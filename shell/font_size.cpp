@@ -12,25 +12,26 @@ void set_font(const tk::Widget& widget, const char* role, const tk::Obj& font) {
 
 }  // namespace
 
-void VUZOVU::_change_font_size(int size) {
+void ShellPart::_change_font_size(int size) {
   current_font_size = size;
   base::carry_on(base::log::WINDOW_CHANNEL, [&] {
     if (!font_size_var.empty()) font_size_var.set(size);
   });
   tk::Obj editor_font{editor_font_family, size};
   tk::Obj output_font{editor_font_family, size > 10 ? size - 1 : size};
-  set_font(model_text, "model_text", editor_font);
-  set_font(data_text, "data_text", editor_font);
-  set_font(output_text, "output_text", output_font);
-  if (!genai_prompt_text.empty()) genai_prompt_text.configure({"-font", editor_font});
-  model_text.call(
+  set_font(window().model_text, "model_text", editor_font);
+  set_font(window().data_text, "data_text", editor_font);
+  set_font(window().output_text, "output_text", output_font);
+  if (!window().genai_prompt_text.empty())
+    window().genai_prompt_text.configure({"-font", editor_font});
+  window().model_text.call(
       {"tag", "configure", "COMMENT", "-font", tk::Obj{editor_font_family, size, "italic"}});
-  _update_caret_position(model_text);
-  _apply_theme_colors();
-  _sync_genai_mode_width();
+  window()._update_caret_position(window().model_text);
+  window()._apply_theme_colors();
+  window()._sync_genai_mode_width();
   _save_settings();
 }
 
-std::function<void()> VUZOVU::_make_change_font_cmd(int size) {
+std::function<void()> ShellPart::_make_change_font_cmd(int size) {
   return [this, size] { _change_font_size(size); };
 }

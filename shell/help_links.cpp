@@ -93,7 +93,7 @@ void reap_opener(pid_t pid, const tk::JobContext& job) {
 
 }  // namespace shell
 
-void VUZOVU::_open_url(const std::string& url) {
+void ShellPart::_open_url(const std::string& url) {
   std::string reason;
   try {
     const pid_t pid = shell::start_browser(url);

@@ -23,7 +23,7 @@ tk::Widget submenu(tk::Interp& ip, const std::string& path) {
 
 }  // namespace
 
-void VUZOVU::_setup_menu() {
+void ShellPart::_setup_menu() {
   tk::Interp& ip = *tk_;
   auto cmd = [&](std::function<void()> fn) { return command_of(ip, std::move(fn), "menu"); };
   auto add_command = [&](const tk::Widget& menu, const std::string& label, std::function<void()> fn,
@@ -40,34 +40,34 @@ void VUZOVU::_setup_menu() {
 
   tk::Widget file_menu = submenu(ip, ".menubar.file");
   add_command(
-      file_menu, "New Model", [this] { new_model(); }, _accel("N"));
-  add_command(file_menu, "New Session", [this] { new_session(); });
+      file_menu, "New Model", [this] { window().new_model(); }, _accel("N"));
+  add_command(file_menu, "New Session", [this] { window().new_session(); });
   file_menu.call({"add", "separator"});
-  add_command(file_menu, "Open Model...", [this] { open_model(); });
-  add_command(file_menu, "Open Data...", [this] { open_data(); });
+  add_command(file_menu, "Open Model...", [this] { window().open_model(); });
+  add_command(file_menu, "Open Data...", [this] { window().open_data(); });
   file_menu.call({"add", "separator"});
   add_command(
-      file_menu, "Save", [this] { save_current_buffer(); }, _accel("S"));
-  add_command(file_menu, "Save As...", [this] { save_current_buffer_as(); });
-  add_command(file_menu, "Export model...", [this] { export_model(); });
+      file_menu, "Save", [this] { window().save_current_buffer(); }, _accel("S"));
+  add_command(file_menu, "Save As...", [this] { window().save_current_buffer_as(); });
+  add_command(file_menu, "Export model...", [this] { window().export_model(); });
   file_menu.call({"add", "separator"});
-  add_command(file_menu, "Exit", [this] { shell::close_after_asking(*this); });
+  add_command(file_menu, "Exit", [this] { shell::close_after_asking(window()); });
   menubar.call({"add", "cascade", "-label", "File", "-menu", file_menu.path()});
 
   tk::Widget edit_menu = submenu(ip, ".menubar.edit");
   add_command(
-      edit_menu, "Undo", [this] { _undo(); }, _accel("Z"));
+      edit_menu, "Undo", [this] { window()._undo(); }, _accel("Z"));
   add_command(
-      edit_menu, "Redo", [this] { _redo(); }, "Shift+" + _accel("Z"));
+      edit_menu, "Redo", [this] { window()._redo(); }, "Shift+" + _accel("Z"));
   edit_menu.call({"add", "separator"});
   add_command(
-      edit_menu, "Find...", [this] { _open_find_replace_dialog(); }, _accel("F"));
-  add_command(edit_menu, "Replace...", [this] { _open_find_replace_dialog(true); });
+      edit_menu, "Find...", [this] { window()._open_find_replace_dialog(); }, _accel("F"));
+  add_command(edit_menu, "Replace...", [this] { window()._open_find_replace_dialog(true); });
   menubar.call({"add", "cascade", "-label", "Edit", "-menu", edit_menu.path()});
 
   run_menu = submenu(ip, ".menubar.run");
-  _run_model_command = cmd([this] { run_model(); });
-  _stop_model_command = cmd([this] { stop_model(); });
+  _run_model_command = cmd([this] { window().run_model(); });
+  _stop_model_command = cmd([this] { window().stop_model(); });
   run_menu.call({"add", "command", "-label", "Solve Model", "-command", _run_model_command,
                  "-accelerator", _accel("R")});
   tk::Widget solver_menu = submenu(ip, ".menubar.run.solver");
@@ -94,8 +94,8 @@ void VUZOVU::_setup_menu() {
   tk::Widget theme_menu = submenu(ip, ".menubar.settings.theme");
   for (const auto& [label, value] :
        {std::pair{"Light (Flatly)", "flatly"}, std::pair{"Dark (Darkly)", "darkly"}})
-    theme_menu.call({"add", "radiobutton", "-label", label, "-variable", theme_var.name(), "-value",
-                     value, "-command", cmd(_make_theme_cmd(value))});
+    theme_menu.call({"add", "radiobutton", "-label", label, "-variable", window().theme_var.name(),
+                     "-value", value, "-command", cmd(window()._make_theme_cmd(value))});
   settings_menu.call({"add", "cascade", "-label", "Theme", "-menu", theme_menu.path()});
   menubar.call({"add", "cascade", "-label", "Settings", "-menu", settings_menu.path()});
 
@@ -110,7 +110,7 @@ void VUZOVU::_setup_menu() {
   ip.call({".", "configure", "-menu", menubar.path()});
 }
 
-std::string VUZOVU::_accel(const std::string& key) const {
+std::string ShellPart::_accel(const std::string& key) const {
 #ifdef __APPLE__
   return "Cmd+" + key;
 #else
@@ -118,7 +118,7 @@ std::string VUZOVU::_accel(const std::string& key) const {
 #endif
 }
 
-std::optional<int> VUZOVU::_find_run_stop_menu_index() {
+std::optional<int> ShellPart::_find_run_stop_menu_index() {
   if (run_menu.empty()) return std::nullopt;
   try {
     std::string last = run_menu.call({"index", "end"});
@@ -139,7 +139,7 @@ std::optional<int> VUZOVU::_find_run_stop_menu_index() {
   return std::nullopt;
 }
 
-void VUZOVU::_set_run_menu_running(bool running) {
+void ShellPart::_set_run_menu_running(bool running) {
   std::optional<int> index = _find_run_stop_menu_index();
   if (!index) return;
   if (running)

@@ -10,7 +10,7 @@ std::vector<tk::Obj> paned_options(const char* orient) {
 
 }  // namespace
 
-void VUZOVU::_setup_panes() {
+void ShellPart::_setup_panes() {
   tk::Interp& ip = *tk_;
   tk::Widget outer = tk::make(ip, "panedwindow", ".editor_output_paned", paned_options("vertical"));
   ip.call({"pack", outer.path(), "-fill", "both", "-expand", 1, "-padx", 5, "-pady", 5});
@@ -22,10 +22,10 @@ void VUZOVU::_setup_panes() {
       tk::make(ip, "panedwindow", outer.path() + ".bottom", paned_options("horizontal"));
   outer.call({"add", bottom_row_paned.path(), "-minsize", 150});
 
-  _setup_editors(top_row_paned);
-  _setup_genai_panel(top_row_paned);
-  _setup_output(bottom_row_paned);
-  _setup_sessions_panel(bottom_row_paned);
+  window()._setup_editors(top_row_paned);
+  window()._setup_genai_panel(top_row_paned);
+  window()._setup_output(bottom_row_paned);
+  window()._setup_sessions_panel(bottom_row_paned);
 
   auto no_args = [](std::function<void()> fn) {
     return [fn](const std::vector<std::string>&) {
@@ -33,10 +33,10 @@ void VUZOVU::_setup_panes() {
       return std::string();
     };
   };
-  ip.bind(top_row_paned.path(), "<Configure>", no_args([this] { _on_main_paned_configure(); }), {},
-          true);
+  ip.bind(top_row_paned.path(), "<Configure>",
+          no_args([this] { window()._on_main_paned_configure(); }), {}, true);
   ip.bind(top_row_paned.path(), "<ButtonRelease-1>",
-          no_args([this] { _sync_side_panel_width_from_top(); }), {}, true);
+          no_args([this] { window()._sync_side_panel_width_from_top(); }), {}, true);
   ip.bind(bottom_row_paned.path(), "<ButtonRelease-1>",
-          no_args([this] { _sync_side_panel_width_from_bottom(); }), {}, true);
+          no_args([this] { window()._sync_side_panel_width_from_bottom(); }), {}, true);
 }

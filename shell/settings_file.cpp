@@ -9,7 +9,7 @@
 #include "base/text_file.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_init_settings_storage() {
+void ShellPart::_init_settings_storage() {
   try {
     std::string dir = base::user_config_dir(APP_NAME);
     if (dir.empty()) throw base::IOError("no configuration directory");
@@ -40,7 +40,7 @@ const char* json_kind_name(const Json& v) {
 
 }  // namespace
 
-Json VUZOVU::_load_settings() {
+Json ShellPart::_load_settings() {
   if (_config_path.empty()) return Json::object();
   base::remove_stale_temporaries(_config_path);  // left by a killed or failed write
   if (!base::exists(_config_path)) return Json::object();
@@ -59,18 +59,20 @@ Json VUZOVU::_load_settings() {
   }
 }
 
-void VUZOVU::_save_settings() {
+void ShellPart::_save_settings() {
   try {
-    std::string theme = theme_var.empty() ? "flatly" : theme_var.get();
+    std::string theme = window().theme_var.empty() ? "flatly" : window().theme_var.get();
     int size = current_font_size;
     bool verbose = verbose_llm_var.empty() ? false : verbose_llm_var.get();
     std::string selection;
-    if (genai_provider && genai_model && !genai_provider->empty() && !genai_model->empty())
-      selection = *genai_provider + "|" + *genai_model;
-    else if (_desired_genai_provider && _desired_genai_model)
+    if (window().genai_provider && window().genai_model && !window().genai_provider->empty() &&
+        !window().genai_model->empty())
+      selection = *window().genai_provider + "|" + *window().genai_model;
+    else if (window()._desired_genai_provider && window()._desired_genai_model)
       // No model chosen yet (discovery still running or offline): keep the remembered one.
-      selection = *_desired_genai_provider + "|" + *_desired_genai_model;
-    std::string method = genai_method_var.empty() ? "velda_generative" : genai_method_var.get();
+      selection = *window()._desired_genai_provider + "|" + *window()._desired_genai_model;
+    std::string method =
+        window().genai_method_var.empty() ? "velda_generative" : window().genai_method_var.get();
 
     Json data = Json::object();
     data["theme"] = theme;

@@ -3,7 +3,7 @@
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_bind_shortcuts() {
+void ShellPart::_bind_shortcuts() {
   tk::Interp& ip = *tk_;
   using Handler = std::string (VUZOVU::*)();
   const std::pair<const char*, std::pair<Handler, const char*>> table[] = {
@@ -26,7 +26,7 @@ void VUZOVU::_bind_shortcuts() {
     Handler method = handler.first;
     handlers.emplace_back(
         key,
-        ip.command([this, method](const std::vector<std::string>&) { return (this->*method)(); },
+        ip.command([this, method](const std::vector<std::string>&) { return (window().*method)(); },
                    handler.second));
   }
   for (const std::string& modifier : modifiers)
@@ -45,42 +45,42 @@ void VUZOVU::_bind_shortcuts() {
   shell::bind_select_all_keys(ip);
 }
 
-std::string VUZOVU::_new_model_shortcut() {
-  new_model();
+std::string ShellPart::_new_model_shortcut() {
+  window().new_model();
   return "break";
 }
 
-std::string VUZOVU::_run_model_shortcut() {
-  if (!_solver_alive()) run_model();
+std::string ShellPart::_run_model_shortcut() {
+  if (!window()._solver_alive()) window().run_model();
   return "break";
 }
 
-std::string VUZOVU::_genai_generate_shortcut() {
-  genai_generate();
+std::string ShellPart::_genai_generate_shortcut() {
+  window().genai_generate();
   return "break";
 }
 
-std::string VUZOVU::_genai_feedback_shortcut() {
-  genai_feedback();
+std::string ShellPart::_genai_feedback_shortcut() {
+  window().genai_feedback();
   return "break";
 }
 
-std::string VUZOVU::_genai_solve_and_explain_shortcut() {
-  _genai_solve_and_explain();
+std::string ShellPart::_genai_solve_and_explain_shortcut() {
+  window()._genai_solve_and_explain();
   return "break";
 }
 
-std::string VUZOVU::_find_shortcut() {
-  _open_find_replace_dialog(false);
+std::string ShellPart::_find_shortcut() {
+  window()._open_find_replace_dialog(false);
   return "break";
 }
 
-std::string VUZOVU::_undo_shortcut() {
-  _undo();
+std::string ShellPart::_undo_shortcut() {
+  window()._undo();
   return "break";
 }
 
-std::string VUZOVU::_redo_shortcut() {
-  _redo();
+std::string ShellPart::_redo_shortcut() {
+  window()._redo();
   return "break";
 }

@@ -5,7 +5,7 @@
 #include "base/long_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_setup_status_bar() {
+void ShellPart::_setup_status_bar() {
   tk::Interp& ip = *tk_;
   status_message_var = tk::StringVar(ip, "Ready");
   status_syntax_var = tk::StringVar(ip, "Syntax OK");
@@ -48,7 +48,7 @@ void VUZOVU::_setup_status_bar() {
   _refresh_status_context();
 }
 
-void VUZOVU::_set_status_message(const std::string& message) {
+void ShellPart::_set_status_message(const std::string& message) {
   // One line's worth at most: a huge message (an error echoing a 1 MB name) would stall the
   // label's layout.
   constexpr std::size_t kStatusTextLimit = 500;
@@ -56,14 +56,16 @@ void VUZOVU::_set_status_message(const std::string& message) {
                                          : base::shorten_middle(message, kStatusTextLimit));
 }
 
-void VUZOVU::_refresh_status_context() {
+void ShellPart::_refresh_status_context() {
   std::string solver_name = (!solver.empty() && solver.get() == "gurobi") ? "Gurobi" : "SciPy";
   status_solver_var.set("Solver: " + solver_name);
-  std::string method_label =
-      genai_method_var.empty() ? "Morvix" : _label_for_method(genai_method_var.get());
-  if (genai_provider && genai_model && !genai_provider->empty() && !genai_model->empty())
-    status_genai_var.set("GenAI: " + *genai_provider + " \u2022 " + *genai_model + " \u2022 " +
-                         method_label);
+  std::string method_label = window().genai_method_var.empty()
+                                 ? "Morvix"
+                                 : window()._label_for_method(window().genai_method_var.get());
+  if (window().genai_provider && window().genai_model && !window().genai_provider->empty() &&
+      !window().genai_model->empty())
+    status_genai_var.set("GenAI: " + *window().genai_provider + " \u2022 " + *window().genai_model +
+                         " \u2022 " + method_label);
   else
     status_genai_var.set("GenAI: none");
 }

@@ -7,16 +7,16 @@
 #include "velda/genai/transfers.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_on_close() {
+void ShellPart::_on_close() {
   _shutting_down = true;
   velda::genai::abort_all_transfers();  // no GenAI worker keeps waiting on a provider
   _jobs.cancel_all();  // their work stops meanwhile; nothing of theirs arrives any more
   // A pass must not run once the window is going.
-  _cancel_all_scheduled_highlights();
+  window()._cancel_all_scheduled_highlights();
   // Also a child that has ended with its message unread: the stop drains and records it.
-  base::carry_on(base::log::WINDOW_CHANNEL, [&] { stop_model(); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { window().stop_model(); });
   _save_settings();
-  base::carry_on(base::log::WINDOW_CHANNEL, [&] { _save_session(); });
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { window()._save_session(); });
   // Bounded: a job that cannot end in time is left to the process's end (tk/jobs.hpp).
   _jobs.close();
   std::optional<tk::TclError> destroy_error;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <random>
 
+#include "highlight/line_tags.hpp"
 #include "highlight/syntax_message.hpp"
 #include "tests/support/window_fixture.hpp"
 
