@@ -14,9 +14,9 @@
 
 #include "base/paths.hpp"
 #include "bench/figures.hpp"
-#include "highlight/line_tags.hpp"
 #include "bench/generated_model.hpp"
 #include "bench/stall_meter.hpp"
+#include "highlight/line_tags.hpp"
 #include "tests/support/window_fixture.hpp"
 
 namespace {
@@ -71,6 +71,28 @@ int main() {
   }
   bench::print_spread("theme switch, 100,000 lines: longest block", bench::spread(theme), "ms");
 
+  // A theme switch while the opened model is still being coloured in slices: the switch runs
+  // `update idletasks`, which must run one slice then, not every waiting line.
+  std::vector<double> while_colouring;
+  for (int r = 0; r < 3; ++r) {
+    window.new_model();
+    ip.pump_until([&] { return colouring_done(window, window.model_text); }, 60000);
+    window.open_model();
+    auto slicing = [&] {
+      auto it = window._highlight_colours.find(window.model_text.path());
+      return it != window._highlight_colours.end() && !it->second->lexing &&
+             it->second->slices_armed;
+    };
+    if (!ip.pump_until(slicing, 120000)) continue;
+    const std::string to = window.theme_var.get() == "darkly" ? "flatly" : "darkly";
+    while_colouring.push_back(
+        meter.measure([&] { window.set_theme(to); }, [&] { return window.theme_var.get() == to; }));
+    ip.pump_until([&] { return colouring_done(window, window.model_text); }, 120000);
+  }
+  if (!while_colouring.empty())
+    bench::print_spread("theme switch while a 100,000-line model is coloured: longest block",
+                        bench::spread(while_colouring), "ms");
+
   // One long line of tokens.
   struct LongCase {
     const char* name;
@@ -97,6 +119,8 @@ int main() {
     worst_long = std::max(worst_long, block);
   }
   bench::target("theme_switch_100000_lines_longest_block", bench::spread(theme).median, 200, "ms");
+  bench::target("theme_switch_while_colouring_longest_block",
+                while_colouring.empty() ? 1e9 : bench::spread(while_colouring).median, 200, "ms");
   bench::target("open_long_line_longest_block", worst_long, 300, "ms");
   return 0;
 }

@@ -137,8 +137,17 @@ void arm_colour_slices(tk::Interp& ip, const tk::Widget& editor,
     c->slices_armed = false;
     if (!editor.exists() || !c->origins.tracked()) return;
     try {
-      if (colour_waiting(editor, *c, lines_in_view(editor), SIZE_MAX, SLICE_MS))
-        arm_colour_slices(ip, editor, c);
+      if (colour_waiting(editor, *c, lines_in_view(editor), SIZE_MAX, SLICE_MS)) {
+        // The next slice waits for a timer first: an `update idletasks` elsewhere (a theme
+        // switch, the side panels' sizing) then runs one slice, not every waiting line.
+        c->slices_armed = true;
+        ip.after(0, [&ip, editor, weak] {
+          std::shared_ptr<EditorColours> next = weak.lock();
+          if (!next) return;
+          next->slices_armed = false;
+          arm_colour_slices(ip, editor, next);
+        });
+      }
     } catch (const std::exception& e) {
       // The editor went away or refused a tag: the next pass redoes every line.
       c->origins.lose_track();

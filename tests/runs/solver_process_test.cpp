@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,8 +115,14 @@ TEST_F(SolverProcessTest, WaitStatusIsKeptOnceCollected) {
 }
 
 TEST_F(SolverProcessTest, ChildGetsThisEnvironmentWithHugePagesForItsHeap) {
+  // A stand-in child that stays alive, so its environment can be read whatever the load.
+  const std::string sleeper = ws.path("sleeper.sh");
+  base::write_file(sleeper, "#!/bin/sh\nexec sleep 60\n");
+  ASSERT_EQ(::chmod(sleeper.c_str(), 0755), 0);
+  base::write_file(ws.path("m.mod"), runs_test::MARKET_SPLIT_MODEL);
+  base::write_file(ws.path("d.dat"), runs_test::market_split_data(5, 40, 3));
   ::setenv("CORVANE_SOLVER_ENV_MARK", "kept", 1);
-  auto p = start(runs_test::MARKET_SPLIT_MODEL, runs_test::market_split_data(5, 40, 3));
+  auto p = SolverProcess::start(sleeper, ws.path("m.mod"), ws.path("d.dat"), "scipy");
   std::ifstream file("/proc/" + std::to_string(p->pid()) + "/environ");
   std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ::unsetenv("CORVANE_SOLVER_ENV_MARK");
