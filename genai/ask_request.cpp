@@ -50,7 +50,7 @@ void GenaiPart::_run_genai_feedback(const PromptInput& prompt_input) {
   if (!model_path || model_path->empty()) return;
   req->model_path = *model_path;
   req->data_path = data_path.value_or("");
-  genai::RequestCall call;
+  genai_area::RequestCall call;
   call.module = _import_selected_genai_module();
   call.logger_name =
       call.module->name().empty() ? velda::genai::kDefaultModuleName : call.module->name();
@@ -63,7 +63,7 @@ void GenaiPart::_run_genai_feedback(const PromptInput& prompt_input) {
                                                "Question", prompt_input);
   if (!op) return;
   req->operation = op;
-  auto failed = [this, op](const genai::Failure& f) {
+  auto failed = [this, op](const genai_area::Failure& f) {
     shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI Error", "-message", f.message,
                             "-icon", "error", "-type", "ok"});
     window()._append_output("\nGenAI Error: " + f.message + "\n", op->session_id);
@@ -80,7 +80,7 @@ void GenaiPart::_run_genai_feedback(const PromptInput& prompt_input) {
       const OperationPtr& op = req->operation;
       window()._append_output("\nFeedback:\n" + req->feedback + "\n", op->session_id);
       if (!req->revised_model.empty() || !req->revised_data.empty()) {
-        genai::PendingRevision pending;
+        genai_area::PendingRevision pending;
         pending.revised_model = req->revised_model;
         pending.revised_data = req->revised_data;
         pending.current_model = editors::editor_text(window().model_text);
@@ -104,7 +104,7 @@ void GenaiPart::_run_genai_feedback(const PromptInput& prompt_input) {
 
     _run_genai_job(
         op, std::move(call),
-        [req, after_feedback](const genai::RequestCall& call,
+        [req, after_feedback](const genai_area::RequestCall& call,
                               const tk::JobContext&) -> std::function<void()> {
           Json result = call.module->generative_feedback(req->prompt_input, req->model_path,
                                                          req->data_path, call.options());
@@ -121,6 +121,6 @@ void GenaiPart::_run_genai_feedback(const PromptInput& prompt_input) {
         failed);
   } catch (const std::exception& e) {
     window()._finish_foreground_operation(op);
-    failed(genai::failure_of(e));
+    failed(genai_area::failure_of(e));
   }
 }

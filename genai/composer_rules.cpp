@@ -2,7 +2,7 @@
 
 #include "base/text.hpp"
 
-namespace genai {
+namespace genai_area {
 
 std::optional<PromptInput> prompt_payload(std::string_view prompt_text,
                                           const std::vector<std::string>& image_paths) {
@@ -32,4 +32,4 @@ int mode_gap_width(int prompt_width) {
   return 4 + (((prompt_width - 4) % 2) + 2) % 2;
 }
 
-}  // namespace genai
+}  // namespace genai_area

@@ -14,7 +14,7 @@ using base::Json;
 // A GenAI prompt payload: a text, or a mapping with "text" and "images" (each a "path").
 using PromptInput = velda::genai::PromptInput;
 
-namespace genai {
+namespace genai_area {
 
 // The payload of a prompt: the text with trailing white space removed when no image is
 // attached (none when that text is blank), else the mapping of that text (possibly empty)
@@ -34,4 +34,4 @@ std::string attachment_summary(size_t count);
 // width, 4 for an even one.
 int mode_gap_width(int prompt_width);
 
-}  // namespace genai
+}  // namespace genai_area

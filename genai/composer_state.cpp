@@ -65,7 +65,7 @@ void GenaiPart::_refresh_genai_panel_state() {
   if (genai_attach_output_check)
     tk_->call({"grid", ask ? "configure" : "remove", genai_attach_output_check.path()});
 
-  genai_attachment_summary_var.set(genai::attachment_summary(_genai_attachment_paths.size()));
+  genai_attachment_summary_var.set(genai_area::attachment_summary(_genai_attachment_paths.size()));
 
   OperationPtr running = window()._active_operation;
   if (genai_submit_button) {

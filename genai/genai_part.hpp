@@ -23,10 +23,10 @@ class VUZOVU;
 // A GenAI prompt payload: a text, or a mapping with "text" and "images" (each a "path").
 using PromptInput = velda::genai::PromptInput;
 
-namespace genai {
+namespace genai_area {
 struct RequestCall;  // what a GenAI request's worker is given (genai/request_plumbing.hpp)
 struct Failure;      // a request's failure as it is shown
-}  // namespace genai
+}  // namespace genai_area
 
 class GenaiPart : public virtual WindowCore {
  public:
@@ -55,7 +55,7 @@ class GenaiPart : public virtual WindowCore {
   tk::StringVar genai_attachment_summary_var;
   tk::StringVar genai_pending_var;
   std::vector<std::string> _genai_attachment_paths;
-  std::optional<genai::PendingRevision> _genai_pending_revisions;
+  std::optional<genai_area::PendingRevision> _genai_pending_revisions;
   std::vector<std::pair<std::string, std::string>> _genai_methods;
   tk::StringVar genai_method_var;
   std::optional<std::string> _desired_genai_provider;
@@ -138,18 +138,18 @@ class GenaiPart : public virtual WindowCore {
   // an interrupt or the close) and gives what to apply on the Tk thread; the operation is
   // finished, then that is applied or `failed` shows the failure. Nothing arrives once the
   // operation was interrupted.
-  using GenaiBody = std::function<std::function<void()>(const genai::RequestCall& call,
+  using GenaiBody = std::function<std::function<void()>(const genai_area::RequestCall& call,
                                                         const tk::JobContext& job)>;
-  void _run_genai_job(const OperationPtr& operation, genai::RequestCall call, GenaiBody body,
-                      std::function<void(const genai::Failure&)> failed);
+  void _run_genai_job(const OperationPtr& operation, genai_area::RequestCall call, GenaiBody body,
+                      std::function<void(const genai_area::Failure&)> failed);
   void _genai_solve_and_explain();
   // The explanation worker of Solve & Explain, handed a successful solve's result; it
   // finishes the operation when it is done.
   void _run_feedback(const OperationPtr& operation, const Json& result);
   // The file-safe display time of a session ("2024-05-01_13-45-07"), now without one.
   std::string _genai_safe_timestamp(const std::string& session_id) const;
-  void _set_pending_genai_revisions(const genai::PendingRevision& pending);
-  // The same from the record's JSON form (genai::PendingRevision::from_json).
+  void _set_pending_genai_revisions(const genai_area::PendingRevision& pending);
+  // The same from the record's JSON form (genai_area::PendingRevision::from_json).
   void _set_pending_genai_revisions(const Json& pending);
   void _clear_pending_genai_revisions();
   void _close_pending_genai_diff_preview();

@@ -22,17 +22,18 @@ using RequestPtr = std::shared_ptr<GenerateRequest>;
 
 // Reads a generated file back as UTF-8 text; a file the method never wrote is missing.
 std::string read_generated(const std::string& path, const struct stat& reserved) {
-  if (!genai::written_since(path, reserved))
+  if (!genai_area::written_since(path, reserved))
     throw base::Error("FileNotFoundError", "[Errno 2] No such file or directory: '" + path + "'");
   return editors::read_text_file(path);
 }
 
 // Removes the placeholders the method left unwritten (never a file it wrote).
-void drop_unwritten(const genai::GeneratedPair& pair) {
+void drop_unwritten(const genai_area::GeneratedPair& pair) {
   if (pair.model_path.empty()) return;
-  if (!genai::written_since(pair.model_path, pair.model_reserved))
+  if (!genai_area::written_since(pair.model_path, pair.model_reserved))
     ::unlink(pair.model_path.c_str());
-  if (!genai::written_since(pair.data_path, pair.data_reserved)) ::unlink(pair.data_path.c_str());
+  if (!genai_area::written_since(pair.data_path, pair.data_reserved))
+    ::unlink(pair.data_path.c_str());
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ std::string GenaiPart::_genai_safe_timestamp(const std::string& session_id) cons
   const std::string shown = it != window()._output_session_timestamp.end() && it->is_string()
                                 ? it->get<std::string>()
                                 : base::format_local(base::Clock::now(), "%Y-%m-%d %H:%M:%S");
-  return genai::file_safe_timestamp(shown);
+  return genai_area::file_safe_timestamp(shown);
 }
 
 void GenaiPart::genai_generate() {
@@ -52,7 +53,7 @@ void GenaiPart::genai_generate() {
 
 void GenaiPart::_run_genai_generate(const PromptInput& prompt_input) {
   if (!_genai_model_selected()) return;
-  genai::RequestCall call;
+  genai_area::RequestCall call;
   call.module = _import_selected_genai_module();
   call.logger_name =
       call.module->name().empty() ? velda::genai::kDefaultModuleName : call.module->name();
@@ -65,7 +66,7 @@ void GenaiPart::_run_genai_generate(const PromptInput& prompt_input) {
                                                 .status = status},
                                                "Prompt", prompt_input);
   if (!op) return;
-  auto failed = [this, op](const genai::Failure& f) {
+  auto failed = [this, op](const genai_area::Failure& f) {
     shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "GenAI Error", "-message", f.kind, "-icon",
                             "error", "-type", "ok"});
     window()._append_output("\nGenAI Error: " + f.message + "\n", op->session_id);
@@ -107,11 +108,11 @@ void GenaiPart::_run_genai_generate(const PromptInput& prompt_input) {
     const std::string folder = editors::ensure_working_folder();
     _run_genai_job(
         op, std::move(call),
-        [req, folder, apply_results](const genai::RequestCall& call,
+        [req, folder, apply_results](const genai_area::RequestCall& call,
                                      const tk::JobContext& job) -> std::function<void()> {
-          genai::GeneratedPair pair;
+          genai_area::GeneratedPair pair;
           try {
-            pair = genai::reserve_generated_pair(folder, req->safe_ts);
+            pair = genai_area::reserve_generated_pair(folder, req->safe_ts);
             req->model_path = pair.model_path;
             req->data_path = pair.data_path;
             req->assessment = call.module->generative_solve(req->prompt_input, pair.model_path,
@@ -131,6 +132,6 @@ void GenaiPart::_run_genai_generate(const PromptInput& prompt_input) {
         failed);
   } catch (const std::exception& e) {
     window()._finish_foreground_operation(op);
-    failed(genai::failure_of(e));
+    failed(genai_area::failure_of(e));
   }
 }

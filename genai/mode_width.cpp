@@ -15,7 +15,7 @@ void GenaiPart::_sync_genai_mode_width() {
       scrollbar_width = std::max(requested, current);
     }
     ip.call({"grid", "columnconfigure", genai_mode_frame.path(), 1, "-minsize",
-             genai::mode_gap_width(prompt_width)});
+             genai_area::mode_gap_width(prompt_width)});
     ip.call({"grid", "configure", genai_mode_frame.path(), "-padx", tk::Obj{0, scrollbar_width}});
   } catch (const std::exception&) {
     // A widget gone while the window closes: the control keeps what it had.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace genai {
+namespace genai_area {
 
 std::vector<std::string> models_of(const base::Json& provider_models,
                                    const std::string& provider_key) {
@@ -44,11 +44,11 @@ std::optional<Selection> restore_selection(const base::Json& provider_models,
   if (desired.set() && offers(provider_models, desired))
     return Selection{*desired.provider, *desired.model, true};
   if (chosen.set()) return std::nullopt;
-  for (const Provider& p : PROVIDERS) {
+  for (const MenuProvider& p : MENU_PROVIDERS) {
     std::vector<std::string> models = models_of(provider_models, p.key);
     if (!models.empty()) return Selection{p.key, models.front(), true};
   }
   return std::nullopt;
 }
 
-}  // namespace genai
+}  // namespace genai_area

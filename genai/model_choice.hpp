@@ -2,21 +2,29 @@
 // The rules of the GenAI menu that need no window: the providers in menu order, the models
 // a discovery found for each, the order of a provider's items and which model a rebuild
 // selects. A model list maps provider key -> model names in the order the listing gave them.
+// (The GenAI package's own provider, the client that calls an API, is velda::genai::Provider.)
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/text.hpp"
+#include "velda/genai/model_discovery.hpp"
 
-namespace genai {
+namespace genai_area {
 
-struct Provider {
+// A provider as the GenAI menu offers it: its key (in the settings and the model lists), its
+// cascade's label and the package's listing of its models (called off the window's thread).
+struct MenuProvider {
   const char* key;
-  const char* label;  // the provider's cascade in the GenAI menu
+  const char* label;
+  std::vector<std::string> (*list_models)();
 };
-inline constexpr std::array<Provider, 3> PROVIDERS{
-    {{"openai", "OpenAI"}, {"google", "Gemini"}, {"ollama", "Ollama"}}};
+// In menu order, which is also the order model discovery calls the listings in.
+inline constexpr std::array<MenuProvider, 3> MENU_PROVIDERS{
+    {{"openai", "OpenAI", velda::genai::list_openai_models},
+     {"google", "Gemini", velda::genai::list_gemini_models},
+     {"ollama", "Ollama", velda::genai::list_ollama_models}}};
 
 // The models listed for `provider_key`, empty when the key is missing or holds no list.
 std::vector<std::string> models_of(const base::Json& provider_models,
@@ -45,4 +53,4 @@ struct ModelPair {
 std::optional<Selection> restore_selection(const base::Json& provider_models,
                                            const ModelPair& chosen, const ModelPair& desired);
 
-}  // namespace genai
+}  // namespace genai_area

@@ -3,20 +3,8 @@
 #include "base/carry_on.hpp"
 #include "base/log.hpp"
 #include "genai/model_choice.hpp"
-#include "velda/genai/model_discovery.hpp"
 #include "velda/genai/transfers.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
-
-namespace {
-
-using Listing = std::vector<std::string> (*)();
-
-// The three listings, in the order they are called: one per provider of genai::PROVIDERS.
-const std::array<Listing, 3> kListings = {velda::genai::list_openai_models,
-                                          velda::genai::list_gemini_models,
-                                          velda::genai::list_ollama_models};
-
-}  // namespace
 
 void GenaiPart::_build_genai_model_menus_async() {
   if (_genai_loading) return;
@@ -37,14 +25,14 @@ void GenaiPart::_build_genai_model_menus_async() {
         [](const tk::JobContext& job) {
           velda::genai::CancelScope cancel(job.cancel_flag());
           Json found = Json::object();
-          for (size_t i = 0; i < genai::PROVIDERS.size(); ++i) {
+          for (const genai_area::MenuProvider& provider : genai_area::MENU_PROVIDERS) {
             std::vector<std::string> models;
             try {
-              if (!job.cancelled()) models = kListings[i]();
+              if (!job.cancelled()) models = provider.list_models();
             } catch (const std::exception&) {
               models.clear();  // a failed listing offers nothing
             }
-            found[genai::PROVIDERS[i].key] = models;
+            found[provider.key] = models;
           }
           return found;
         },
@@ -88,7 +76,7 @@ void GenaiPart::_populate_genai_model_menus(const Json& provider_models) {
   }
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { _clear_genai_menu(); });
   _genai_provider_models = provider_models;
-  const bool any = genai::has_models(provider_models);
+  const bool any = genai_area::has_models(provider_models);
   OperationPtr active = window()._active_operation;
   auto interrupt_entry = [&] {
     window().genai_menu.call(
@@ -108,12 +96,12 @@ void GenaiPart::_populate_genai_model_menus(const Json& provider_models) {
     return;
   }
 
-  for (const genai::Provider& provider : genai::PROVIDERS) {
-    std::vector<std::string> models = genai::models_of(provider_models, provider.key);
+  for (const genai_area::MenuProvider& provider : genai_area::MENU_PROVIDERS) {
+    std::vector<std::string> models = genai_area::models_of(provider_models, provider.key);
     if (models.empty()) continue;
     tk::Widget sub = tk::make(ip, "menu", ip.child_path(window().genai_menu.path(), provider.key),
                               {"-tearoff", 0});
-    for (const std::string& model : genai::menu_order(models))
+    for (const std::string& model : genai_area::menu_order(models))
       sub.call({"add", "radiobutton", "-label", model, "-variable", genai_selection_var.name(),
                 "-value", std::string(provider.key) + "|" + model, "-command",
                 _genai_menu_command(_make_select_model_cmd(provider.key, model))});
@@ -148,10 +136,10 @@ void GenaiPart::_populate_genai_model_menus(const Json& provider_models) {
     window().menubar.call({"entryconfigure", "GenAI", "-state", "normal"});
   });
 
-  std::optional<genai::Selection> selection;
+  std::optional<genai_area::Selection> selection;
   try {
-    selection = genai::restore_selection(provider_models, {genai_provider, genai_model},
-                                         {_desired_genai_provider, _desired_genai_model});
+    selection = genai_area::restore_selection(provider_models, {genai_provider, genai_model},
+                                              {_desired_genai_provider, _desired_genai_model});
   } catch (const std::exception&) {
     selection.reset();
   }

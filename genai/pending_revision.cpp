@@ -1,7 +1,7 @@
 // The pending Ask revision's record as JSON.
 #include "genai/pending_revision.hpp"
 
-namespace genai {
+namespace genai_area {
 
 namespace {
 
@@ -46,4 +46,4 @@ PendingRevision PendingRevision::from_json(const base::Json& record) {
   return pending;
 }
 
-}  // namespace genai
+}  // namespace genai_area

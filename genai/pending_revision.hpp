@@ -5,7 +5,7 @@
 
 #include "base/text.hpp"
 
-namespace genai {
+namespace genai_area {
 
 struct PendingRevision {
   std::string revised_model;  // empty when the answer revised only the data
@@ -27,4 +27,4 @@ struct PendingRevision {
   static PendingRevision from_json(const base::Json& record);
 };
 
-}  // namespace genai
+}  // namespace genai_area

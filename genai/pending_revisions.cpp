@@ -11,7 +11,7 @@
 #include "genai/request_files.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void GenaiPart::_set_pending_genai_revisions(const genai::PendingRevision& pending) {
+void GenaiPart::_set_pending_genai_revisions(const genai_area::PendingRevision& pending) {
   _genai_pending_revisions = pending;
   std::vector<std::string> parts;
   if (!pending.revised_model.empty()) parts.push_back("model");
@@ -27,7 +27,7 @@ void GenaiPart::_set_pending_genai_revisions(const genai::PendingRevision& pendi
 }
 
 void GenaiPart::_set_pending_genai_revisions(const Json& pending) {
-  _set_pending_genai_revisions(genai::PendingRevision::from_json(pending));
+  _set_pending_genai_revisions(genai_area::PendingRevision::from_json(pending));
 }
 
 void GenaiPart::_clear_pending_genai_revisions() {
@@ -52,7 +52,7 @@ void GenaiPart::_apply_pending_genai_revisions() {
   if (!_genai_pending_revisions) return;
   // While an operation runs the editors are locked: replacing their text now would be lost.
   if (!window()._ensure_no_active_operation("Apply Revisions")) return;
-  const genai::PendingRevision record = *_genai_pending_revisions;
+  const genai_area::PendingRevision record = *_genai_pending_revisions;
 
   const std::string& revised_model = record.revised_model;
   const std::string& revised_data = record.revised_data;
@@ -68,8 +68,8 @@ void GenaiPart::_apply_pending_genai_revisions() {
   const std::string folder = editors::ensure_working_folder();
   auto [model_name, model_ext] = base::splitext(base::basename(model_path));
   if (model_ext.empty()) model_ext = ".mod";
-  model_name = genai::strip_ts_suffix(model_name);
-  const std::string model_target = genai::revision_target(folder, model_name, ts, model_ext);
+  model_name = genai_area::strip_ts_suffix(model_name);
+  const std::string model_target = genai_area::revision_target(folder, model_name, ts, model_ext);
   base::write_file(model_target, revised_model.empty() ? editors::editor_text(window().model_text)
                                                        : revised_model);
 
@@ -80,8 +80,8 @@ void GenaiPart::_apply_pending_genai_revisions() {
       std::tie(data_name, data_ext) = base::splitext(base::basename(data_path));
       if (data_ext.empty()) data_ext = ".dat";
     }
-    data_name = genai::strip_ts_suffix(data_name);
-    data_target = genai::revision_target(folder, data_name, ts, data_ext);
+    data_name = genai_area::strip_ts_suffix(data_name);
+    data_target = genai_area::revision_target(folder, data_name, ts, data_ext);
     base::write_file(*data_target, revised_data);
   }
 

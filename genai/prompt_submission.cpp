@@ -7,8 +7,8 @@
 
 std::optional<PromptInput> GenaiPart::_collect_genai_prompt_input() {
   if (!genai_prompt_text) return std::nullopt;
-  std::optional<PromptInput> payload =
-      genai::prompt_payload(genai_prompt_text.call({"get", "1.0", "end"}), _genai_attachment_paths);
+  std::optional<PromptInput> payload = genai_area::prompt_payload(
+      genai_prompt_text.call({"get", "1.0", "end"}), _genai_attachment_paths);
   if (!payload) return std::nullopt;
   const bool ask = !genai_panel_mode_var.empty() && genai_panel_mode_var.get() == "ask";
   if (ask && !genai_attach_output_var.empty() && genai_attach_output_var.get())
@@ -42,7 +42,7 @@ std::string GenaiPart::_get_selected_output_session_text() {
 
 PromptInput GenaiPart::_append_output_to_prompt_input(const PromptInput& prompt_input,
                                                       const std::string& session_output) {
-  return genai::with_session_output(prompt_input, session_output);
+  return genai_area::with_session_output(prompt_input, session_output);
 }
 
 std::string GenaiPart::_submit_genai_from_event() {

@@ -10,7 +10,7 @@
 #include "base/error.hpp"
 #include "base/paths.hpp"
 
-namespace genai {
+namespace genai_area {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string revision_target(const std::string& folder, const std::string& name,
   return target;
 }
 
-}  // namespace genai
+}  // namespace genai_area

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace genai {
+namespace genai_area {
 
 // "2024-05-01 13:45:07" -> "2024-05-01_13-45-07": every ":" made "-", every blank "_".
 std::string file_safe_timestamp(const std::string& display_timestamp);
@@ -34,4 +34,4 @@ std::string strip_ts_suffix(const std::string& name);
 std::string revision_target(const std::string& folder, const std::string& name,
                             const std::string& ts, const std::string& ext);
 
-}  // namespace genai
+}  // namespace genai_area

@@ -7,7 +7,7 @@
 #include "tk/interp.hpp"
 #include "velda/genai/transfers.hpp"
 
-namespace genai {
+namespace genai_area {
 
 velda::genai::Progress make_progress(VUZOVU& w, const tk::JobContext& job,
                                      const OperationPtr& operation) {
@@ -36,7 +36,7 @@ Failure failure_of(std::exception_ptr e) {
   }
 }
 
-}  // namespace genai
+}  // namespace genai_area
 
 bool GenaiPart::_genai_model_selected() {
   if (genai_provider && !genai_provider->empty() && genai_model && !genai_model->empty())
@@ -57,8 +57,9 @@ OperationPtr GenaiPart::_begin_genai_request(const OperationStart& start,
   return op;
 }
 
-void GenaiPart::_run_genai_job(const OperationPtr& operation, genai::RequestCall call,
-                               GenaiBody body, std::function<void(const genai::Failure&)> failed) {
+void GenaiPart::_run_genai_job(const OperationPtr& operation, genai_area::RequestCall call,
+                               GenaiBody body,
+                               std::function<void(const genai_area::Failure&)> failed) {
   VUZOVU* w = &window();
   operation->job = _jobs.start(
       operation->kind,
@@ -66,7 +67,7 @@ void GenaiPart::_run_genai_job(const OperationPtr& operation, genai::RequestCall
        body = std::move(body)](const tk::JobContext& job) mutable -> std::function<void()> {
         // An interrupt or the close stops the transfers and any solve the method runs.
         velda::genai::CancelScope cancel(job.cancel_flag());
-        call.progress = genai::make_progress(*w, job, operation);
+        call.progress = genai_area::make_progress(*w, job, operation);
         std::function<void()> apply;
         {
           ProgressLogAttachment forwarding(call.logger_name, call.verbose, call.progress);
@@ -82,6 +83,6 @@ void GenaiPart::_run_genai_job(const OperationPtr& operation, genai::RequestCall
       [w, operation, failed = std::move(failed)](std::exception_ptr e) {
         if (operation->cancel_requested) return;
         w->_finish_foreground_operation(operation);
-        failed(genai::failure_of(e));
+        failed(genai_area::failure_of(e));
       });
 }

@@ -10,7 +10,7 @@
 #include "tk/jobs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-namespace genai {
+namespace genai_area {
 
 // What a request's worker is given: values only, never the window.
 struct RequestCall {
@@ -38,4 +38,4 @@ struct Failure {
 Failure failure_of(const std::exception& e);
 Failure failure_of(std::exception_ptr e);
 
-}  // namespace genai
+}  // namespace genai_area

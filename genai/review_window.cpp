@@ -61,7 +61,7 @@ void GenaiPart::_build_genai_review_window() {
 
 void GenaiPart::_show_pending_genai_diff_preview() {
   if (!_genai_pending_revisions) return;
-  const genai::PendingRevision record = *_genai_pending_revisions;
+  const genai_area::PendingRevision record = *_genai_pending_revisions;
   try {
     if (!_genai_diff_preview_window || !_genai_diff_preview_window.exists())
       _build_genai_review_window();

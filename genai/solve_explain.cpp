@@ -17,7 +17,7 @@ constexpr const char* kExplainPreamble =
 
 }  // namespace
 
-namespace genai {
+namespace genai_area {
 
 // A value as indented (2), key-sorted, ASCII-only JSON; NaN and infinities become null.
 std::string sorted_ascii_json(const Json& value) {
@@ -41,7 +41,7 @@ std::string explanation_text(const Json& result) {
   return "No explanation returned.";
 }
 
-}  // namespace genai
+}  // namespace genai_area
 
 void GenaiPart::_genai_solve_and_explain() {
   const auto [model_path, data_path] = window()._ensure_model_data_saved();
@@ -62,7 +62,7 @@ void GenaiPart::_genai_solve_and_explain() {
 }
 
 void GenaiPart::_run_feedback(const OperationPtr& operation, const Json& result) {
-  genai::RequestCall call;
+  genai_area::RequestCall call;
   // A missing provider or model is the package's to refuse ("No GenAI model selected.").
   call.provider = genai_provider && !genai_provider->empty() ? genai_provider : std::nullopt;
   call.model = genai_model && !genai_model->empty() ? genai_model : std::nullopt;
@@ -73,11 +73,11 @@ void GenaiPart::_run_feedback(const OperationPtr& operation, const Json& result)
   };
   _run_genai_job(
       operation, std::move(call),
-      [w, operation, result, append](const genai::RequestCall& call,
+      [w, operation, result, append](const genai_area::RequestCall& call,
                                      const tk::JobContext& job) -> std::function<void()> {
         std::string solution;
         try {
-          solution = genai::sorted_ascii_json(result);
+          solution = genai_area::sorted_ascii_json(result);
         } catch (const std::exception&) {
           solution = base::str(result);
         }
@@ -97,13 +97,13 @@ void GenaiPart::_run_feedback(const OperationPtr& operation, const Json& result)
             w->_append_output("\n[GenAI] Error requesting explanation:\n", operation->session_id);
           };
         }
-        const std::string text = genai::explanation_text(feedback);
+        const std::string text = genai_area::explanation_text(feedback);
         return [w, operation, text] {
           w->_append_output("\n[GenAI] Explanation:\n" + text + "\n", operation->session_id);
           w->status_var.set("GenAI: explanation complete");
         };
       },
-      [w, operation](const genai::Failure&) {
+      [w, operation](const genai_area::Failure&) {
         w->_append_output("\n[GenAI] Explanation failed.\n", operation->session_id);
       });
 }

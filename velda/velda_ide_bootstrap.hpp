@@ -89,10 +89,10 @@ class SolverProcess;  // the running solve's child process and its pipe (runs/)
 namespace runs {
 struct SolverOutcome;  // what the child's message and wait status came to (runs/)
 }
-namespace genai {
+namespace genai_area {
 struct RequestCall;  // what a GenAI request's worker is given (genai/request_plumbing.hpp)
 struct Failure;      // a request's failure as it is shown
-}  // namespace genai
+}  // namespace genai_area
 namespace highlight {
 struct EditorColours;  // an editor's colours and where its lines came from (highlight/)
 }

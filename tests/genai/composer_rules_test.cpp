@@ -29,7 +29,7 @@ TEST(PromptPayload, TextOrMappingByAttachmentsWithTrailingWhiteSpaceRemoved) {
       {"two images in order", "q\n", {"/z/b.png", "/a/a.png"}, "mapping:q|/z/b.png|/a/a.png"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(shape(genai::prompt_payload(c.text, c.images)), c.expected) << c.name;
+    EXPECT_EQ(shape(genai_area::prompt_payload(c.text, c.images)), c.expected) << c.name;
 }
 
 TEST(PromptPayload, SessionOutputBlockFollowsTheTextOrStandsAlone) {
@@ -51,30 +51,30 @@ TEST(PromptPayload, SessionOutputBlockFollowsTheTextOrStandsAlone) {
   };
   for (const Case& c : cases) {
     const PromptInput before = c.input;
-    EXPECT_EQ(shape(genai::with_session_output(c.input, c.output)), c.expected) << c.name;
+    EXPECT_EQ(shape(genai_area::with_session_output(c.input, c.output)), c.expected) << c.name;
     EXPECT_EQ(shape(c.input), shape(before)) << c.name << ": the input is left as it was";
   }
 }
 
 TEST(ComposerRules, AttachmentSummaryAndModeGap) {
-  EXPECT_EQ(genai::attachment_summary(0), "No images attached");
-  EXPECT_EQ(genai::attachment_summary(1), "1 image attached");
-  EXPECT_EQ(genai::attachment_summary(3), "3 images attached");
-  EXPECT_EQ(genai::attachment_summary(12), "12 images attached");
+  EXPECT_EQ(genai_area::attachment_summary(0), "No images attached");
+  EXPECT_EQ(genai_area::attachment_summary(1), "1 image attached");
+  EXPECT_EQ(genai_area::attachment_summary(3), "3 images attached");
+  EXPECT_EQ(genai_area::attachment_summary(12), "12 images attached");
   const std::pair<int, int> gaps[] = {{300, 4}, {301, 5}, {1, 5}, {0, 4}, {-3, 5}};
-  for (const auto& [width, gap] : gaps) EXPECT_EQ(genai::mode_gap_width(width), gap) << width;
+  for (const auto& [width, gap] : gaps) EXPECT_EQ(genai_area::mode_gap_width(width), gap) << width;
 }
 
 TEST(ModelChoice, ItemsAreSortedByCodePointAndRepeatsKept) {
-  EXPECT_EQ(genai::menu_order({"b", "A", "a"}), (std::vector<std::string>{"A", "a", "b"}));
-  EXPECT_EQ(genai::menu_order({"\u00e9", "z", "Z", "\u4e2d", "z"}),
+  EXPECT_EQ(genai_area::menu_order({"b", "A", "a"}), (std::vector<std::string>{"A", "a", "b"}));
+  EXPECT_EQ(genai_area::menu_order({"\u00e9", "z", "Z", "\u4e2d", "z"}),
             (std::vector<std::string>{"Z", "z", "z", "\u00e9", "\u4e2d"}));
 }
 
 TEST(ModelChoice, RestoreRulesInOrder) {
   const Json models = Json::parse(R"({"openai": [], "google": ["b", "A", "a"], "ollama": ["m1"]})");
-  using P = genai::ModelPair;
-  using S = genai::Selection;
+  using P = genai_area::ModelPair;
+  using S = genai_area::Selection;
   struct Case {
     const char* name;
     P chosen, desired;
@@ -96,11 +96,12 @@ TEST(ModelChoice, RestoreRulesInOrder) {
       {"an empty name counts as unset", {"ollama", ""}, {"", "m1"}, S{"google", "b", true}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(genai::restore_selection(models, c.chosen, c.desired), c.expected) << c.name;
-  EXPECT_EQ(genai::restore_selection(Json::parse(R"({"ollama": ["q", "p"]})"), {}, {}),
+    EXPECT_EQ(genai_area::restore_selection(models, c.chosen, c.desired), c.expected) << c.name;
+  EXPECT_EQ(genai_area::restore_selection(Json::parse(R"({"ollama": ["q", "p"]})"), {}, {}),
             (S{"ollama", "q", true}));
-  EXPECT_FALSE(genai::has_models(Json::parse(R"({"openai": [], "google": [], "ollama": []})")));
-  EXPECT_TRUE(genai::has_models(Json::parse(R"({"ollama": ["m"]})")));
+  EXPECT_FALSE(
+      genai_area::has_models(Json::parse(R"({"openai": [], "google": [], "ollama": []})")));
+  EXPECT_TRUE(genai_area::has_models(Json::parse(R"({"ollama": ["m"]})")));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(Composer, ModeControlGapFollowsThePromptWidthAndReservesTheScrollbarBand)
     relayout();
     const int prompt_width = width_of(win().genai_prompt_text);
     const std::string gap = ip().call({"grid", "columnconfigure", frame.path(), 1, "-minsize"});
-    EXPECT_EQ(gap, std::to_string(genai::mode_gap_width(prompt_width))) << side;
+    EXPECT_EQ(gap, std::to_string(genai_area::mode_gap_width(prompt_width))) << side;
     gaps_seen.insert(gap);
     const int bar =
         std::max(std::stoi(ip().call({"winfo", "reqwidth", vbar.path()})), width_of(vbar));

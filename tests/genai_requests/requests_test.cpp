@@ -130,15 +130,15 @@ TEST(GeneratedNames, CountersAreSharedAndTakenPairsAreSkipped) {
   corvane_test::TempWorkspace ws;
   const std::string dir = ws.dir();
   corvane_test::write_file(dir + "/gen_velda_T.dat", "x");
-  auto first = genai::reserve_generated_pair(dir, "T");
+  auto first = genai_area::reserve_generated_pair(dir, "T");
   EXPECT_EQ(first.model_path, dir + "/gen_velda_T_1.mod");
   EXPECT_EQ(first.data_path, dir + "/gen_velda_T_1.dat");
   // A second request in the same second, before the first wrote anything.
-  auto second = genai::reserve_generated_pair(dir, "T");
+  auto second = genai_area::reserve_generated_pair(dir, "T");
   EXPECT_EQ(second.model_path, dir + "/gen_velda_T_2.mod");
-  EXPECT_FALSE(genai::written_since(second.model_path, second.model_reserved));
+  EXPECT_FALSE(genai_area::written_since(second.model_path, second.model_reserved));
   corvane_test::write_file(second.model_path, "");
-  EXPECT_TRUE(genai::written_since(second.model_path, second.model_reserved));
+  EXPECT_TRUE(genai_area::written_since(second.model_path, second.model_reserved));
 }
 
 TEST(StripTimestampSuffix, RemovesOnlyTheLastSuffix) {
@@ -152,7 +152,7 @@ TEST(StripTimestampSuffix, RemovesOnlyTheLastSuffix) {
       {"a_2024-05-06_07-08-09_2024-06-07_08-09-10", "a_2024-05-06_07-08-09"},
       {"plain", "plain"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(genai::strip_ts_suffix(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(genai_area::strip_ts_suffix(in), out) << in;
 }
 
 class Ask : public Requests {

@@ -6,10 +6,10 @@
 #include "tests/genai_requests/scripted_module.hpp"
 #include "tests/support/window_fixture.hpp"
 
-namespace genai {
+namespace genai_area {
 std::string sorted_ascii_json(const base::Json& value);
 std::string explanation_text(const base::Json& result);
-}  // namespace genai
+}  // namespace genai_area
 
 namespace {
 
@@ -80,17 +80,17 @@ TEST_F(SolveExplain, AFailedSolveIsNotExplainedAndAFailedRequestSaysSo) {
 }
 
 TEST(ExplanationText, FormsOfTheAnswerAndOfTheResult) {
-  EXPECT_EQ(genai::sorted_ascii_json(base::Json::parse(R"({"b": 1, "a": "é", "c": [1.0]})")),
+  EXPECT_EQ(genai_area::sorted_ascii_json(base::Json::parse(R"({"b": 1, "a": "é", "c": [1.0]})")),
             "{\n  \"a\": \"\\u00e9\",\n  \"b\": 1,\n  \"c\": [\n    1.0\n  ]\n}");
   base::Json nan = base::Json::object();
   nan["x"] = std::nan("");
-  EXPECT_EQ(genai::sorted_ascii_json(nan), "{\n  \"x\": null\n}");
-  EXPECT_EQ(genai::explanation_text("plain"), "plain");
-  EXPECT_EQ(genai::explanation_text({{"feedback", "text"}}), "text");
+  EXPECT_EQ(genai_area::sorted_ascii_json(nan), "{\n  \"x\": null\n}");
+  EXPECT_EQ(genai_area::explanation_text("plain"), "plain");
+  EXPECT_EQ(genai_area::explanation_text({{"feedback", "text"}}), "text");
   // A mapping without an explanation is said to hold none, never shown as raw JSON.
-  EXPECT_EQ(genai::explanation_text({{"feedback", ""}, {"z", 1}}), "No explanation returned.");
-  EXPECT_EQ(genai::explanation_text(base::Json::object()), "No explanation returned.");
-  EXPECT_THROW(genai::explanation_text({{"feedback", 3}}), base::Error);
+  EXPECT_EQ(genai_area::explanation_text({{"feedback", ""}, {"z", 1}}), "No explanation returned.");
+  EXPECT_EQ(genai_area::explanation_text(base::Json::object()), "No explanation returned.");
+  EXPECT_THROW(genai_area::explanation_text({{"feedback", 3}}), base::Error);
 }
 
 }  // namespace
