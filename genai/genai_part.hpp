@@ -108,6 +108,7 @@ class GenaiPart : public virtual WindowCore {
   // running operation; else the menu and the panel follow whether one runs.
   void _on_foreground_operation_changed();
   void _build_genai_model_menus_async();
+  void _start_model_discovery();  // the discovery job itself, started by the above
   void _populate_genai_model_menus(const Json& provider_models);
   std::vector<std::string> _genai_menu_commands;  // commands of the menu's current entries
   void _clear_genai_menu();

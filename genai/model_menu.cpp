@@ -6,6 +6,11 @@
 #include "velda/genai/transfers.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
+namespace {
+// How long after the first idle turn discovery waits, so the first frame is drawn first.
+constexpr int DISCOVERY_DELAY_MS = 100;
+}  // namespace
+
 void GenaiPart::_build_genai_model_menus_async() {
   if (_genai_loading) return;
   _genai_loading = true;
@@ -16,31 +21,33 @@ void GenaiPart::_build_genai_model_menus_async() {
   });
   // The job is given nothing of the window: it calls the listings and hands the lists
   // over; the close cancels it (its transfers stop) and drops its hand-off.
-  // It starts when the event loop first idles, after the window's map was asked for: its
+  // It starts a moment after the event loop first idles, once the window's map is done: its
   // first transfer loads libcurl and TLS, which would otherwise compete with the first frame.
-  tk_->after_idle([this] {
-    if (_shutting_down) return;  // closed before the first idle turn: nothing to list
-    _jobs.start(
-        "model discovery",
-        [](const tk::JobContext& job) {
-          velda::genai::CancelScope cancel(job.cancel_flag());
-          Json found = Json::object();
-          for (const genai_area::MenuProvider& provider : genai_area::MENU_PROVIDERS) {
-            std::vector<std::string> models;
-            try {
-              if (!job.cancelled()) models = provider.list_models();
-            } catch (const std::exception&) {
-              models.clear();  // a failed listing offers nothing
-            }
-            found[provider.key] = models;
+  tk_->after_idle([this] { tk_->after(DISCOVERY_DELAY_MS, [this] { _start_model_discovery(); }); });
+}
+
+void GenaiPart::_start_model_discovery() {
+  if (_shutting_down) return;  // closed before discovery began: nothing to list
+  _jobs.start(
+      "model discovery",
+      [](const tk::JobContext& job) {
+        velda::genai::CancelScope cancel(job.cancel_flag());
+        Json found = Json::object();
+        for (const genai_area::MenuProvider& provider : genai_area::MENU_PROVIDERS) {
+          std::vector<std::string> models;
+          try {
+            if (!job.cancelled()) models = provider.list_models();
+          } catch (const std::exception&) {
+            models.clear();  // a failed listing offers nothing
           }
-          return found;
-        },
-        [this](const Json& found) {
-          _genai_loading = false;
-          _populate_genai_model_menus(found);
-        });
-  });
+          found[provider.key] = models;
+        }
+        return found;
+      },
+      [this](const Json& found) {
+        _genai_loading = false;
+        _populate_genai_model_menus(found);
+      });
 }
 
 // Empties the GenAI menu and releases the submenus and commands of its previous content.
