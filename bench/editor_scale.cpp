@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,22 +73,31 @@ int main() {
   bench::print_spread("theme switch, 100,000 lines: longest block", bench::spread(theme), "ms");
 
   // A theme switch while the opened model is still being coloured in slices: the switch runs
-  // `update idletasks`, which must run one slice then, not every waiting line.
+  // `update idletasks`, which must run one slice then, not every waiting line. The switch is
+  // made from a 1 ms timer once the slices run (a timer fires between two slices); its own
+  // duration is the block it causes.
   std::vector<double> while_colouring;
   for (int r = 0; r < 3; ++r) {
     window.new_model();
     ip.pump_until([&] { return colouring_done(window, window.model_text); }, 60000);
     window.open_model();
-    auto slicing = [&] {
-      auto it = window._highlight_colours.find(window.model_text.path());
-      return it != window._highlight_colours.end() && !it->second->lexing &&
-             it->second->slices_armed;
-    };
-    if (!ip.pump_until(slicing, 120000)) continue;
     const std::string to = window.theme_var.get() == "darkly" ? "flatly" : "darkly";
-    while_colouring.push_back(
-        meter.measure([&] { window.set_theme(to); }, [&] { return window.theme_var.get() == to; }));
+    std::function<void()> poll = [&] {
+      auto it = window._highlight_colours.find(window.model_text.path());
+      if (it != window._highlight_colours.end() && !it->second->lexing &&
+          it->second->slices_armed) {
+        auto t0 = std::chrono::steady_clock::now();
+        window.set_theme(to);
+        while_colouring.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+      } else if (!colouring_done(window, window.model_text)) {
+        ip.after(1, poll);  // not slicing yet; a text coloured before any slice is left out
+      }
+    };
+    ip.after(1, poll);
     ip.pump_until([&] { return colouring_done(window, window.model_text); }, 120000);
+    ip.pump_until([] { return false; }, 50);
   }
   if (!while_colouring.empty())
     bench::print_spread("theme switch while a 100,000-line model is coloured: longest block",
