@@ -15,13 +15,14 @@
 #include "base/time.hpp"
 #include "editors/editors_part.hpp"
 #include "genai/genai_part.hpp"
+#include "highlight/highlight_part.hpp"
 #include "look/look_part.hpp"
-#include "shell/shell_part.hpp"
-#include "shell/window_core.hpp"
-#include "shell/window_records.hpp"
 #include "sessions/stored_table.hpp"
+#include "shell/shell_part.hpp"
 #include "tk/vars.hpp"
 #include "tk/widget.hpp"
+#include "velda/window_core.hpp"
+#include "velda/window_records.hpp"
 
 // ---- Module constants ----
 
@@ -83,7 +84,7 @@ void bind_image_facility(bool image_present, bool image_tk_present);
 
 // ---- Records ----
 // The records several parts hold (ForegroundOperation, OperationStart, StatusVarProxy) are in
-// shell/window_records.hpp; PromptInput is in genai/genai_part.hpp.
+// velda/window_records.hpp; PromptInput is in genai/genai_part.hpp.
 
 class SolverProcess;  // the running solve's child process and its pipe (runs/)
 namespace runs {
@@ -93,9 +94,6 @@ namespace genai {
 struct RequestCall;  // what a GenAI request's worker is given (genai/request_plumbing.hpp)
 struct Failure;      // a request's failure as it is shown
 }  // namespace genai
-namespace highlight {
-struct EditorColours;  // an editor's colours and where its lines came from (highlight/)
-}
 namespace sessions {
 class SessionWriter;  // rewrites the session file off the window's thread (sessions/)
 struct SessionState;  // what one rewrite writes (sessions/)
@@ -107,29 +105,24 @@ class TextMirror;  // an editor's text kept for the searches (find/)
 // ---- The main window ----
 
 // The window assembled from its areas' parts; the areas not yet in a part of their own
-// (sessions, runs, highlight, find) are declared here.
+// (sessions, runs, find) are declared here.
 class VUZOVU : public virtual WindowCore,
                public ShellPart,
                public EditorsPart,
                public GenaiPart,
-               public LookPart {
+               public LookPart,
+               public HighlightPart {
  public:
   explicit VUZOVU(bool debug = false);
   ~VUZOVU();
   VUZOVU(const VUZOVU&) = delete;
   VUZOVU& operator=(const VUZOVU&) = delete;
-  // --- Sessions, runs, highlight: shared state created by the constructor ---
+  // --- Sessions, runs: shared state created by the constructor ---
   std::shared_ptr<SolverProcess> _solver_process;
   std::shared_ptr<SolverProcess> _solver_queue;  // the pipe of the same child
   std::string _current_solver_choice = "gurobi";
   std::optional<std::chrono::steady_clock::time_point> _run_started_at;
   std::optional<std::string> _run_timer_after_id;
-  int _highlight_debounce_ms = 150;
-  int _highlight_validate_idle_ms = 800;
-  // (editor path, "fast" or "validate") -> the Tk timer of that pending pass.
-  std::map<std::pair<std::string, std::string>, std::string> _highlight_after_ids;
-  std::map<std::string, std::optional<std::string>> _last_syntax_error_by_widget;
-  std::optional<std::string> _last_syntax_error;
   sessions::StoredTable _output_sessions;           // id -> output text
   std::vector<std::string> _output_session_ids;     // newest first
   Json _output_session_display = Json::object();    // id -> history row text
@@ -248,20 +241,6 @@ class VUZOVU : public virtual WindowCore,
                                const std::string& model_code, const std::string& data_code,
                                const std::string& solver_value);
 
-  // --- Highlight: tags, passes, caret status ---
-  void _setup_tag_configs();
-  void highlight(const tk::Widget& text_widget, bool is_data = false, bool validate = true);
-  std::string _index_from_pos(const std::string& text, long pos);
-  void _on_text_change(const tk::Widget& text_widget, bool is_data = false);
-  void _schedule_highlight(const tk::Widget& text_widget, bool is_data);
-  void _cancel_scheduled_highlight(const tk::Widget& text_widget, const std::string& kind);
-  // Cancels every pending pass (the window is closing).
-  void _cancel_all_scheduled_highlights();
-  void _run_scheduled_highlight(const tk::Widget& text_widget, bool is_data, bool validate);
-  void _update_caret_position(const tk::Widget& text_widget);
-  // editor path -> the colours it carries and where its lines came from since
-  std::map<std::string, std::shared_ptr<highlight::EditorColours>> _highlight_colours;
-
   // --- Find and replace ---
   void _open_find_replace_dialog(bool replace = false);
   tk::Widget _find_replace_dialog;  // the open dialog's window (Ctrl+F brings it forward)
@@ -270,14 +249,36 @@ class VUZOVU : public virtual WindowCore,
 };
 
 // Each part's way to the whole window it belongs to.
-inline VUZOVU& ShellPart::window() { return static_cast<VUZOVU&>(*this); }
-inline const VUZOVU& ShellPart::window() const { return static_cast<const VUZOVU&>(*this); }
-inline VUZOVU& EditorsPart::window() { return static_cast<VUZOVU&>(*this); }
-inline const VUZOVU& EditorsPart::window() const { return static_cast<const VUZOVU&>(*this); }
-inline VUZOVU& GenaiPart::window() { return static_cast<VUZOVU&>(*this); }
-inline const VUZOVU& GenaiPart::window() const { return static_cast<const VUZOVU&>(*this); }
-inline VUZOVU& LookPart::window() { return static_cast<VUZOVU&>(*this); }
-inline const VUZOVU& LookPart::window() const { return static_cast<const VUZOVU&>(*this); }
+inline VUZOVU& ShellPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& ShellPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& EditorsPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& EditorsPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& GenaiPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& GenaiPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& LookPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& LookPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& HighlightPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& HighlightPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
 
 // Program entry: creates the one main window and runs its event loop until it closes.
 int corvane_main();
