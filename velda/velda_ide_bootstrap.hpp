@@ -14,6 +14,7 @@
 #include "base/text.hpp"
 #include "base/time.hpp"
 #include "editors/editors_part.hpp"
+#include "find/find_part.hpp"
 #include "genai/genai_part.hpp"
 #include "highlight/highlight_part.hpp"
 #include "look/look_part.hpp"
@@ -98,20 +99,18 @@ namespace sessions {
 class SessionWriter;  // rewrites the session file off the window's thread (sessions/)
 struct SessionState;  // what one rewrite writes (sessions/)
 }  // namespace sessions
-namespace find {
-class TextMirror;  // an editor's text kept for the searches (find/)
-}  // namespace find
 
 // ---- The main window ----
 
 // The window assembled from its areas' parts; the areas not yet in a part of their own
-// (sessions, runs, find) are declared here.
+// (sessions, runs) are declared here.
 class VUZOVU : public virtual WindowCore,
                public ShellPart,
                public EditorsPart,
                public GenaiPart,
                public LookPart,
-               public HighlightPart {
+               public HighlightPart,
+               public FindPart {
  public:
   explicit VUZOVU(bool debug = false);
   ~VUZOVU();
@@ -240,12 +239,6 @@ class VUZOVU : public virtual WindowCore,
                                const std::optional<std::string>& failure,
                                const std::string& model_code, const std::string& data_code,
                                const std::string& solver_value);
-
-  // --- Find and replace ---
-  void _open_find_replace_dialog(bool replace = false);
-  tk::Widget _find_replace_dialog;  // the open dialog's window (Ctrl+F brings it forward)
-  // editor path -> a copy of its text that its edit reports keep current, for the searches
-  std::map<std::string, std::shared_ptr<find::TextMirror>> _text_mirrors;
 };
 
 // Each part's way to the whole window it belongs to.
@@ -271,6 +264,12 @@ inline VUZOVU& LookPart::window() {
   return static_cast<VUZOVU&>(*this);
 }
 inline const VUZOVU& LookPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& FindPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& FindPart::window() const {
   return static_cast<const VUZOVU&>(*this);
 }
 inline VUZOVU& HighlightPart::window() {
