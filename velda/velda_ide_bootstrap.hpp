@@ -18,6 +18,7 @@
 #include "genai/genai_part.hpp"
 #include "highlight/highlight_part.hpp"
 #include "look/look_part.hpp"
+#include "runs/runs_part.hpp"
 #include "sessions/stored_table.hpp"
 #include "shell/shell_part.hpp"
 #include "tk/vars.hpp"
@@ -87,10 +88,6 @@ void bind_image_facility(bool image_present, bool image_tk_present);
 // The records several parts hold (ForegroundOperation, OperationStart, StatusVarProxy) are in
 // velda/window_records.hpp; PromptInput is in genai/genai_part.hpp.
 
-class SolverProcess;  // the running solve's child process and its pipe (runs/)
-namespace runs {
-struct SolverOutcome;  // what the child's message and wait status came to (runs/)
-}
 namespace genai {
 struct RequestCall;  // what a GenAI request's worker is given (genai/request_plumbing.hpp)
 struct Failure;      // a request's failure as it is shown
@@ -103,25 +100,21 @@ struct SessionState;  // what one rewrite writes (sessions/)
 // ---- The main window ----
 
 // The window assembled from its areas' parts; the areas not yet in a part of their own
-// (sessions, runs) are declared here.
+// (sessions) are declared here.
 class VUZOVU : public virtual WindowCore,
                public ShellPart,
                public EditorsPart,
                public GenaiPart,
                public LookPart,
                public HighlightPart,
-               public FindPart {
+               public FindPart,
+               public RunsPart {
  public:
   explicit VUZOVU(bool debug = false);
   ~VUZOVU();
   VUZOVU(const VUZOVU&) = delete;
   VUZOVU& operator=(const VUZOVU&) = delete;
-  // --- Sessions, runs: shared state created by the constructor ---
-  std::shared_ptr<SolverProcess> _solver_process;
-  std::shared_ptr<SolverProcess> _solver_queue;  // the pipe of the same child
-  std::string _current_solver_choice = "gurobi";
-  std::optional<std::chrono::steady_clock::time_point> _run_started_at;
-  std::optional<std::string> _run_timer_after_id;
+  // --- Sessions: shared state created by the constructor ---
   sessions::StoredTable _output_sessions;           // id -> output text
   std::vector<std::string> _output_session_ids;     // newest first
   Json _output_session_display = Json::object();    // id -> history row text
@@ -207,38 +200,6 @@ class VUZOVU : public virtual WindowCore,
                                    const std::string& revised);
   void _show_session_model_preview();
   void _show_session_model_diff();
-
-  // --- Runs: solve, stop, timer, export ---
-  bool _solver_alive() const;
-  void run_model(bool explain_after_solve = false,
-                 const std::optional<std::string>& model_file_override = std::nullopt,
-                 const std::optional<std::string>& data_file_override = std::nullopt);
-  void stop_model();
-  void export_model();
-  // One poll step of the solve `process` (a step of an earlier solve does nothing).
-  void _poll_solver(const OperationPtr& operation, const std::weak_ptr<SolverProcess>& process);
-  void _cleanup_solver_ipc(bool cancel_queue_thread);
-  void _display_solve_results(const Json& results,
-                              const std::optional<std::string>& session_id = std::nullopt,
-                              const std::optional<std::string>& solver_choice = std::nullopt);
-  void _start_run_timer();
-  void _tick_run_timer();
-  void _stop_run_timer();
-  // Runs-internal steps.
-  void _watch_solver_pipe(const OperationPtr& operation,
-                          const std::shared_ptr<SolverProcess>& process);
-  void _handle_solver_message(const OperationPtr& operation, const Json& message);
-  // The decoded message of the current child: the report or the error, then the end of
-  // the operation (or the hand-off to the explanation).
-  void _handle_solver_outcome(const OperationPtr& operation, runs::SolverOutcome outcome);
-  void _fail_solve(const OperationPtr& operation, const std::string& text);
-  void _abort_solve(const OperationPtr& operation, const std::string& text);
-  // The solve once the data text parsed (or needed no check): the names check, the working
-  // files and the child. `failure` is the data check's message, if it failed.
-  void _solve_after_data_check(const OperationPtr& operation,
-                               const std::optional<std::string>& failure,
-                               const std::string& model_code, const std::string& data_code,
-                               const std::string& solver_value);
 };
 
 // Each part's way to the whole window it belongs to.
@@ -270,6 +231,12 @@ inline VUZOVU& FindPart::window() {
   return static_cast<VUZOVU&>(*this);
 }
 inline const VUZOVU& FindPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& RunsPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& RunsPart::window() const {
   return static_cast<const VUZOVU&>(*this);
 }
 inline VUZOVU& HighlightPart::window() {
