@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/window_core.hpp"
+#include "velda/window_core.hpp"
 #include "tk/widget.hpp"
 
 class VUZOVU;

@@ -141,8 +141,8 @@ void release_with_window(const std::shared_ptr<FindReplaceDialog>& d) {
 
 }  // namespace find
 
-void VUZOVU::_open_find_replace_dialog(bool) {
-  if (!_ensure_no_active_operation("Find and Replace")) return;
+void FindPart::_open_find_replace_dialog(bool) {
+  if (!window()._ensure_no_active_operation("Find and Replace")) return;
   tk::Interp& ip = *tk_;
   if (_find_replace_dialog.exists()) {
     // One dialog at a time: the open one comes forward with the focus in its Find entry.
@@ -152,7 +152,7 @@ void VUZOVU::_open_find_replace_dialog(bool) {
     return;
   }
 
-  auto d = std::make_shared<find::FindReplaceDialog>(*this);
+  auto d = std::make_shared<find::FindReplaceDialog>(window());
   d->dialog = tk::make(ip, "toplevel", ip.child_path(".", "find_replace"));
   _find_replace_dialog = d->dialog;
   const std::string& top = d->dialog.path();

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "genai/pending_revision.hpp"
-#include "shell/window_core.hpp"
-#include "shell/window_records.hpp"
+#include "velda/window_core.hpp"
+#include "velda/window_records.hpp"
 #include "tk/jobs.hpp"
 #include "tk/vars.hpp"
 #include "tk/widget.hpp"

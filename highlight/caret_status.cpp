@@ -20,10 +20,10 @@ long line_of(const std::string& index) {
 
 }  // namespace
 
-void VUZOVU::_update_caret_position(const tk::Widget& text_widget) {
+void HighlightPart::_update_caret_position(const tk::Widget& text_widget) {
   if (!text_widget.exists()) {
-    status_syntax_var.set("Syntax OK");
-    status_caret_var.set("Ln 1, Col 0");
+    window().status_syntax_var.set("Syntax OK");
+    window().status_caret_var.set("Ln 1, Col 0");
     return;
   }
   try {
@@ -60,17 +60,17 @@ void VUZOVU::_update_caret_position(const tk::Widget& text_widget) {
         syntax_text = "Syntax Error on line " + std::to_string(shown);
     }
 
-    status_caret_var.set("Ln " + line + ", Col " + column);
-    _refresh_status_context();
-    status_syntax_var.set(syntax_text && !syntax_text->empty()
-                              ? base::shorten_end(*syntax_text, kSyntaxSegmentLimit)
-                              : "Syntax OK");
+    window().status_caret_var.set("Ln " + line + ", Col " + column);
+    window()._refresh_status_context();
+    window().status_syntax_var.set(syntax_text && !syntax_text->empty()
+                                       ? base::shorten_end(*syntax_text, kSyntaxSegmentLimit)
+                                       : "Syntax OK");
   } catch (const tk::TclError&) {
-    status_syntax_var.set("Syntax OK");
-    status_caret_var.set("Ln 1, Col 0");
+    window().status_syntax_var.set("Syntax OK");
+    window().status_caret_var.set("Ln 1, Col 0");
   } catch (const std::exception& e) {
-    status_syntax_var.set("Status error");
-    status_caret_var.set("Ln ?, Col ?");
-    status_var.set(std::string("Error updating status: ") + e.what());
+    window().status_syntax_var.set("Status error");
+    window().status_caret_var.set("Ln ?, Col ?");
+    window().status_var.set(std::string("Error updating status: ") + e.what());
   }
 }

@@ -334,7 +334,7 @@ void read_in_slices(VUZOVU& w, const tk::Widget& editor,
 
 }  // namespace
 
-void VUZOVU::highlight(const tk::Widget& text_widget, bool is_data, bool validate) {
+void HighlightPart::highlight(const tk::Widget& text_widget, bool is_data, bool validate) {
   if (!validate && !is_data) return;
   std::shared_ptr<EditorColours>& colours = _highlight_colours[text_widget.path()];
   if (!colours) colours = std::make_shared<EditorColours>();
@@ -357,16 +357,16 @@ void VUZOVU::highlight(const tk::Widget& text_widget, bool is_data, bool validat
     if (!colours->origins.tracked()) {
       long lines = std::stol(text_widget.call({"index", "end"}));
       if (lines > 2 * READ_LINES) {
-        read_in_slices(*this, text_widget, colours, is_data, validate);
+        read_in_slices(window(), text_widget, colours, is_data, validate);
         return;
       }
     }
     std::string code = read_text(text_widget, *colours);
     if (code.size() >= WORKER_BYTES) {
-      start_worker(*this, text_widget, colours, std::move(code), is_data, validate);
+      start_worker(window(), text_widget, colours, std::move(code), is_data, validate);
       return;
     }
-    apply_result(*this, text_widget, colours, lex_and_parse(std::move(code), is_data, validate),
+    apply_result(window(), text_widget, colours, lex_and_parse(std::move(code), is_data, validate),
                  std::numeric_limits<double>::infinity());
   } catch (const std::exception& e) {
     // The pass stops; the editor keeps its text, and the next pass redoes every line.
@@ -376,6 +376,6 @@ void VUZOVU::highlight(const tk::Widget& text_widget, bool is_data, bool validat
   }
 }
 
-std::string VUZOVU::_index_from_pos(const std::string& text, long pos) {
+std::string HighlightPart::_index_from_pos(const std::string& text, long pos) {
   return highlight::index_from_pos(text, pos);
 }

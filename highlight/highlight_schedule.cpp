@@ -9,12 +9,12 @@ constexpr const char* VALIDATE = "validate";
 
 }  // namespace
 
-void VUZOVU::_on_text_change(const tk::Widget& text_widget, bool is_data) {
+void HighlightPart::_on_text_change(const tk::Widget& text_widget, bool is_data) {
   _update_caret_position(text_widget);
   _schedule_highlight(text_widget, is_data);
 }
 
-void VUZOVU::_schedule_highlight(const tk::Widget& text_widget, bool is_data) {
+void HighlightPart::_schedule_highlight(const tk::Widget& text_widget, bool is_data) {
   if (_shutting_down) return;
   _cancel_scheduled_highlight(text_widget, FAST);
   _cancel_scheduled_highlight(text_widget, VALIDATE);
@@ -29,7 +29,8 @@ void VUZOVU::_schedule_highlight(const tk::Widget& text_widget, bool is_data) {
       [this, text_widget, is_data] { _run_scheduled_highlight(text_widget, is_data, true); });
 }
 
-void VUZOVU::_cancel_scheduled_highlight(const tk::Widget& text_widget, const std::string& kind) {
+void HighlightPart::_cancel_scheduled_highlight(const tk::Widget& text_widget,
+                                                const std::string& kind) {
   auto it = _highlight_after_ids.find({text_widget.path(), kind});
   if (it == _highlight_after_ids.end()) return;
   std::string id = std::move(it->second);
@@ -42,12 +43,13 @@ void VUZOVU::_cancel_scheduled_highlight(const tk::Widget& text_widget, const st
   }
 }
 
-void VUZOVU::_cancel_all_scheduled_highlights() {
+void HighlightPart::_cancel_all_scheduled_highlights() {
   for (const auto& [key, id] : _highlight_after_ids) tk_->after_cancel(id);
   _highlight_after_ids.clear();
 }
 
-void VUZOVU::_run_scheduled_highlight(const tk::Widget& text_widget, bool is_data, bool validate) {
+void HighlightPart::_run_scheduled_highlight(const tk::Widget& text_widget, bool is_data,
+                                             bool validate) {
   if (_shutting_down) return;
   try {
     if (!text_widget.exists()) return;
@@ -57,8 +59,9 @@ void VUZOVU::_run_scheduled_highlight(const tk::Widget& text_widget, bool is_dat
   highlight(text_widget, is_data, validate);
   try {
     const tk::Widget& selected =
-        editor_notebook.call({"index", editor_notebook.call({"select"})}) == "0" ? model_text
-                                                                                 : data_text;
+        window().editor_notebook.call({"index", window().editor_notebook.call({"select"})}) == "0"
+            ? window().model_text
+            : window().data_text;
     if (selected == text_widget) _update_caret_position(text_widget);
   } catch (const std::exception&) {
     // No selected tab to be had: the status bar stays as it is.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "look/ttk_layout.hpp"
-#include "shell/window_core.hpp"
+#include "velda/window_core.hpp"
 #include "tk/style.hpp"
 #include "tk/vars.hpp"
 #include "tk/widget.hpp"

@@ -24,18 +24,18 @@ std::string export_text(const std::string& program) {
 
 }  // namespace runs
 
-void VUZOVU::export_model() {
-  if (!_ensure_no_active_operation("Export model")) return;
+void RunsPart::export_model() {
+  if (!window()._ensure_no_active_operation("Export model")) return;
   try {
-    _clear_output("Export model...");
-    std::string model_code = base::rstrip_newlines(model_text.call({"get", "1.0", "end"}));
-    std::string data_code = base::rstrip_newlines(data_text.call({"get", "1.0", "end"}));
+    window()._clear_output("Export model...");
+    std::string model_code = base::rstrip_newlines(window().model_text.call({"get", "1.0", "end"}));
+    std::string data_code = base::rstrip_newlines(window().data_text.call({"get", "1.0", "end"}));
     if (base::strip(model_code).empty()) {
       shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "Export model", "-message",
                               "Model editor is empty.", "-icon", "warning", "-type", "ok"});
       return;
     }
-    std::string solver_choice = solver.empty() ? "gurobi" : solver.get();
+    std::string solver_choice = window().solver.empty() ? "gurobi" : window().solver.get();
 
     std::string program;
     try {
@@ -46,9 +46,10 @@ void VUZOVU::export_model() {
       if (program.empty()) throw base::ValueError("Compiler returned no generated code.");
     } catch (const std::exception& e) {
       std::string detail = base::describe(e);
-      _append_output("\nExport failed:\n" + detail + "\n\n" +
-                     base::trace_text(e, {"export_model", "RIRCompiler.compile_model"}) + "\n");
-      status_var.set("Error: Export failed: " + detail);
+      window()._append_output("\nExport failed:\n" + detail + "\n\n" +
+                              base::trace_text(e, {"export_model", "RIRCompiler.compile_model"}) +
+                              "\n");
+      window().status_var.set("Error: Export failed: " + detail);
       shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "Export model", "-message",
                               "Export failed:\n" + detail, "-icon", "error", "-type", "ok"});
       return;
@@ -57,18 +58,18 @@ void VUZOVU::export_model() {
     std::string text = runs::export_text(program);
     std::string dest_path = shell::tk_dialog(
         *tk_, {"tk_getSaveFile", "-defaultextension", ".py", "-initialfile",
-               runs::export_default_name(model_file, solver_choice), "-filetypes",
+               runs::export_default_name(window().model_file, solver_choice), "-filetypes",
                tk::Obj{tk::Obj{"Python files", "*.py"}, tk::Obj{"All files", "*.*"}}});
     if (dest_path.empty()) return;
     base::write_file(dest_path, text);
-    status_var.set("Exported model to " + dest_path);
+    window().status_var.set("Exported model to " + dest_path);
   } catch (const std::exception& e) {
     std::string detail = base::describe(e);
-    _append_output("\nUnexpected export error:\n" + detail + "\n\n" +
-                   base::trace_text(e, {"export_model"}) + "\n");
-    status_var.set("Unexpected error during export: " + detail);
+    window()._append_output("\nUnexpected export error:\n" + detail + "\n\n" +
+                            base::trace_text(e, {"export_model"}) + "\n");
+    window().status_var.set("Unexpected error during export: " + detail);
     shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "Export model", "-message",
                             "Unexpected error:\n" + detail, "-icon", "error", "-type", "ok"});
-    status_var.set("Export failed: " + detail);
+    window().status_var.set("Export failed: " + detail);
   }
 }

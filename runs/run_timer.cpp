@@ -35,14 +35,14 @@ double monotonic_seconds(std::chrono::steady_clock::time_point t) {
 
 }  // namespace
 
-void VUZOVU::_start_run_timer() {
+void RunsPart::_start_run_timer() {
   _stop_run_timer();
-  if (!status_runtime_var.empty()) status_runtime_var.set(runs::elapsed_text(0));
+  if (!window().status_runtime_var.empty()) window().status_runtime_var.set(runs::elapsed_text(0));
   _run_started_at = std::chrono::steady_clock::now();
   _tick_run_timer();
 }
 
-void VUZOVU::_tick_run_timer() {
+void RunsPart::_tick_run_timer() {
   if (!_solver_alive()) {
     _stop_run_timer();
     return;
@@ -50,15 +50,16 @@ void VUZOVU::_tick_run_timer() {
   auto now = std::chrono::steady_clock::now();
   auto started = _run_started_at.value_or(now);
   long long whole = runs::elapsed_whole_seconds(monotonic_seconds(started), monotonic_seconds(now));
-  if (!status_runtime_var.empty()) status_runtime_var.set(runs::elapsed_text(whole));
+  if (!window().status_runtime_var.empty())
+    window().status_runtime_var.set(runs::elapsed_text(whole));
   _run_timer_after_id = tk_->after(1000, [this] { _tick_run_timer(); });
 }
 
-void VUZOVU::_stop_run_timer() {
+void RunsPart::_stop_run_timer() {
   if (_run_timer_after_id) {
     base::carry_on(base::log::WINDOW_CHANNEL, [&] { tk_->after_cancel(*_run_timer_after_id); });
   }
   _run_timer_after_id.reset();
   _run_started_at.reset();
-  if (!status_runtime_var.empty()) status_runtime_var.set("");
+  if (!window().status_runtime_var.empty()) window().status_runtime_var.set("");
 }

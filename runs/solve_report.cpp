@@ -66,9 +66,9 @@ std::string solve_report_status(const base::Json& results) {
 
 }  // namespace runs
 
-void VUZOVU::_display_solve_results(const Json& results,
-                                    const std::optional<std::string>& session_id,
-                                    const std::optional<std::string>& solver_choice) {
+void RunsPart::_display_solve_results(const Json& results,
+                                      const std::optional<std::string>& session_id,
+                                      const std::optional<std::string>& solver_choice) {
   std::string solver_name =
       solver_choice && !solver_choice->empty() ? *solver_choice : _current_solver_choice;
   std::vector<std::string> pieces = runs::solve_report_pieces(results, solver_name);
@@ -80,6 +80,6 @@ void VUZOVU::_display_solve_results(const Json& results,
   std::string report;
   report.reserve(size);
   for (const auto& piece : pieces) report += piece;
-  _append_output(report, session_id);
-  status_var.set(runs::solve_report_status(results));
+  window()._append_output(report, session_id);
+  window().status_var.set(runs::solve_report_status(results));
 }

@@ -21,30 +21,30 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-bool VUZOVU::_solver_alive() const {
+bool RunsPart::_solver_alive() const {
   return _solver_process && _solver_process->alive();
 }
 
-void VUZOVU::run_model(bool explain_after_solve,
-                       const std::optional<std::string>& model_file_override,
-                       const std::optional<std::string>& data_file_override) {
+void RunsPart::run_model(bool explain_after_solve,
+                         const std::optional<std::string>& model_file_override,
+                         const std::optional<std::string>& data_file_override) {
   if (_solver_alive()) {
     shell::tk_dialog(*tk_, {"tk_messageBox", "-title", "Solve Model", "-message",
                             "Model is already running.", "-icon", "info", "-type", "ok"});
     return;
   }
-  std::string model_code = base::rstrip_newlines(model_text.call({"get", "1.0", "end"}));
-  std::string data_code = base::rstrip_newlines(data_text.call({"get", "1.0", "end"}));
-  std::string solver_value = solver.empty() ? "gurobi" : solver.get();
+  std::string model_code = base::rstrip_newlines(window().model_text.call({"get", "1.0", "end"}));
+  std::string data_code = base::rstrip_newlines(window().data_text.call({"get", "1.0", "end"}));
+  std::string solver_value = window().solver.empty() ? "gurobi" : window().solver.get();
 
-  OperationPtr operation = _start_foreground_operation(
+  OperationPtr operation = window()._start_foreground_operation(
       {"solve", "Solve Model", "Solve: Solving model...", "Solving model...", solver_value,
        model_file_override, data_file_override, explain_after_solve});
   if (!operation) return;
 
   // From here on every failure is reported and finishes the operation.
   try {
-    if (given(data_file) && base::exists(*data_file)) {
+    if (given(window().data_file) && base::exists(*window().data_file)) {
       // The data check runs beside the window, which keeps answering (a large data text
       // takes a noticeable time to parse); the solve goes on when its answer arrives.
       operation->job = _jobs.start(
@@ -53,11 +53,11 @@ void VUZOVU::run_model(bool explain_after_solve,
           [this, operation, model_code, data_code,
            solver_value](const std::optional<std::string>& failure) {
             // An interrupt may have ended the operation meanwhile.
-            if (_active_operation != operation || operation->cancel_requested) return;
+            if (window()._active_operation != operation || operation->cancel_requested) return;
             _solve_after_data_check(operation, failure, model_code, data_code, solver_value);
           },
           [this, operation](std::exception_ptr failure) {
-            if (_active_operation != operation || operation->cancel_requested) return;
+            if (window()._active_operation != operation || operation->cancel_requested) return;
             std::string what = "unknown failure";
             try {
               std::rethrow_exception(failure);
@@ -77,10 +77,10 @@ void VUZOVU::run_model(bool explain_after_solve,
   _solve_after_data_check(operation, std::nullopt, model_code, data_code, solver_value);
 }
 
-void VUZOVU::_solve_after_data_check(const OperationPtr& operation,
-                                     const std::optional<std::string>& failure,
-                                     const std::string& model_code, const std::string& data_code,
-                                     const std::string& solver_value) {
+void RunsPart::_solve_after_data_check(const OperationPtr& operation,
+                                       const std::optional<std::string>& failure,
+                                       const std::string& model_code, const std::string& data_code,
+                                       const std::string& solver_value) {
   try {
     if (failure) {
       _fail_solve(operation, "Error: Data file failed to parse: " + *failure);
@@ -97,9 +97,9 @@ void VUZOVU::_solve_after_data_check(const OperationPtr& operation,
     try {
       // The same working folder as the requests' working files.
       std::string work_dir = editors::ensure_working_folder();
-      model_path = editors::working_file_path(operation->model_file, model_file, work_dir,
+      model_path = editors::working_file_path(operation->model_file, window().model_file, work_dir,
                                               editors::WORKING_MODEL_NAME);
-      data_path = editors::working_file_path(operation->data_file, data_file, work_dir,
+      data_path = editors::working_file_path(operation->data_file, window().data_file, work_dir,
                                              editors::WORKING_DATA_NAME);
       base::write_file(model_path, model_code);
       base::write_file(data_path, data_code);
@@ -124,7 +124,7 @@ void VUZOVU::_solve_after_data_check(const OperationPtr& operation,
       return;
     }
 
-    _set_run_menu_running(true);
+    window()._set_run_menu_running(true);
     _start_run_timer();
     _watch_solver_pipe(operation, process);
     std::weak_ptr<SolverProcess> mine = process;
@@ -135,13 +135,13 @@ void VUZOVU::_solve_after_data_check(const OperationPtr& operation,
 }
 
 // Reports a failure before the child started: status, session block, end of the operation.
-void VUZOVU::_fail_solve(const OperationPtr& operation, const std::string& text) {
+void RunsPart::_fail_solve(const OperationPtr& operation, const std::string& text) {
   try {
-    status_var.set(text);
-    _append_output("\n" + text + "\n", operation->session_id);
+    window().status_var.set(text);
+    window()._append_output("\n" + text + "\n", operation->session_id);
   } catch (const std::exception&) {
-    _finish_foreground_operation(operation);
+    window()._finish_foreground_operation(operation);
     throw;
   }
-  _finish_foreground_operation(operation);
+  window()._finish_foreground_operation(operation);
 }

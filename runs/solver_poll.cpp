@@ -45,8 +45,8 @@ struct AsideDecode {
 // and runs the poll step at once when the message is whole. At the end of the pipe the watch
 // stops; the timed poll then decides whether the child ended without a message. The watch
 // lives as long as the pipe: closing the pipe stops and frees it.
-void VUZOVU::_watch_solver_pipe(const OperationPtr& operation,
-                                const std::shared_ptr<SolverProcess>& process) {
+void RunsPart::_watch_solver_pipe(const OperationPtr& operation,
+                                  const std::shared_ptr<SolverProcess>& process) {
   std::weak_ptr<SolverProcess> mine = process;
   auto watch =
       std::make_shared<tk::FdWatch>(process->pipe_fd(), [this, operation, mine](tk::FdWatch& self) {
@@ -70,8 +70,8 @@ void VUZOVU::_watch_solver_pipe(const OperationPtr& operation,
   process->on_close([watch] { watch->stop(); });
 }
 
-void VUZOVU::_poll_solver(const OperationPtr& operation,
-                          const std::weak_ptr<SolverProcess>& process) {
+void RunsPart::_poll_solver(const OperationPtr& operation,
+                            const std::weak_ptr<SolverProcess>& process) {
   std::shared_ptr<SolverProcess> child = _solver_process;
   std::shared_ptr<SolverProcess> queue = _solver_queue;
   if (!child || !queue) return;
@@ -92,14 +92,15 @@ void VUZOVU::_poll_solver(const OperationPtr& operation,
     std::optional<std::string> body = queue->take_body();
     if (!body) {
       runs::decode_solver_outcome(std::nullopt, child->wait_status(), child->pid());
-      attempt([&] { _set_run_menu_running(false); });
+      attempt([&] { window()._set_run_menu_running(false); });
       attempt([&] {
-        _append_output("\nError: Solver process terminated unexpectedly.\n", session_of(operation));
+        window()._append_output("\nError: Solver process terminated unexpectedly.\n",
+                                session_of(operation));
       });
       attempt([&] { _stop_run_timer(); });
-      attempt([&] { status_var.set("Error: Solver process terminated."); });
+      attempt([&] { window().status_var.set("Error: Solver process terminated."); });
       _cleanup_solver_ipc(true);
-      _finish_foreground_operation(operation);
+      window()._finish_foreground_operation(operation);
       return;
     }
     if (body->size() < DECODE_ASIDE_BYTES && !child->alive()) {
@@ -156,7 +157,7 @@ void VUZOVU::_poll_solver(const OperationPtr& operation,
   }
 }
 
-void VUZOVU::_handle_solver_message(const OperationPtr& operation, const Json& message) {
+void RunsPart::_handle_solver_message(const OperationPtr& operation, const Json& message) {
   std::optional<int> status;
   long pid = 0;
   attempt([&] {
@@ -169,15 +170,15 @@ void VUZOVU::_handle_solver_message(const OperationPtr& operation, const Json& m
 }
 
 // The message was read and the child had its short while to end.
-void VUZOVU::_handle_solver_outcome(const OperationPtr& operation, runs::SolverOutcome outcome) {
+void RunsPart::_handle_solver_outcome(const OperationPtr& operation, runs::SolverOutcome outcome) {
   _cleanup_solver_ipc(false);
-  _set_run_menu_running(false);
+  window()._set_run_menu_running(false);
   _stop_run_timer();
 
   if (!outcome.succeeded()) {
-    _append_output("\nError:\n" + outcome.error_text + "\n", session_of(operation));
-    status_var.set("Error running model");
-    _finish_foreground_operation(operation);
+    window()._append_output("\nError:\n" + outcome.error_text + "\n", session_of(operation));
+    window().status_var.set("Error running model");
+    window()._finish_foreground_operation(operation);
     return;
   }
   const Json& payload = outcome.payload;
@@ -194,7 +195,7 @@ void VUZOVU::_handle_solver_outcome(const OperationPtr& operation, runs::SolverO
   if (operation && operation->explain_after_solve) {
     if (succeeded) {
       try {
-        _run_feedback(operation, payload);
+        window()._run_feedback(operation, payload);
         return;  // the explanation worker finishes the operation
       } catch (const std::exception& e) {
         // The explanation could not start: the operation finishes below, as after a solve
@@ -203,31 +204,32 @@ void VUZOVU::_handle_solver_outcome(const OperationPtr& operation, runs::SolverO
       }
     } else {
       attempt([&] {
-        _append_output(
+        window()._append_output(
             "\n[GenAI] Skipping explanation because solve did not produce a successful "
             "solution.\n",
             operation->session_id);
       });
     }
   }
-  _finish_foreground_operation(operation);
+  window()._finish_foreground_operation(operation);
 }
 
-void VUZOVU::stop_model() {
+void RunsPart::stop_model() {
   if (!_solver_process) return;
   attempt([&] { _solver_process->stop(STOP_GRACE_S); });
   _cleanup_solver_ipc(true);
-  OperationPtr operation = _active_operation;
+  OperationPtr operation = window()._active_operation;
   attempt([&] { _stop_run_timer(); });
-  attempt([&] { _append_output("\nExecution stopped by user.\n", session_of(operation)); });
-  attempt([&] { status_var.set("Execution stopped."); });
-  attempt([&] { _set_run_menu_running(false); });
-  _finish_foreground_operation(operation);
+  attempt(
+      [&] { window()._append_output("\nExecution stopped by user.\n", session_of(operation)); });
+  attempt([&] { window().status_var.set("Execution stopped."); });
+  attempt([&] { window()._set_run_menu_running(false); });
+  window()._finish_foreground_operation(operation);
 }
 
 // Both flags end alike here: the window only reads its end of the pipe, so there is never
 // data of its own left to write or to abandon.
-void VUZOVU::_cleanup_solver_ipc(bool /*cancel_queue_thread*/) {
+void RunsPart::_cleanup_solver_ipc(bool /*cancel_queue_thread*/) {
   std::shared_ptr<SolverProcess> queue = _solver_queue;
   _solver_process.reset();
   _solver_queue.reset();
@@ -237,14 +239,14 @@ void VUZOVU::_cleanup_solver_ipc(bool /*cancel_queue_thread*/) {
 
 // Reports a failure once the child may run: the child is stopped and released, the menu and
 // the elapsed time are restored, and the operation ends whatever else fails.
-void VUZOVU::_abort_solve(const OperationPtr& operation, const std::string& text) {
+void RunsPart::_abort_solve(const OperationPtr& operation, const std::string& text) {
   attempt([&] {
     if (_solver_process) _solver_process->stop(STOP_GRACE_S);
   });
   attempt([&] { _cleanup_solver_ipc(true); });
   attempt([&] { _stop_run_timer(); });
-  attempt([&] { _set_run_menu_running(false); });
-  attempt([&] { status_var.set(text); });
-  attempt([&] { _append_output("\n" + text + "\n", session_of(operation)); });
-  _finish_foreground_operation(operation);
+  attempt([&] { window()._set_run_menu_running(false); });
+  attempt([&] { window().status_var.set(text); });
+  attempt([&] { window()._append_output("\n" + text + "\n", session_of(operation)); });
+  window()._finish_foreground_operation(operation);
 }

@@ -36,7 +36,7 @@ const char* tag_for(sessions::LineCode code) {
 
 }  // namespace
 
-tk::Widget VUZOVU::_create_diff_preview_text(const tk::Widget& parent) {
+tk::Widget SessionsPart::_create_diff_preview_text(const tk::Widget& parent) {
   tk::Interp& ip = *tk_;
   tk::Widget container = tk::make(ip, "ttk::frame", ip.child_path(parent.path(), "diff"));
   ip.call({"pack", container.path(), "-fill", "both", "-expand", 1});
@@ -46,11 +46,11 @@ tk::Widget VUZOVU::_create_diff_preview_text(const tk::Widget& parent) {
   const std::string text_path = ip.child_path(container.path(), "text");
   const std::string y_path = ip.child_path(container.path(), "yscroll");
   const std::string x_path = ip.child_path(container.path(), "xscroll");
-  const int size = std::max(current_font_size - 1, 10);
+  const int size = std::max(window().current_font_size - 1, 10);
   tk::Widget text_widget =
       tk::make(ip, "text", text_path,
-               {"-wrap", "none", "-font", tk::Obj{editor_font_family, size}, "-relief", "flat",
-                "-borderwidth", 0, "-padx", 8, "-pady", 8, "-yscrollcommand",
+               {"-wrap", "none", "-font", tk::Obj{window().editor_font_family, size}, "-relief",
+                "flat", "-borderwidth", 0, "-padx", 8, "-pady", 8, "-yscrollcommand",
                 tk::list({y_path, "set"}), "-xscrollcommand", tk::list({x_path, "set"})});
   tk::make(ip, "ttk::scrollbar", y_path,
            {"-orient", "vertical", "-command", tk::list({text_path, "yview"})});
@@ -62,9 +62,10 @@ tk::Widget VUZOVU::_create_diff_preview_text(const tk::Widget& parent) {
   return text_widget;
 }
 
-void VUZOVU::_configure_diff_preview_tags(const tk::Widget& text_widget) {
-  const DiffColors& c =
-      (!theme_var.empty() && theme_var.get() == "darkly") ? kDarkDiff : kLightDiff;
+void SessionsPart::_configure_diff_preview_tags(const tk::Widget& text_widget) {
+  const DiffColors& c = (!window().theme_var.empty() && window().theme_var.get() == "darkly")
+                            ? kDarkDiff
+                            : kLightDiff;
   text_widget.configure({"-bg", c.bg, "-fg", c.fg, "-insertbackground", c.fg});
   text_widget.call({"tag", "configure", "diff_header", "-foreground", c.header_fg});
   text_widget.call(
@@ -74,8 +75,9 @@ void VUZOVU::_configure_diff_preview_tags(const tk::Widget& text_widget) {
   text_widget.call({"tag", "configure", "diff_context", "-foreground", c.fg});
 }
 
-void VUZOVU::_populate_diff_preview_text(const tk::Widget& text_widget, const std::string& original,
-                                         const std::string& revised) {
+void SessionsPart::_populate_diff_preview_text(const tk::Widget& text_widget,
+                                               const std::string& original,
+                                               const std::string& revised) {
   _configure_diff_preview_tags(text_widget);
   sessions::fill_diff_text(text_widget, sessions::diff_texts(original, revised));
 }

@@ -3,7 +3,7 @@
 #include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_setup_sessions_panel(const tk::Widget& parent) {
+void SessionsPart::_setup_sessions_panel(const tk::Widget& parent) {
   tk::Interp& ip = *tk_;
   genai_sessions_panel = tk::make(ip, "ttk::frame", parent.path() + ".sessions",
                                   {"-style", "Sidebar.TFrame", "-width", 300, "-padding", 0});
@@ -28,7 +28,7 @@ void VUZOVU::_setup_sessions_panel(const tk::Widget& parent) {
   request_listbox.configure({"-yscrollcommand", tk::list({scrollbar.path(), "set"})});
   ip.call({"grid", request_listbox.path(), "-row", 0, "-column", 0, "-sticky", "nsew"});
   ip.call({"grid", scrollbar.path(), "-row", 0, "-column", 1, "-sticky", "ns"});
-  _bind_autohide_vertical_scrollbar(request_listbox, scrollbar);
+  window()._bind_autohide_vertical_scrollbar(request_listbox, scrollbar);
 
   ip.bind(request_listbox.path(), "<<ListboxSelect>>", [this](const std::vector<std::string>&) {
     _on_request_select();
@@ -49,11 +49,11 @@ void VUZOVU::_setup_sessions_panel(const tk::Widget& parent) {
   for (const char* sequence : sequences)
     ip.bind(request_listbox.path(), sequence, right_click, {"%y", "%X", "%Y"});
 
-  _clear_pending_genai_revisions();
-  _refresh_genai_panel_state();
+  window()._clear_pending_genai_revisions();
+  window()._refresh_genai_panel_state();
 }
 
-void VUZOVU::_on_request_select() {
+void SessionsPart::_on_request_select() {
   try {
     tk::Obj selection = request_listbox.call_obj({"curselection"});
     const std::optional<std::vector<tk::Obj>> items = tk::list_elements(selection);
@@ -68,7 +68,7 @@ void VUZOVU::_on_request_select() {
   }
 }
 
-std::optional<std::string> VUZOVU::_get_selected_request_session_id() {
+std::optional<std::string> SessionsPart::_get_selected_request_session_id() {
   std::optional<long> index;
   try {
     tk::Obj selection = request_listbox.call_obj({"curselection"});

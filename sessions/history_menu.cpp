@@ -4,7 +4,7 @@
 #include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_on_request_right_click(int y, int x_root, int y_root) {
+void SessionsPart::_on_request_right_click(int y, int x_root, int y_root) {
   tk::Interp& ip = *tk_;
   auto release_grab = [&] {
     base::carry_on(base::log::WINDOW_CHANNEL, [&] {
@@ -30,20 +30,20 @@ void VUZOVU::_on_request_right_click(int y, int x_root, int y_root) {
   release_grab();
 }
 
-void VUZOVU::_populate_request_context_menu(const std::optional<std::string>& session_id) {
+void SessionsPart::_populate_request_context_menu(const std::optional<std::string>& session_id) {
   tk::Interp& ip = *tk_;
   if (_request_menu_commands.preview.empty()) {
-    auto menu_command = [&ip, this](void (VUZOVU::*fn)()) {
+    auto menu_command = [&ip, this](void (SessionsPart::*fn)()) {
       return ip.command([this, fn](const std::vector<std::string>&) {
         (this->*fn)();
         return std::string();
       });
     };
-    _request_menu_commands = {menu_command(&VUZOVU::_show_session_model_preview),
-                              menu_command(&VUZOVU::_show_session_model_diff),
-                              menu_command(&VUZOVU::_restore_session_model),
-                              menu_command(&VUZOVU::_rename_selected_request),
-                              menu_command(&VUZOVU::_delete_selected_request)};
+    _request_menu_commands = {menu_command(&SessionsPart::_show_session_model_preview),
+                              menu_command(&SessionsPart::_show_session_model_diff),
+                              menu_command(&SessionsPart::_restore_session_model),
+                              menu_command(&SessionsPart::_rename_selected_request),
+                              menu_command(&SessionsPart::_delete_selected_request)};
   }
   try {
     request_context_menu.call({"delete", 0, "end"});

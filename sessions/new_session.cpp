@@ -26,9 +26,9 @@ void guarded_step(Fn&& fn) {
 
 }  // namespace
 
-void VUZOVU::new_session() {
+void SessionsPart::new_session() {
   tk::Interp& ip = *tk_;
-  if (!_ensure_no_active_operation("New Session")) return;
+  if (!window()._ensure_no_active_operation("New Session")) return;
   if (shell::tk_dialog(ip,
                        {"tk_messageBox", "-title", "New Session", "-message",
                         "Are you sure you want to proceed? This will clear the current editors and "
@@ -36,19 +36,19 @@ void VUZOVU::new_session() {
                         "-icon", "question", "-type", "yesno"}) != "yes")
     return;
   try {
-    guarded_step([&] { editors::replace_editor_text(model_text, ""); });
-    guarded_step([&] { editors::replace_editor_text(data_text, ""); });
-    model_file.reset();
-    data_file.reset();
+    guarded_step([&] { editors::replace_editor_text(window().model_text, ""); });
+    guarded_step([&] { editors::replace_editor_text(window().data_text, ""); });
+    window().model_file.reset();
+    window().data_file.reset();
     guarded_step([&] {
-      editor_notebook.call({"tab", model_frame.path(), "-text", "Model"});
-      editor_notebook.call({"tab", data_frame.path(), "-text", "Data"});
-      editor_notebook.call({"select", model_frame.path()});
+      window().editor_notebook.call({"tab", window().model_frame.path(), "-text", "Model"});
+      window().editor_notebook.call({"tab", window().data_frame.path(), "-text", "Data"});
+      window().editor_notebook.call({"select", window().model_frame.path()});
     });
     guarded_step([&] {
-      highlight(model_text, false);
-      highlight(data_text, true);
-      _update_caret_position(model_text);
+      window().highlight(window().model_text, false);
+      window().highlight(window().data_text, true);
+      window()._update_caret_position(window().model_text);
     });
     // Emptied in place, so every holder of a table sees it empty.
     _output_sessions.clear();
@@ -75,7 +75,7 @@ void VUZOVU::new_session() {
       output_text.call({"insert", "end", "Session cleared.\n"});
       output_text.configure({"-state", "disabled"});
     });
-    guarded_step([&] { status_var.set("Session cleared."); });
+    guarded_step([&] { window().status_var.set("Session cleared."); });
   } catch (const std::exception& e) {
     log_failure("Error while creating new session", e);
     base::carry_on(base::log::WINDOW_CHANNEL, [&] {

@@ -24,7 +24,7 @@ std::size_t panel_column(const tk::Widget& panel) {
 
 }  // namespace
 
-void VUZOVU::_setup_output(const tk::Widget& parent) {
+void SessionsPart::_setup_output(const tk::Widget& parent) {
   tk::Interp& ip = *tk_;
   output_frame =
       tk::make(ip, "ttk::frame", parent.path() + ".output", {"-relief", "flat", "-borderwidth", 0});
@@ -38,17 +38,17 @@ void VUZOVU::_setup_output(const tk::Widget& parent) {
   output_text = editors::make_scrolled_text(
       ip, left.path(),
       {"-wrap", "word", "-height", 12, "-font",
-       tk::list({editor_font_family, current_font_size - 1}), "-state", "disabled", "-bg",
-       "#f8f9fa", "-fg", "#212529", "-relief", "flat", "-bd", 0});
+       tk::list({window().editor_font_family, window().current_font_size - 1}), "-state",
+       "disabled", "-bg", "#f8f9fa", "-fg", "#212529", "-relief", "flat", "-bd", 0});
   tk::Widget scrolled = editors::scrolled_frame(output_text);
   output_writer = tk::Widget(ip, scrolled.path() + ".writer");
   output_text.call({"peer", "create", output_writer.path(), "-state", "normal"});
-  _replace_scrolled_text_vbar(output_text);
+  window()._replace_scrolled_text_vbar(output_text);
   ip.call({"pack", scrolled.path(), "-fill", "both", "-expand", 1});
   parent.call({"add", output_frame.path(), "-minsize", 150});
 }
 
-void VUZOVU::_write_output_panel(const std::string& text, bool replace) {
+void SessionsPart::_write_output_panel(const std::string& text, bool replace) {
   const tk::Widget& panel = output_writer.exists() ? output_writer : output_text;
   // Very long lines are broken for display only (the session keeps its text): Tk lays out a
   // wrapped line in time quadratic in its length.
@@ -73,7 +73,8 @@ void VUZOVU::_write_output_panel(const std::string& text, bool replace) {
   output_writer.call({"insert", "end", shown});
 }
 
-void VUZOVU::_append_output(const std::string& text, const std::optional<std::string>& session_id) {
+void SessionsPart::_append_output(const std::string& text,
+                                  const std::optional<std::string>& session_id) {
   std::optional<std::string> target = session_id;
   if (!target || target->empty()) target = _current_output_session_id;
   if (target && !target->empty()) {
@@ -94,7 +95,7 @@ void VUZOVU::_append_output(const std::string& text, const std::optional<std::st
   _schedule_session_save();
 }
 
-void VUZOVU::_show_output_session(const std::string& session_id) {
+void SessionsPart::_show_output_session(const std::string& session_id) {
   std::string content = stored_text(std::as_const(_output_sessions), session_id);
   if (output_text.exists()) _write_output_panel(content, true);
   _viewing_output_session_id = session_id;

@@ -5,11 +5,11 @@
 #include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-std::string VUZOVU::_clear_output(const std::string& header) {
+std::string SessionsPart::_clear_output(const std::string& header) {
   return _begin_new_output_session(header);
 }
 
-base::Clock::time_point VUZOVU::_unique_output_session_time(base::Clock::time_point t) const {
+base::Clock::time_point SessionsPart::_unique_output_session_time(base::Clock::time_point t) const {
   t = std::chrono::time_point_cast<std::chrono::microseconds>(t);
   auto taken = [this](const std::string& id) {
     if (std::find(_output_session_ids.begin(), _output_session_ids.end(), id) !=
@@ -25,7 +25,7 @@ base::Clock::time_point VUZOVU::_unique_output_session_time(base::Clock::time_po
   return t;
 }
 
-std::string VUZOVU::_begin_new_output_session(const std::string& header) {
+std::string SessionsPart::_begin_new_output_session(const std::string& header) {
   // One clock reading gives both forms, so the id begins with the display timestamp.
   base::Clock::time_point now = _unique_output_session_time(base::Clock::now());
   std::string timestamp = base::format_local(now, "%Y-%m-%d %H:%M:%S");

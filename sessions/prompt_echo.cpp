@@ -22,7 +22,7 @@ std::string prompt_echo(const std::string& label, const std::optional<PromptInpu
 
 }  // namespace sessions
 
-std::string VUZOVU::_format_prompt_for_output(const std::string& label,
-                                              const std::optional<PromptInput>& prompt_input) {
+std::string SessionsPart::_format_prompt_for_output(
+    const std::string& label, const std::optional<PromptInput>& prompt_input) {
   return sessions::prompt_echo(label, prompt_input);
 }

@@ -1,9 +1,9 @@
 // The model/data snapshot record kept with each output session.
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_record_output_session_artifacts(const std::optional<std::string>& session_id,
-                                              const ArtifactArg& model_text_arg,
-                                              const ArtifactArg& data_text_arg) {
+void SessionsPart::_record_output_session_artifacts(const std::optional<std::string>& session_id,
+                                                    const ArtifactArg& model_text_arg,
+                                                    const ArtifactArg& data_text_arg) {
   if (!session_id || session_id->empty()) return;
   Json record = Json::object();
   if (auto it = _output_session_artifacts.find(*session_id);
@@ -14,15 +14,17 @@ void VUZOVU::_record_output_session_artifacts(const std::optional<std::string>& 
   _output_session_artifacts[*session_id] = std::move(record);
 }
 
-void VUZOVU::_snapshot_output_session_artifacts(const std::optional<std::string>& session_id) {
+void SessionsPart::_snapshot_output_session_artifacts(
+    const std::optional<std::string>& session_id) {
   if (!session_id || session_id->empty()) return;
-  if (!model_text.exists() || !data_text.exists()) return;
-  std::string model = base::rstrip_newlines(model_text.call({"get", "1.0", "end"}));
-  std::string data = base::rstrip_newlines(data_text.call({"get", "1.0", "end"}));
+  if (!window().model_text.exists() || !window().data_text.exists()) return;
+  std::string model = base::rstrip_newlines(window().model_text.call({"get", "1.0", "end"}));
+  std::string data = base::rstrip_newlines(window().data_text.call({"get", "1.0", "end"}));
   _record_output_session_artifacts(session_id, model, data);
 }
 
-Json VUZOVU::_get_output_session_artifacts(const std::optional<std::string>& session_id) const {
+Json SessionsPart::_get_output_session_artifacts(
+    const std::optional<std::string>& session_id) const {
   if (!session_id || session_id->empty()) return Json::object();
   auto it = _output_session_artifacts.find(*session_id);  // read only: kept as it was read
   if (it == _output_session_artifacts.end() || !it->is_object()) return Json::object();

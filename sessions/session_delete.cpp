@@ -7,7 +7,7 @@
 #include "shell/tk_dialogs.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
-void VUZOVU::_delete_selected_request() {
+void SessionsPart::_delete_selected_request() {
   tk::Interp& ip = *tk_;
   try {
     std::optional<int> index = _last_request_popup_index;
@@ -17,7 +17,7 @@ void VUZOVU::_delete_selected_request() {
     if (!index || *index < 0 || *index >= static_cast<int>(_output_session_ids.size())) return;
     const std::string sid = _output_session_ids[*index];
 
-    if (_active_operation && _active_operation->session_id == sid) {
+    if (window()._active_operation && window()._active_operation->session_id == sid) {
       base::carry_on(base::log::WINDOW_CHANNEL, [&] {
         shell::tk_dialog(
             ip, {"tk_messageBox", "-title", "Delete Session", "-message",
@@ -65,7 +65,7 @@ void VUZOVU::_delete_selected_request() {
       // the deleted session would come back at the next start.
       _save_session();
     }
-    status_var.set("Session deleted.");
+    window().status_var.set("Session deleted.");
   } catch (const std::exception& failure) {
     base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
   }

@@ -75,11 +75,11 @@ void write_session_file(const std::string& path, const SessionState& state) {
 
 }  // namespace sessions
 
-std::string VUZOVU::_session_file_path() const {
+std::string SessionsPart::_session_file_path() const {
   return base::join(base::current_dir(), kSessionFileName);
 }
 
-sessions::SessionState VUZOVU::_session_snapshot() const {
+sessions::SessionState SessionsPart::_session_snapshot() const {
   sessions::SessionState state;
   Json& members = state.members;
   members["output_sessions"] = nullptr;  // given apart
@@ -90,15 +90,15 @@ sessions::SessionState VUZOVU::_session_snapshot() const {
   members["output_session_artifacts"] = nullptr;  // given apart
   members["current_output_session_id"] = optional_text(_current_output_session_id);
   members["viewing_output_session_id"] = optional_text(_viewing_output_session_id);
-  members["model_file"] = optional_text(model_file);
-  members["data_file"] = optional_text(data_file);
+  members["model_file"] = optional_text(window().model_file);
+  members["data_file"] = optional_text(window().data_file);
   members["saved_at"] = sessions::saved_at_text(base::Clock::now());
   state.sessions = _output_sessions;
   state.artifacts = _output_session_artifacts;
   return state;
 }
 
-Json VUZOVU::_session_state() const {
+Json SessionsPart::_session_state() const {
   sessions::SessionState snapshot = _session_snapshot();
   Json state = std::move(snapshot.members);
   state["output_sessions"] = snapshot.sessions.json();
@@ -106,7 +106,7 @@ Json VUZOVU::_session_state() const {
   return state;
 }
 
-void VUZOVU::_save_session() {
+void SessionsPart::_save_session() {
   if (_session_save_after_id) {
     if (tk_) tk_->after_cancel(*_session_save_after_id);
     _session_save_after_id.reset();
@@ -117,7 +117,7 @@ void VUZOVU::_save_session() {
   sessions::write_session_file(_session_file_path(), _session_snapshot());
 }
 
-bool VUZOVU::_move_damaged_session_file() {
+bool SessionsPart::_move_damaged_session_file() {
   // A file that failed to load is kept: no rewrite until it is moved aside.
   if (!_session_file_unreadable) return true;
   const std::string path = _session_file_path();
@@ -129,7 +129,7 @@ bool VUZOVU::_move_damaged_session_file() {
   try {
     std::string aside = base::move_aside(path);
     _session_file_unreadable = false;
-    _report_file_moved_aside(kSessionFileName, aside);
+    window()._report_file_moved_aside(kSessionFileName, aside);
     return true;
   } catch (const std::exception& e) {
     base::log::get("velda.velda_ide_bootstrap")
@@ -139,7 +139,7 @@ bool VUZOVU::_move_damaged_session_file() {
   }
 }
 
-void VUZOVU::_schedule_session_save() {
+void SessionsPart::_schedule_session_save() {
   if (_session_save_after_id && tk_->timer_pending(*_session_save_after_id)) return;
   _session_save_after_id = tk_->after(kSessionSaveDelayMs, [this] {
     _session_save_after_id.reset();
@@ -150,7 +150,7 @@ void VUZOVU::_schedule_session_save() {
   });
 }
 
-void VUZOVU::_flush_session_save() {
+void SessionsPart::_flush_session_save() {
   if (_session_save_after_id)
     _save_session();
   else if (_session_writer)

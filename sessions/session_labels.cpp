@@ -34,11 +34,11 @@ std::string unique_row_text(const std::string& timestamp, const std::string& lab
 
 }  // namespace sessions
 
-std::string VUZOVU::_label_for_output_session(const std::string& header) const {
+std::string SessionsPart::_label_for_output_session(const std::string& header) const {
   return sessions::label_for_header(header);
 }
 
-std::string VUZOVU::_make_output_session_display(
+std::string SessionsPart::_make_output_session_display(
     const std::string& timestamp, const std::string& label,
     const std::optional<std::string>& exclude_session_id) const {
   return sessions::unique_row_text(timestamp, label, [&](const std::string& candidate) {

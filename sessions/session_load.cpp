@@ -290,7 +290,7 @@ void log_failure(const std::string& message, const std::exception& e) {
 
 }  // namespace
 
-void VUZOVU::_load_session() {
+void SessionsPart::_load_session() {
   _flush_session_save();
   const std::string path = _session_file_path();
   base::remove_stale_temporaries(path);  // left by a killed or failed write
@@ -394,19 +394,20 @@ void VUZOVU::_load_session() {
     }
   };
   base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-    bind_file("model_file", model_file, model_text);
-    bind_file("data_file", data_file, data_text);
+    bind_file("model_file", window().model_file, window().model_text);
+    bind_file("data_file", window().data_file, window().data_text);
   });
 
-  if (editor_notebook.exists()) {
+  if (window().editor_notebook.exists()) {
     auto title = [&](const tk::Widget& page, const char* name,
                      const std::optional<std::string>& file) {
       base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-        editor_notebook.call({"tab", page.path(), "-text",
-                              file ? std::string(name) + ": " + base::basename(*file) : name});
+        window().editor_notebook.call(
+            {"tab", page.path(), "-text",
+             file ? std::string(name) + ": " + base::basename(*file) : name});
       });
     };
-    title(model_frame, "Model", model_file);
-    title(data_frame, "Data", data_file);
+    title(window().model_frame, "Model", window().model_file);
+    title(window().data_frame, "Data", window().data_file);
   }
 }

@@ -13,7 +13,7 @@ constexpr size_t kMaxLabelLength = 50;
 
 }  // namespace
 
-void VUZOVU::_rename_selected_request() {
+void SessionsPart::_rename_selected_request() {
   const std::optional<std::string> session_id = _get_selected_request_session_id();
   if (!session_id || session_id->empty()) return;
   const std::string& sid = *session_id;

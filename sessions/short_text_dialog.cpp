@@ -3,9 +3,9 @@
 
 #include "velda/velda_ide_bootstrap.hpp"
 
-std::optional<std::string> VUZOVU::_ask_short_text(const std::string& title,
-                                                   const std::string& prompt,
-                                                   const std::string& initial_text) {
+std::optional<std::string> SessionsPart::_ask_short_text(const std::string& title,
+                                                         const std::string& prompt,
+                                                         const std::string& initial_text) {
   tk::Interp& ip = *tk_;
   tk::Widget dlg = tk::make(ip, "toplevel", ip.child_path(".", "short_text"));
   ip.call({"wm", "title", dlg.path(), title});

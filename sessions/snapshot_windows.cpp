@@ -70,10 +70,10 @@ void show_snapshot_window(VUZOVU& win, SnapshotView view) {
 
 }  // namespace
 
-void VUZOVU::_show_session_model_preview() {
-  show_snapshot_window(*this, SnapshotView::Preview);
+void SessionsPart::_show_session_model_preview() {
+  show_snapshot_window(window(), SnapshotView::Preview);
 }
 
-void VUZOVU::_show_session_model_diff() {
-  show_snapshot_window(*this, SnapshotView::Diff);
+void SessionsPart::_show_session_model_diff() {
+  show_snapshot_window(window(), SnapshotView::Diff);
 }

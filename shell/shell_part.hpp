@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/window_core.hpp"
-#include "shell/window_records.hpp"
+#include "velda/window_core.hpp"
+#include "velda/window_records.hpp"
 #include "tk/vars.hpp"
 #include "tk/widget.hpp"
 

@@ -14,27 +14,23 @@
 #include "base/text.hpp"
 #include "base/time.hpp"
 #include "editors/editors_part.hpp"
+#include "find/find_part.hpp"
 #include "genai/genai_part.hpp"
+#include "highlight/highlight_part.hpp"
 #include "look/look_part.hpp"
-#include "shell/shell_part.hpp"
-#include "shell/window_core.hpp"
-#include "shell/window_records.hpp"
+#include "runs/runs_part.hpp"
+#include "sessions/sessions_part.hpp"
 #include "sessions/stored_table.hpp"
+#include "shell/shell_part.hpp"
 #include "tk/vars.hpp"
 #include "tk/widget.hpp"
+#include "velda/window_core.hpp"
+#include "velda/window_records.hpp"
 
 // ---- Module constants ----
 
 inline constexpr const char* APP_NAME = "corvane";
 inline constexpr const char* CONFIG_FILENAME = "settings.json";
-
-// Marks an argument of _record_output_session_artifacts that was not given: the stored field
-// is left unchanged. Equal to nothing but itself.
-struct SessionArtifactUnset {
-  bool operator==(const SessionArtifactUnset&) const = default;
-};
-inline constexpr SessionArtifactUnset SESSION_ARTIFACT_UNSET{};
-using ArtifactArg = std::variant<SessionArtifactUnset, std::string>;
 
 // Foreground colour of each token kind of the RIR lexers; each kind is also an editor tag.
 // The order matters: a tag created later wins where ranges overlap.
@@ -83,201 +79,81 @@ void bind_image_facility(bool image_present, bool image_tk_present);
 
 // ---- Records ----
 // The records several parts hold (ForegroundOperation, OperationStart, StatusVarProxy) are in
-// shell/window_records.hpp; PromptInput is in genai/genai_part.hpp.
+// velda/window_records.hpp, with SessionArtifactUnset; PromptInput is in genai/genai_part.hpp.
 
-class SolverProcess;  // the running solve's child process and its pipe (runs/)
-namespace runs {
-struct SolverOutcome;  // what the child's message and wait status came to (runs/)
-}
 namespace genai_area {
 struct RequestCall;  // what a GenAI request's worker is given (genai/request_plumbing.hpp)
 struct Failure;      // a request's failure as it is shown
 }  // namespace genai_area
-namespace highlight {
-struct EditorColours;  // an editor's colours and where its lines came from (highlight/)
-}
-namespace sessions {
-class SessionWriter;  // rewrites the session file off the window's thread (sessions/)
-struct SessionState;  // what one rewrite writes (sessions/)
-}  // namespace sessions
-namespace find {
-class TextMirror;  // an editor's text kept for the searches (find/)
-}  // namespace find
 
 // ---- The main window ----
 
-// The window assembled from its areas' parts; the areas not yet in a part of their own
-// (sessions, runs, highlight, find) are declared here.
+// The window assembled from its areas' parts.
 class VUZOVU : public virtual WindowCore,
                public ShellPart,
                public EditorsPart,
                public GenaiPart,
-               public LookPart {
+               public LookPart,
+               public HighlightPart,
+               public FindPart,
+               public RunsPart,
+               public SessionsPart {
  public:
   explicit VUZOVU(bool debug = false);
   ~VUZOVU();
   VUZOVU(const VUZOVU&) = delete;
   VUZOVU& operator=(const VUZOVU&) = delete;
-  // --- Sessions, runs, highlight: shared state created by the constructor ---
-  std::shared_ptr<SolverProcess> _solver_process;
-  std::shared_ptr<SolverProcess> _solver_queue;  // the pipe of the same child
-  std::string _current_solver_choice = "gurobi";
-  std::optional<std::chrono::steady_clock::time_point> _run_started_at;
-  std::optional<std::string> _run_timer_after_id;
-  int _highlight_debounce_ms = 150;
-  int _highlight_validate_idle_ms = 800;
-  // (editor path, "fast" or "validate") -> the Tk timer of that pending pass.
-  std::map<std::pair<std::string, std::string>, std::string> _highlight_after_ids;
-  std::map<std::string, std::optional<std::string>> _last_syntax_error_by_widget;
-  std::optional<std::string> _last_syntax_error;
-  sessions::StoredTable _output_sessions;           // id -> output text
-  std::vector<std::string> _output_session_ids;     // newest first
-  Json _output_session_display = Json::object();    // id -> history row text
-  Json _output_session_label = Json::object();      // id -> label
-  Json _output_session_timestamp = Json::object();  // id -> display time
-  sessions::StoredTable _output_session_artifacts;  // id -> {"model_text", "data_text"}
-  std::optional<std::string> _current_output_session_id;
-  std::optional<std::string> _viewing_output_session_id;
-
-  // --- Sessions: output panel, history, snapshots, session file ---
-  tk::Widget output_frame;
-  tk::Widget output_text;
-  tk::Widget genai_sessions_panel;
-  tk::Widget request_listbox;
-  void _setup_output(const tk::Widget& parent);
-  void _setup_sessions_panel(const tk::Widget& parent);
-  std::string _clear_output(const std::string& header = "");
-  void _append_output(const std::string& text,
-                      const std::optional<std::string>& session_id = std::nullopt);
-  std::string _format_prompt_for_output(const std::string& label,
-                                        const std::optional<PromptInput>& prompt_input);
-  void _record_output_session_artifacts(const std::optional<std::string>& session_id,
-                                        const ArtifactArg& model_text = SESSION_ARTIFACT_UNSET,
-                                        const ArtifactArg& data_text = SESSION_ARTIFACT_UNSET);
-  void _save_session();
-  void _load_session();
-  void new_session();
-  tk::Widget sessions_surface;
-  tk::Widget request_context_menu;
-  // Row of the last right click on the history list; none before the first one.
-  std::optional<int> _last_request_popup_index;
-  // Pending coalesced rewrite of the session file (a Tk timer id).
-  std::optional<std::string> _session_save_after_id;
-  // Performs the coalesced rewrites off the window's thread; made at the first one.
-  std::shared_ptr<sessions::SessionWriter> _session_writer;
-  std::string _begin_new_output_session(const std::string& header = "");
-  // A fresh session id from a clock reading; a taken one is moved on by a microsecond.
-  base::Clock::time_point _unique_output_session_time(base::Clock::time_point t) const;
-  void _show_output_session(const std::string& session_id);
-  // An unmapped peer of output_text in state "normal": writes go through it, so the panel
-  // itself never leaves "disabled". Scrolling to the end is done once per event-loop turn.
-  tk::Widget output_writer;
-  std::optional<std::string> _output_scroll_after_id;
-  void _write_output_panel(const std::string& text, bool replace);
-  std::string _label_for_output_session(const std::string& header) const;
-  std::string _make_output_session_display(
-      const std::string& timestamp, const std::string& label,
-      const std::optional<std::string>& exclude_session_id = std::nullopt) const;
-  void _on_request_select();
-  std::optional<std::string> _get_selected_request_session_id();
-  // History context menu on a right click (y in the list, pointer position on the screen).
-  void _on_request_right_click(int y, int x_root, int y_root);
-  void _snapshot_output_session_artifacts(const std::optional<std::string>& session_id);
-  Json _get_output_session_artifacts(const std::optional<std::string>& session_id) const;
-  std::string _session_file_path() const;
-  // The session file's object as the window holds it now, "saved_at" included.
-  Json _session_state() const;
-  // The same for the writer: the large tables given apart, sharing their kept bytes.
-  sessions::SessionState _session_snapshot() const;
-  // Asks for one rewrite of the session file shortly; many requests in a turn cost one write.
-  void _schedule_session_save();
-  // Writes a pending rewrite now (before the file is read or removed).
-  void _flush_session_save();
-  // The session file failed to load: it is moved aside, never overwritten.
-  bool _session_file_unreadable = false;
-  // Moves the session file aside, telling where, when it could not be read; true when nothing
-  // unreadable is left to overwrite.
-  bool _move_damaged_session_file();
-  // history actions
-  struct RequestMenuCommands {
-    std::string preview, diff, restore, relabel, remove;
-  };
-  RequestMenuCommands _request_menu_commands;  // Tcl command names of the menu entries
-  void _populate_request_context_menu(const std::optional<std::string>& session_id);
-  void _delete_selected_request();
-  std::optional<std::string> _ask_short_text(const std::string& title, const std::string& prompt,
-                                             const std::string& initial_text = "");
-  void _rename_selected_request();
-  void _restore_session_model();
-  tk::Widget _create_diff_preview_text(const tk::Widget& parent);
-  void _configure_diff_preview_tags(const tk::Widget& text_widget);
-  void _populate_diff_preview_text(const tk::Widget& text_widget, const std::string& original,
-                                   const std::string& revised);
-  void _show_session_model_preview();
-  void _show_session_model_diff();
-
-  // --- Runs: solve, stop, timer, export ---
-  bool _solver_alive() const;
-  void run_model(bool explain_after_solve = false,
-                 const std::optional<std::string>& model_file_override = std::nullopt,
-                 const std::optional<std::string>& data_file_override = std::nullopt);
-  void stop_model();
-  void export_model();
-  // One poll step of the solve `process` (a step of an earlier solve does nothing).
-  void _poll_solver(const OperationPtr& operation, const std::weak_ptr<SolverProcess>& process);
-  void _cleanup_solver_ipc(bool cancel_queue_thread);
-  void _display_solve_results(const Json& results,
-                              const std::optional<std::string>& session_id = std::nullopt,
-                              const std::optional<std::string>& solver_choice = std::nullopt);
-  void _start_run_timer();
-  void _tick_run_timer();
-  void _stop_run_timer();
-  // Runs-internal steps.
-  void _watch_solver_pipe(const OperationPtr& operation,
-                          const std::shared_ptr<SolverProcess>& process);
-  void _handle_solver_message(const OperationPtr& operation, const Json& message);
-  // The decoded message of the current child: the report or the error, then the end of
-  // the operation (or the hand-off to the explanation).
-  void _handle_solver_outcome(const OperationPtr& operation, runs::SolverOutcome outcome);
-  void _fail_solve(const OperationPtr& operation, const std::string& text);
-  void _abort_solve(const OperationPtr& operation, const std::string& text);
-  // The solve once the data text parsed (or needed no check): the names check, the working
-  // files and the child. `failure` is the data check's message, if it failed.
-  void _solve_after_data_check(const OperationPtr& operation,
-                               const std::optional<std::string>& failure,
-                               const std::string& model_code, const std::string& data_code,
-                               const std::string& solver_value);
-
-  // --- Highlight: tags, passes, caret status ---
-  void _setup_tag_configs();
-  void highlight(const tk::Widget& text_widget, bool is_data = false, bool validate = true);
-  std::string _index_from_pos(const std::string& text, long pos);
-  void _on_text_change(const tk::Widget& text_widget, bool is_data = false);
-  void _schedule_highlight(const tk::Widget& text_widget, bool is_data);
-  void _cancel_scheduled_highlight(const tk::Widget& text_widget, const std::string& kind);
-  // Cancels every pending pass (the window is closing).
-  void _cancel_all_scheduled_highlights();
-  void _run_scheduled_highlight(const tk::Widget& text_widget, bool is_data, bool validate);
-  void _update_caret_position(const tk::Widget& text_widget);
-  // editor path -> the colours it carries and where its lines came from since
-  std::map<std::string, std::shared_ptr<highlight::EditorColours>> _highlight_colours;
-
-  // --- Find and replace ---
-  void _open_find_replace_dialog(bool replace = false);
-  tk::Widget _find_replace_dialog;  // the open dialog's window (Ctrl+F brings it forward)
-  // editor path -> a copy of its text that its edit reports keep current, for the searches
-  std::map<std::string, std::shared_ptr<find::TextMirror>> _text_mirrors;
 };
 
 // Each part's way to the whole window it belongs to.
-inline VUZOVU& ShellPart::window() { return static_cast<VUZOVU&>(*this); }
-inline const VUZOVU& ShellPart::window() const { return static_cast<const VUZOVU&>(*this); }
-inline VUZOVU& EditorsPart::window() { return static_cast<VUZOVU&>(*this); }
-inline const VUZOVU& EditorsPart::window() const { return static_cast<const VUZOVU&>(*this); }
-inline VUZOVU& GenaiPart::window() { return static_cast<VUZOVU&>(*this); }
-inline const VUZOVU& GenaiPart::window() const { return static_cast<const VUZOVU&>(*this); }
-inline VUZOVU& LookPart::window() { return static_cast<VUZOVU&>(*this); }
-inline const VUZOVU& LookPart::window() const { return static_cast<const VUZOVU&>(*this); }
+inline VUZOVU& ShellPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& ShellPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& EditorsPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& EditorsPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& GenaiPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& GenaiPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& LookPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& LookPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& FindPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& FindPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& RunsPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& RunsPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& SessionsPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& SessionsPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
+inline VUZOVU& HighlightPart::window() {
+  return static_cast<VUZOVU&>(*this);
+}
+inline const VUZOVU& HighlightPart::window() const {
+  return static_cast<const VUZOVU&>(*this);
+}
 
 // Program entry: creates the one main window and runs its event loop until it closes.
 int corvane_main();

@@ -1,12 +1,13 @@
 #pragma once
 // Records that several parts of the main window hold: the running foreground operation and
-// the status bar's message segment.
+// the status bar's message segment, and the artifact argument that was not given.
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "tk/jobs.hpp"
 
@@ -48,3 +49,11 @@ class StatusVarProxy {
   std::function<void(const std::string&)> _setter;
   std::function<std::string()> _getter;
 };
+
+// Marks an argument of _record_output_session_artifacts that was not given: the stored field
+// is left unchanged. Equal to nothing but itself.
+struct SessionArtifactUnset {
+  bool operator==(const SessionArtifactUnset&) const = default;
+};
+inline constexpr SessionArtifactUnset SESSION_ARTIFACT_UNSET{};
+using ArtifactArg = std::variant<SessionArtifactUnset, std::string>;

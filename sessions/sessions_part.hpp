@@ -1,0 +1,121 @@
+#pragma once
+// The sessions part of the main window: the output panel, the history of output sessions
+// with their snapshots, labels and context menu, and the session file.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/text.hpp"
+#include "base/time.hpp"
+#include "genai/genai_part.hpp"
+#include "sessions/stored_table.hpp"
+#include "tk/widget.hpp"
+#include "velda/window_core.hpp"
+#include "velda/window_records.hpp"
+
+class VUZOVU;
+namespace sessions {
+class SessionWriter;  // rewrites the session file off the window's thread (sessions/)
+struct SessionState;  // what one rewrite writes (sessions/)
+}  // namespace sessions
+
+class SessionsPart : public virtual WindowCore {
+ public:
+  SessionsPart() = default;
+  SessionsPart(const SessionsPart&) = delete;
+  SessionsPart& operator=(const SessionsPart&) = delete;
+
+  // The whole window this part belongs to, for what the other areas hold.
+  VUZOVU& window();
+  const VUZOVU& window() const;
+  // --- Sessions: shared state created by the constructor ---
+  sessions::StoredTable _output_sessions;           // id -> output text
+  std::vector<std::string> _output_session_ids;     // newest first
+  Json _output_session_display = Json::object();    // id -> history row text
+  Json _output_session_label = Json::object();      // id -> label
+  Json _output_session_timestamp = Json::object();  // id -> display time
+  sessions::StoredTable _output_session_artifacts;  // id -> {"model_text", "data_text"}
+  std::optional<std::string> _current_output_session_id;
+  std::optional<std::string> _viewing_output_session_id;
+
+  // --- Sessions: output panel, history, snapshots, session file ---
+  tk::Widget output_frame;
+  tk::Widget output_text;
+  tk::Widget genai_sessions_panel;
+  tk::Widget request_listbox;
+  void _setup_output(const tk::Widget& parent);
+  void _setup_sessions_panel(const tk::Widget& parent);
+  std::string _clear_output(const std::string& header = "");
+  void _append_output(const std::string& text,
+                      const std::optional<std::string>& session_id = std::nullopt);
+  std::string _format_prompt_for_output(const std::string& label,
+                                        const std::optional<PromptInput>& prompt_input);
+  void _record_output_session_artifacts(const std::optional<std::string>& session_id,
+                                        const ArtifactArg& model_text = SESSION_ARTIFACT_UNSET,
+                                        const ArtifactArg& data_text = SESSION_ARTIFACT_UNSET);
+  void _save_session();
+  void _load_session();
+  void new_session();
+  tk::Widget sessions_surface;
+  tk::Widget request_context_menu;
+  // Row of the last right click on the history list; none before the first one.
+  std::optional<int> _last_request_popup_index;
+  // Pending coalesced rewrite of the session file (a Tk timer id).
+  std::optional<std::string> _session_save_after_id;
+  // Performs the coalesced rewrites off the window's thread; made at the first one.
+  std::shared_ptr<sessions::SessionWriter> _session_writer;
+  std::string _begin_new_output_session(const std::string& header = "");
+  // A fresh session id from a clock reading; a taken one is moved on by a microsecond.
+  base::Clock::time_point _unique_output_session_time(base::Clock::time_point t) const;
+  void _show_output_session(const std::string& session_id);
+  // An unmapped peer of output_text in state "normal": writes go through it, so the panel
+  // itself never leaves "disabled". Scrolling to the end is done once per event-loop turn.
+  tk::Widget output_writer;
+  std::optional<std::string> _output_scroll_after_id;
+  void _write_output_panel(const std::string& text, bool replace);
+  std::string _label_for_output_session(const std::string& header) const;
+  std::string _make_output_session_display(
+      const std::string& timestamp, const std::string& label,
+      const std::optional<std::string>& exclude_session_id = std::nullopt) const;
+  void _on_request_select();
+  std::optional<std::string> _get_selected_request_session_id();
+  // History context menu on a right click (y in the list, pointer position on the screen).
+  void _on_request_right_click(int y, int x_root, int y_root);
+  void _snapshot_output_session_artifacts(const std::optional<std::string>& session_id);
+  Json _get_output_session_artifacts(const std::optional<std::string>& session_id) const;
+  std::string _session_file_path() const;
+  // The session file's object as the window holds it now, "saved_at" included.
+  Json _session_state() const;
+  // The same for the writer: the large tables given apart, sharing their kept bytes.
+  sessions::SessionState _session_snapshot() const;
+  // Asks for one rewrite of the session file shortly; many requests in a turn cost one write.
+  void _schedule_session_save();
+  // Writes a pending rewrite now (before the file is read or removed).
+  void _flush_session_save();
+  // The session file failed to load: it is moved aside, never overwritten.
+  bool _session_file_unreadable = false;
+  // Moves the session file aside, telling where, when it could not be read; true when nothing
+  // unreadable is left to overwrite.
+  bool _move_damaged_session_file();
+  // history actions
+  struct RequestMenuCommands {
+    std::string preview, diff, restore, relabel, remove;
+  };
+  RequestMenuCommands _request_menu_commands;  // Tcl command names of the menu entries
+  void _populate_request_context_menu(const std::optional<std::string>& session_id);
+  void _delete_selected_request();
+  std::optional<std::string> _ask_short_text(const std::string& title, const std::string& prompt,
+                                             const std::string& initial_text = "");
+  void _rename_selected_request();
+  void _restore_session_model();
+  tk::Widget _create_diff_preview_text(const tk::Widget& parent);
+  void _configure_diff_preview_tags(const tk::Widget& text_widget);
+  void _populate_diff_preview_text(const tk::Widget& text_widget, const std::string& original,
+                                   const std::string& revised);
+  void _show_session_model_preview();
+  void _show_session_model_diff();
+
+ protected:
+  ~SessionsPart() = default;
+};
