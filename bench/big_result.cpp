@@ -8,6 +8,8 @@
 // Run under xvfb-run -a.
 //
 //   bench_big_result [variables] [rounds]
+//
+// Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

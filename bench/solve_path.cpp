@@ -18,6 +18,8 @@
 // server. Needs a display (run under xvfb-run -a).
 //
 //   bench_solve_path [rounds]
+//
+// Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target.
 #include <poll.h>
 #include <sched.h>
 #include <tcl.h>
