@@ -123,9 +123,16 @@ TEST_F(SolverProcessTest, ChildGetsThisEnvironmentWithHugePagesForItsHeap) {
   base::write_file(ws.path("d.dat"), runs_test::market_split_data(5, 40, 3));
   ::setenv("CORVANE_SOLVER_ENV_MARK", "kept", 1);
   auto p = SolverProcess::start(sleeper, ws.path("m.mod"), ws.path("d.dat"), "scipy");
-  std::ifstream file("/proc/" + std::to_string(p->pid()) + "/environ");
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ::unsetenv("CORVANE_SOLVER_ENV_MARK");
+  // Until the child has run its program, /proc shows the environment it was forked with.
+  std::string bytes;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream file("/proc/" + std::to_string(p->pid()) + "/environ");
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } while (bytes.find("CORVANE_SOLVER_ENV_MARK=kept") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline);
   std::set<std::string> env;
   for (size_t at = 0; at < bytes.size();) {
     size_t end = bytes.find('\0', at);
