@@ -278,12 +278,24 @@ void start_worker(VUZOVU& w, const tk::Widget& editor,
       });
 }
 
-// Lines a slice reads from an editor whose text is not known at all (a file just opened):
-// reading a large text at once holds the loop for a tenth of a second and more.
+// Lines a slice reads from an editor whose text is not known at all (a file just opened) or
+// whose lines edits mostly replaced (a Replace All): reading a large text at once holds the
+// loop for a tenth of a second and more.
 constexpr long READ_LINES = 5000;
 
-// Reads the editor's text a slice at a time while Tk is idle, then hands it to a worker. A
-// newer pass or an edit in between stops the reading.
+// Whether the pass reads the text in slices rather than at once: a large text of which
+// nothing is known, or of which edits touched many lines.
+bool read_sliced(const tk::Widget& editor, const EditorColours& colours) {
+  long lines = std::stol(editor.call({"index", "end"}));
+  if (lines <= 2 * READ_LINES) return false;
+  if (!colours.origins.tracked() || colours.origins.lines() != static_cast<size_t>(lines))
+    return true;
+  return colours.origins.touched() >= static_cast<size_t>(READ_LINES);
+}
+
+// Reads the editor's text a slice at a time while Tk is idle, then hands it to a worker: the
+// lines no edit touched from the text the colours were applied to when that is known, the
+// others from the editor. A newer pass or an edit in between stops the reading.
 void read_in_slices(VUZOVU& w, const tk::Widget& editor,
                     const std::shared_ptr<EditorColours>& colours, bool is_data, bool validate) {
   struct Reading {
@@ -313,8 +325,18 @@ void read_in_slices(VUZOVU& w, const tk::Widget& editor,
       }
       const long last = std::stol(editor->call({"index", "end"}));
       const long to = reading->next + READ_LINES;
-      reading->code += editor->call({"get", std::to_string(reading->next) + ".0",
-                                     to >= last ? std::string("end") : std::to_string(to) + ".0"});
+      if (c->origins.tracked() && c->origins.lines() == static_cast<size_t>(last)) {
+        c->rebuild_lines(
+            static_cast<size_t>(reading->next - 1), static_cast<size_t>(to - 1),
+            [&](size_t first, size_t last_line) {
+              return editor->call({"get", index_text(first + 1, 0), index_text(last_line + 2, 0)});
+            },
+            reading->code);
+      } else {
+        reading->code +=
+            editor->call({"get", std::to_string(reading->next) + ".0",
+                          to >= last ? std::string("end") : std::to_string(to) + ".0"});
+      }
       reading->next = to;
       if (to < last) {
         c->lexing = true;
@@ -354,12 +376,9 @@ void HighlightPart::highlight(const tk::Widget& text_widget, bool is_data, bool 
   colours->passed_kind = kind;
   colours->passed_edits = colours->edits;
   try {
-    if (!colours->origins.tracked()) {
-      long lines = std::stol(text_widget.call({"index", "end"}));
-      if (lines > 2 * READ_LINES) {
-        read_in_slices(window(), text_widget, colours, is_data, validate);
-        return;
-      }
+    if (read_sliced(text_widget, *colours)) {
+      read_in_slices(window(), text_widget, colours, is_data, validate);
+      return;
     }
     std::string code = read_text(text_widget, *colours);
     if (code.size() >= WORKER_BYTES) {

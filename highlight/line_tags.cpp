@@ -66,6 +66,10 @@ void LineOrigins::edit(long first, long old_lines, long new_lines) {
   origin_.insert(at, new_lines, -1L);
 }
 
+size_t LineOrigins::touched() const {
+  return static_cast<size_t>(std::count(origin_.begin(), origin_.end(), -1L));
+}
+
 void EditorColours::keep_text(std::string code) {
   text = std::move(code);
   line_bytes.assign(1, 0);
@@ -78,23 +82,29 @@ std::optional<std::string> EditorColours::rebuild_text(
   if (!origins.tracked() || line_bytes.empty()) return std::nullopt;
   std::string out;
   out.reserve(text.size() + 256);
-  size_t n = origins.lines();
-  for (size_t l = 0; l < n;) {
+  rebuild_lines(0, origins.lines(), read, out);
+  return out;
+}
+
+void EditorColours::rebuild_lines(size_t first, size_t end,
+                                  const std::function<std::string(size_t first, size_t last)>& read,
+                                  std::string& out) const {
+  end = std::min(end, origins.lines());
+  for (size_t l = first; l < end;) {
     long from = origins.origin(l);
     if (from >= 0 && static_cast<size_t>(from) < line_bytes.size()) {
       size_t begin = line_bytes[from];
-      size_t end =
+      size_t stop =
           static_cast<size_t>(from) + 1 < line_bytes.size() ? line_bytes[from + 1] : text.size();
-      out.append(text, begin, end - begin);
+      out.append(text, begin, stop - begin);
       ++l;
       continue;
     }
     size_t last = l;
-    while (last + 1 < n && origins.origin(last + 1) < 0) ++last;
+    while (last + 1 < end && origins.origin(last + 1) < 0) ++last;
     out += read(l, last);
     l = last + 1;
   }
-  return out;
 }
 
 std::vector<std::pair<size_t, size_t>> lines_to_redo(const LineTags& applied,

@@ -86,6 +86,8 @@ class LineOrigins {
   bool carried(size_t line) const { return origin_[line] >= 0; }
   // Whether the line has an origin whose pieces it still waits for.
   bool waiting(size_t line) const { return origin_[line] < -1; }
+  // Lines without an origin (those edits touched since the pieces were applied).
+  size_t touched() const;
   void set_waiting(size_t line) {
     if (origin_[line] >= 0) origin_[line] = -origin_[line] - 2;
   }
@@ -123,6 +125,11 @@ struct EditorColours {
   // lines [first, last] (from 0), line breaks included. None without tracking.
   std::optional<std::string> rebuild_text(
       const std::function<std::string(size_t first, size_t last)>& read) const;
+  // The same for lines [first, end) only, appended to `out` (tracking required), so that a
+  // large text is read a slice at a time.
+  void rebuild_lines(size_t first, size_t end,
+                     const std::function<std::string(size_t first, size_t last)>& read,
+                     std::string& out) const;
 };
 
 // Runs of lines [first, last] (from 0) to redo so that the editor carries `wanted`: lines

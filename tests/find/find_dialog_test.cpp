@@ -480,3 +480,68 @@ TEST_F(FindDialog, LargeEditsAreReadAtIdleSmallOnesAtTheNextSearch) {
     pump();
   }
 }
+
+// The idle read of a large edit goes a few hundred lines per slice: an edit between two
+// slices starts it over, and a search between them reads the rest at once. Either way the copy
+// ends equal to the widget's text and a search finds what Tk's own search finds.
+TEST_F(FindDialog, TheIdleReadGoesInSlicesThatEditsRestartAndSearchesComplete) {
+  tk::Widget editor = win().model_text;
+  find::TextMirror& mirror = *win()._text_mirrors.at(editor.path());
+  mirror.slice_ms = 0;  // one chunk of lines per slice
+  auto copy_is_current = [&] {
+    return mirror.text() == tk::to_utf16(editor.call_obj({"get", "1.0", "end-1c"}));
+  };
+  std::string big;
+  for (size_t i = 0; i < 6 * find::TextMirror::READ_CHUNK_LINES; ++i)
+    big += "line " + std::to_string(i) + " beta\n";
+  big += "gamma at the end\n";
+
+  struct Case {
+    const char* between;  // what happens after the first slice
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"lines inserted at the top",
+       [&] {
+         editor.call({"insert", "1.0", "gamma first\nsecond\n"});
+       }},
+      {"a line deleted in the part already read",
+       [&] {
+         editor.call({"delete", "3.0", "4.0"});
+       }},
+      {"the whole text undone",
+       [&] {
+         editor.call({"edit", "undo"});
+       }},
+      {"nothing", [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    editor.call({"delete", "1.0", "end"});
+    editor.call({"edit", "separator"});
+    editor.call({"insert", "1.0", big});
+    editor.call({"edit", "separator"});
+    ip().call({"update", "idletasks"});  // the first slice
+    ASSERT_TRUE(mirror.catching_up());
+    ASSERT_FALSE(copy_is_current());
+    c.act();
+    ASSERT_TRUE(pump_until([&] { return !mirror.catching_up(); }, 60000));
+    EXPECT_TRUE(copy_is_current());
+  }
+
+  // A search between two slices.
+  editor.call({"delete", "1.0", "end"});
+  editor.call({"insert", "1.0", big});
+  ip().call({"update", "idletasks"});
+  ASSERT_TRUE(mirror.catching_up());
+  open_dialog();
+  type_into("find_entry", "gamma");
+  editor.call({"mark", "set", "insert", "1.0"});
+  click("next");
+  std::vector<std::string> r = items(editor.call_obj({"tag", "ranges", "find_match"}));
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0], editor.call({"search", "-exact", "gamma", "1.0", "end"}));
+  EXPECT_TRUE(copy_is_current());
+  ASSERT_TRUE(pump_until([&] { return !mirror.catching_up(); }, 60000));
+  EXPECT_TRUE(copy_is_current());
+}

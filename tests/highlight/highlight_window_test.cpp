@@ -443,3 +443,55 @@ TEST_F(Highlighting, AnEditWhileTheWorkerLexesDropsItsResult) {
   EXPECT_EQ(ranges(model, "ERROR"), (std::vector<std::string>{line + ".0", line + ".8"}));
   EXPECT_EQ(ranges(model, "INT").front(), "1.0");
 }
+
+// After edits that touched many lines of a large coloured model (a Replace All), the pass
+// reads the text in idle slices instead of at once; after a small edit it reads at once. The
+// text it lexed is the widget's, and its colours equal a pass that redoes every line.
+TEST_F(Highlighting, AfterEditsOfManyLinesTheLargeTextIsReadInSlices) {
+  const tk::Widget& model = win().model_text;
+  const std::string text = long_model(6000);
+  set_text(model, text);
+  win().highlight(model);
+  ASSERT_TRUE(pump_until([&] { return !colouring_busy(win(), model); }, 120000));
+  std::string renamed = text;
+  for (size_t at = renamed.find("group"); at != std::string::npos;
+       at = renamed.find("group", at + 1))
+    renamed.replace(at, 5, "bunch");
+
+  struct Case {
+    const char* edit;
+    std::function<void()> make;
+    bool sliced;
+  };
+  const Case cases[] = {
+      {"every line replaced",
+       [&] {
+         model.call({"replace", "1.0", "end-1c", renamed});
+       },
+       true},
+      {"one line typed",
+       [&] {
+         model.call({"insert", "5.2", "q"});
+       },
+       false},
+      {"the middle replaced, both ends kept",
+       [&] {
+         model.call({"replace", "100.0", "6000.0", text.substr(0, text.size() / 2)});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    c.make();
+    win().highlight(model);
+    EXPECT_EQ(win()._highlight_colours[model.path()]->reading != nullptr, c.sliced);
+    ASSERT_TRUE(pump_until([&] { return !colouring_busy(win(), model); }, 120000));
+    EXPECT_EQ(win()._highlight_colours[model.path()]->text, model.call({"get", "1.0", "end"}));
+    auto coloured = colours(model);
+    EXPECT_FALSE(coloured["COMMENT"].empty());
+    win()._highlight_colours[model.path()]->origins.lose_track();
+    win().highlight(model);
+    ASSERT_TRUE(pump_until([&] { return !colouring_busy(win(), model); }, 120000));
+    EXPECT_EQ(colours(model), coloured);
+  }
+}
