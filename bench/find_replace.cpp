@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "bench/figures.hpp"
-#include "highlight/line_tags.hpp"
 #include "bench/stall_meter.hpp"
+#include "find/text_mirror.hpp"
+#include "highlight/line_tags.hpp"
 #include "tests/support/window_fixture.hpp"
 
 namespace {
@@ -52,6 +53,11 @@ bool highlighting_settled(VUZOVU& win, const tk::Widget& editor) {
   auto it = win._highlight_after_ids.find({editor.path(), "validate"});
   bool waiting = it != win._highlight_after_ids.end() && win.interp().timer_pending(it->second);
   return !waiting && colouring_done(win, editor);
+}
+
+bool mirror_catching_up(VUZOVU& win, const tk::Widget& editor) {
+  auto it = win._text_mirrors.find(editor.path());
+  return it != win._text_mirrors.end() && it->second && it->second->catching_up();
 }
 
 // Colour boundaries in the editor: two per range of each tag.
@@ -202,8 +208,10 @@ int main(int argc, char** argv) {
     plain_ref.push_back(ms_since(t0));
     editor.call({"edit", "undo"});
     // Replace All and its undo on the same text without colours: what the click costs
-    // besides Tk's release of the colour boundaries.
+    // besides Tk's release of the colour boundaries. As in the click above, the search copy
+    // has read the undone text at idle first.
     win._cancel_all_scheduled_highlights();
+    ip.pump_until([&] { return !mirror_catching_up(win, editor); }, 60000);
     t0 = Clock::now();
     click("replace_all");
     plain_click.push_back(ms_since(t0));

@@ -75,13 +75,24 @@ void TextMirror::catch_up_slice() {
 }
 
 void TextMirror::assign(Text text) {
-  text.push_back(u'\n');
-  set_text(std::move(text));
+  if (text.size() < text.capacity()) {
+    text.push_back(u'\n');
+    set_text(std::move(text));
+    return;
+  }
+  // Copied into the buffer of the copy before last, whose pages are mapped already: growing
+  // `text` by the final break would move a large text to fresh pages, which costs more.
+  Text with_break = std::move(spare_text_);
+  with_break.reserve(text.size() + 1);
+  with_break.assign(text);
+  with_break.push_back(u'\n');
+  set_text(std::move(with_break));
 }
 
 void TextMirror::set_text(Text with_final_break) {
   drop_read();
-  text_ = std::move(with_final_break);
+  std::swap(text_, with_final_break);
+  spare_text_ = std::move(with_final_break);  // kept for the next read
   if (text_.empty() || text_.back() != u'\n') text_.push_back(u'\n');
   starts_.assign(1, 0);
   for (size_t i = 0; i < text_.size(); ++i)
