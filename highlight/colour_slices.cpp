@@ -93,10 +93,12 @@ bool colour_waiting(const tk::Widget& editor, EditorColours& colours,
   const size_t n = colours.origins.lines();
   size_t spent = 0;
   bool started = false;
+  double last_run_ms = 0;  // the run just done: the next one likely costs about as much
   auto out_of_budget = [&] {
     if (!started) return false;
     if (spent >= piece_budget) return true;
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() >= ms_budget;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() + last_run_ms >=
+           ms_budget;
   };
   // Colours the waiting lines of [from, to) in runs; false once the budget is spent.
   auto colour_range = [&](size_t from, size_t to) {
@@ -113,7 +115,9 @@ bool colour_waiting(const tk::Widget& editor, EditorColours& colours,
         pieces += more;
         ++last;
       }
+      const auto run_t0 = Clock::now();
       spent += colour_run(editor, colours, l, last);
+      last_run_ms = std::chrono::duration<double, std::milli>(Clock::now() - run_t0).count();
       started = true;
       l = last + 1;
     }

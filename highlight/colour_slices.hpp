@@ -18,8 +18,9 @@ std::pair<size_t, size_t> lines_in_view(const tk::Widget& editor);
 
 // Gives waiting lines their pieces: those in `view` first, then the others in text order,
 // each run of lines cleared of every token tag and given its pieces tag by tag. Stops once
-// `piece_budget` pieces or `ms_budget` milliseconds are spent (at least one line is always
-// done). Returns whether lines still wait.
+// `piece_budget` pieces are spent, or before a run that would likely end past `ms_budget`
+// milliseconds (judged by the run before it); at least one line is always done. Returns
+// whether lines still wait.
 bool colour_waiting(const tk::Widget& editor, EditorColours& colours,
                     std::pair<size_t, size_t> view, size_t piece_budget, double ms_budget);
 
