@@ -3,6 +3,7 @@
 // line with ERROR. Only the lines whose colours changed since the last pass are redone, those
 // in view at once and the others in slices while Tk is idle. A large text is lexed and parsed
 // on a worker from a copy; a pass over a text no edit changed since the same pass is skipped.
+#include <chrono>
 #include <iostream>
 #include <limits>
 #include <string_view>
@@ -278,10 +279,14 @@ void start_worker(VUZOVU& w, const tk::Widget& editor,
       });
 }
 
-// Lines a slice reads from an editor whose text is not known at all (a file just opened) or
-// whose lines edits mostly replaced (a Replace All): reading a large text at once holds the
-// loop for a tenth of a second and more.
+// A pass reads the text of a large editor (over twice this many lines) in idle slices when
+// nothing is known of it (a file just opened) or when edits touched at least this many of its
+// lines (a Replace All): reading a large text at once holds the loop for a tenth of a second
+// and more.
 constexpr long READ_LINES = 5000;
+// Lines one `get` of such a read takes, and the time after which a slice of it stops.
+constexpr long READ_CHUNK_LINES = 500;
+constexpr double READ_SLICE_MS = 5;
 
 // Whether the pass reads the text in slices rather than at once: a large text of which
 // nothing is known, or of which edits touched many lines.
@@ -324,20 +329,28 @@ void read_in_slices(VUZOVU& w, const tk::Widget& editor,
         return;
       }
       const long last = std::stol(editor->call({"index", "end"}));
-      const long to = reading->next + READ_LINES;
-      if (c->origins.tracked() && c->origins.lines() == static_cast<size_t>(last)) {
-        c->rebuild_lines(
-            static_cast<size_t>(reading->next - 1), static_cast<size_t>(to - 1),
-            [&](size_t first, size_t last_line) {
-              return editor->call({"get", index_text(first + 1, 0), index_text(last_line + 2, 0)});
-            },
-            reading->code);
-      } else {
-        reading->code +=
-            editor->call({"get", std::to_string(reading->next) + ".0",
-                          to >= last ? std::string("end") : std::to_string(to) + ".0"});
-      }
-      reading->next = to;
+      const auto t0 = std::chrono::steady_clock::now();
+      long to = reading->next;
+      do {
+        to = reading->next + READ_CHUNK_LINES;
+        if (c->origins.tracked() && c->origins.lines() == static_cast<size_t>(last)) {
+          c->rebuild_lines(
+              static_cast<size_t>(reading->next - 1), static_cast<size_t>(to - 1),
+              [&](size_t first, size_t last_line) {
+                return editor->call(
+                    {"get", index_text(first + 1, 0), index_text(last_line + 2, 0)});
+              },
+              reading->code);
+        } else {
+          reading->code +=
+              editor->call({"get", std::to_string(reading->next) + ".0",
+                            to >= last ? std::string("end") : std::to_string(to) + ".0"});
+        }
+        reading->next = to;
+      } while (
+          to < last &&
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() <
+              READ_SLICE_MS);
       if (to < last) {
         c->lexing = true;
         w.interp().after_idle([self] { (*self)(); });
