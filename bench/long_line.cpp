@@ -176,7 +176,7 @@ void editor_lines(const char* only) {
   double worst_1m = 0;
   // Time per KB until coloured, by case, for the growth from the smallest line to 1 MB.
   std::vector<std::pair<std::string, double>> per_kb;
-  double worst_ratio = 0;
+  double worst_ratio = 0, worst_scroll = 0;
   for (const Case& c : cases) {
     if (only && std::strcmp(only, c.name) != 0 && std::strcmp(only, "editor") != 0) continue;
     const std::string line = c.data ? data_list(c.bytes, false) : model_sum(c.bytes, false);
@@ -197,6 +197,20 @@ void editor_lines(const char* only) {
       ref_coloured.push_back(ref.coloured_ms);
       ratios.push_back(one.coloured_ms / std::max(ref.coloured_ms, 1.0));
       if (!one.settled) break;  // a line not coloured within the limit is not tried again
+    }
+    // Sideways across the 1 MB line, as the scrollbar or the End key moves the view: the colours
+    // follow the view.
+    std::vector<double> scrolls;
+    if (c.bytes == (1 << 20) && settled) {
+      open_file(window, meter, line, c.data, 120000);
+      const tk::Widget& editor = c.data ? window.data_text : window.model_text;
+      for (const char* to : {"0.25", "0.5", "1.0", "0.0"})
+        scrolls.push_back(meter.measure([&] { editor.call({"xview", "moveto", to}); }));
+      std::printf(
+          "  %-10s scrolled sideways to 1/4, 1/2, the end and back: longest block %.1f ms "
+          "(min %.1f)\n",
+          c.name, spread(scrolls).max, spread(scrolls).min);
+      worst_scroll = std::max(worst_scroll, spread(scrolls).max);
     }
     Spread b = spread(blocks), t = spread(coloured), ref = spread(ref_coloured), q = spread(ratios);
     std::printf(
@@ -229,6 +243,7 @@ void editor_lines(const char* only) {
   if (worst_1m > 0) {
     targets.push_back({"open_1mb_line_of_tokens_longest_block", worst_1m, 300, "ms"});
     targets.push_back({"open_1mb_line_of_tokens_over_one_per_line", worst_ratio, 2, "x"});
+    targets.push_back({"scroll_1mb_line_of_tokens_longest_block", worst_scroll, 300, "ms"});
   }
   if (growth > 0) targets.push_back({"long_line_time_per_kb_1mb_over_smallest", growth, 2, "x"});
 }
