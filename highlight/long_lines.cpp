@@ -168,21 +168,18 @@ void watch_long_line_views(tk::Interp& ip, const tk::Widget& editor,
                                              return std::string();
                                            },
                                            "xview_watch")});
-  std::optional<std::vector<tk::Obj>> before =
+  // The y scroll command stays the editor's scrollbar; a trace on that command sees each
+  // call Tk makes as the view moves up or down.
+  std::optional<std::vector<tk::Obj>> y_command =
       tk::list_elements(tk::Obj(editor.cget("-yscrollcommand")));
-  std::vector<tk::Obj> y_command = before.value_or(std::vector<tk::Obj>{});
-  editor.configure(
-      {"-yscrollcommand", ip.command(
-                              [&ip, arm, y_command](const std::vector<std::string>& args) {
-                                arm();
-                                if (!y_command.empty()) {
-                                  std::vector<tk::Obj> words = y_command;
-                                  for (const std::string& a : args) words.emplace_back(a);
-                                  ip.call(words);
-                                }
-                                return std::string();
-                              },
-                              "yview_watch")});
+  if (y_command && !y_command->empty())
+    ip.call({"trace", "add", "execution", y_command->front(), "leave",
+             ip.command(
+                 [arm](const std::vector<std::string>&) {
+                   arm();
+                   return std::string();
+                 },
+                 "yview_watch")});
 }
 
 }  // namespace highlight

@@ -49,8 +49,8 @@ size_t colour_long_line(const tk::Widget& editor, EditorColours& colours, size_t
 // Colours the editor's long lines in view whose window no longer serves the view.
 void follow_view(const tk::Widget& editor, EditorColours& colours);
 
-// Watches the editor's view (its x and y scroll commands; the y command it had is still
-// called first) and follows it with the long lines' windows at idle time.
+// Watches the editor's view (its x scroll command, and the command its y scroll command
+// calls) and follows it with the long lines' windows at idle time.
 void watch_long_line_views(tk::Interp& ip, const tk::Widget& editor,
                            const std::shared_ptr<EditorColours>& colours);
 
