@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,18 +35,21 @@ long line_of_index(const std::string& index) {
 
 // Clears lines [first, last] (from 0) of every token tag and gives them their pieces.
 size_t colour_run(const tk::Widget& editor, EditorColours& colours, size_t first, size_t last) {
+  // The columns in view of the long lines, taken while Tk's layout of them is still current.
+  std::vector<std::pair<size_t, std::optional<std::pair<long, long>>>> long_lines;
+  for (size_t l = first; l <= last; ++l)
+    if (is_long_line(colours, l)) long_lines.push_back({l, view_columns(editor, l)});
   tk::Obj from(index_text(first + 1, 0)), to(index_text(last + 2, 0));
   for (const auto& [kind, colour] : TOKEN_COLORS) editor.call({"tag", "remove", kind, from, to});
   std::vector<std::vector<tk::Obj>> indices(TAG_COUNT);
   std::vector<int> order;  // tags in the order of their first piece
   size_t pieces = 0;
-  std::vector<size_t> long_lines;  // coloured in a window around the view, after the others
   for (size_t l = first; l <= last; ++l) {
     colours.long_windows.erase(l);
     long origin = colours.origins.origin(l);
-    if (is_long_line(colours, l)) {
-      long_lines.push_back(l);
-    } else if (origin >= 0 && static_cast<size_t>(origin) < colours.applied.lines()) {
+    // A long line is coloured in a window around the view, after the others.
+    if (!is_long_line(colours, l) && origin >= 0 &&
+        static_cast<size_t>(origin) < colours.applied.lines()) {
       for (const Piece& p : colours.applied.line(static_cast<size_t>(origin))) {
         std::vector<tk::Obj>& list = indices[p.tag];
         if (list.empty()) order.push_back(p.tag);
@@ -71,7 +75,7 @@ size_t colour_run(const tk::Widget& editor, EditorColours& colours, size_t first
     for (size_t i = 0; i + 1 < list.size(); i += 2) std::swap(list[i], list[i + 1]);
     add_tag_in_chunks(TOKEN_COLORS[tag].first, list, tag_add);
   }
-  for (size_t l : long_lines) pieces += colour_long_line(editor, colours, l);
+  for (const auto& [l, view] : long_lines) pieces += colour_long_line(editor, colours, l, view);
   return pieces;
 }
 

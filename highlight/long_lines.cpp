@@ -39,20 +39,6 @@ std::span<const Piece> origin_pieces(const EditorColours& colours, size_t line) 
   return colours.applied.line(static_cast<size_t>(origin));
 }
 
-// The columns [from, to) of line `line` (from 0) the editor shows; none when the line is not
-// shown.
-std::optional<std::pair<long, long>> view_columns(const tk::Widget& editor, size_t line) {
-  std::optional<std::vector<tk::Obj>> box =
-      tk::list_elements(editor.call_obj({"dlineinfo", line_index(line, 0)}));
-  if (!box || box->size() < 4) return std::nullopt;
-  const std::string y = std::to_string(std::stol((*box)[1].str()) + 1);
-  const std::string width = editor.interp().call({"winfo", "width", editor.path()});
-  const std::string left = editor.call({"index", "@0," + y});
-  const std::string right = editor.call({"index", "@" + width + "," + y});
-  if (std::stol(left) != static_cast<long>(line) + 1) return std::nullopt;
-  return std::pair{column_of(left), column_of(right) + 1};
-}
-
 }  // namespace
 
 ColumnWindow window_around(long view_from, long view_to) {
@@ -80,9 +66,21 @@ bool is_long_line(const EditorColours& colours, size_t line) {
   return origin_pieces(colours, line).size() > LONG_LINE_PIECES;
 }
 
-size_t colour_long_line(const tk::Widget& editor, EditorColours& colours, size_t line) {
+std::optional<std::pair<long, long>> view_columns(const tk::Widget& editor, size_t line) {
+  std::optional<std::vector<tk::Obj>> box =
+      tk::list_elements(editor.call_obj({"dlineinfo", line_index(line, 0)}));
+  if (!box || box->size() < 4) return std::nullopt;
+  const std::string y = std::to_string(std::stol((*box)[1].str()) + 1);
+  const std::string width = editor.interp().call({"winfo", "width", editor.path()});
+  const std::string left = editor.call({"index", "@0," + y});
+  const std::string right = editor.call({"index", "@" + width + "," + y});
+  if (std::stol(left) != static_cast<long>(line) + 1) return std::nullopt;
+  return std::pair{column_of(left), column_of(right) + 1};
+}
+
+size_t colour_long_line(const tk::Widget& editor, EditorColours& colours, size_t line,
+                        std::optional<std::pair<long, long>> view) {
   colours.long_windows.erase(line);
-  std::optional<std::pair<long, long>> view = view_columns(editor, line);
   if (!view) return 0;
   ColumnWindow window = window_around(view->first, view->second);
   std::span<const Piece> pieces = pieces_in(origin_pieces(colours, line), window.from, window.to);
@@ -137,7 +135,7 @@ void follow_view(const tk::Widget& editor, EditorColours& colours) {
     tk::Obj from(line_index(line, 0)), to(line_index(line + 1, 0));
     for (int tag = 0; tag < TAG_COUNT; ++tag)
       if (given & (1u << tag)) editor.call({"tag", "remove", TOKEN_COLORS[tag].first, from, to});
-    colour_long_line(editor, colours, line);
+    colour_long_line(editor, colours, line, columns);
   }
 }
 

@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "highlight/line_tags.hpp"
 #include "tk/interp.hpp"
@@ -41,10 +43,16 @@ std::span<const Piece> pieces_in(std::span<const Piece> line, long from, long to
 // more than LONG_LINE_PIECES.
 bool is_long_line(const EditorColours& colours, size_t line);
 
+// The columns [from, to) of line `line` (from 0) the editor shows; none when the line is not
+// shown. Tk lays the line out first if it changed since it was last shown.
+std::optional<std::pair<long, long>> view_columns(const tk::Widget& editor, size_t line);
+
 // Gives long line `line` (from 0), which carries no token tag, the pieces of its origin in a
-// window around the view, and records that window; a line not shown gets none (the view
-// watch colours it once it shows). Returns the number of pieces added.
-size_t colour_long_line(const tk::Widget& editor, EditorColours& colours, size_t line);
+// window around `view` (its columns shown, taken before the line's tags were removed, so that
+// Tk need not lay it out in between), and records that window; a line not shown gets none
+// (the view watch colours it once it shows). Returns the number of pieces added.
+size_t colour_long_line(const tk::Widget& editor, EditorColours& colours, size_t line,
+                        std::optional<std::pair<long, long>> view);
 
 // Colours the editor's long lines in view whose window no longer serves the view.
 void follow_view(const tk::Widget& editor, EditorColours& colours);
