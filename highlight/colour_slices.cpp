@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/error.hpp"
+#include "highlight/long_lines.hpp"
 #include "highlight/tag_chunks.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -33,14 +35,21 @@ long line_of_index(const std::string& index) {
 
 // Clears lines [first, last] (from 0) of every token tag and gives them their pieces.
 size_t colour_run(const tk::Widget& editor, EditorColours& colours, size_t first, size_t last) {
+  // The columns in view of the long lines, taken while Tk's layout of them is still current.
+  std::vector<std::pair<size_t, std::optional<std::pair<long, long>>>> long_lines;
+  for (size_t l = first; l <= last; ++l)
+    if (is_long_line(colours, l)) long_lines.push_back({l, view_columns(editor, l)});
   tk::Obj from(index_text(first + 1, 0)), to(index_text(last + 2, 0));
   for (const auto& [kind, colour] : TOKEN_COLORS) editor.call({"tag", "remove", kind, from, to});
   std::vector<std::vector<tk::Obj>> indices(TAG_COUNT);
   std::vector<int> order;  // tags in the order of their first piece
   size_t pieces = 0;
   for (size_t l = first; l <= last; ++l) {
+    colours.long_windows.erase(l);
     long origin = colours.origins.origin(l);
-    if (origin >= 0 && static_cast<size_t>(origin) < colours.applied.lines()) {
+    // A long line is coloured in a window around the view, after the others.
+    if (!is_long_line(colours, l) && origin >= 0 &&
+        static_cast<size_t>(origin) < colours.applied.lines()) {
       for (const Piece& p : colours.applied.line(static_cast<size_t>(origin))) {
         std::vector<tk::Obj>& list = indices[p.tag];
         if (list.empty()) order.push_back(p.tag);
@@ -58,21 +67,23 @@ size_t colour_run(const tk::Widget& editor, EditorColours& colours, size_t first
     editor.call(words);
   };
   // Ranges go to Tk from the end of the run backwards: Tk finds an index by walking its line
-  // from the start, and the part before a range not yet split by tags walks fastest (a line
-  // of many tokens is tagged about twice as fast; it stays quadratic in its tokens).
+  // from the start, and the part before a range not yet split by tags walks fastest. A line
+  // of very many tokens gets only a window of them (long_lines.hpp).
   for (int tag : order) {
     std::vector<tk::Obj>& list = indices[tag];
     std::reverse(list.begin(), list.end());
     for (size_t i = 0; i + 1 < list.size(); i += 2) std::swap(list[i], list[i + 1]);
     add_tag_in_chunks(TOKEN_COLORS[tag].first, list, tag_add);
   }
+  for (const auto& [l, view] : long_lines) pieces += colour_long_line(editor, colours, l, view);
   return pieces;
 }
 
 size_t pieces_of(const EditorColours& colours, size_t line) {
   long origin = colours.origins.origin(line);
   if (origin < 0 || static_cast<size_t>(origin) >= colours.applied.lines()) return 0;
-  return colours.applied.line(static_cast<size_t>(origin)).size();
+  // A long line is given a window of its pieces.
+  return std::min(colours.applied.line(static_cast<size_t>(origin)).size(), LONG_LINE_PIECES);
 }
 
 }  // namespace

@@ -19,15 +19,43 @@ struct MatchFree {
 };
 using Code = std::unique_ptr<pcre2_code, CodeFree>;
 
-// Unicode \b, \w and \d; invalid UTF-8 never matches instead of failing the search.
+// Unicode \b, \w and \d. The subject is checked once by valid_run and matched without the
+// library's own check: that check runs from the start offset to the end of the subject on every
+// call, which made finding all matches quadratic in the text.
 Code compile(const char* pattern) {
   int err = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code =
-      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
-                    PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &err, &offset, nullptr);
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
+                                   PCRE2_UTF | PCRE2_UCP, &err, &offset, nullptr);
   if (!code) throw base::ValueError(std::string("bad pattern: ") + pattern);
   return Code(code);
+}
+
+// The end of the run of well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing
+// past U+10FFFF) that starts at `at`.
+size_t valid_run(std::string_view text, size_t at) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  auto in = [&](size_t i, unsigned lo, unsigned hi) {
+    return i < text.size() && byte(i) >= lo && byte(i) <= hi;
+  };
+  while (at < text.size()) {
+    unsigned c = byte(at);
+    size_t n = 0;
+    if (c < 0x80)
+      n = 1;
+    else if (c >= 0xC2 && c <= 0xDF)
+      n = in(at + 1, 0x80, 0xBF) ? 2 : 0;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+      n = in(at + 1, lo, hi) && in(at + 2, 0x80, 0xBF) ? 3 : 0;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+      n = in(at + 1, lo, hi) && in(at + 2, 0x80, 0xBF) && in(at + 3, 0x80, 0xBF) ? 4 : 0;
+    }
+    if (n == 0) break;
+    at += n;
+  }
+  return at;
 }
 
 // Walks a UTF-8 text forwards, turning byte offsets into Tk offsets.
@@ -48,21 +76,33 @@ class TkCounter {
   long tk_ = 0;
 };
 
-// Every match of `code` in `text`, left to right and without overlaps, as Tk spans.
+// Every match of `code` in `text`, left to right and without overlaps, as Tk spans. Invalid
+// UTF-8 never matches: each run of valid text between invalid bytes is searched as a subject of
+// its own, so that \b sees the start or end of a subject (no word character) beside them.
 std::vector<Span> find_all(const Code& code, std::string_view text) {
   std::vector<Span> spans;
   std::unique_ptr<pcre2_match_data, MatchFree> md(
       pcre2_match_data_create_from_pattern(code.get(), nullptr));
-  auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   TkCounter tk(text);
-  PCRE2_SIZE start = 0;
-  while (start <= text.size()) {
-    int rc = pcre2_match(code.get(), subject, text.size(), start, 0, md.get(), nullptr);
-    if (rc < 0) break;
-    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
-    long begin = tk.at(ov[0]);
-    spans.emplace_back(begin, tk.at(ov[1]));
-    start = ov[1] > ov[0] ? ov[1] : ov[0] + 1;
+  for (size_t from = 0; from <= text.size();) {
+    const size_t to = valid_run(text, from);
+    auto subject = reinterpret_cast<PCRE2_SPTR>(text.data() + from);
+    PCRE2_SIZE start = 0;
+    while (start <= to - from) {
+      int rc =
+          pcre2_match(code.get(), subject, to - from, start, PCRE2_NO_UTF_CHECK, md.get(), nullptr);
+      if (rc < 0) break;
+      PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
+      long begin = tk.at(from + ov[0]);
+      spans.emplace_back(begin, tk.at(from + ov[1]));
+      start = ov[1];
+      if (ov[1] == ov[0]) {  // an empty match: on past the next character
+        start = ov[0] + 1;
+        while (start < to - from && (subject[start] & 0xC0) == 0x80) ++start;
+      }
+    }
+    if (to == text.size()) break;
+    from = to + 1;  // past the invalid byte
   }
   return spans;
 }

@@ -70,6 +70,28 @@ size_t LineOrigins::touched() const {
   return static_cast<size_t>(std::count(origin_.begin(), origin_.end(), -1L));
 }
 
+void EditorColours::edited(long first, long old_lines, long new_lines) {
+  origins.edit(first, old_lines, new_lines);
+  if (long_windows.empty()) return;
+  // The lines the edit touched (the one before it too, as for the origins) lose their window
+  // record: a pass redoes them, clearing whatever tags they kept. Later lines move.
+  const long touched_from = std::max(first - 2, 0L), touched_to = first - 1 + old_lines;
+  std::map<size_t, ColumnWindow> moved;
+  for (const auto& [line, window] : long_windows) {
+    long l = static_cast<long>(line);
+    if (l < touched_from)
+      moved.emplace(line, window);
+    else if (l >= touched_to)
+      moved.emplace(static_cast<size_t>(l + new_lines - old_lines), window);
+  }
+  long_windows = std::move(moved);
+}
+
+void EditorColours::lose_track() {
+  origins.lose_track();
+  long_windows.clear();
+}
+
 void EditorColours::keep_text(std::string code) {
   text = std::move(code);
   line_bytes.assign(1, 0);

@@ -5,7 +5,9 @@
 // the pieces it applied and, through its edit watch, where each line came from, and a pass
 // then redoes only the lines whose wanted pieces differ from what they carry.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -98,6 +100,14 @@ class LineOrigins {
   bool tracked_ = false;
 };
 
+// Columns [from, to) of a long line that carry its pieces (see long_lines.hpp), and the tags
+// given there (bit i for TOKEN_COLORS[i]).
+struct ColumnWindow {
+  long from = 0;
+  long to = 0;
+  uint32_t tags = 0;
+};
+
 // The colours an editor carries and where its lines came from since they were applied,
 // with the text they were applied to: a line that no edit touched still holds that text, so
 // a pass reads only the touched lines from the editor.
@@ -116,6 +126,14 @@ struct EditorColours {
   unsigned long passed_edits = 0;
   std::string text;
   std::vector<size_t> line_bytes;  // byte offset in `text` of each line's start
+  // The windows the long lines carry, by line (from 0); a long line without one carries no
+  // token tag.
+  std::map<size_t, ColumnWindow> long_windows;
+
+  // Follows an edit the editor's watch reported (lines as in LineOrigins::edit).
+  void edited(long first, long old_lines, long new_lines);
+  // Follows a change that could not be located.
+  void lose_track();
 
   // Whether colouring is still under way: a worker's pass or slices at idle time.
   bool busy() const { return lexing || slices_armed; }

@@ -1,5 +1,6 @@
 // The token tags of both editors, the ERROR tag over them, and the italic model comments.
 #include "find/text_mirror.hpp"
+#include "highlight/long_lines.hpp"
 #include "tk/text_edits.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -26,12 +27,13 @@ void HighlightPart::_setup_tag_configs() {
     tk::watch_text_edits(*tk_, editor->path(), [colours, mirror](const tk::TextEdit& edit) {
       ++colours->edits;
       if (edit.whole) {
-        colours->origins.lose_track();
+        colours->lose_track();
         mirror->lose_track();
       } else {
-        colours->origins.edit(edit.first, edit.old_lines, edit.new_lines);
+        colours->edited(edit.first, edit.old_lines, edit.new_lines);
         mirror->edit(edit.first, edit.old_lines, edit.new_lines);
       }
     });
+    highlight::watch_long_line_views(*tk_, *editor, colours);
   }
 }

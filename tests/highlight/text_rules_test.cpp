@@ -131,6 +131,8 @@ TEST(DataRules, KeywordsAreWholeWordsInUnicodeAndCaseKept) {
       {"// param in a comment\n\"param\"", {"1.3-1.8", "2.1-2.6"}},
       {"paramparam param", {"1.11-1.16"}},
       {"\xF0\x9F\x98\x80param", {"1.2-1.7"}},
+      // Invalid UTF-8 is no word character and matches nothing.
+      {"\xFFparam\xC0\x80 param\xE2\x82", {"1.1-1.6", "1.8-1.13"}},
   };
   for (const Case& c : cases) {
     auto found = highlight::data_keyword_spans(c.code);
@@ -162,6 +164,11 @@ TEST(DataRules, NumbersNeedNoWordBoundary) {
       {"\xD9\xA3\xD9\xA4", {"1.0-1.2"}},  // Arabic-Indic digits are decimal digits
       {"é 42", {"1.2-1.4"}},
       {"none", {}},
+      {"1\xFF"
+       "2 \xE2\x82"
+       "42\xED\xA0\x80"
+       "7",
+       {"1.0-1.1", "1.2-1.3", "1.5-1.7", "1.8-1.9"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(spans_text(c.code, highlight::data_number_spans(c.code)), c.numbers) << c.code;
