@@ -78,6 +78,7 @@ void SessionsPart::_append_output(const std::string& text,
   std::optional<std::string> target = session_id;
   if (!target || target->empty()) target = _current_output_session_id;
   if (target && !target->empty()) {
+    // A value of another kind (from a hand-edited file) goes on as its text form.
     std::string before;
     if (const Json* stored = _output_history.value(*target, sessions::HistoryTable::output);
         stored && !stored->is_string())
