@@ -1,8 +1,6 @@
 // The output history's records and their table (see output_history.hpp).
 #include "sessions/output_history.hpp"
 
-#include <stdexcept>
-
 #include "base/json.hpp"
 #include "base/json_scan.hpp"
 #include "base/json_write.hpp"
@@ -232,24 +230,6 @@ Json OutputHistory::table_json(HistoryTable table) const {
 
 std::vector<OutputSession> OutputHistory::copy_records() const {
   return std::vector<OutputSession>(records_.begin(), records_.end());
-}
-
-Json& HistoryTableView::operator[](const std::string& id) {
-  return history_.change(id, table_);
-}
-
-bool HistoryTableView::contains(const std::string& id) const {
-  const OutputSession* session = history_.find(id);
-  return session && session->entry(table_).present();
-}
-
-HistoryTableView& HistoryTableView::operator=(const Json& object) {
-  if (!object.is_null() && !object.is_object())
-    throw std::invalid_argument(std::string(history_table_name(table_)) + " takes an object");
-  history_.clear(table_);
-  if (object.is_null()) return *this;
-  for (const auto& [id, value] : object.items()) history_.set(id, table_, value);
-  return *this;
 }
 
 }  // namespace sessions

@@ -2,6 +2,7 @@
 // The output history: one record per session (`OutputSession`), holding the session's entry
 // in each of the session file's five tables (output text, history row, label, display time,
 // model/data snapshot), and the table of records (`OutputHistory`) keyed by session id.
+// history_table_view.hpp shows each of the five tables as the object the file holds.
 //
 // Entries loaded from the session file stay as the file's bytes until something reads them.
 // Output texts and snapshots are almost all of a long history's bytes and are read only when
@@ -172,35 +173,6 @@ class OutputHistory {
   std::array<std::uint64_t, kHistoryTables> next_place_{};
   std::array<std::size_t, kHistoryTables> counts_{};
   FileBytes file_;
-};
-
-// One table of the history seen as the object it is written as (session id -> value): reads
-// and changes go to that table's entry in each record. It reads like the object (contains,
-// [], erase, size, dump, == an object, assignment from one).
-class HistoryTableView {
- public:
-  HistoryTableView(OutputHistory& history, HistoryTable table) : history_(history), table_(table) {}
-  HistoryTableView(const HistoryTableView&) = delete;
-  HistoryTableView& operator=(const HistoryTableView&) = delete;
-
-  Json& operator[](const std::string& id);
-  bool contains(const std::string& id) const;
-  std::size_t erase(const std::string& id) { return history_.remove(id, table_); }
-  std::size_t size() const { return history_.count(table_); }
-  bool empty() const { return size() == 0; }
-  // Replaces the table's entries with the object's members (null: none).
-  HistoryTableView& operator=(const Json& object);
-
-  Json json() const { return history_.table_json(table_); }
-  operator Json() const { return json(); }  // NOLINT: reads like the object it stands for
-  std::string dump() const { return json().dump(); }
-  friend bool operator==(const HistoryTableView& view, const Json& object) {
-    return view.json() == object;
-  }
-
- private:
-  OutputHistory& history_;
-  HistoryTable table_;
 };
 
 }  // namespace sessions

@@ -9,6 +9,7 @@
 #include "base/text.hpp"
 #include "base/time.hpp"
 #include "genai/genai_part.hpp"
+#include "sessions/history_table_view.hpp"
 #include "sessions/output_history.hpp"
 #include "tk/widget.hpp"
 #include "velda/window_core.hpp"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/json_write.hpp"
+#include "sessions/history_table_view.hpp"
 
 namespace {
 
