@@ -35,8 +35,8 @@ std::string GenaiPart::_get_selected_output_session_text() {
        {&window()._viewing_output_session_id, &window()._current_output_session_id})
     if (!session_id || session_id->empty()) session_id = *fallback;
   if (!session_id || session_id->empty()) return "";
-  auto found = window()._output_sessions.find(*session_id);
-  if (found == window()._output_sessions.end()) return "";
+  const Json* found = window()._output_history.value(*session_id, sessions::HistoryTable::output);
+  if (!found) return "";
   return base::rstrip(found->is_string() ? found->get<std::string>() : base::str(*found));
 }
 

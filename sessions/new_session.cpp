@@ -51,12 +51,8 @@ void SessionsPart::new_session() {
       window()._update_caret_position(window().model_text);
     });
     // Emptied in place, so every holder of a table sees it empty.
-    _output_sessions.clear();
+    _output_history.clear();
     _output_session_ids.clear();
-    _output_session_display.clear();
-    _output_session_label.clear();
-    _output_session_timestamp.clear();
-    _output_session_artifacts.clear();
     _current_output_session_id.reset();
     _viewing_output_session_id.reset();
     try {

@@ -10,10 +10,10 @@
 namespace {
 
 // The stored text of a session; a value of another kind (from a hand-edited file) as text.
-std::string stored_text(const sessions::StoredTable& sessions, const std::string& id) {
-  auto it = sessions.find(id);
-  if (it == sessions.end()) return "";
-  return it->is_string() ? it->get<std::string>() : base::str(*it);
+std::string stored_text(const sessions::OutputHistory& history, const std::string& id) {
+  const Json* text = history.value(id, sessions::HistoryTable::output);
+  if (!text) return "";
+  return text->is_string() ? text->get<std::string>() : base::str(*text);
 }
 
 // Characters on the panel's last line, which an append continues.
@@ -78,12 +78,16 @@ void SessionsPart::_append_output(const std::string& text,
   std::optional<std::string> target = session_id;
   if (!target || target->empty()) target = _current_output_session_id;
   if (target && !target->empty()) {
-    // Sessions opened in this run stand at the end of the table, so the search starts there.
-    Json* slot = _output_sessions.newest_slot(*target);
-    if (slot && slot->is_string())
-      slot->get_ref<std::string&>() += text;
+    // A value of another kind (from a hand-edited file) goes on as its text form.
+    std::string before;
+    if (const Json* stored = _output_history.value(*target, sessions::HistoryTable::output);
+        stored && !stored->is_string())
+      before = base::str(*stored);
+    Json& slot = _output_history.change(*target, sessions::HistoryTable::output);
+    if (slot.is_string())
+      slot.get_ref<std::string&>() += text;
     else
-      _output_sessions[*target] = stored_text(_output_sessions, *target) + text;
+      slot = before + text;
     if (target == _viewing_output_session_id && output_text.exists()) {
       try {
         _write_output_panel(text, false);
@@ -96,7 +100,7 @@ void SessionsPart::_append_output(const std::string& text,
 }
 
 void SessionsPart::_show_output_session(const std::string& session_id) {
-  std::string content = stored_text(std::as_const(_output_sessions), session_id);
+  std::string content = stored_text(_output_history, session_id);
   if (output_text.exists()) _write_output_panel(content, true);
   _viewing_output_session_id = session_id;
   if (!_current_output_session_id || _current_output_session_id->empty())

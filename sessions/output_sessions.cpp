@@ -11,15 +11,11 @@ std::string SessionsPart::_clear_output(const std::string& header) {
 
 base::Clock::time_point SessionsPart::_unique_output_session_time(base::Clock::time_point t) const {
   t = std::chrono::time_point_cast<std::chrono::microseconds>(t);
+  // Taken when listed or when any table has an entry for it (a stale snapshot, say).
   auto taken = [this](const std::string& id) {
-    if (std::find(_output_session_ids.begin(), _output_session_ids.end(), id) !=
-        _output_session_ids.end())
-      return true;
-    if (_output_sessions.contains(id) || _output_session_artifacts.contains(id)) return true;
-    for (const Json* table :
-         {&_output_session_display, &_output_session_label, &_output_session_timestamp})
-      if (table->is_object() && table->contains(id)) return true;
-    return false;
+    return _output_history.contains(id) ||
+           std::find(_output_session_ids.begin(), _output_session_ids.end(), id) !=
+               _output_session_ids.end();
   };
   while (taken(base::format_local(t, "%Y-%m-%d %H:%M:%S.%f"))) t += std::chrono::microseconds(1);
   return t;
@@ -29,17 +25,16 @@ std::string SessionsPart::_begin_new_output_session(const std::string& header) {
   // One clock reading gives both forms, so the id begins with the display timestamp.
   base::Clock::time_point now = _unique_output_session_time(base::Clock::now());
   std::string timestamp = base::format_local(now, "%Y-%m-%d %H:%M:%S");
-  for (Json* table : {&_output_session_timestamp, &_output_session_label})
-    if (!table->is_object()) *table = Json::object();
   std::string label = _label_for_output_session(header);
   std::string row = _make_output_session_display(timestamp, label);
   std::string id = base::format_local(now, "%Y-%m-%d %H:%M:%S.%f");
 
-  _output_sessions[id] = header.empty() ? std::string() : header + "\n";
-  _output_session_display[id] = row;
-  _output_session_label[id] = label;
-  _output_session_timestamp[id] = timestamp;
-  if (!_output_session_artifacts.contains(id)) _output_session_artifacts[id] = Json::object();
+  using sessions::HistoryTable;
+  _output_history.set(id, HistoryTable::output, header.empty() ? std::string() : header + "\n");
+  _output_history.set(id, HistoryTable::display, row);
+  _output_history.set(id, HistoryTable::label, label);
+  _output_history.set(id, HistoryTable::timestamp, timestamp);
+  _output_history.set(id, HistoryTable::artifacts, Json::object());
   _snapshot_output_session_artifacts(id);
   _output_session_ids.insert(_output_session_ids.begin(), id);
 

@@ -5,13 +5,10 @@ void SessionsPart::_record_output_session_artifacts(const std::optional<std::str
                                                     const ArtifactArg& model_text_arg,
                                                     const ArtifactArg& data_text_arg) {
   if (!session_id || session_id->empty()) return;
-  Json record = Json::object();
-  if (auto it = _output_session_artifacts.find(*session_id);
-      it != _output_session_artifacts.end() && it->is_object())
-    record = *it;
+  Json& record = _output_history.change(*session_id, sessions::HistoryTable::artifacts);
+  if (!record.is_object()) record = Json::object();
   if (const auto* text = std::get_if<std::string>(&model_text_arg)) record["model_text"] = *text;
   if (const auto* text = std::get_if<std::string>(&data_text_arg)) record["data_text"] = *text;
-  _output_session_artifacts[*session_id] = std::move(record);
 }
 
 void SessionsPart::_snapshot_output_session_artifacts(
@@ -26,7 +23,8 @@ void SessionsPart::_snapshot_output_session_artifacts(
 Json SessionsPart::_get_output_session_artifacts(
     const std::optional<std::string>& session_id) const {
   if (!session_id || session_id->empty()) return Json::object();
-  auto it = _output_session_artifacts.find(*session_id);  // read only: kept as it was read
-  if (it == _output_session_artifacts.end() || !it->is_object()) return Json::object();
-  return *it;
+  // Read only: the entry stays as it was read.
+  const Json* record = _output_history.value(*session_id, sessions::HistoryTable::artifacts);
+  if (!record || !record->is_object()) return Json::object();
+  return *record;
 }

@@ -32,11 +32,7 @@ void SessionsPart::_delete_selected_request() {
       return;
 
     _output_session_ids.erase(_output_session_ids.begin() + *index);
-    _output_sessions.erase(sid);
-    _output_session_artifacts.erase(sid);
-    for (Json* table :
-         {&_output_session_display, &_output_session_label, &_output_session_timestamp})
-      table->erase(sid);
+    _output_history.erase(sid);
     if (_current_output_session_id == sid) _current_output_session_id.reset();
     if (_viewing_output_session_id == sid) _viewing_output_session_id.reset();
 

@@ -25,6 +25,17 @@ Json optional_text(const std::optional<std::string>& value) {
 
 namespace sessions {
 
+namespace {
+
+std::optional<HistoryTable> history_table_named(std::string_view name) {
+  for (std::size_t t = 0; t < kHistoryTables; ++t)
+    if (name == history_table_name(static_cast<HistoryTable>(t)))
+      return static_cast<HistoryTable>(t);
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::string session_file_text(const Json& state) {
   // Invalid UTF-8 (a child's raw bytes) is written as U+FFFD rather than failing the save.
   return base::dump_json(state, 2);
@@ -49,10 +60,8 @@ void write_session_state(const SessionState& state,
     pending += "\n  ";
     base::append_json(pending, Json(it.key()), 2, 1);
     pending += ": ";
-    if (it.key() == "output_sessions")
-      state.sessions.write(1, pending, emit);
-    else if (it.key() == "output_session_artifacts")
-      state.artifacts.write(1, pending, emit);
+    if (std::optional<HistoryTable> table = history_table_named(it.key()))
+      write_history_table(state.sessions, *table, 1, pending, emit);
     else
       base::append_json(pending, it.value(), 2, 1);
   }
@@ -80,29 +89,32 @@ std::string SessionsPart::_session_file_path() const {
 }
 
 sessions::SessionState SessionsPart::_session_snapshot() const {
+  using sessions::HistoryTable;
   sessions::SessionState state;
   Json& members = state.members;
-  members["output_sessions"] = nullptr;  // given apart
+  auto table = [&](HistoryTable t) { members[sessions::history_table_name(t)] = nullptr; };
+  table(HistoryTable::output);  // the five tables are written from the records
   members["output_session_ids"] = _output_session_ids;
-  members["output_session_display"] = _output_session_display;
-  members["output_session_label"] = _output_session_label;
-  members["output_session_timestamp"] = _output_session_timestamp;
-  members["output_session_artifacts"] = nullptr;  // given apart
+  table(HistoryTable::display);
+  table(HistoryTable::label);
+  table(HistoryTable::timestamp);
+  table(HistoryTable::artifacts);
   members["current_output_session_id"] = optional_text(_current_output_session_id);
   members["viewing_output_session_id"] = optional_text(_viewing_output_session_id);
   members["model_file"] = optional_text(window().model_file);
   members["data_file"] = optional_text(window().data_file);
   members["saved_at"] = sessions::saved_at_text(base::Clock::now());
-  state.sessions = _output_sessions;
-  state.artifacts = _output_session_artifacts;
+  state.sessions = _output_history.copy_records();
+  state.file = _output_history.file();
   return state;
 }
 
 Json SessionsPart::_session_state() const {
-  sessions::SessionState snapshot = _session_snapshot();
-  Json state = std::move(snapshot.members);
-  state["output_sessions"] = snapshot.sessions.json();
-  state["output_session_artifacts"] = snapshot.artifacts.json();
+  Json state = _session_snapshot().members;
+  for (std::size_t t = 0; t < sessions::kHistoryTables; ++t) {
+    auto table = static_cast<sessions::HistoryTable>(t);
+    state[sessions::history_table_name(table)] = _output_history.table_json(table);
+  }
   return state;
 }
 

@@ -43,20 +43,6 @@ std::string snapshot_field(Json& value) {
   return base::truthy(value) ? base::str(value) : std::string();
 }
 
-// A table whose values must be texts (row texts, labels, timestamps): an entry of another
-// kind is dropped, so the rules for a missing entry rebuild it. One pass, and none at all
-// when every value is a text.
-void drop_non_text(Json& table) {
-  bool clean = true;
-  for (const auto& [key, value] : table.items())
-    if (!value.is_string()) clean = false;
-  if (clean) return;
-  Json kept = Json::object();
-  for (auto& [key, value] : table.items())
-    if (value.is_string()) base::append_member(kept, key, std::move(value));
-  table = std::move(kept);
-}
-
 // A snapshot record as the writer leaves it: an object of at most "model_text" and
 // "data_text", each a text, in that order.
 bool is_written_record(const Json& entry) {
@@ -70,10 +56,9 @@ bool is_written_record(const Json& entry) {
   return true;
 }
 
-// What the session file gives the window's tables.
+// What the session file gives the window's history.
 struct RestoredTables {
-  sessions::StoredTable sessions, artifacts;
-  Json display, label, timestamp;
+  sessions::OutputHistory history;
   std::vector<std::string> ids;
   std::optional<std::string> current, viewing;
 };
@@ -81,7 +66,7 @@ struct RestoredTables {
 // The session file as one scan leaves it: the members of the tables listed member by member
 // (their values still text), every other member parsed.
 struct ScannedFile {
-  sessions::StoredTable::FileBytes bytes;
+  sessions::FileBytes bytes;
   Json state = Json::object();
   std::unordered_map<std::string, std::vector<base::ScannedMember>> tables;
 };
@@ -96,7 +81,7 @@ bool is_table_key(std::string_view written) {
 
 // Checks the whole text as the JSON reader does (throwing its parse_error); nothing when the
 // text holds something other than an object.
-std::optional<ScannedFile> scan_file(sessions::StoredTable::FileBytes bytes) {
+std::optional<ScannedFile> scan_file(sessions::FileBytes bytes) {
   std::optional<base::ScannedObject> top = base::scan_json(*bytes, is_table_key);
   if (!top) return std::nullopt;
   ScannedFile file;
@@ -145,16 +130,6 @@ Json decoded_value(const base::ScannedMember& member) {
                                      : base::parse_json_whole(member.value);
 }
 
-// A listed table as an object of decoded values.
-Json decoded_table(const std::vector<base::ScannedMember>& members) {
-  Json table = Json::object();
-  auto unique = unique_members(members);
-  table.get_ref<Json::object_t&>().reserve(unique.size());
-  for (auto& [key, member] : unique)
-    base::append_member(table, std::move(key), decoded_value(*member));
-  return table;
-}
-
 // A kept entry's text: from its key to the end of its value.
 std::string_view member_text(const base::ScannedMember& member) {
   return std::string_view(member.key.data(),
@@ -188,26 +163,31 @@ std::optional<Json> rebuilt_record(Json& entry) {
 }
 
 RestoredTables restore_tables(ScannedFile& file) {
+  using sessions::HistoryTable;
   Json& state = file.state;
   RestoredTables t;
+  sessions::OutputHistory& history = t.history;
   auto listed = [&](const char* key) -> const std::vector<base::ScannedMember>* {
     auto it = file.tables.find(key);
     return it == file.tables.end() ? nullptr : &it->second;
   };
 
+  if (listed("output_sessions") || listed("output_session_artifacts"))
+    history.set_file(file.bytes);  // kept entries point into it
   if (const auto* members = listed("output_sessions")) {
     auto unique = unique_members(*members);
-    t.sessions.reserve(unique.size());
-    t.sessions.set_file(file.bytes);
+    history.reserve(unique.size());
     for (auto& [key, member] : unique) {
       if (member->canonical && member->value.front() == '"')
-        t.sessions.add_encoded(std::move(key), member_text(*member),
-                               member->value.data() - member->key.data());
+        history.add_kept(key, HistoryTable::output, member_text(*member),
+                         member->value.data() - member->key.data());
       else
-        t.sessions.add(std::move(key), decoded_value(*member));
+        history.set(key, HistoryTable::output, decoded_value(*member));
     }
   } else {
-    t.sessions = table_member(state, "output_sessions");
+    Json table = table_member(state, "output_sessions");
+    for (auto& [key, value] : table.items())
+      history.set(key, HistoryTable::output, std::move(value));
   }
   if (auto it = state.find("output_session_ids"); it != state.end() && base::truthy(*it)) {
     if (!it->is_array()) throw base::ValueError("'output_session_ids' is not a list");
@@ -217,38 +197,41 @@ RestoredTables restore_tables(ScannedFile& file) {
       t.ids.push_back(std::move(id.get_ref<std::string&>()));
     }
   }
-  auto text_table = [&](const char* key) {
-    const auto* members = listed(key);
-    return members ? decoded_table(*members) : table_member(state, key);
+  // Row texts, labels and timestamps must be texts: an entry of another kind is dropped, so
+  // the rules for a missing entry rebuild it.
+  auto text_table = [&](HistoryTable table) {
+    const char* key = sessions::history_table_name(table);
+    if (const auto* members = listed(key)) {
+      for (auto& [id, member] : unique_members(*members))
+        if (Json value = decoded_value(*member); value.is_string())
+          history.set(id, table, std::move(value));
+    } else {
+      Json entries = table_member(state, key);
+      for (auto& [id, value] : entries.items())
+        if (value.is_string()) history.set(id, table, std::move(value));
+    }
   };
-  t.display = text_table("output_session_display");
-  t.label = text_table("output_session_label");
-  t.timestamp = text_table("output_session_timestamp");
-  for (Json* table : {&t.display, &t.label, &t.timestamp}) drop_non_text(*table);
+  text_table(HistoryTable::display);
+  text_table(HistoryTable::label);
+  text_table(HistoryTable::timestamp);
 
   if (const auto* members = listed("output_session_artifacts")) {
-    auto unique = unique_members(*members);
-    t.artifacts.reserve(unique.size());
-    t.artifacts.set_file(file.bytes);
-    for (auto& [key, member] : unique) {
+    for (auto& [key, member] : unique_members(*members)) {
       if (member->canonical && is_written_record_text(member->value)) {
-        t.artifacts.add_encoded(std::move(key), member_text(*member),
-                                member->value.data() - member->key.data());
+        history.add_kept(key, HistoryTable::artifacts, member_text(*member),
+                         member->value.data() - member->key.data());
       } else {
         Json entry = decoded_value(*member);
         if (std::optional<Json> record = rebuilt_record(entry))
-          t.artifacts.add(std::move(key), std::move(*record));
+          history.set(key, HistoryTable::artifacts, std::move(*record));
       }
     }
   } else if (auto found = state.find("output_session_artifacts");
              found != state.end() && base::truthy(*found)) {
     if (!found->is_object()) throw base::ValueError("'output_session_artifacts' is not a mapping");
-    Json artifacts = Json::object();
-    artifacts.get_ref<Json::object_t&>().reserve(found->size());
     for (auto& [sid, entry] : found->items())
       if (std::optional<Json> record = rebuilt_record(entry))
-        base::append_member(artifacts, sid, std::move(*record));
-    t.artifacts = std::move(artifacts);
+        history.set(sid, HistoryTable::artifacts, std::move(*record));
   }
 
   if (const Json* value = member(state, "current_output_session_id"); value && base::truthy(*value))
@@ -257,18 +240,16 @@ RestoredTables restore_tables(ScannedFile& file) {
     t.viewing = as_text(*value);
 
   // Timestamps and labels the file lacks are rebuilt from the row texts.
-  // The tables are indexed once, so each id costs the same however long the history is.
   const std::string separator = " \u2022 ";
-  base::ObjectIndex shown_rows(t.display);
-  base::ObjectIndex stamps(t.timestamp);
-  base::ObjectIndex labels(t.label);
   for (const std::string& sid : t.ids) {
-    const Json* shown = shown_rows.find(sid);
+    const Json* shown = history.value(sid, HistoryTable::display);
     const std::string& row = shown ? shown->get_ref<const std::string&>() : sid;
     size_t cut = row.find(separator);
-    const Json* stamp = stamps.find(sid);
-    if (!stamp) stamp = &stamps.add(sid, cut != std::string::npos ? row.substr(0, cut) : row);
-    if (!labels.contains(sid)) {
+    const Json* stamp = history.value(sid, HistoryTable::timestamp);
+    if (!stamp)
+      stamp = &history.set(sid, HistoryTable::timestamp,
+                           cut != std::string::npos ? row.substr(0, cut) : row);
+    if (!history.value(sid, HistoryTable::label)) {
       const std::string& stamp_text = stamp->get_ref<const std::string&>();
       std::string label = row;
       if (!stamp_text.empty() && row.size() > stamp_text.size() &&
@@ -277,7 +258,7 @@ RestoredTables restore_tables(ScannedFile& file) {
         label = row.substr(stamp_text.size() + separator.size());
       else if (cut != std::string::npos)
         label = row.substr(cut + separator.size());
-      labels.add(sid, label);
+      history.set(sid, HistoryTable::label, std::move(label));
     }
   }
   return t;
@@ -322,12 +303,8 @@ void SessionsPart::_load_session() {
     return;
   }
   Json& state = file->state;
-  _output_sessions = std::move(restored.sessions);
+  _output_history = std::move(restored.history);
   _output_session_ids = std::move(restored.ids);
-  _output_session_display = std::move(restored.display);
-  _output_session_label = std::move(restored.label);
-  _output_session_timestamp = std::move(restored.timestamp);
-  _output_session_artifacts = std::move(restored.artifacts);
   if (restored.current) _current_output_session_id = std::move(restored.current);
   if (restored.viewing) _viewing_output_session_id = std::move(restored.viewing);
 
@@ -335,11 +312,10 @@ void SessionsPart::_load_session() {
     try {
       request_listbox.call({"delete", 0, "end"});
       // All rows in one insert.
-      base::ObjectIndex shown_rows(_output_session_display);
       std::vector<tk::Obj> insert = {"insert", "end"};
       insert.reserve(_output_session_ids.size() + 2);
       for (const std::string& sid : _output_session_ids) {
-        const Json* shown = shown_rows.find(sid);
+        const Json* shown = _output_history.value(sid, sessions::HistoryTable::display);
         insert.emplace_back(shown ? as_text(*shown) : sid);
       }
       request_listbox.call(insert);
@@ -366,9 +342,9 @@ void SessionsPart::_load_session() {
       else if (!_output_session_ids.empty())
         show = _output_session_ids.front();
       if (show) {
-        const auto& sessions = _output_sessions;  // read only: the entry stays as it was read
-        auto stored = sessions.find(*show);
-        std::string content = stored != sessions.end() ? as_text(*stored) : "";
+        // Read only: the entry stays as it was read.
+        const Json* stored = _output_history.value(*show, sessions::HistoryTable::output);
+        std::string content = stored ? as_text(*stored) : "";
         if (!_current_output_session_id || _current_output_session_id->empty())
           _current_output_session_id = show;
         _viewing_output_session_id = show;

@@ -18,15 +18,16 @@ void SessionsPart::_rename_selected_request() {
   if (!session_id || session_id->empty()) return;
   const std::string& sid = *session_id;
 
-  auto text_entry = [&](const Json& table) -> std::optional<std::string> {
-    auto it = table.find(sid);
-    if (it == table.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+  using sessions::HistoryTable;
+  auto text_entry = [&](HistoryTable table) -> std::optional<std::string> {
+    const Json* value = _output_history.value(sid, table);
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
   };
-  const std::string timestamp = text_entry(_output_session_timestamp).value_or(sid);
-  std::string initial = text_entry(_output_session_label).value_or("");
+  const std::string timestamp = text_entry(HistoryTable::timestamp).value_or(sid);
+  std::string initial = text_entry(HistoryTable::label).value_or("");
   if (initial.empty()) {
-    const std::string row = text_entry(_output_session_display).value_or("");
+    const std::string row = text_entry(HistoryTable::display).value_or("");
     const std::string prefix = timestamp + kBullet;
     if (base::starts_with(row, prefix))
       initial = row.substr(prefix.size());
@@ -47,8 +48,8 @@ void SessionsPart::_rename_selected_request() {
     return refuse("The session label cannot exceed 50 characters.");
 
   const std::string row = _make_output_session_display(timestamp, new_label, sid);
-  _output_session_label[sid] = new_label;
-  _output_session_display[sid] = row;
+  _output_history.set(sid, HistoryTable::label, new_label);
+  _output_history.set(sid, HistoryTable::display, row);
 
   auto pos = std::find(_output_session_ids.begin(), _output_session_ids.end(), sid);
   if (pos == _output_session_ids.end()) return;

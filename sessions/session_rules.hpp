@@ -5,10 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text.hpp"
 #include "base/time.hpp"
-#include "sessions/stored_table.hpp"
+#include "sessions/output_history.hpp"
 #include "velda/genai/prompt_input.hpp"
 
 using base::Json;
@@ -30,11 +31,13 @@ std::string prompt_echo(const std::string& label, const std::optional<PromptInpu
 // itself, no final line break.
 std::string session_file_text(const Json& state);
 
-// What a rewrite of the session file writes: the members in order, the two large tables
-// standing as null in `members` and given apart, their kept entries copied as they were read.
+// What a rewrite of the session file writes: the members in order, the history's five tables
+// standing as null in `members` and written from copies of its records, whose kept entries
+// are copied as they were read from `file`.
 struct SessionState {
   Json members = Json::object();
-  StoredTable sessions, artifacts;
+  std::vector<OutputSession> sessions;
+  FileBytes file;
 };
 
 // The text of a state, written as session_file_text writes the object it stands for, in

@@ -9,7 +9,8 @@
 #include "base/text.hpp"
 #include "base/time.hpp"
 #include "genai/genai_part.hpp"
-#include "sessions/stored_table.hpp"
+#include "sessions/history_table_view.hpp"
+#include "sessions/output_history.hpp"
 #include "tk/widget.hpp"
 #include "velda/window_core.hpp"
 #include "velda/window_records.hpp"
@@ -30,12 +31,22 @@ class SessionsPart : public virtual WindowCore {
   VUZOVU& window();
   const VUZOVU& window() const;
   // --- Sessions: shared state created by the constructor ---
-  sessions::StoredTable _output_sessions;           // id -> output text
-  std::vector<std::string> _output_session_ids;     // newest first
-  Json _output_session_display = Json::object();    // id -> history row text
-  Json _output_session_label = Json::object();      // id -> label
-  Json _output_session_timestamp = Json::object();  // id -> display time
-  sessions::StoredTable _output_session_artifacts;  // id -> {"model_text", "data_text"}
+  // The history: one record per session, with its entry in each of the session file's tables.
+  sessions::OutputHistory _output_history;
+  std::vector<std::string> _output_session_ids;  // newest first
+  // Each table of the history read and changed as the object the session file holds.
+  sessions::HistoryTableView _output_sessions{_output_history, sessions::HistoryTable::output};
+  // id -> history row text
+  sessions::HistoryTableView _output_session_display{_output_history,
+                                                     sessions::HistoryTable::display};
+  // id -> label
+  sessions::HistoryTableView _output_session_label{_output_history, sessions::HistoryTable::label};
+  // id -> display time
+  sessions::HistoryTableView _output_session_timestamp{_output_history,
+                                                       sessions::HistoryTable::timestamp};
+  // id -> {"model_text", "data_text"}
+  sessions::HistoryTableView _output_session_artifacts{_output_history,
+                                                       sessions::HistoryTable::artifacts};
   std::optional<std::string> _current_output_session_id;
   std::optional<std::string> _viewing_output_session_id;
 

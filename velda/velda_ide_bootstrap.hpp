@@ -20,7 +20,6 @@
 #include "look/look_part.hpp"
 #include "runs/runs_part.hpp"
 #include "sessions/sessions_part.hpp"
-#include "sessions/stored_table.hpp"
 #include "shell/shell_part.hpp"
 #include "tk/vars.hpp"
 #include "tk/widget.hpp"

@@ -49,7 +49,7 @@ TEST_F(NewSession, ClearsEditorsHistoryAndFileLeavesOpenWindowsAndTheEditorCanUn
   EXPECT_FALSE(base::exists(session_file()));
   EXPECT_TRUE(win()._output_sessions.empty());
   EXPECT_TRUE(win()._output_session_artifacts.empty());
-  for (const Json* table : {&win()._output_session_display, &win()._output_session_label,
+  for (const auto* table : {&win()._output_session_display, &win()._output_session_label,
                             &win()._output_session_timestamp})
     EXPECT_TRUE(table->empty());
   EXPECT_TRUE(win()._output_session_ids.empty());

@@ -213,3 +213,43 @@ TEST_F(SessionFile, AReadHistoryIsWrittenBackAsTheValuesItHoldsWhateverWasChange
   EXPECT_EQ(base::parse_json_whole(corvane_test::read_file(path()))["output_sessions"][third_id],
             read["output_sessions"][third_id].get<std::string>() + "more\n");
 }
+
+TEST_F(SessionFile, TablesThatDisagreeAreWrittenBackEachInItsOwnOrder) {
+  // A hand-edited history: each table lists the sessions in another order, and some ids stand
+  // in one table only. Every listed session has its row, time and label, so nothing is rebuilt.
+  const std::string bullet = " \u2022 ";
+  Json state = {
+      {"output_sessions", {{"s2", "two\n"}, {"s1", "one\n"}, {"orphan", "output only"}}},
+      {"output_session_ids", {"s1", "s2", "s3"}},
+      {"output_session_display",
+       {{"s1", "T1" + bullet + "L1"}, {"s2", "T2" + bullet + "L2"}, {"s3", "T3" + bullet + "L3"}}},
+      {"output_session_label", {{"s3", "L3"}, {"s2", "L2"}, {"s1", "L1"}, {"label only", "x"}}},
+      {"output_session_timestamp", {{"s1", "T1"}, {"s3", "T3"}, {"s2", "T2"}}},
+      {"output_session_artifacts",
+       {{"s3", {{"model_text", "m"}, {"data_text", "d"}}},
+        {"snapshot only", Json::object()},
+        {"s1", {{"data_text", "d1"}}}}},
+      {"current_output_session_id", "s1"},
+      {"viewing_output_session_id", "s1"},
+      {"model_file", nullptr},
+      {"data_file", nullptr},
+      {"saved_at", "*"},
+  };
+  corvane_test::write_file(path(), sessions::session_file_text(state));
+  make_window();
+  ASSERT_EQ(win()._output_session_ids.size(), 3u);
+  win()._save_session();
+  EXPECT_EQ(written(), sessions::session_file_text(state));
+
+  // A change keeps its entry's place; an entry removed and added again goes to its table's end.
+  win()._append_output("more\n", std::string("s2"));
+  state["output_sessions"]["s2"] = "two\nmore\n";
+  win()._output_session_label.erase("label only");
+  win()._output_session_label["label only"] = "y";
+  state["output_session_label"].erase("label only");
+  state["output_session_label"]["label only"] = "y";
+  win()._output_session_artifacts.erase("s3");
+  state["output_session_artifacts"].erase("s3");
+  win()._save_session();
+  EXPECT_EQ(written(), sessions::session_file_text(state));
+}
