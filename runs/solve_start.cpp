@@ -1,4 +1,6 @@
 // Solve Model: checks the data, writes the working files and starts corvane-solver.
+#include <sys/stat.h>
+
 #include "base/error.hpp"
 #include "base/paths.hpp"
 #include "editors/file_text.hpp"
@@ -17,6 +19,23 @@ std::string joined(const std::vector<std::string>& names) {
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
   return out;
+}
+
+// Writes a working file unless it already holds exactly `bytes`. Truncating and rewriting a
+// file makes the file system write it out at close, which waits behind any flush in progress
+// (a rewrite of a long session file): that held the window for up to a few hundred ms, and
+// solving the same model again needs no write at all.
+void write_working_file(const std::string& path, const std::string& bytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::size_t>(st.st_size) == bytes.size()) {
+    try {
+      if (base::read_file(path, bytes.size()) == bytes) return;
+    } catch (const std::exception&) {
+      // Not readable as it stands: the write below replaces it or reports why it cannot.
+    }
+  }
+  base::write_file(path, bytes);
 }
 
 }  // namespace
@@ -101,8 +120,8 @@ void RunsPart::_solve_after_data_check(const OperationPtr& operation,
                                               editors::WORKING_MODEL_NAME);
       data_path = editors::working_file_path(operation->data_file, window().data_file, work_dir,
                                              editors::WORKING_DATA_NAME);
-      base::write_file(model_path, model_code);
-      base::write_file(data_path, data_code);
+      write_working_file(model_path, model_code);
+      write_working_file(data_path, data_code);
     } catch (const std::exception& e) {
       _fail_solve(operation, std::string("Error saving temp files: ") + e.what());
       return;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/carry_on.hpp"
+#include "base/json.hpp"
 #include "base/log.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 

@@ -1,6 +1,8 @@
 // Solve Model's checks before the child starts, and the error of a solve that fails in the
 // core coming back from the real corvane-solver.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/paths.hpp"
 #include "tests/runs/solve_fixture.hpp"
@@ -87,6 +89,47 @@ TEST_F(SolveWindow, UnwritableWorkingFolderIsReportedAndUnlocks) {
   EXPECT_EQ(status().rfind("Error saving temp files: ", 0), 0u) << status();
   EXPECT_FALSE(win()._active_operation);
   EXPECT_FALSE(solve_running());
+}
+
+TEST_F(SolveWindow, AWorkingFileIsWrittenOnlyWhenItsBytesDiffer) {
+  const std::string model_path = workspace_->path("tmp/temp_model.mod");
+  const std::string data_path = workspace_->path("tmp/temp_data.dat");
+  auto backdate = [&](const std::string& path) {
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0) << path;
+  };
+  auto written_again = [&](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mtim.tv_sec != 1000000000;
+  };
+  put_model("minimize z: 0;", "");
+  win().run_model();
+  ASSERT_TRUE(solve_done());
+  // Each case solves again with these texts and says which files must have been rewritten.
+  struct Case {
+    const char* model;
+    const char* data;
+    bool model_written, data_written;
+  };
+  const Case cases[] = {
+      {"minimize z: 0;", "", false, false},       // the same texts
+      {"minimize z: 1;", "", true, false},        // same length, other bytes
+      {"minimize z: 1;", "n = 1;", false, true},  // the data grew
+      {"minimize z: 1; ", "n = 2;", true, true},  // both changed
+      {"minimize z: 1; ", "n = 2;", false, false},
+  };
+  for (const auto& c : cases) {
+    backdate(model_path);
+    backdate(data_path);
+    put_model(c.model, c.data);
+    win().run_model();
+    ASSERT_TRUE(solve_done()) << c.model;
+    EXPECT_EQ(written_again(model_path), c.model_written) << c.model << " / " << c.data;
+    EXPECT_EQ(written_again(data_path), c.data_written) << c.model << " / " << c.data;
+    EXPECT_EQ(corvane_test::read_file(model_path), c.model);
+    EXPECT_EQ(corvane_test::read_file(data_path), c.data);
+  }
 }
 
 }  // namespace
