@@ -7,6 +7,11 @@
 // are pinned to one CPU, so each ratio compares like with like. Figures are the paired
 // ratios' min/median/max.
 //
+// The session file's rewrite that follows a solve through the window runs on a thread of the
+// window after the solve has ended; the bench finishes it, untimed, right after the window's
+// leg, so it never lands in another leg's time (on the one CPU it would slow that leg). The
+// window's figures thus leave it out, as a user waiting for the result does not wait for it.
+//
 // Separate rounds, not timed, run the window's solve with the stall meter (a 2 ms ticker on
 // the event loop) and give the longest block during each solve; its ticks would otherwise
 // take the pinned CPU from the child.
@@ -111,6 +116,7 @@ Legs paired_rounds(VUZOVU& window, const std::string& model_path, const std::str
     window.run_model();
     wait_for_solve(window);
     legs.window.push_back(seconds_since(t));
+    window._flush_session_save();
   };
   std::vector<std::function<void()>> order = {in_process, spawned, through_window};
   for (int r = 0; r < rounds; ++r) {
@@ -131,6 +137,7 @@ Legs paired_rounds(VUZOVU& window, const std::string& model_path, const std::str
   for (int r = 0; r < std::max(3, rounds / 2); ++r) {
     double longest = meter.measure([&] { window.run_model(); }, [&] { return !solving(window); });
     legs.stall_ms.push_back(longest);
+    window._flush_session_save();
   }
   return legs;
 }

@@ -16,6 +16,11 @@ namespace {
 constexpr const char* kSessionFileName = ".velda_session";
 // Appends arriving within this many milliseconds share one rewrite of the file.
 constexpr int kSessionSaveDelayMs = 100;
+// While a solver child runs, a due rewrite waits for the solve's end (which asks for one) up
+// to this long: rewriting a long history takes CPU time and a disk flush from the solver
+// (about 20 ms of CPU for 10,000 sessions, several times that under load), and a long solve
+// still has its start on disk soon.
+constexpr auto kSessionSaveSolveWait = std::chrono::seconds(3);
 
 Json optional_text(const std::optional<std::string>& value) {
   return value ? Json(*value) : Json(nullptr);
@@ -123,6 +128,7 @@ void SessionsPart::_save_session() {
     if (tk_) tk_->after_cancel(*_session_save_after_id);
     _session_save_after_id.reset();
   }
+  _session_save_waiting_since.reset();
   // A rewrite still running on the writer thread finishes first, so it cannot land later.
   if (_session_writer) _session_writer->wait();
   if (!_move_damaged_session_file()) return;
@@ -155,6 +161,15 @@ void SessionsPart::_schedule_session_save() {
   if (_session_save_after_id && tk_->timer_pending(*_session_save_after_id)) return;
   _session_save_after_id = tk_->after(kSessionSaveDelayMs, [this] {
     _session_save_after_id.reset();
+    const base::Clock::time_point now = base::Clock::now();
+    if (window()._solver_alive()) {
+      if (!_session_save_waiting_since) _session_save_waiting_since = now;
+      if (now - *_session_save_waiting_since < kSessionSaveSolveWait) {
+        _schedule_session_save();
+        return;
+      }
+    }
+    _session_save_waiting_since.reset();
     if (!_move_damaged_session_file()) return;
     if (!_session_writer)
       _session_writer = std::make_shared<sessions::SessionWriter>(sessions::write_session_file);

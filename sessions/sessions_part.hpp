@@ -74,6 +74,8 @@ class SessionsPart : public virtual WindowCore {
   std::optional<int> _last_request_popup_index;
   // Pending coalesced rewrite of the session file (a Tk timer id).
   std::optional<std::string> _session_save_after_id;
+  // When a due rewrite began to wait for a running solve to end.
+  std::optional<base::Clock::time_point> _session_save_waiting_since;
   // Performs the coalesced rewrites off the window's thread; made at the first one.
   std::shared_ptr<sessions::SessionWriter> _session_writer;
   std::string _begin_new_output_session(const std::string& header = "");

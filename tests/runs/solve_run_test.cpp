@@ -144,3 +144,25 @@ TEST_F(SolveRun, InterruptOfASolveStopsItsChild) {
 }
 
 }  // namespace
+
+TEST_F(SolveRun, TheSessionFileWaitsForARunningSolveButNotForever) {
+  const std::string path = workspace_->path(".velda_session");
+  pid_t pid = start_long_solve();
+  ASSERT_GT(pid, 0);
+  const std::string sid = win()._active_operation->session_id;
+  auto saved = [&](const std::string& text) {
+    return base::exists(path) && corvane_test::read_file(path).find(text) != std::string::npos;
+  };
+  // Well past the usual short delay of a rewrite, with the child still running: not written.
+  bool passed = false;
+  ip().after(600, [&] { passed = true; });
+  ASSERT_TRUE(pump_until([&] { return passed; }));
+  ASSERT_TRUE(solve_running());
+  EXPECT_FALSE(saved(sid));
+  // A long solve still has its start on disk while it runs.
+  ASSERT_TRUE(pump_until([&] { return saved(sid); }, 30000));
+  EXPECT_TRUE(solve_running());
+  // Once no child runs, the next change is written after the usual delay.
+  win().stop_model();
+  EXPECT_TRUE(pump_until([&] { return saved("Execution stopped by user."); }, 30000));
+}
