@@ -36,15 +36,6 @@ bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as) {
 
 }  // namespace editors
 
-namespace {
-
-// Runs the model operation on the Model tab and the data operation on any other tab.
-void on_selected_tab(VUZOVU& w, void (VUZOVU::*model_op)(), void (VUZOVU::*data_op)()) {
-  (w.*(&editors::selected_kind(w) == &editors::MODEL_EDITOR ? model_op : data_op))();
-}
-
-}  // namespace
-
 void EditorsPart::save_model() {
   editors::save_editor(window(), editors::MODEL_EDITOR, false);
 }
@@ -63,7 +54,7 @@ void EditorsPart::save_data_as() {
 
 std::string EditorsPart::save_current_buffer() {
   try {
-    on_selected_tab(window(), &VUZOVU::save_model, &VUZOVU::save_data);
+    editors::save_editor(window(), editors::selected_kind(window()), false);
   } catch (const std::exception&) {
     save_model();
     save_data();
@@ -73,5 +64,5 @@ std::string EditorsPart::save_current_buffer() {
 
 void EditorsPart::save_current_buffer_as() {
   base::carry_on(base::log::WINDOW_CHANNEL,
-                 [&] { on_selected_tab(window(), &VUZOVU::save_model_as, &VUZOVU::save_data_as); });
+                 [&] { editors::save_editor(window(), editors::selected_kind(window()), true); });
 }

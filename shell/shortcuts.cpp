@@ -5,15 +5,18 @@
 
 void ShellPart::_bind_shortcuts() {
   tk::Interp& ip = *tk_;
-  using Handler = std::string (VUZOVU::*)();
+  // Each handler is a plain function of the window, whichever part declares its member.
+  using Handler = std::string (*)(VUZOVU&);
   const std::pair<const char*, std::pair<Handler, const char*>> table[] = {
-      {"s", {&VUZOVU::save_current_buffer, "save_current_buffer"}},
-      {"n", {&VUZOVU::_new_model_shortcut, "_new_model_shortcut"}},
-      {"r", {&VUZOVU::_run_model_shortcut, "_run_model_shortcut"}},
-      {"g", {&VUZOVU::_genai_generate_shortcut, "_genai_generate_shortcut"}},
-      {"i", {&VUZOVU::_genai_feedback_shortcut, "_genai_feedback_shortcut"}},
-      {"e", {&VUZOVU::_genai_solve_and_explain_shortcut, "_genai_solve_and_explain_shortcut"}},
-      {"f", {&VUZOVU::_find_shortcut, "_find_shortcut"}},
+      {"s", {[](VUZOVU& w) { return w.save_current_buffer(); }, "save_current_buffer"}},
+      {"n", {[](VUZOVU& w) { return w._new_model_shortcut(); }, "_new_model_shortcut"}},
+      {"r", {[](VUZOVU& w) { return w._run_model_shortcut(); }, "_run_model_shortcut"}},
+      {"g", {[](VUZOVU& w) { return w._genai_generate_shortcut(); }, "_genai_generate_shortcut"}},
+      {"i", {[](VUZOVU& w) { return w._genai_feedback_shortcut(); }, "_genai_feedback_shortcut"}},
+      {"e",
+       {[](VUZOVU& w) { return w._genai_solve_and_explain_shortcut(); },
+        "_genai_solve_and_explain_shortcut"}},
+      {"f", {[](VUZOVU& w) { return w._find_shortcut(); }, "_find_shortcut"}},
   };
   std::vector<std::string> modifiers{"Control"};
 #ifdef __APPLE__
@@ -23,11 +26,10 @@ void ShellPart::_bind_shortcuts() {
   // the key alone while one of Tk's own dialogs is open.
   std::vector<std::pair<std::string, std::string>> handlers;
   for (const auto& [key, handler] : table) {
-    Handler method = handler.first;
+    Handler run = handler.first;
     handlers.emplace_back(
-        key,
-        ip.command([this, method](const std::vector<std::string>&) { return (window().*method)(); },
-                   handler.second));
+        key, ip.command([this, run](const std::vector<std::string>&) { return run(window()); },
+                        handler.second));
   }
   for (const std::string& modifier : modifiers)
     for (const auto& [key, handler_command] : handlers)

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/log.hpp"
 #include "tk/interp.hpp"
@@ -45,6 +46,9 @@ std::string describe(std::exception_ptr failure) {
 // On the Tk thread: the job's result or failure, unless it was cancelled meanwhile.
 void deliver(State& state, const std::function<void()>& outcome, std::exception_ptr failure) {
   state.handed_over = true;
+  // The handler is needed once at most; what it holds may hold the job in turn (an operation
+  // keeps its job), so it goes now rather than with the job.
+  JobFailed failed = std::exchange(state.failed, nullptr);
   if (state.cancel->load()) {
     if (failure)
       base::log::get("corvane.jobs")
@@ -53,8 +57,8 @@ void deliver(State& state, const std::function<void()>& outcome, std::exception_
   }
   if (!failure) {
     outcome();
-  } else if (state.failed) {
-    state.failed(failure);
+  } else if (failed) {
+    failed(failure);
   } else {
     base::log::get("corvane.jobs")
         .error("Background job %s failed: %s", {state.name, describe(failure)});
@@ -169,6 +173,9 @@ size_t Jobs::running() {
 bool Jobs::close(std::chrono::milliseconds limit) {
   shared_->closing = true;
   cancel_all();
+  // A cancelled job never reports a failure: its handler, and whatever holds the job through
+  // it, go now, also for a job whose hand-off never runs.
+  for (auto& job : jobs_) job->failed = nullptr;
   {
     std::unique_lock<std::mutex> lock(shared_->mutex);
     shared_->ended.wait_for(lock, limit, [&] {

@@ -107,17 +107,17 @@ TEST_F(EditorCommands, AnUnreadableFileIsReportedAndLeavesTheEditorAlone) {
   Snapshot before = snapshot();
 
   struct Case {
-    void (VUZOVU::*open)();
+    void (EditorsPart::*open)();  // a member of the part that declares it
     std::string path, title, reason;
   };
   const std::vector<Case> cases = {
-      {&VUZOVU::open_model, workspace_->path("latin1.mod"), "Open Model", "not valid UTF-8"},
-      {&VUZOVU::open_data, workspace_->path("folder.dat"), "Open Data", "Is a directory"},
-      {&VUZOVU::open_data, workspace_->path("gone.dat"), "Open Data", "No such file"},
+      {&EditorsPart::open_model, workspace_->path("latin1.mod"), "Open Model", "not valid UTF-8"},
+      {&EditorsPart::open_data, workspace_->path("folder.dat"), "Open Data", "Is a directory"},
+      {&EditorsPart::open_data, workspace_->path("gone.dat"), "Open Data", "No such file"},
       // Nothing that could block or never end is read.
-      {&VUZOVU::open_model, workspace_->path("fifo.mod"), "Open Model", "Not a regular file"},
-      {&VUZOVU::open_data, "/dev/zero", "Open Data", "Not a regular file"},
-      {&VUZOVU::open_model, workspace_->path("huge.mod"), "Open Model",
+      {&EditorsPart::open_model, workspace_->path("fifo.mod"), "Open Model", "Not a regular file"},
+      {&EditorsPart::open_data, "/dev/zero", "Open Data", "Not a regular file"},
+      {&EditorsPart::open_model, workspace_->path("huge.mod"), "Open Model",
        "File too large (over 64 MB)"},
   };
   for (size_t i = 0; i < cases.size(); ++i) {

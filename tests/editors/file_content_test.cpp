@@ -31,16 +31,16 @@ TEST_F(EditorFiles, EachSaveWritesItsOwnTrailingNewlineRule) {
   // pointed at the file it is bound to, which it rewrites by its own rule.
   struct Write {
     const char* name;
-    void (VUZOVU::*save)();
+    void (EditorsPart::*save)();  // a member of the part that declares it
     bool bound, asks, keeps_line_feeds;
   };
   const std::vector<Write> writes = {
-      {"bound.mod", &VUZOVU::save_model, true, false, true},
-      {"picked.mod", &VUZOVU::save_model, false, true, true},
-      {"bound.dat", &VUZOVU::save_data, true, false, false},
-      {"picked.dat", &VUZOVU::save_data, false, true, false},
-      {"as.mod", &VUZOVU::save_model_as, true, true, false},
-      {"as.dat", &VUZOVU::save_data_as, true, true, false},
+      {"bound.mod", &EditorsPart::save_model, true, false, true},
+      {"picked.mod", &EditorsPart::save_model, false, true, true},
+      {"bound.dat", &EditorsPart::save_data, true, false, false},
+      {"picked.dat", &EditorsPart::save_data, false, true, false},
+      {"as.mod", &EditorsPart::save_model_as, true, true, false},
+      {"as.dat", &EditorsPart::save_data_as, true, true, false},
   };
   int round = 0;
   for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -145,6 +146,46 @@ TEST(Jobs, CloseJoinsWhatEndsAndGivesUpOnWhatDoesNotWithinItsBound) {
   EXPECT_FALSE(tk::join_unfinished_jobs(10ms));
   release = true;
   EXPECT_TRUE(tk::join_unfinished_jobs(30s));
+}
+
+// An owner that keeps its job while the job's failure handler keeps the owner (as an operation
+// does) is freed once the job has ended, whichever way it ended, or once the jobs are closed.
+TEST(Jobs, AnOwnerHeldByTheFailureHandlerIsFreedOnceTheJobIsOver) {
+  struct Owner {
+    tk::Job job;
+  };
+  enum class End { result, failure, cancel, close };
+  for (End end : {End::result, End::failure, End::cancel, End::close}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    std::atomic<bool> release{false};
+    std::weak_ptr<Owner> watch;
+    {
+      tk::Interp ip;
+      tk::Jobs jobs;
+      {
+        auto owner = std::make_shared<Owner>();
+        watch = owner;
+        owner->job = jobs.start(
+            "owned",
+            [&release, end](const tk::JobContext& context) {
+              if (end == End::close) wait_for(*context.cancel_flag());
+              wait_for(release);
+              if (end == End::failure) throw std::runtime_error("refused");
+            },
+            [] {}, [owner](std::exception_ptr) { owner->job.cancel(); });
+      }
+      if (end == End::cancel) watch.lock()->job.cancel();
+      if (end == End::close) {
+        release = true;
+        EXPECT_TRUE(jobs.close(30s));
+      } else {
+        release = true;
+        ASSERT_TRUE(ip.pump_until([&] { return jobs.idle(); }, 30000));
+      }
+      EXPECT_TRUE(watch.expired());
+    }
+    EXPECT_TRUE(watch.expired());
+  }
 }
 
 }  // namespace
