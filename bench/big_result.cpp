@@ -82,14 +82,14 @@ int main(int argc, char** argv) {
     auto window_leg = [&] {
       Clock::time_point t0{}, ended{};
       bool done = false;
-      size_t sessions = window._output_session_ids.size();
+      size_t sessions = window._output_session_ids().size();
       double during = meter.measure(
           [&] {
             t0 = Clock::now();
             ip.call({"event", "generate", window.model_text.path(), "<Control-r>"});
           },
           [&] {
-            if (!done && window._output_session_ids.size() > sessions &&
+            if (!done && window._output_session_ids().size() > sessions &&
                 !window._active_operation && !window._solver_process) {
               done = true;
               ended = Clock::now();

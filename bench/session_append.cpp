@@ -22,7 +22,7 @@ int main() {
   VUZOVU window;
   tk::Interp& ip = window.interp();
   ip.pump_pending();
-  if (window._output_session_ids.size() != static_cast<size_t>(earlier)) {
+  if (window._output_session_ids().size() != static_cast<size_t>(earlier)) {
     std::fprintf(stderr, "the earlier history did not load\n");
     return 1;
   }

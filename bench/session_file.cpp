@@ -59,7 +59,7 @@ Round one_window(std::size_t expected) {
   tk::Interp& ip = window->interp();
   ip.pump_pending();
   r.first_frame = since(start);
-  while (window->_output_session_ids.size() < expected ||
+  while (window->_output_session_ids().size() < expected ||
          std::stol(window->request_listbox.call({"size"})) < static_cast<long>(expected))
     ip.pump_pending();
   ip.pump_pending();

@@ -167,7 +167,7 @@ Scenario scenario(const char* name, int history, bool open_data_file, int rounds
 
   VUZOVU window;
   window.interp().pump_pending();
-  if (window._output_session_ids.size() != static_cast<size_t>(history)) {
+  if (window._output_session_ids().size() != static_cast<size_t>(history)) {
     std::fprintf(stderr, "the earlier history did not load\n");
     std::exit(1);
   }

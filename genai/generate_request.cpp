@@ -40,7 +40,8 @@ void drop_unwritten(const genai_area::GeneratedPair& pair) {
 
 // The display time of `session_id` in file-safe form (the current time without one).
 std::string GenaiPart::_genai_safe_timestamp(const std::string& session_id) const {
-  const Json* stamp = window()._output_history.value(session_id, sessions::HistoryTable::timestamp);
+  const Json* stamp =
+      window()._output_history().value(session_id, sessions::HistoryTable::timestamp);
   const std::string shown = stamp && stamp->is_string()
                                 ? stamp->get<std::string>()
                                 : base::format_local(base::Clock::now(), "%Y-%m-%d %H:%M:%S");

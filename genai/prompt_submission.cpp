@@ -17,6 +17,7 @@ std::optional<PromptInput> GenaiPart::_collect_genai_prompt_input() {
 }
 
 std::string GenaiPart::_get_selected_output_session_text() {
+  window()._complete_session_load();  // the selection and the shown session are the file's
   std::optional<std::string> session_id;
   if (window().request_listbox) {
     try {
@@ -24,8 +25,8 @@ std::string GenaiPart::_get_selected_output_session_text() {
           tk::list_items(window().request_listbox.call_obj({"curselection"}));
       if (!rows.empty()) {
         long index = std::stol(rows[0]);
-        if (index >= 0 && index < static_cast<long>(window()._output_session_ids.size()))
-          session_id = window()._output_session_ids[static_cast<size_t>(index)];
+        if (index >= 0 && index < static_cast<long>(window()._output_session_ids().size()))
+          session_id = window()._output_session_ids()[static_cast<size_t>(index)];
       }
     } catch (const std::exception&) {
       session_id.reset();  // an unreadable selection counts as none
@@ -35,7 +36,7 @@ std::string GenaiPart::_get_selected_output_session_text() {
        {&window()._viewing_output_session_id, &window()._current_output_session_id})
     if (!session_id || session_id->empty()) session_id = *fallback;
   if (!session_id || session_id->empty()) return "";
-  const Json* found = window()._output_history.value(*session_id, sessions::HistoryTable::output);
+  const Json* found = window()._output_history().value(*session_id, sessions::HistoryTable::output);
   if (!found) return "";
   return base::rstrip(found->is_string() ? found->get<std::string>() : base::str(*found));
 }

@@ -59,8 +59,8 @@ void SessionsPart::_on_request_select() {
     const std::optional<std::vector<tk::Obj>> items = tk::list_elements(selection);
     if (!items || items->empty()) return;
     long index = std::stol(items->front().str());
-    if (index < 0 || index >= static_cast<long>(_output_session_ids.size())) return;
-    std::string sid = _output_session_ids[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<long>(_output_session_ids().size())) return;
+    std::string sid = _output_session_ids()[static_cast<size_t>(index)];
     _viewing_output_session_id = sid;
     _show_output_session(sid);
   } catch (const std::exception& failure) {
@@ -78,7 +78,7 @@ std::optional<std::string> SessionsPart::_get_selected_request_session_id() {
     index.reset();
   }
   if (!index && _last_request_popup_index) index = *_last_request_popup_index;
-  if (!index || *index < 0 || *index >= static_cast<long>(_output_session_ids.size()))
+  if (!index || *index < 0 || *index >= static_cast<long>(_output_session_ids().size()))
     return std::nullopt;
-  return _output_session_ids[static_cast<size_t>(*index)];
+  return _output_session_ids()[static_cast<size_t>(*index)];
 }

@@ -35,6 +35,9 @@ void SessionsPart::new_session() {
                         "session history.",
                         "-icon", "question", "-type", "yesno"}) != "yes")
     return;
+  // A history still loading arrives first, so it is cleared with the rest and its editors'
+  // files are not bound after they were emptied.
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { _complete_session_load(); });
   try {
     guarded_step([&] { editors::replace_editor_text(window().model_text, ""); });
     guarded_step([&] { editors::replace_editor_text(window().data_text, ""); });
@@ -51,8 +54,8 @@ void SessionsPart::new_session() {
       window()._update_caret_position(window().model_text);
     });
     // Emptied in place, so every holder of a table sees it empty.
-    _output_history.clear();
-    _output_session_ids.clear();
+    _output_history().clear();
+    _output_session_ids().clear();
     _current_output_session_id.reset();
     _viewing_output_session_id.reset();
     try {

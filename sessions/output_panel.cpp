@@ -75,15 +75,16 @@ void SessionsPart::_write_output_panel(const std::string& text, bool replace) {
 
 void SessionsPart::_append_output(const std::string& text,
                                   const std::optional<std::string>& session_id) {
+  _complete_session_load();  // the current session may be one the file names
   std::optional<std::string> target = session_id;
   if (!target || target->empty()) target = _current_output_session_id;
   if (target && !target->empty()) {
     // A value of another kind (from a hand-edited file) goes on as its text form.
     std::string before;
-    if (const Json* stored = _output_history.value(*target, sessions::HistoryTable::output);
+    if (const Json* stored = _output_history().value(*target, sessions::HistoryTable::output);
         stored && !stored->is_string())
       before = base::str(*stored);
-    Json& slot = _output_history.change(*target, sessions::HistoryTable::output);
+    Json& slot = _output_history().change(*target, sessions::HistoryTable::output);
     if (slot.is_string())
       slot.get_ref<std::string&>() += text;
     else
@@ -100,7 +101,7 @@ void SessionsPart::_append_output(const std::string& text,
 }
 
 void SessionsPart::_show_output_session(const std::string& session_id) {
-  std::string content = stored_text(_output_history, session_id);
+  std::string content = stored_text(_output_history(), session_id);
   if (output_text.exists()) _write_output_panel(content, true);
   _viewing_output_session_id = session_id;
   if (!_current_output_session_id || _current_output_session_id->empty())

@@ -14,9 +14,9 @@ base::Clock::time_point SessionsPart::_unique_output_session_time(base::Clock::t
   t = std::chrono::time_point_cast<std::chrono::microseconds>(t);
   // Taken when listed or when any table has an entry for it (a stale snapshot, say).
   auto taken = [this](const std::string& id) {
-    return _output_history.contains(id) ||
-           std::find(_output_session_ids.begin(), _output_session_ids.end(), id) !=
-               _output_session_ids.end();
+    return _output_history().contains(id) ||
+           std::find(_output_session_ids().begin(), _output_session_ids().end(), id) !=
+               _output_session_ids().end();
   };
   while (taken(base::format_local(t, "%Y-%m-%d %H:%M:%S.%f"))) t += std::chrono::microseconds(1);
   return t;
@@ -31,13 +31,13 @@ std::string SessionsPart::_begin_new_output_session(const std::string& header) {
   std::string id = base::format_local(now, "%Y-%m-%d %H:%M:%S.%f");
 
   using sessions::HistoryTable;
-  _output_history.set(id, HistoryTable::output, header.empty() ? std::string() : header + "\n");
-  _output_history.set(id, HistoryTable::display, row);
-  _output_history.set(id, HistoryTable::label, label);
-  _output_history.set(id, HistoryTable::timestamp, timestamp);
-  _output_history.set(id, HistoryTable::artifacts, Json::object());
+  _output_history().set(id, HistoryTable::output, header.empty() ? std::string() : header + "\n");
+  _output_history().set(id, HistoryTable::display, row);
+  _output_history().set(id, HistoryTable::label, label);
+  _output_history().set(id, HistoryTable::timestamp, timestamp);
+  _output_history().set(id, HistoryTable::artifacts, Json::object());
   _snapshot_output_session_artifacts(id);
-  _output_session_ids.insert(_output_session_ids.begin(), id);
+  _output_session_ids().insert(_output_session_ids().begin(), id);
 
   if (request_listbox.exists()) {
     try {

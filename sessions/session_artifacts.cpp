@@ -5,7 +5,7 @@ void SessionsPart::_record_output_session_artifacts(const std::optional<std::str
                                                     const ArtifactArg& model_text_arg,
                                                     const ArtifactArg& data_text_arg) {
   if (!session_id || session_id->empty()) return;
-  Json& record = _output_history.change(*session_id, sessions::HistoryTable::artifacts);
+  Json& record = _output_history().change(*session_id, sessions::HistoryTable::artifacts);
   if (!record.is_object()) record = Json::object();
   if (const auto* text = std::get_if<std::string>(&model_text_arg)) record["model_text"] = *text;
   if (const auto* text = std::get_if<std::string>(&data_text_arg)) record["data_text"] = *text;
@@ -24,7 +24,7 @@ Json SessionsPart::_get_output_session_artifacts(
     const std::optional<std::string>& session_id) const {
   if (!session_id || session_id->empty()) return Json::object();
   // Read only: the entry stays as it was read.
-  const Json* record = _output_history.value(*session_id, sessions::HistoryTable::artifacts);
+  const Json* record = _output_history().value(*session_id, sessions::HistoryTable::artifacts);
   if (!record || !record->is_object()) return Json::object();
   return *record;
 }

@@ -14,8 +14,8 @@ void SessionsPart::_delete_selected_request() {
     tk::Obj selection = request_listbox.call_obj({"curselection"});
     const std::vector<std::string> items = tk::list_items(selection);
     if (!items.empty()) index = std::stoi(items[0]);
-    if (!index || *index < 0 || *index >= static_cast<int>(_output_session_ids.size())) return;
-    const std::string sid = _output_session_ids[*index];
+    if (!index || *index < 0 || *index >= static_cast<int>(_output_session_ids().size())) return;
+    const std::string sid = _output_session_ids()[*index];
 
     if (window()._active_operation && window()._active_operation->session_id == sid) {
       base::carry_on(base::log::WINDOW_CHANNEL, [&] {
@@ -31,8 +31,8 @@ void SessionsPart::_delete_selected_request() {
                  "Delete the selected session?", "-icon", "question", "-type", "yesno"}) != "yes")
       return;
 
-    _output_session_ids.erase(_output_session_ids.begin() + *index);
-    _output_history.erase(sid);
+    _output_session_ids().erase(_output_session_ids().begin() + *index);
+    _output_history().erase(sid);
     if (_current_output_session_id == sid) _current_output_session_id.reset();
     if (_viewing_output_session_id == sid) _viewing_output_session_id.reset();
 
@@ -47,7 +47,7 @@ void SessionsPart::_delete_selected_request() {
       request_listbox.call({"selection", "clear", 0, "end"});
       request_listbox.call({"selection", "set", new_index});
       request_listbox.call({"activate", new_index});
-      const std::string new_sid = _output_session_ids.at(new_index);
+      const std::string new_sid = _output_session_ids().at(new_index);
       _viewing_output_session_id = new_sid;
       _show_output_session(new_sid);
     } else {

@@ -99,7 +99,7 @@ sessions::SessionState SessionsPart::_session_snapshot() const {
   Json& members = state.members;
   auto table = [&](HistoryTable t) { members[sessions::history_table_name(t)] = nullptr; };
   table(HistoryTable::output);  // the five tables are written from the records
-  members["output_session_ids"] = _output_session_ids;
+  members["output_session_ids"] = _output_session_ids();
   table(HistoryTable::display);
   table(HistoryTable::label);
   table(HistoryTable::timestamp);
@@ -109,8 +109,8 @@ sessions::SessionState SessionsPart::_session_snapshot() const {
   members["model_file"] = optional_text(window().model_file);
   members["data_file"] = optional_text(window().data_file);
   members["saved_at"] = sessions::saved_at_text(base::Clock::now());
-  state.sessions = _output_history.copy_records();
-  state.file = _output_history.file();
+  state.sessions = _output_history().copy_records();
+  state.file = _output_history().file();
   return state;
 }
 
@@ -118,7 +118,7 @@ Json SessionsPart::_session_state() const {
   Json state = _session_snapshot().members;
   for (std::size_t t = 0; t < sessions::kHistoryTables; ++t) {
     auto table = static_cast<sessions::HistoryTable>(t);
-    state[sessions::history_table_name(table)] = _output_history.table_json(table);
+    state[sessions::history_table_name(table)] = _output_history().table_json(table);
   }
   return state;
 }
@@ -129,6 +129,8 @@ void SessionsPart::_save_session() {
     _session_save_after_id.reset();
   }
   _session_save_waiting_since.reset();
+  // Never a partial history over the file: a load still running completes first.
+  _complete_session_load();
   // A rewrite still running on the writer thread finishes first, so it cannot land later.
   if (_session_writer) _session_writer->wait();
   if (!_move_damaged_session_file()) return;
@@ -170,6 +172,7 @@ void SessionsPart::_schedule_session_save() {
       }
     }
     _session_save_waiting_since.reset();
+    _complete_session_load();  // never a partial history over the file
     if (!_move_damaged_session_file()) return;
     if (!_session_writer)
       _session_writer = std::make_shared<sessions::SessionWriter>(sessions::write_session_file);

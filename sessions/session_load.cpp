@@ -1,6 +1,9 @@
 // Restoring the window from the session file at start-up.
-#include <algorithm>
+#include <sched.h>
 
+#include <algorithm>
+#include <exception>
+#include <filesystem>
 #include <unordered_map>
 
 #include "base/carry_on.hpp"
@@ -11,6 +14,7 @@
 #include "base/paths.hpp"
 #include "base/text_file.hpp"
 #include "editors/file_text.hpp"
+#include "sessions/background_session_load.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -271,60 +275,173 @@ void log_failure(const std::string& message, const std::exception& e) {
 
 }  // namespace
 
-void SessionsPart::_load_session() {
-  _flush_session_save();
-  const std::string path = _session_file_path();
-  base::remove_stale_temporaries(path);  // left by a killed or failed write
-  if (!base::exists(path)) return;
+namespace sessions {
+
+// A session file read, scanned and restored (plain C++, on any thread), or the failure that
+// stopped it, with the step it failed at.
+struct LoadedSessionFile {
   std::optional<ScannedFile> file;
+  RestoredTables restored;
+  std::exception_ptr read_failure, restore_failure;
+};
+
+}  // namespace sessions
+
+namespace {
+
+void read_session_file(const std::string& path, sessions::LoadedSessionFile& loaded) {
   try {
     auto bytes =
         std::make_shared<const std::string>(base::read_utf8_file(path, kMaxSessionFileBytes));
     if (bytes->rfind("\xEF\xBB\xBF", 0) == 0)
       throw base::ValueError("Unexpected UTF-8 BOM (decode using utf-8-sig)");
-    file = scan_file(std::move(bytes));
-  } catch (const std::exception& e) {
-    log_failure("Failed to read .velda_session", e);
-    _session_file_unreadable = true;
-    _move_damaged_session_file();
+    loaded.file = scan_file(std::move(bytes));
+  } catch (...) {
+    loaded.read_failure = std::current_exception();  // reported on the window's thread
+    return;
+  }
+  // Parse, then commit: the tables are built apart and take the window's place only when the
+  // whole state could be read, so a failure part-way restores nothing.
+  try {
+    if (!loaded.file) throw base::ValueError("the session state is not a mapping");
+    loaded.restored = restore_tables(*loaded.file);
+  } catch (...) {
+    loaded.restore_failure = std::current_exception();  // reported on the window's thread
+  }
+}
+
+// Whether this process may run on one CPU only, where a loading thread would take the first
+// frame's time.
+bool single_cpu() {
+  cpu_set_t cpus;
+  return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) == 1;
+}
+
+// How long a loading thread waits for the window to be mapped before it starts anyway (a
+// window kept hidden).
+constexpr int kLoadStartLatestMs = 1000;
+
+}  // namespace
+
+sessions::OutputHistory& SessionsPart::_output_history() {
+  _complete_session_load();
+  return _output_history_store;
+}
+
+const sessions::OutputHistory& SessionsPart::_output_history() const {
+  // Completing the load changes what the window shows, not what it holds for its readers.
+  const_cast<SessionsPart*>(this)->_complete_session_load();
+  return _output_history_store;
+}
+
+std::vector<std::string>& SessionsPart::_output_session_ids() {
+  _complete_session_load();
+  return _output_session_ids_store;
+}
+
+const std::vector<std::string>& SessionsPart::_output_session_ids() const {
+  const_cast<SessionsPart*>(this)->_complete_session_load();
+  return _output_session_ids_store;
+}
+
+void SessionsPart::_complete_session_load() {
+  if (!_background_session_load) return;
+  // Taken first: the apply below, and whatever it runs, find no load left to complete.
+  std::shared_ptr<sessions::BackgroundSessionLoad> load = std::move(_background_session_load);
+  _background_session_load.reset();
+  load->finish();
+  _apply_session_file(load->result(), true);
+}
+
+void SessionsPart::_load_session() {
+  _complete_session_load();
+  _flush_session_save();
+  const std::string path = _session_file_path();
+  base::remove_stale_temporaries(path);  // left by a killed or failed write
+  if (!base::exists(path)) return;
+  std::error_code size_unknown;
+  const std::uintmax_t size = std::filesystem::file_size(path, size_unknown);
+  if (size_unknown || size < _background_session_load_bytes) {
+    sessions::LoadedSessionFile loaded;
+    read_session_file(path, loaded);
+    _apply_session_file(loaded, false);
     return;
   }
 
-  // Parse, then commit: the tables are built apart and take the window's place only when the
-  // whole state could be read, so a failure part-way restores nothing.
-  RestoredTables restored;
-  try {
-    if (!file) throw base::ValueError("the session state is not a mapping");
-    restored = restore_tables(*file);
-  } catch (const std::exception& e) {
-    log_failure("Failed to restore session state from .velda_session", e);
-    _session_file_unreadable = true;
-    _move_damaged_session_file();
+  // A long history: read off the window's thread and applied when it arrives.
+  auto loaded = std::make_shared<sessions::LoadedSessionFile>();
+  const bool held = _background_session_load_held;
+  auto load = std::make_shared<sessions::BackgroundSessionLoad>(
+      [path, loaded, held](sessions::BackgroundSessionLoad& self) {
+        read_session_file(path, *loaded);
+        if (held) self.hold_until_needed();
+      },
+      loaded);
+  _background_session_load = load;
+  std::weak_ptr<sessions::BackgroundSessionLoad> weak = load;
+  // Runs on the Tk thread; the load gone means the window went or took it already.
+  auto arrived = [this, weak] {
+    if (std::shared_ptr<sessions::BackgroundSessionLoad> current = weak.lock();
+        current && current == _background_session_load)
+      _complete_session_load();
+  };
+  if (!_background_session_load_after_map.value_or(single_cpu())) {
+    load->start(arrived);
     return;
   }
-  Json& state = file->state;
-  _output_history = std::move(restored.history);
-  _output_session_ids = std::move(restored.ids);
+  // On one CPU the thread would halve the first frame's share: it starts once the window is
+  // mapped (or after a while, for a window kept hidden).
+  auto start = [weak, arrived] {
+    if (std::shared_ptr<sessions::BackgroundSessionLoad> current = weak.lock())
+      current->start(arrived);
+  };
+  tk_->bind(
+      ".", "<Map>",
+      [start](const std::vector<std::string>& a) {
+        if (a.at(0) == ".") start();
+        return std::string();
+      },
+      {"%W"}, true);
+  tk_->after(kLoadStartLatestMs, start);
+}
+
+void SessionsPart::_apply_session_file(sessions::LoadedSessionFile& loaded, bool deferred) {
+  auto report = [this](const char* message, const std::exception_ptr& failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      log_failure(message, e);
+    }
+    _session_file_unreadable = true;
+    _move_damaged_session_file();
+  };
+  if (loaded.read_failure) return report("Failed to read .velda_session", loaded.read_failure);
+  if (loaded.restore_failure)
+    return report("Failed to restore session state from .velda_session", loaded.restore_failure);
+  RestoredTables& restored = loaded.restored;
+  Json& state = loaded.file->state;
+  _output_history_store = std::move(restored.history);
+  _output_session_ids_store = std::move(restored.ids);
   if (restored.current) _current_output_session_id = std::move(restored.current);
   if (restored.viewing) _viewing_output_session_id = std::move(restored.viewing);
+  const std::vector<std::string>& ids = _output_session_ids_store;
 
   if (request_listbox.exists()) {
     try {
       request_listbox.call({"delete", 0, "end"});
       // All rows in one insert.
       std::vector<tk::Obj> insert = {"insert", "end"};
-      insert.reserve(_output_session_ids.size() + 2);
-      for (const std::string& sid : _output_session_ids) {
-        const Json* shown = _output_history.value(sid, sessions::HistoryTable::display);
+      insert.reserve(ids.size() + 2);
+      for (const std::string& sid : ids) {
+        const Json* shown = _output_history_store.value(sid, sessions::HistoryTable::display);
         insert.emplace_back(shown ? as_text(*shown) : sid);
       }
       request_listbox.call(insert);
       const auto& viewing = _viewing_output_session_id;
-      auto found = viewing && !viewing->empty()
-                       ? std::find(_output_session_ids.begin(), _output_session_ids.end(), *viewing)
-                       : _output_session_ids.end();
-      if (found != _output_session_ids.end() || !_output_session_ids.empty()) {
-        long row = found != _output_session_ids.end() ? found - _output_session_ids.begin() : 0;
+      auto found =
+          viewing && !viewing->empty() ? std::find(ids.begin(), ids.end(), *viewing) : ids.end();
+      if (found != ids.end() || !ids.empty()) {
+        long row = found != ids.end() ? found - ids.begin() : 0;
         request_listbox.call({"selection", "clear", 0, "end"});
         request_listbox.call({"selection", "set", row});
         request_listbox.call({"activate", row});
@@ -339,11 +456,11 @@ void SessionsPart::_load_session() {
       std::optional<std::string> show;
       if (_viewing_output_session_id && !_viewing_output_session_id->empty())
         show = _viewing_output_session_id;
-      else if (!_output_session_ids.empty())
-        show = _output_session_ids.front();
+      else if (!ids.empty())
+        show = ids.front();
       if (show) {
         // Read only: the entry stays as it was read.
-        const Json* stored = _output_history.value(*show, sessions::HistoryTable::output);
+        const Json* stored = _output_history_store.value(*show, sessions::HistoryTable::output);
         std::string content = stored ? as_text(*stored) : "";
         if (!_current_output_session_id || _current_output_session_id->empty())
           _current_output_session_id = show;
@@ -354,6 +471,20 @@ void SessionsPart::_load_session() {
       base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
     }
   }
+
+  // An editor the user has typed in or opened a file into while the history was loading keeps
+  // its text and its file.
+  auto kept_by_user = [&](const tk::Widget& editor, const std::optional<std::string>& file) {
+    if (!deferred) return false;
+    if (file) return true;
+    try {
+      return editor.exists() && editor.call({"edit", "modified"}) != "0";
+    } catch (const tk::TclError&) {
+      return true;  // an editor that cannot say is left as it is
+    }
+  };
+  const bool keep_model = kept_by_user(window().model_text, window().model_file);
+  const bool keep_data = kept_by_user(window().data_text, window().data_file);
 
   // The editors are bound only to regular files, so a FIFO named in the file cannot hang us.
   auto bind_file = [&](const char* key, std::optional<std::string>& file,
@@ -370,8 +501,8 @@ void SessionsPart::_load_session() {
     }
   };
   base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-    bind_file("model_file", window().model_file, window().model_text);
-    bind_file("data_file", window().data_file, window().data_text);
+    if (!keep_model) bind_file("model_file", window().model_file, window().model_text);
+    if (!keep_data) bind_file("data_file", window().data_file, window().data_text);
   });
 
   if (window().editor_notebook.exists()) {
@@ -383,7 +514,7 @@ void SessionsPart::_load_session() {
              file ? std::string(name) + ": " + base::basename(*file) : name});
       });
     };
-    title(window().model_frame, "Model", window().model_file);
-    title(window().data_frame, "Data", window().data_file);
+    if (!keep_model) title(window().model_frame, "Model", window().model_file);
+    if (!keep_data) title(window().data_frame, "Data", window().data_file);
   }
 }

@@ -20,7 +20,7 @@ void SessionsPart::_rename_selected_request() {
 
   using sessions::HistoryTable;
   auto text_entry = [&](HistoryTable table) -> std::optional<std::string> {
-    const Json* value = _output_history.value(sid, table);
+    const Json* value = _output_history().value(sid, table);
     if (!value || !value->is_string()) return std::nullopt;
     return value->get<std::string>();
   };
@@ -48,12 +48,12 @@ void SessionsPart::_rename_selected_request() {
     return refuse("The session label cannot exceed 50 characters.");
 
   const std::string row = _make_output_session_display(timestamp, new_label, sid);
-  _output_history.set(sid, HistoryTable::label, new_label);
-  _output_history.set(sid, HistoryTable::display, row);
+  _output_history().set(sid, HistoryTable::label, new_label);
+  _output_history().set(sid, HistoryTable::display, row);
 
-  auto pos = std::find(_output_session_ids.begin(), _output_session_ids.end(), sid);
-  if (pos == _output_session_ids.end()) return;
-  const int index = static_cast<int>(pos - _output_session_ids.begin());
+  auto pos = std::find(_output_session_ids().begin(), _output_session_ids().end(), sid);
+  if (pos == _output_session_ids().end()) return;
+  const int index = static_cast<int>(pos - _output_session_ids().begin());
   if (!request_listbox.empty()) {
     try {
       request_listbox.call({"delete", index});

@@ -1,6 +1,8 @@
 #pragma once
 // The sessions part of the main window: the output panel, the history of output sessions
 // with their snapshots, labels and context menu, and the session file.
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +20,10 @@
 class VUZOVU;
 namespace sessions {
 class SessionWriter;  // rewrites the session file off the window's thread (sessions/)
-struct SessionState;  // what one rewrite writes (sessions/)
+class BackgroundSessionLoad;
+struct LoadedSessionFile;  // a session file read and restored, or why it could not be  // reads a
+                           // long session file off the window's thread (sessions/)
+struct SessionState;       // what one rewrite writes (sessions/)
 }  // namespace sessions
 
 class SessionsPart : public virtual WindowCore {
@@ -32,20 +37,24 @@ class SessionsPart : public virtual WindowCore {
   const VUZOVU& window() const;
   // --- Sessions: shared state created by the constructor ---
   // The history: one record per session, with its entry in each of the session file's tables.
-  sessions::OutputHistory _output_history;
-  std::vector<std::string> _output_session_ids;  // newest first
+  // Read and changed only through these, which first complete a load of the session file
+  // still running off the window's thread: no path sees or writes a partial history.
+  sessions::OutputHistory& _output_history();
+  const sessions::OutputHistory& _output_history() const;
+  std::vector<std::string>& _output_session_ids();  // newest first
+  const std::vector<std::string>& _output_session_ids() const;
   // Each table of the history read and changed as the object the session file holds.
-  sessions::HistoryTableView _output_sessions{_output_history, sessions::HistoryTable::output};
+  sessions::HistoryTableView _output_sessions{history_view(), sessions::HistoryTable::output};
   // id -> history row text
-  sessions::HistoryTableView _output_session_display{_output_history,
+  sessions::HistoryTableView _output_session_display{history_view(),
                                                      sessions::HistoryTable::display};
   // id -> label
-  sessions::HistoryTableView _output_session_label{_output_history, sessions::HistoryTable::label};
+  sessions::HistoryTableView _output_session_label{history_view(), sessions::HistoryTable::label};
   // id -> display time
-  sessions::HistoryTableView _output_session_timestamp{_output_history,
+  sessions::HistoryTableView _output_session_timestamp{history_view(),
                                                        sessions::HistoryTable::timestamp};
   // id -> {"model_text", "data_text"}
-  sessions::HistoryTableView _output_session_artifacts{_output_history,
+  sessions::HistoryTableView _output_session_artifacts{history_view(),
                                                        sessions::HistoryTable::artifacts};
   std::optional<std::string> _current_output_session_id;
   std::optional<std::string> _viewing_output_session_id;
@@ -66,7 +75,24 @@ class SessionsPart : public virtual WindowCore {
                                         const ArtifactArg& model_text = SESSION_ARTIFACT_UNSET,
                                         const ArtifactArg& data_text = SESSION_ARTIFACT_UNSET);
   void _save_session();
+  // Restores the window from the session file: at once for a small file; a file of at least
+  // _background_session_load_bytes is read and restored off the window's thread, and applied
+  // when it arrives (or on the spot, when something needs the history first).
   void _load_session();
+  // Session files of this many bytes or more are loaded off the window's thread.
+  static constexpr std::size_t kBackgroundSessionLoadBytes = std::size_t{8} << 20;
+  // The size from which a session file is loaded off the window's thread (tests lower it).
+  static inline std::size_t _background_session_load_bytes = kBackgroundSessionLoadBytes;
+  // Whether the loading thread starts only once the window is mapped (none: on a single CPU
+  // only, where it would otherwise hold up the first frame). Tests set it.
+  static inline std::optional<bool> _background_session_load_after_map;
+  // Tests only: the loading thread, once it has read the file, waits until the history is
+  // needed (or the window goes), so a test sees the window as it is before the arrival.
+  static inline bool _background_session_load_held = false;
+  // A load running off the window's thread; none when there is none or once it was applied.
+  std::shared_ptr<sessions::BackgroundSessionLoad> _background_session_load;
+  // Waits for a load still running and applies it now; nothing when none is running.
+  void _complete_session_load();
   void new_session();
   tk::Widget sessions_surface;
   tk::Widget request_context_menu;
@@ -131,4 +157,15 @@ class SessionsPart : public virtual WindowCore {
 
  protected:
   ~SessionsPart() = default;
+
+ private:
+  // What the accessors above give; nothing else reads them.
+  sessions::OutputHistory _output_history_store;
+  std::vector<std::string> _output_session_ids_store;
+  std::function<sessions::OutputHistory&()> history_view() {
+    return [this]() -> sessions::OutputHistory& { return _output_history(); };
+  }
+  // Applies a loaded (or failed) session file to the window; `deferred` when the window has
+  // been shown and used meanwhile.
+  void _apply_session_file(sessions::LoadedSessionFile& loaded, bool deferred);
 };

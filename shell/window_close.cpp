@@ -16,6 +16,8 @@ void ShellPart::_on_close() {
   // Also a child that has ended with its message unread: the stop drains and records it.
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { window().stop_model(); });
   _save_settings();
+  // A history still loading is taken in first, so the final rewrite writes all of it.
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] { window()._complete_session_load(); });
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { window()._save_session(); });
   // Bounded: a job that cannot end in time is left to the process's end (tk/jobs.hpp).
   _jobs.close();

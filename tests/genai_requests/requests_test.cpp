@@ -116,13 +116,13 @@ TEST_F(Requests, AfterAnInterruptLateResultsChangeNothing) {
 
 TEST_F(Requests, NoModelChosenWarnsAndOpensNoSession) {
   win().genai_model.reset();
-  const size_t before = win()._output_session_ids.size();
+  const size_t before = win()._output_session_ids().size();
   win()._run_genai_generate(PromptInput::from_text("x"));
   win()._run_genai_feedback(PromptInput::from_text("x"));
   ASSERT_EQ(boxes().size(), 2u);
   EXPECT_EQ(boxes()[0].option("-title"), "GenAI");
   EXPECT_EQ(boxes()[0].option("-message"), "No GenAI model selected.");
-  EXPECT_EQ(win()._output_session_ids.size(), before);
+  EXPECT_EQ(win()._output_session_ids().size(), before);
   EXPECT_EQ(fake.module->calls, 0);
 }
 

@@ -39,7 +39,7 @@ TEST_F(DialogGuard, ShortcutsStayInertWhileAHistoryConfirmationIsOpen) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].option("-title"), c.title);
     EXPECT_EQ(text_of(win().model_text), "minimize z: x;");
-    EXPECT_EQ(win()._output_session_ids, ids);
+    EXPECT_EQ(win()._output_session_ids(), ids);
   }
 }
 

@@ -52,7 +52,7 @@ TEST_F(NewSession, ClearsEditorsHistoryAndFileLeavesOpenWindowsAndTheEditorCanUn
   for (const auto* table : {&win()._output_session_display, &win()._output_session_label,
                             &win()._output_session_timestamp})
     EXPECT_TRUE(table->empty());
-  EXPECT_TRUE(win()._output_session_ids.empty());
+  EXPECT_TRUE(win()._output_session_ids().empty());
   EXPECT_EQ(win()._current_output_session_id, std::nullopt);
   EXPECT_EQ(win()._viewing_output_session_id, std::nullopt);
   EXPECT_EQ(win().model_file, std::nullopt);
@@ -76,7 +76,7 @@ TEST_F(NewSession, AnsweringNoChangesNothing) {
   dialogs().answer("tk_messageBox", "no");
   win().new_session();
   EXPECT_EQ(rows(), rows_before);
-  EXPECT_EQ(win()._output_session_ids.size(), 2u);
+  EXPECT_EQ(win()._output_session_ids().size(), 2u);
   EXPECT_EQ(text_of(win().model_text), "minimize z: x;");
   EXPECT_TRUE(win().model_file.has_value());
   EXPECT_EQ(corvane_test::read_file(session_file()), file_before);
@@ -94,7 +94,7 @@ TEST_F(NewSession, ARunningOperationRefusesIt) {
   EXPECT_EQ(boxes()[0].option("-title"), "New Session");
   EXPECT_EQ(boxes()[0].option("-message"),
             "Solve Model is already running. Wait for it to finish before starting New Session.");
-  EXPECT_EQ(win()._output_session_ids.size(), 2u);
+  EXPECT_EQ(win()._output_session_ids().size(), 2u);
   EXPECT_EQ(text_of(win().model_text), "minimize z: x;");
 }
 

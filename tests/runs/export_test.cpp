@@ -107,10 +107,10 @@ TEST_F(ExportWindow, RefusedWhileAnOperationRuns) {
   start.status = "Generating...";
   auto op = win()._start_foreground_operation(start);
   ASSERT_TRUE(op);
-  size_t sessions = win()._output_session_ids.size();
+  size_t sessions = win()._output_session_ids().size();
   put_model("minimize z: 0;", "");
   win().export_model();
-  EXPECT_EQ(win()._output_session_ids.size(), sessions);
+  EXPECT_EQ(win()._output_session_ids().size(), sessions);
   EXPECT_TRUE(dialogs().calls_of("tk_getSaveFile").empty());
   auto boxes = dialogs().calls_of("tk_messageBox");
   ASSERT_EQ(boxes.size(), 1u);

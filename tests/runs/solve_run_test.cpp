@@ -106,13 +106,13 @@ TEST_F(SolveRun, StopEndsTheChildAndLeavesNoZombie) {
 TEST_F(SolveRun, RefusesASecondSolveWhileTheChildLives) {
   pid_t pid = start_long_solve();
   ASSERT_GT(pid, 0);
-  size_t sessions = win()._output_session_ids.size();
+  size_t sessions = win()._output_session_ids().size();
   win().run_model();
   auto boxes = dialogs().calls_of("tk_messageBox");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].option("-title"), "Solve Model");
   EXPECT_EQ(boxes[0].option("-message"), "Model is already running.");
-  EXPECT_EQ(win()._output_session_ids.size(), sessions);
+  EXPECT_EQ(win()._output_session_ids().size(), sessions);
   EXPECT_EQ(win()._solver_process->pid(), pid);
   win().stop_model();
   EXPECT_TRUE(reaped(pid));
@@ -121,11 +121,11 @@ TEST_F(SolveRun, RefusesASecondSolveWhileTheChildLives) {
 TEST_F(SolveRun, CtrlRDoesNothingAtAllWhileTheChildLives) {
   pid_t pid = start_long_solve();
   ASSERT_GT(pid, 0);
-  size_t sessions = win()._output_session_ids.size();
+  size_t sessions = win()._output_session_ids().size();
   dialogs().clear();
   press(win().model_text, "<Control-r>");
   EXPECT_TRUE(dialogs().calls_of("tk_messageBox").empty());
-  EXPECT_EQ(win()._output_session_ids.size(), sessions);
+  EXPECT_EQ(win()._output_session_ids().size(), sessions);
   EXPECT_EQ(win()._solver_process->pid(), pid);
   win().stop_model();
   EXPECT_TRUE(reaped(pid));

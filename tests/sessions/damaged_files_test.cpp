@@ -128,7 +128,7 @@ TEST_F(DamagedFiles, SessionFileIsKeptAsideAndTheRestStartsWhole) {
     const std::string message = "Could not read .velda_session; it was kept as " + aside[0];
     EXPECT_NE(err.find(message), std::string::npos) << err;
     EXPECT_EQ(win().status_var.get(), message);
-    EXPECT_TRUE(win()._output_session_ids.empty());
+    EXPECT_TRUE(win()._output_session_ids().empty());
     EXPECT_EQ(win().current_font_size, 14);  // the good settings file is read as ever
     win()._clear_output("Solve: Solving model...");
     win()._save_session();
@@ -147,7 +147,7 @@ TEST_F(DamagedFiles, SettingsFileIsKeptAsideAtTheFirstWriteAndTheRestStartsWhole
     start_with(damage, true);
     EXPECT_EQ(printed_.rfind("Warning: failed to load settings: ", 0), 0u) << printed_;
     EXPECT_EQ(win().current_font_size, 12);
-    EXPECT_EQ(win()._output_session_ids, std::vector<std::string>{kId});  // history intact
+    EXPECT_EQ(win()._output_session_ids(), std::vector<std::string>{kId});  // history intact
     EXPECT_TRUE(kept_aside().empty());  // nothing is moved until a write would replace it
     testing::internal::CaptureStderr();
     win()._save_settings();
@@ -178,7 +178,7 @@ TEST_F(DamagedFiles, GoodFilesAreNeverMovedAndLinkedSettingsStayLinked) {
   EXPECT_TRUE(fs::directory_iterator(workspace_->dir()) != fs::directory_iterator());
   for (const auto& e : fs::directory_iterator(workspace_->dir()))
     EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
-  EXPECT_EQ(win()._output_session_ids, std::vector<std::string>{kId});
+  EXPECT_EQ(win()._output_session_ids(), std::vector<std::string>{kId});
 }
 
 TEST_F(DamagedFiles, StaleTemporariesOfTheSessionFileAreRemovedAtStart) {
@@ -192,7 +192,7 @@ TEST_F(DamagedFiles, StaleTemporariesOfTheSessionFileAreRemovedAtStart) {
   make_window();
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(fresh));  // another window's write in progress is left alone
-  EXPECT_EQ(win()._output_session_ids, std::vector<std::string>{kId});
+  EXPECT_EQ(win()._output_session_ids(), std::vector<std::string>{kId});
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(HistoryList, ThreeSessionsGiveThreeRowsNewestFirstAndSelected) {
   // Rows opened within one second may carry counters; only the row order is fixed here.
   ASSERT_EQ(rows().size(), 3u);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(rows()[i].rfind(expected[i], 0), 0u) << rows()[i];
-  EXPECT_EQ(win()._output_session_ids, (std::vector<std::string>{c, b, a}));
+  EXPECT_EQ(win()._output_session_ids(), (std::vector<std::string>{c, b, a}));
   EXPECT_EQ(list().call({"curselection"}), "0");
   EXPECT_EQ(list().call({"index", "active"}), "0");
   EXPECT_EQ(panel(), "GenAI: Requesting feedback...\n");
@@ -103,7 +103,7 @@ TEST_F(HistoryList, SelectedSessionFallsBackToTheLastRightClickedRow) {
   list().call({"selection", "clear", 0, "end"});
   win()._last_request_popup_index = 1;
   EXPECT_EQ(win()._get_selected_request_session_id(), a);
-  win()._output_session_ids.pop_back();
+  win()._output_session_ids().pop_back();
   list().call({"delete", 1});
   EXPECT_EQ(win()._get_selected_request_session_id(), std::nullopt);
 }
@@ -141,12 +141,12 @@ TEST_F(HistoryList, ANewWindowInTheSameFolderRestoresTheHistory) {
   win()._on_request_select();
   std::vector<std::string> rows_before = rows();
   std::string panel_before = panel();
-  std::vector<std::string> ids_before = win()._output_session_ids;
+  std::vector<std::string> ids_before = win()._output_session_ids();
   win()._on_close();
 
   make_window();
   EXPECT_EQ(rows(), rows_before);
-  EXPECT_EQ(win()._output_session_ids, ids_before);
+  EXPECT_EQ(win()._output_session_ids(), ids_before);
   EXPECT_EQ(list().call({"curselection"}), "1");
   EXPECT_EQ(win()._viewing_output_session_id, b);
   EXPECT_EQ(panel(), panel_before);

@@ -70,7 +70,7 @@ TEST_F(OutputSessions, SameSecondSameLabelGetsACounterAndIdsStayUnique) {
   for (int i = 0; i < 50; ++i) ids.push_back(win()._clear_output("Solve: again"));
   std::set<std::string> distinct(ids.begin(), ids.end());
   EXPECT_EQ(distinct.size(), ids.size());
-  EXPECT_EQ(win()._output_session_ids.size(), ids.size());
+  EXPECT_EQ(win()._output_session_ids().size(), ids.size());
   std::set<std::string> shown;
   for (const auto& row : rows()) shown.insert(row);
   EXPECT_EQ(shown.size(), ids.size());
@@ -97,7 +97,7 @@ TEST_F(OutputSessions, AppendsGoToTheirSessionAndOnlyTheViewedOneReachesThePanel
 
   win()._append_output("orphan", std::string("no-such-id"));
   EXPECT_EQ(win()._output_sessions["no-such-id"], "orphan");
-  EXPECT_EQ(win()._output_session_ids.size(), 2u);
+  EXPECT_EQ(win()._output_session_ids().size(), 2u);
 
   win()._show_output_session("missing");
   EXPECT_EQ(panel(), "");

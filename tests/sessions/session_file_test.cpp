@@ -185,7 +185,7 @@ TEST_F(SessionFile, AReadHistoryIsWrittenBackAsTheValuesItHoldsWhateverWasChange
           std::string("    \"gone\": 7,\n"));
   corvane_test::write_file(path(), text);
   make_window();
-  ASSERT_EQ(win()._output_session_ids.size(), 6u);
+  ASSERT_EQ(win()._output_session_ids().size(), 6u);
 
   const Json read = base::parse_json_whole(text);
   EXPECT_EQ(win()._output_sessions.json(), read["output_sessions"]);
@@ -203,10 +203,10 @@ TEST_F(SessionFile, AReadHistoryIsWrittenBackAsTheValuesItHoldsWhateverWasChange
   EXPECT_EQ(written(), expected());
 
   // Changed, added and removed entries among the kept ones.
-  const std::string first_id = win()._output_session_ids.front();
+  const std::string first_id = win()._output_session_ids().front();
   win()._append_output("more\n", third_id);
   win()._record_output_session_artifacts(first_id, std::string("var changed;"));
-  win()._output_sessions.erase(win()._output_session_ids.back());
+  win()._output_sessions.erase(win()._output_session_ids().back());
   win()._begin_new_output_session("Solve: Solving model...");
   win()._save_session();
   EXPECT_EQ(written(), expected());
@@ -237,7 +237,7 @@ TEST_F(SessionFile, TablesThatDisagreeAreWrittenBackEachInItsOwnOrder) {
   };
   corvane_test::write_file(path(), sessions::session_file_text(state));
   make_window();
-  ASSERT_EQ(win()._output_session_ids.size(), 3u);
+  ASSERT_EQ(win()._output_session_ids().size(), 3u);
   win()._save_session();
   EXPECT_EQ(written(), sessions::session_file_text(state));
 

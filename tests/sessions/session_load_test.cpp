@@ -250,7 +250,7 @@ TEST_F(SessionLoad, AFolderInPlaceOfTheFileIsAReadFailure) {
     std::filesystem::create_directory(workspace_->path(".velda_session"));
   });
   EXPECT_EQ(logged_, std::vector<std::string>{"Failed to read .velda_session"});
-  EXPECT_TRUE(win()._output_session_ids.empty());
+  EXPECT_TRUE(win()._output_session_ids().empty());
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(OperationLock, StartOpensSessionLocksEditorsAndRefusesOthersWithTheirLabe
   EXPECT_EQ(win().status_var.get(), "GenAI: requesting feedback...");
   EXPECT_EQ(editor_states(), "disabled/disabled");
 
-  size_t sessions = win()._output_session_ids.size();
+  size_t sessions = win()._output_session_ids().size();
   const std::string expected_current = ask->session_id;
   struct Case {
     std::string requested;
@@ -84,7 +84,7 @@ TEST_F(OperationLock, StartOpensSessionLocksEditorsAndRefusesOthersWithTheirLabe
     EXPECT_EQ(boxes[0].option("-message"), message);
     EXPECT_EQ(boxes[0].option("-icon"), "info");
     // A refusal opens no session and leaves the running operation alone.
-    EXPECT_EQ(win()._output_session_ids.size(), sessions);
+    EXPECT_EQ(win()._output_session_ids().size(), sessions);
     EXPECT_EQ(win()._current_output_session_id.value_or(""), expected_current);
     EXPECT_EQ(win()._active_operation, ask);
   }
@@ -120,10 +120,10 @@ TEST_F(OperationLock, OnlyTheVeryRunningRecordReleasesTheLock) {
 
 TEST_F(OperationLock, InterruptWithoutSolverChildCancelsReportsAndFrees) {
   win().status_var.set("before");
-  size_t sessions = win()._output_session_ids.size();
+  size_t sessions = win()._output_session_ids().size();
   win().interrupt_active_operation();
   EXPECT_EQ(win().status_var.get(), "before");
-  EXPECT_EQ(win()._output_session_ids.size(), sessions);
+  EXPECT_EQ(win()._output_session_ids().size(), sessions);
 
   // A GenAI request, and a solve whose child has ended (Solve & Explain's explanation).
   struct Case {

@@ -1,0 +1,49 @@
+// A long session file loaded on a thread the window owns (see background_session_load.hpp).
+#include "sessions/background_session_load.hpp"
+
+#include "tk/interp.hpp"
+
+namespace sessions {
+
+namespace {
+
+void let_go(std::mutex& mutex, bool& needed, std::condition_variable& changed) {
+  {
+    std::lock_guard lock(mutex);
+    needed = true;
+  }
+  changed.notify_all();
+}
+
+}  // namespace
+
+BackgroundSessionLoad::~BackgroundSessionLoad() {
+  let_go(mutex_, needed_, needed_changed_);
+  if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundSessionLoad::start(std::function<void()> arrived) {
+  if (started_) return;
+  started_ = true;
+  thread_ = std::thread([this, arrived = std::move(arrived)]() mutable {
+    work_(*this);
+    tk::post(std::move(arrived));
+  });
+}
+
+void BackgroundSessionLoad::finish() {
+  let_go(mutex_, needed_, needed_changed_);
+  if (!started_) {
+    started_ = true;
+    work_(*this);
+    return;
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundSessionLoad::hold_until_needed() {
+  std::unique_lock lock(mutex_);
+  needed_changed_.wait(lock, [this] { return needed_; });
+}
+
+}  // namespace sessions
