@@ -5,20 +5,8 @@
 
 namespace sessions {
 
-namespace {
-
-void let_go(std::mutex& mutex, bool& needed, std::condition_variable& changed) {
-  {
-    std::lock_guard lock(mutex);
-    needed = true;
-  }
-  changed.notify_all();
-}
-
-}  // namespace
-
 BackgroundSessionLoad::~BackgroundSessionLoad() {
-  let_go(mutex_, needed_, needed_changed_);
+  release();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -32,13 +20,21 @@ void BackgroundSessionLoad::start(std::function<void()> arrived) {
 }
 
 void BackgroundSessionLoad::finish() {
-  let_go(mutex_, needed_, needed_changed_);
+  release();
   if (!started_) {
     started_ = true;
     work_(*this);
     return;
   }
   if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundSessionLoad::release() {
+  {
+    std::lock_guard lock(mutex_);
+    needed_ = true;
+  }
+  needed_changed_.notify_all();
 }
 
 void BackgroundSessionLoad::hold_until_needed() {

@@ -34,6 +34,8 @@ class BackgroundSessionLoad {
   // For the work: waits until finish() is called or the load is dropped (tests hold a load
   // with it, to see the window before the history arrives).
   void hold_until_needed();
+  // Lets a held work go on (tests: the history then arrives by itself).
+  void release();
 
  private:
   Work work_;

@@ -67,7 +67,8 @@ void SessionsPart::_write_output_panel(const std::string& text, bool replace) {
   if (!_output_scroll_after_id || !tk_->timer_pending(*_output_scroll_after_id))
     _output_scroll_after_id = tk_->after_idle([this] {
       _output_scroll_after_id.reset();
-      if (output_text.exists()) output_text.call({"see", "end"});
+      // Not once the window is gone (a history taken in by the close, say).
+      if (!_destroyed && output_text.exists()) output_text.call({"see", "end"});
     });
   if (replace) output_writer.call({"delete", "1.0", "end"});
   output_writer.call({"insert", "end", shown});
