@@ -1,12 +1,16 @@
 // The session file of a long history, in the window's own process: starting with 100,000
-// earlier sessions (194 MB) until the history list holds every row and the loop is idle, and
-// closing (the final rewrite of the whole file). Both run on one CPU, as on a loaded machine.
-// References, paired in the same rounds with the order alternating: reading the file's bytes
-// (the floor of any load) and writing them atomically (the floor of any rewrite), and a window
-// started without history. The close also as a ratio to the paired atomic write: the rewrite
-// copies the bytes of the sessions it did not change, so that write is its floor. Not counted here:
-// exec and Tcl/Tk start-up before the window's constructor (see bench_startup, which times whole
-// processes to their first map), and the process exit after the close.
+// earlier sessions (194 MB), to the first map (the history loading behind it, on a thread of
+// its own) and on until the history is usable (arrived, the list holding every row, the loop
+// idle), and closing (the final rewrite of the whole file). All on one CPU, as on a loaded
+// machine, so the loading thread and the window share it.
+// References, paired in the same rounds with the order alternating: the same start with the
+// history loaded in the constructor (as before it was loaded behind the first frame) and with the
+// loading thread started in the constructor instead of at the map, reading the
+// file's bytes (the floor of any load) and writing them atomically (the floor of any rewrite), and
+// a window started without history. The close also as a ratio to the paired atomic write: the
+// rewrite copies the bytes of the sessions it did not change, so that write is its floor. Not
+// counted here: exec and Tcl/Tk start-up before the window's constructor (see bench_startup, which
+// times whole processes to their first map), and the process exit after the close.
 //
 //   bench_session_file [rounds] [sessions]
 // Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target.
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +50,8 @@ void stay_on_one_cpu() {
 
 struct Round {
   double construct = 0;    // the window's constructor, the load included
-  double first_frame = 0;  // the constructor and the first turn of the loop (the window mapped)
-  double usable = 0;       // until the list holds every row and a turn of the loop is done
+  double first_frame = 0;  // the constructor and the loop until the window is mapped
+  double usable = 0;       // until the history arrived, the list holds every row, loop idle
   double save = 0;         // the final rewrite alone
   double close = 0;        // the whole close: stop, settings, rewrite, destroy
 };
@@ -57,11 +62,16 @@ Round one_window(std::size_t expected) {
   auto window = std::make_unique<VUZOVU>();
   r.construct = since(start);
   tk::Interp& ip = window->interp();
-  ip.pump_pending();
+  ip.pump_until([&] { return ip.call({"winfo", "ismapped", "."}) == "1"; }, 120000);
   r.first_frame = since(start);
-  while (window->_output_session_ids().size() < expected ||
-         std::stol(window->request_listbox.call({"size"})) < static_cast<long>(expected))
-    ip.pump_pending();
+  // Waiting for events, not spinning: on one CPU a spinning loop would take the loading
+  // thread's time. Asked without the history's accessors, which would complete the load.
+  ip.pump_until(
+      [&] {
+        return !window->_background_session_load &&
+               std::stol(window->request_listbox.call({"size"})) >= static_cast<long>(expected);
+      },
+      120000);
   ip.pump_pending();
   r.usable = since(start);
   Clock::time_point save = Clock::now();
@@ -87,6 +97,7 @@ int main(int argc, char** argv) {
               text.size() / 1e6, rounds);
 
   std::vector<double> construct, first_frame, usable, save, close, read_ref, write_ref, empty;
+  std::vector<double> sync_first_frame, sync_usable, at_once_first_frame, at_once_usable;
   for (int r = 0; r < rounds; ++r) {
     auto references = [&] {
       Clock::time_point t = Clock::now();
@@ -112,7 +123,35 @@ int main(int argc, char** argv) {
       references();
       empty_window();
     }
+    // The same start with the load on the window's thread in the constructor, as before the
+    // history was loaded behind the first frame; the two starts alternate their order.
+    auto synchronous_window = [&] {
+      SessionsPart::_background_session_load_bytes = std::numeric_limits<std::size_t>::max();
+      Round s = one_window(static_cast<std::size_t>(sessions));
+      SessionsPart::_background_session_load_bytes = SessionsPart::kBackgroundSessionLoadBytes;
+      sync_first_frame.push_back(s.first_frame);
+      sync_usable.push_back(s.usable);
+      base::write_file(path, text);
+    };
+    // And with the loading thread started in the constructor rather than at the map (what
+    // several CPUs do), to show which start gives the first frame and the history sooner here.
+    auto at_once_window = [&] {
+      SessionsPart::_background_session_load_after_map = false;
+      Round s = one_window(static_cast<std::size_t>(sessions));
+      SessionsPart::_background_session_load_after_map.reset();
+      at_once_first_frame.push_back(s.first_frame);
+      at_once_usable.push_back(s.usable);
+      base::write_file(path, text);
+    };
+    if (r % 2 == 1) {
+      synchronous_window();
+      at_once_window();
+    }
     Round w = one_window(static_cast<std::size_t>(sessions));
+    if (r % 2 == 0) {
+      at_once_window();
+      synchronous_window();
+    }
     construct.push_back(w.construct);
     first_frame.push_back(w.first_frame);
     usable.push_back(w.usable);
@@ -133,8 +172,26 @@ int main(int argc, char** argv) {
   bench::print_spread("window without history, to idle", bench::spread(empty), "ms", 1e3);
   bench::print_spread("reference: read the file", bench::spread(read_ref), "ms", 1e3);
   bench::print_spread("constructor with the history (load)", bench::spread(construct), "ms", 1e3);
-  bench::print_spread("first frame (constructor, one turn)", bench::spread(first_frame), "ms", 1e3);
+  bench::print_spread("first frame (constructor, to the map)", bench::spread(first_frame), "ms",
+                      1e3);
   bench::print_spread("history usable (all rows, loop idle)", bench::spread(usable), "ms", 1e3);
+  bench::print_spread("loaded in the constructor: first frame", bench::spread(sync_first_frame),
+                      "ms", 1e3);
+  bench::print_spread("loaded in the constructor: history usable", bench::spread(sync_usable), "ms",
+                      1e3);
+  bench::print_spread("thread started in the constructor: first frame",
+                      bench::spread(at_once_first_frame), "ms", 1e3);
+  bench::print_spread("thread started in the constructor: usable", bench::spread(at_once_usable),
+                      "ms", 1e3);
+  std::vector<double> frame_ratio, usable_ratio;
+  for (std::size_t i = 0; i < first_frame.size(); ++i) {
+    frame_ratio.push_back(first_frame[i] / sync_first_frame[i]);
+    usable_ratio.push_back(usable[i] / sync_usable[i]);
+  }
+  bench::print_spread("first frame / loaded in the constructor", bench::spread(frame_ratio), "x",
+                      1);
+  bench::print_spread("history usable / loaded in the constructor", bench::spread(usable_ratio),
+                      "x", 1);
   bench::print_spread("reference: write the file atomically", bench::spread(write_ref), "ms", 1e3);
   bench::print_spread("final rewrite (_save_session)", bench::spread(save), "ms", 1e3);
   bench::print_spread("close (_on_close)", bench::spread(close), "ms", 1e3);

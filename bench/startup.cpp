@@ -4,9 +4,13 @@
 // fonts and the text machinery), started in the same round (paired rounds, the three legs'
 // order rotating); an empty `wish` window is shown beside it for comparison; then the same
 // with an earlier history of 1,000, 10,000 and 100,000 realistic sessions in the working
-// folder, and the largest history once more on one CPU. Not counted: the frames drawn after the
-// map, and work the window does later (model discovery, the side-panel settling). Run under a
-// display (xvfb-run -a).
+// folder, and the largest history once more on one CPU. A history of 8 MB or more (10,000
+// sessions and up) is loaded behind the first frame on a thread of the window's own: with
+// several CPUs it starts in the constructor and runs beside the start, on one CPU it starts at
+// the map, so the one-CPU figure is the first map with the load about to take the CPU. When the
+// history is usable after that is measured in-process by bench_session_file. Not counted: the
+// frames drawn after the map, and work the window does later (model discovery, the side-panel
+// settling, the history's arrival). Run under a display (xvfb-run -a).
 //
 //   bench_startup [rounds] [corvane program, default the one built beside this bench]
 #include <poll.h>
@@ -223,9 +227,12 @@ int main(int argc, char** argv) {
               sizes.back(), single.min * 1e3, single.median * 1e3, single.max * 1e3,
               one_cpu.size());
 
-  // Linear: the cost each session adds at 100,000 against the cost it adds at 10,000.
+  // Linear: the cost each session adds at 100,000 against the cost it adds at 10,000. Below a
+  // microsecond a session (the load behind the first frame leaves the map nearly flat) the
+  // figures are noise, so the ratio is taken against at least that.
   double per_10k = (medians[2] - medians[0]) / 10000, per_100k = (medians[3] - medians[0]) / 100000;
-  double growth = per_100k / per_10k;
+  const double flat = 1e-6;
+  double growth = std::max(per_100k, flat) / std::max(per_10k, flat);
   std::printf("  added per session: %.1f us at 10,000, %.1f us at 100,000\n", per_10k * 1e6,
               per_100k * 1e6);
 
