@@ -1,7 +1,7 @@
 // A large text carries token tags only near its view: the lines shown are coloured as the same
 // lines are in a small text wherever the view goes (scrolling, keys, Find Next, an edit,
-// Replace All and its undo, a long line among them), and no line far from the view keeps a
-// token tag.
+// Replace All, its undo and redo, a theme switch, a long line among them), and no line far from
+// the view keeps a token tag.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -204,6 +204,11 @@ TEST_F(LineWindowColours, LinesInViewAreColouredAsInASmallTextWhereverTheViewGoe
   press(find_part("find_entry"), "<Control-z>");
   steps.push_back(shown("Replace All undone"));
   EXPECT_EQ(model().call({"search", "bunch", "1.0", "end"}), "");
+  menu_invoke("Edit", "Redo");
+  steps.push_back(shown("Replace All redone"));
+  EXPECT_NE(model().call({"search", "bunch", "1.0", "end"}), "");
+  win().set_theme("darkly");
+  steps.push_back(shown("theme switched"));
 
   // The references: the lines shown, alone in the editor.
   for (const Shown& step : steps) {
