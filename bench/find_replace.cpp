@@ -8,7 +8,9 @@
 // and its colouring ended; the undo is clicked once the replaced text is coloured, as a user
 // undoes later. Beside them, Tk's own replace of the whole text on the same coloured widget and
 // on the same widget without colours, and the number of colour boundaries the text holds (Tk
-// keeps one segment per boundary and releases each one by one when text goes).
+// keeps one segment per boundary and releases each one by one when text goes; a large text is
+// coloured only near its view). Before each click the view is at the top and coloured, as a
+// user who opened the model finds it.
 // Left out: the X server's drawing. Run under a display: xvfb-run -a build-rel/bench_find_replace
 // [rounds] [replace] (default 9 rounds; "replace" runs the Replace All part only).
 #include <algorithm>
@@ -172,10 +174,28 @@ int main(int argc, char** argv) {
       plain_click, plain_undo;
   long boundaries = 0;
   int undo_ok = 1;
+  // What a user meets: the view at the top of the text and the lines in it coloured.
+  std::string view_before = "?";
+  auto view_coloured = [&] {
+    const long top = std::stol(editor.call({"index", "@0,0"}));
+    const std::string height = ip.call({"winfo", "height", editor.path()});
+    const long bottom = std::stol(editor.call({"index", "@0," + height}));
+    bool coloured = true;
+    for (long l = top; l <= bottom; ++l)
+      if (editor.call({"tag", "names", std::to_string(l) + ".2"}).empty()) coloured = false;
+    return "lines " + std::to_string(top) + "-" + std::to_string(bottom) + " in view" +
+           (coloured ? ", coloured" : ", NOT all coloured");
+  };
   const int replace_rounds = std::max(3, rounds / 3);
   auto settle = [&] { ip.pump_until([&] { return highlighting_settled(win, editor); }, 120000); };
   for (int i = 0; i < replace_rounds; ++i) {
+    // The view back at the top (an undo leaves it at the caret, at the end), its lines
+    // coloured and those far from it cleared.
+    editor.call({"mark", "set", "insert", "1.0"});
+    editor.call({"yview", "moveto", 0});
+    settle();
     boundaries = tag_boundaries(editor);
+    view_before = view_coloured();
     double click_ms = 0;
     meter.measure(
         [&] {
@@ -224,8 +244,10 @@ int main(int argc, char** argv) {
     win.highlight(editor);
     settle();
   }
-  std::printf("Replace All of 100,000 hits on 100,000 lines, %d rounds (%ld colour boundaries):\n",
-              replace_rounds, boundaries);
+  std::printf(
+      "Replace All of 100,000 hits on 100,000 lines, %d rounds (%ld colour boundaries; before "
+      "the click: %s):\n",
+      replace_rounds, boundaries, view_before.c_str());
   bench::print_spread("Replace All click", bench::spread(replace_ms), "ms");
   bench::print_spread("longest block afterwards (pass, slices)", bench::spread(replace_after),
                       "ms");

@@ -19,9 +19,9 @@
 
 #include "base/paths.hpp"
 #include "bench/figures.hpp"
-#include "highlight/line_tags.hpp"
 #include "bench/generated_model.hpp"
 #include "bench/stall_meter.hpp"
+#include "highlight/line_tags.hpp"
 #include "tests/support/window_fixture.hpp"
 #include "velda/core/velda_core.hpp"
 
@@ -111,7 +111,9 @@ int main() {
     }
     std::printf("open a %d-line model (%zu bytes), %d rounds:\n", sizes[s], model.size(), rounds);
     bench::print_spread("longest block", bench::spread(blocks), "ms");
-    bench::print_spread("until every line is coloured", bench::spread(busy), "ms");
+    // A text of more than 5,000 lines is coloured near its view only (highlight/line_window).
+    bench::print_spread("until colouring ends (every line, or those near the view)",
+                        bench::spread(busy), "ms");
     bench::print_spread("reference: insert into an empty text", bench::spread(insert), "ms");
     std::printf("  lines in view coloured when the first colours arrive: %d of %d rounds\n",
                 view_ok, rounds);

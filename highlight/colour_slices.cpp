@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "highlight/line_window.hpp"
 #include "highlight/long_lines.hpp"
 #include "highlight/tag_chunks.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
@@ -134,10 +135,30 @@ bool colour_waiting(const tk::Widget& editor, EditorColours& colours,
     }
     return true;
   };
-  size_t view_first = std::min(view.first, n), view_last = std::min(view.second + 1, n);
-  if (!colour_range(view_first, view_last) || !colour_range(view_last, n) ||
-      !colour_range(0, view_first))
+  // A large text is coloured near the view only, and its lines far from the view lose their
+  // tags (line_window.hpp).
+  const LineSpan near = coloured_span(n, view);
+  const size_t view_first = std::clamp(view.first, near.first, near.end),
+               view_last = std::clamp(view.second + 1, view_first, near.end);
+  if (!colour_range(view_first, view_last) || !colour_range(view_last, near.end) ||
+      !colour_range(near.first, view_first))
     return true;
+  // Lines stripped together: more while runs are quick (lines that carry nothing), fewer
+  // while they are not.
+  size_t strip_run = 256;
+  for (auto run = next_far_run(colours, view, 0, strip_run); run;
+       run = next_far_run(colours, view, run->second + 1, strip_run)) {
+    if (out_of_budget()) return true;
+    const auto run_t0 = Clock::now();
+    strip_lines(editor, colours, run->first, run->second);
+    last_run_ms = std::chrono::duration<double, std::milli>(Clock::now() - run_t0).count();
+    spent += run->second - run->first + 1;
+    started = true;
+    if (last_run_ms < 1)
+      strip_run = std::min<size_t>(strip_run * 2, 16384);
+    else if (last_run_ms > 3)
+      strip_run = std::max<size_t>(strip_run / 2, 16);
+  }
   return false;
 }
 

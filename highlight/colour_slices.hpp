@@ -17,10 +17,11 @@ namespace highlight {
 std::pair<size_t, size_t> lines_in_view(const tk::Widget& editor);
 
 // Gives waiting lines their pieces: those in `view` first, then the others in text order,
-// each run of lines cleared of every token tag and given its pieces tag by tag. Stops once
-// `piece_budget` pieces are spent, or before a run that would likely end past `ms_budget`
-// milliseconds (judged by the run before it); at least one line is always done. Returns
-// whether lines still wait.
+// each run of lines cleared of every token tag and given its pieces tag by tag; in a large
+// text only the lines near the view, after which the lines far from it lose their token tags
+// (line_window.hpp). Stops once `piece_budget` pieces (or lines stripped) are spent, or before
+// a run that would likely end past `ms_budget` milliseconds (judged by the run before it); at
+// least one run is always done. Returns whether work is left.
 bool colour_waiting(const tk::Widget& editor, EditorColours& colours,
                     std::pair<size_t, size_t> view, size_t piece_budget, double ms_budget);
 

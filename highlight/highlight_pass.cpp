@@ -141,9 +141,11 @@ void apply_colours(tk::Interp& ip, const tk::Widget& editor,
                    const std::shared_ptr<EditorColours>& colours, LineTags wanted,
                    double ms_budget) {
   auto runs = highlight::lines_to_redo(colours->applied, colours->origins, wanted);
+  // The lines known bare stay so while the text is followed line by line.
+  const bool keep_bare = colours->origins.tracked() && colours->origins.lines() == wanted.lines();
   // Nothing is known of the editor until the lines to redo are marked.
   colours->origins.lose_track();
-  colours->origins.reset(wanted.lines());
+  colours->origins.reset(wanted.lines(), keep_bare);
   colours->applied = std::move(wanted);
   for (auto [first, last] : runs)
     for (size_t l = first; l <= last; ++l) colours->origins.set_waiting(l);

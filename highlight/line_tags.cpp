@@ -38,9 +38,12 @@ LineTags LineTagsBuilder::build(bool sort) {
   return out;
 }
 
-void LineOrigins::reset(size_t lines) {
+void LineOrigins::reset(size_t lines, bool keep_bare) {
   origin_.resize(lines);
   for (size_t l = 0; l < lines; ++l) origin_[l] = static_cast<long>(l);
+  if (!keep_bare || bare_.size() != lines) bare_.assign(lines, 0);
+  for (size_t l = 0; l < lines; ++l)
+    if (bare_[l]) set_waiting(l);
   tracked_ = true;
 }
 
@@ -64,6 +67,10 @@ void LineOrigins::edit(long first, long old_lines, long new_lines) {
   auto at = origin_.begin() + (first - 1);
   at = origin_.erase(at, at + old_lines);
   origin_.insert(at, new_lines, -1L);
+  // What the touched lines carry is not known.
+  auto bare_at = bare_.begin() + (first - 1);
+  bare_at = bare_.erase(bare_at, bare_at + old_lines);
+  bare_.insert(bare_at, new_lines, uint8_t{0});
 }
 
 size_t LineOrigins::touched() const {

@@ -68,11 +68,14 @@ class LineTagsBuilder {
 // line it was then, or none for a line that an edit touched. A line with an origin may still
 // wait for its pieces (a pass colours a large text in slices): it carries whatever it had
 // before that pass until a slice gives it the pieces of its origin.
+//
+// A line may also be known bare: it carries no token tag at all (a large text keeps its tags
+// only near the view, see line_window.hpp). A bare line with an origin waits for its pieces.
 class LineOrigins {
  public:
   // Every line is where it was and carries its pieces (after a pass applied them to `lines`
-  // lines).
-  void reset(size_t lines);
+  // lines). With `keep_bare`, the lines known bare stay so (they must be as many).
+  void reset(size_t lines, bool keep_bare = false);
   // Lines first .. first + old_lines - 1 (from 1) became new_lines fresh lines.
   void edit(long first, long old_lines, long new_lines);
   // Nothing is known any more: the next pass redoes every line.
@@ -93,10 +96,21 @@ class LineOrigins {
   void set_waiting(size_t line) {
     if (origin_[line] >= 0) origin_[line] = -origin_[line] - 2;
   }
-  void set_carried(size_t line) { origin_[line] = origin(line); }
+  void set_carried(size_t line) {
+    origin_[line] = origin(line);
+    bare_[line] = 0;
+  }
+  // Whether the line is known to carry no token tag.
+  bool bare(size_t line) const { return bare_[line] != 0; }
+  // The line's token tags were removed: it waits for its pieces, if it has an origin.
+  void set_bare(size_t line) {
+    set_waiting(line);
+    bare_[line] = 1;
+  }
 
  private:
-  std::vector<long> origin_;  // >= 0 carried, -1 touched, -(origin + 2) waiting
+  std::vector<long> origin_;   // >= 0 carried, -1 touched, -(origin + 2) waiting
+  std::vector<uint8_t> bare_;  // by line: 1 when known bare
   bool tracked_ = false;
 };
 

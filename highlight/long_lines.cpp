@@ -9,6 +9,7 @@
 
 #include "base/error.hpp"
 #include "highlight/colour_slices.hpp"
+#include "highlight/line_window.hpp"
 #include "highlight/tag_chunks.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -147,12 +148,14 @@ void watch_long_line_views(tk::Interp& ip, const tk::Widget& editor,
   auto arm = [&ip, editor, weak, armed] {
     if (*armed || weak.expired()) return;
     *armed = true;
-    ip.after_idle([editor, weak, armed] {
+    ip.after_idle([&ip, editor, weak, armed] {
       *armed = false;
       std::shared_ptr<EditorColours> c = weak.lock();
       if (!c || !editor.exists()) return;
       try {
         follow_view(editor, *c);
+        // A large text's window of coloured lines follows the view too.
+        if (window_wants_work(*c, lines_in_view(editor))) arm_colour_slices(ip, editor, c);
       } catch (const std::exception& e) {
         // The editor refused a tag or an index: the next pass redoes every line.
         c->lose_track();

@@ -58,7 +58,8 @@ size_t colour_long_line(const tk::Widget& editor, EditorColours& colours, size_t
 void follow_view(const tk::Widget& editor, EditorColours& colours);
 
 // Watches the editor's view (its x scroll command, and the command its y scroll command
-// calls) and follows it with the long lines' windows at idle time.
+// calls) and follows it with the long lines' windows and a large text's window of coloured
+// lines (line_window.hpp) at idle time.
 void watch_long_line_views(tk::Interp& ip, const tk::Widget& editor,
                            const std::shared_ptr<EditorColours>& colours);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "highlight/line_tags.hpp"
+#include "highlight/line_window.hpp"
 #include "highlight/long_lines.hpp"
 #include "tests/support/window_fixture.hpp"
 
@@ -122,7 +123,16 @@ class LongLineColours : public WindowTest {
     win().highlight(editor, data);
     EXPECT_TRUE(pump_until([&] { return !win()._highlight_colours[editor.path()]->busy(); }));
     const long first = std::count(head.begin(), head.end(), '\n') + 1;
-    std::map<long, std::set<Range>> by_line = ranges_by_line(editor);
+    // A text of this many lines is coloured near its view only: the view goes down through
+    // it, and each line's colours are taken while it is coloured.
+    std::map<long, std::set<Range>> by_line;
+    const long lines = std::stol(editor.call({"index", "end"}));
+    for (long top = 1; top < lines; top += static_cast<long>(highlight::WINDOW_NEAR_LINES)) {
+      editor.call({"yview", std::to_string(top - 1)});
+      EXPECT_TRUE(pump_until([&] { return !win()._highlight_colours[editor.path()]->busy(); }));
+      for (auto& [line, found] : ranges_by_line(editor)) by_line[line].merge(found);
+    }
+    editor.call({"yview", "moveto", "0"});
     std::set<Range> out;
     for (size_t i = 0; i < parts.size(); ++i)
       for (const auto& [tag, from, to] : by_line[first + static_cast<long>(i)])
