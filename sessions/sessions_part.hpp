@@ -11,6 +11,7 @@
 #include "genai/genai_part.hpp"
 #include "sessions/history_table_view.hpp"
 #include "sessions/output_history.hpp"
+#include "sessions/session_ids.hpp"
 #include "tk/widget.hpp"
 #include "velda/window_core.hpp"
 #include "velda/window_records.hpp"
@@ -33,7 +34,7 @@ class SessionsPart : public virtual WindowCore {
   // --- Sessions: shared state created by the constructor ---
   // The history: one record per session, with its entry in each of the session file's tables.
   sessions::OutputHistory _output_history;
-  std::vector<std::string> _output_session_ids;  // newest first
+  sessions::SessionIds _output_session_ids;  // newest first
   // Each table of the history read and changed as the object the session file holds.
   sessions::HistoryTableView _output_sessions{_output_history, sessions::HistoryTable::output};
   // id -> history row text
