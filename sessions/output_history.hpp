@@ -38,7 +38,7 @@ namespace sessions {
 using base::Json;
 
 // The bytes of the session file that loaded entries point into, kept as long as a history (or
-// a copy of its records handed to the writer) refers to them.
+// its records handed to the writer) refers to them.
 using FileBytes = std::shared_ptr<const std::string>;
 
 // The five tables, in the order the session file writes them.
