@@ -1,6 +1,8 @@
 // The output history's records and their table (see output_history.hpp).
 #include "sessions/output_history.hpp"
 
+#include <atomic>
+
 #include "base/json.hpp"
 #include "base/json_scan.hpp"
 #include "base/json_write.hpp"
@@ -57,7 +59,7 @@ bool OutputSession::empty() const {
          !artifacts.present();
 }
 
-void write_history_table(const std::vector<OutputSession>& sessions, HistoryTable table, int level,
+void write_history_table(const SessionRecords& sessions, HistoryTable table, int level,
                          std::string& pending, const std::function<void(std::string_view)>& emit) {
   pending += '{';
   const std::string line = "\n" + std::string(2 * static_cast<std::size_t>(level + 1), ' ');
@@ -111,14 +113,9 @@ void write_history_table(const std::vector<OutputSession>& sessions, HistoryTabl
   pending += '}';
 }
 
-OutputSession* OutputHistory::find(const std::string& id) {
-  auto it = index_.find(id);
-  return it == index_.end() ? nullptr : &*it->second;
-}
-
 const OutputSession* OutputHistory::find(const std::string& id) const {
   auto it = index_.find(id);
-  return it == index_.end() ? nullptr : &*it->second;
+  return it == index_.end() ? nullptr : it->second->get();
 }
 
 const Json* OutputHistory::value(const std::string& id, HistoryTable table) const {
@@ -127,12 +124,27 @@ const Json* OutputHistory::value(const std::string& id, HistoryTable table) cons
   return &session->entry(table).value();
 }
 
+OutputSession& OutputHistory::own(Records::iterator at) {
+  std::shared_ptr<OutputSession>& held = *at;
+  // Only this thread hands records out, so a count of one stays one; the fence orders the
+  // changes after a rewrite's last reads, which its release of the record published.
+  if (held.use_count() == 1) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return *held;
+  }
+  auto key = index_.extract(std::string_view(held->id));
+  held = std::make_shared<OutputSession>(*held);
+  key.key() = held->id;
+  index_.insert(std::move(key));
+  return *held;
+}
+
 OutputSession& OutputHistory::record(const std::string& id) {
-  if (OutputSession* found = find(id)) return *found;
-  records_.push_back(OutputSession{id, {}, {}, {}, {}, {}});
+  if (auto it = index_.find(id); it != index_.end()) return own(it->second);
+  records_.push_back(std::make_shared<OutputSession>(OutputSession{id, {}, {}, {}, {}, {}}));
   auto added = std::prev(records_.end());
-  index_.emplace(std::string_view(added->id), added);
-  return *added;
+  index_.emplace(std::string_view((*added)->id), added);
+  return **added;
 }
 
 SessionEntry& OutputHistory::present_entry(const std::string& id, HistoryTable table) {
@@ -171,25 +183,23 @@ void OutputHistory::add_kept(const std::string& id, HistoryTable table, std::str
 
 std::size_t OutputHistory::remove(const std::string& id, HistoryTable table) {
   auto it = index_.find(id);
-  if (it == index_.end()) return 0;
-  OutputSession& session = *it->second;
-  SessionEntry& entry = session.entry(table);
-  if (!entry.present()) return 0;
-  entry = SessionEntry();
+  if (it == index_.end() || !(*it->second)->entry(table).present()) return 0;
   --counts_[static_cast<std::size_t>(table)];
+  Records::iterator at = it->second;
+  OutputSession& session = own(at);
+  session.entry(table) = SessionEntry();
   if (session.empty()) {
-    auto record = it->second;
-    index_.erase(it);
-    records_.erase(record);
+    index_.erase(std::string_view(session.id));
+    records_.erase(at);
   }
   return 1;
 }
 
 void OutputHistory::clear(HistoryTable table) {
   for (auto it = records_.begin(); it != records_.end();) {
-    it->entry(table) = SessionEntry();
-    if (it->empty()) {
-      index_.erase(it->id);
+    if ((*it)->entry(table).present()) own(it).entry(table) = SessionEntry();
+    if ((*it)->empty()) {
+      index_.erase(std::string_view((*it)->id));
       it = records_.erase(it);
     } else {
       ++it;
@@ -203,7 +213,7 @@ void OutputHistory::erase(const std::string& id) {
   if (it == index_.end()) return;
   auto record = it->second;
   for (std::size_t t = 0; t < kHistoryTables; ++t)
-    if (record->entry(static_cast<HistoryTable>(t)).present()) --counts_[t];
+    if ((*record)->entry(static_cast<HistoryTable>(t)).present()) --counts_[t];
   index_.erase(it);
   records_.erase(record);
 }
@@ -228,8 +238,11 @@ Json OutputHistory::table_json(HistoryTable table) const {
   return object;
 }
 
-std::vector<OutputSession> OutputHistory::copy_records() const {
-  return std::vector<OutputSession>(records_.begin(), records_.end());
+SessionRecords OutputHistory::share_records() const {
+  SessionRecords shared;
+  shared.reserve(records_.size());
+  for (const std::shared_ptr<OutputSession>& record : records_) shared.emplace_back(record);
+  return shared;
 }
 
 }  // namespace sessions

@@ -13,6 +13,12 @@
 // Each of the five tables keeps its own order, the order its entries were added in: a file
 // written by the window lists them alike, but a hand-edited or old one may not, and may give
 // a session an entry in some tables only. A rewrite gives every table back as it was read.
+//
+// A record, once handed to a rewrite (share_records), is never changed: the history changes a
+// copy of it in its place (copy on write), so the writer thread reads records no one changes
+// under it, and taking a rewrite's state is a copy of pointers. The one thing done to a shared
+// record is decoding a kept entry's value at its first read, on the window's thread; the
+// writer reads a kept entry's bytes only, never its value.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -32,7 +38,7 @@ namespace sessions {
 using base::Json;
 
 // The bytes of the session file that loaded entries point into, kept as long as a history (or
-// a copy of its records handed to the writer) refers to them.
+// its records handed to the writer) refers to them.
 using FileBytes = std::shared_ptr<const std::string>;
 
 // The five tables, in the order the session file writes them.
@@ -74,6 +80,19 @@ struct OutputSession {
   bool empty() const;  // no entry in any table
 };
 
+// Records as a rewrite holds them: shared, never changed.
+using SharedSession = std::shared_ptr<const OutputSession>;
+using SessionRecords = std::vector<SharedSession>;
+
+// A record seen through whatever holds it.
+inline const OutputSession& session_of(const OutputSession& session) {
+  return session;
+}
+template <typename Pointer>
+const OutputSession& session_of(const Pointer& session) {
+  return *session;
+}
+
 // Calls `fn` with each record of `records` (in their order) that has an entry in `table`,
 // in that table's order. Records whose entries stand in the same order (every file the
 // window writes) are passed in one walk; others are sorted first.
@@ -81,8 +100,8 @@ template <typename Records, typename Fn>
 void for_each_in_order(const Records& records, HistoryTable table, Fn&& fn) {
   std::uint64_t last = 0;
   bool in_order = true;
-  for (const OutputSession& session : records) {
-    const SessionEntry& entry = session.entry(table);
+  for (const auto& held : records) {
+    const SessionEntry& entry = session_of(held).entry(table);
     if (!entry.present()) continue;
     if (entry.place() < last) {
       in_order = false;
@@ -91,13 +110,13 @@ void for_each_in_order(const Records& records, HistoryTable table, Fn&& fn) {
     last = entry.place();
   }
   if (in_order) {
-    for (const OutputSession& session : records)
-      if (session.entry(table).present()) fn(session);
+    for (const auto& held : records)
+      if (session_of(held).entry(table).present()) fn(session_of(held));
     return;
   }
   std::vector<const OutputSession*> sorted;
-  for (const OutputSession& session : records)
-    if (session.entry(table).present()) sorted.push_back(&session);
+  for (const auto& held : records)
+    if (session_of(held).entry(table).present()) sorted.push_back(&session_of(held));
   std::sort(sorted.begin(), sorted.end(), [table](const OutputSession* a, const OutputSession* b) {
     return a->entry(table).place() < b->entry(table).place();
   });
@@ -108,11 +127,12 @@ void for_each_in_order(const Records& records, HistoryTable table, Fn&& fn) {
 // value at `level`: each piece of text goes to `emit`, kept entries as spans of the file's
 // bytes (runs of neighbouring entries in one span). `pending` holds text not yet emitted; it
 // is emitted before each span.
-void write_history_table(const std::vector<OutputSession>& sessions, HistoryTable table, int level,
+void write_history_table(const SessionRecords& sessions, HistoryTable table, int level,
                          std::string& pending, const std::function<void(std::string_view)>& emit);
 
 // The records of the history, one per session id, each in one place: adding or removing a
 // session is one insert or erase. A record lives as long as it has an entry in some table.
+// Changes go to records no rewrite shares (see the top of this file).
 class OutputHistory {
  public:
   OutputHistory() = default;
@@ -121,7 +141,6 @@ class OutputHistory {
   OutputHistory(OutputHistory&&) = default;
   OutputHistory& operator=(OutputHistory&&) = default;
 
-  OutputSession* find(const std::string& id);
   const OutputSession* find(const std::string& id) const;
   bool contains(const std::string& id) const { return index_.count(id) != 0; }
   // The value of `id` in `table`, decoded; nullptr when there is no such entry.
@@ -129,7 +148,8 @@ class OutputHistory {
 
   // The entry's value for a change, like an object's operator[]: an absent entry is added,
   // null, after the table's last (and the record with it when there is none). From then on
-  // the entry is written from its value.
+  // the entry is written from its value. The reference is for changes until the records are
+  // next shared.
   Json& change(const std::string& id, HistoryTable table);
   Json& set(const std::string& id, HistoryTable table, Json value);
   // Removes one entry; the record goes as well when it has none left. 1 if there was one.
@@ -142,8 +162,8 @@ class OutputHistory {
 
   std::size_t size() const { return index_.size(); }
   std::size_t count(HistoryTable table) const { return counts_[static_cast<std::size_t>(table)]; }
-  // The records in the order they were first added.
-  const std::list<OutputSession>& records() const { return records_; }
+  // The records in the order they were first added (each a pointer to its record).
+  const std::list<std::shared_ptr<OutputSession>>& records() const { return records_; }
 
   // Loading: the file the kept entries point into, then entries in each table's order.
   void reserve(std::size_t sessions);
@@ -157,19 +177,22 @@ class OutputHistory {
 
   // A table as the object it is written as, every value decoded, in the table's order.
   Json table_json(HistoryTable table) const;
-  // Copies of the records (in their order) for a rewrite on another thread; they share the
-  // kept bytes, which file() keeps.
-  std::vector<OutputSession> copy_records() const;
+  // The records (in their order) for a rewrite on another thread: pointers to them, which
+  // the history never changes from then on. Their kept entries point into file().
+  SessionRecords share_records() const;
 
  private:
   // The record of `id`, added without entries when there is none.
   OutputSession& record(const std::string& id);
   // The entry of `id` in `table`, added (null) when absent.
   SessionEntry& present_entry(const std::string& id, HistoryTable table);
+  using Records = std::list<std::shared_ptr<OutputSession>>;
+  // The record at `at` for a change: a copy takes its place first when a rewrite shares it.
+  OutputSession& own(Records::iterator at);
 
-  std::list<OutputSession> records_;
-  // Keys point into the records' ids, which a list node never moves.
-  std::unordered_map<std::string_view, std::list<OutputSession>::iterator> index_;
+  Records records_;
+  // Keys point into the records' ids; a copy taking a record's place takes its key along.
+  std::unordered_map<std::string_view, Records::iterator> index_;
   std::array<std::uint64_t, kHistoryTables> next_place_{};
   std::array<std::size_t, kHistoryTables> counts_{};
   FileBytes file_;

@@ -39,6 +39,20 @@ std::optional<HistoryTable> history_table_named(std::string_view name) {
   return std::nullopt;
 }
 
+// The list of ids as dump_json(…, 2) writes an array of texts as a member value at level 1.
+void write_ids(const std::vector<std::string>& ids, std::string& pending) {
+  if (ids.empty()) {
+    pending += "[]";
+    return;
+  }
+  pending += '[';
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    pending += i == 0 ? "\n    " : ",\n    ";
+    base::append_json(pending, Json(ids[i]), 2, 2);
+  }
+  pending += "\n  ]";
+}
+
 }  // namespace
 
 std::string session_file_text(const Json& state) {
@@ -67,6 +81,8 @@ void write_session_state(const SessionState& state,
     pending += ": ";
     if (std::optional<HistoryTable> table = history_table_named(it.key()))
       write_history_table(state.sessions, *table, 1, pending, emit);
+    else if (it.key() == "output_session_ids" && it.value().is_null() && state.ids)
+      write_ids(*state.ids, pending);
     else
       base::append_json(pending, it.value(), 2, 1);
   }
@@ -97,9 +113,11 @@ sessions::SessionState SessionsPart::_session_snapshot() const {
   using sessions::HistoryTable;
   sessions::SessionState state;
   Json& members = state.members;
+  // Room for every member at once: growing the members' vector copies what they hold.
+  members.get_ref<Json::object_t&>().reserve(12);
   auto table = [&](HistoryTable t) { members[sessions::history_table_name(t)] = nullptr; };
-  table(HistoryTable::output);  // the five tables are written from the records
-  members["output_session_ids"] = _output_session_ids();
+  table(HistoryTable::output);              // the five tables are written from the records
+  members["output_session_ids"] = nullptr;  // written from the shared list
   table(HistoryTable::display);
   table(HistoryTable::label);
   table(HistoryTable::timestamp);
@@ -109,13 +127,15 @@ sessions::SessionState SessionsPart::_session_snapshot() const {
   members["model_file"] = optional_text(window().model_file);
   members["data_file"] = optional_text(window().data_file);
   members["saved_at"] = sessions::saved_at_text(base::Clock::now());
-  state.sessions = _output_history().copy_records();
+  state.sessions = _output_history().share_records();
   state.file = _output_history().file();
+  state.ids = _output_session_ids().share();
   return state;
 }
 
 Json SessionsPart::_session_state() const {
   Json state = _session_snapshot().members;
+  state["output_session_ids"] = _output_session_ids().list();
   for (std::size_t t = 0; t < sessions::kHistoryTables; ++t) {
     auto table = static_cast<sessions::HistoryTable>(t);
     state[sessions::history_table_name(table)] = _output_history().table_json(table);

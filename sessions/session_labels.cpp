@@ -42,10 +42,10 @@ std::string SessionsPart::_make_output_session_display(
     const std::string& timestamp, const std::string& label,
     const std::optional<std::string>& exclude_session_id) const {
   return sessions::unique_row_text(timestamp, label, [&](const std::string& candidate) {
-    for (const sessions::OutputSession& session : _output_history().records()) {
-      if (!session.display.present() || (exclude_session_id && session.id == *exclude_session_id))
+    for (const auto& session : _output_history().records()) {
+      if (!session->display.present() || (exclude_session_id && session->id == *exclude_session_id))
         continue;
-      const Json& row = session.display.value();
+      const Json& row = session->display.value();
       if (row.is_string() && row.get_ref<const std::string&>() == candidate) return true;
     }
     return false;

@@ -334,12 +334,12 @@ const sessions::OutputHistory& SessionsPart::_output_history() const {
   return _output_history_store;
 }
 
-std::vector<std::string>& SessionsPart::_output_session_ids() {
+sessions::SessionIds& SessionsPart::_output_session_ids() {
   _complete_session_load();
   return _output_session_ids_store;
 }
 
-const std::vector<std::string>& SessionsPart::_output_session_ids() const {
+const sessions::SessionIds& SessionsPart::_output_session_ids() const {
   const_cast<SessionsPart*>(this)->_complete_session_load();
   return _output_session_ids_store;
 }

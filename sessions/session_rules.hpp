@@ -2,6 +2,7 @@
 // The rules of the output history that need no window: session labels, history row texts,
 // the prompt echo block and the text of the session file.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,12 +33,14 @@ std::string prompt_echo(const std::string& label, const std::optional<PromptInpu
 std::string session_file_text(const Json& state);
 
 // What a rewrite of the session file writes: the members in order, the history's five tables
-// standing as null in `members` and written from copies of its records, whose kept entries
-// are copied as they were read from `file`.
+// standing as null in `members` and written from its records (shared, never changed from then
+// on), whose kept entries are copied as they were read from `file`; "output_session_ids"
+// likewise written from `ids` when it stands as null.
 struct SessionState {
   Json members = Json::object();
-  std::vector<OutputSession> sessions;
+  SessionRecords sessions;
   FileBytes file;
+  std::shared_ptr<const std::vector<std::string>> ids;
 };
 
 // The text of a state, written as session_file_text writes the object it stands for, in

@@ -1,7 +1,7 @@
 #pragma once
 // Rewrites of the session file off the window's thread. Formatting and writing a long
-// history (17 MB for 10,000 sessions) takes a few hundred milliseconds; the window only
-// copies its tables (a few milliseconds) and hands the copy over. Rewrites run one at a time
+// history (17 MB for 10,000 sessions) takes a few hundred milliseconds; the window only hands
+// over pointers to its records, which it never changes from then on. Rewrites run one at a time
 // in the order they were handed over; a newer state replaces one that has not started yet,
 // and wait() returns once the last one handed over is done.
 #include <condition_variable>

@@ -13,17 +13,17 @@
 #include "genai/genai_part.hpp"
 #include "sessions/history_table_view.hpp"
 #include "sessions/output_history.hpp"
+#include "sessions/session_ids.hpp"
 #include "tk/widget.hpp"
 #include "velda/window_core.hpp"
 #include "velda/window_records.hpp"
 
 class VUZOVU;
 namespace sessions {
-class SessionWriter;  // rewrites the session file off the window's thread (sessions/)
-class BackgroundSessionLoad;
-struct LoadedSessionFile;  // a session file read and restored, or why it could not be  // reads a
-                           // long session file off the window's thread (sessions/)
-struct SessionState;       // what one rewrite writes (sessions/)
+class SessionWriter;          // rewrites the session file off the window's thread (sessions/)
+class BackgroundSessionLoad;  // reads a long session file off the window's thread (sessions/)
+struct LoadedSessionFile;     // a session file read and restored, or why it could not be
+struct SessionState;          // what one rewrite writes (sessions/)
 }  // namespace sessions
 
 class SessionsPart : public virtual WindowCore {
@@ -41,8 +41,8 @@ class SessionsPart : public virtual WindowCore {
   // still running off the window's thread: no path sees or writes a partial history.
   sessions::OutputHistory& _output_history();
   const sessions::OutputHistory& _output_history() const;
-  std::vector<std::string>& _output_session_ids();  // newest first
-  const std::vector<std::string>& _output_session_ids() const;
+  sessions::SessionIds& _output_session_ids();  // newest first
+  const sessions::SessionIds& _output_session_ids() const;
   // Each table of the history read and changed as the object the session file holds.
   sessions::HistoryTableView _output_sessions{history_view(), sessions::HistoryTable::output};
   // id -> history row text
@@ -161,7 +161,7 @@ class SessionsPart : public virtual WindowCore {
  private:
   // What the accessors above give; nothing else reads them.
   sessions::OutputHistory _output_history_store;
-  std::vector<std::string> _output_session_ids_store;
+  sessions::SessionIds _output_session_ids_store;
   std::function<sessions::OutputHistory&()> history_view() {
     return [this]() -> sessions::OutputHistory& { return _output_history(); };
   }

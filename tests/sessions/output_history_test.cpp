@@ -26,7 +26,7 @@ constexpr HistoryTable kTables[] = {HistoryTable::output, HistoryTable::display,
 std::string written(const OutputHistory& history, HistoryTable table) {
   std::string text;
   std::string pending;
-  sessions::write_history_table(history.copy_records(), table, 1, pending,
+  sessions::write_history_table(history.share_records(), table, 1, pending,
                                 [&](std::string_view piece) { text += piece; });
   return text + pending;
 }

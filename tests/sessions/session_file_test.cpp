@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <future>
 #include <regex>
+#include <string_view>
 
 #include "base/json.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "sessions/session_rules.hpp"
+#include "sessions/session_writer.hpp"
 #include "tests/support/session_history.hpp"
 #include "tests/support/window_fixture.hpp"
 
@@ -252,4 +255,77 @@ TEST_F(SessionFile, TablesThatDisagreeAreWrittenBackEachInItsOwnOrder) {
   state["output_session_artifacts"].erase("s3");
   win()._save_session();
   EXPECT_EQ(written(), sessions::session_file_text(state));
+}
+
+namespace {
+
+// A state's text as a rewrite writes it.
+std::string state_text(const sessions::SessionState& state) {
+  std::string text;
+  sessions::write_session_state(state, [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+}  // namespace
+
+TEST_F(SessionFile, ARewriteWritesTheHistoryAsItStoodWhenItsStateWasTaken) {
+  corvane_test::write_file(path(), corvane_test::session_history_text(5));
+  make_window();
+  ASSERT_EQ(win()._output_session_ids().size(), 5u);
+  const std::string read_id = win()._output_session_ids()[2];  // kept as the file's bytes
+  const std::string added_id = win()._clear_output("Solve: Solving model...");
+  win()._append_output("first line\n", added_id);
+
+  // The state goes to the writer thread, which holds it until the history changed in every way.
+  const sessions::SessionState state = win()._session_snapshot();
+  const std::string at_snapshot = state_text(state);
+  {
+    Json whole = win()._session_state();
+    whole["saved_at"] = state.members["saved_at"];
+    EXPECT_EQ(at_snapshot, sessions::session_file_text(whole));
+  }
+  std::promise<void> changed;
+  std::string rewritten;
+  {
+    sessions::SessionWriter writer([&, changes = changed.get_future().share()](
+                                       const std::string&, const sessions::SessionState& held) {
+      changes.wait();
+      rewritten = state_text(held);
+    });
+    writer.submit(path(), state);
+
+    win()._append_output("more\n", read_id);
+    win()._append_output("second line\n", added_id);
+    win()._record_output_session_artifacts(read_id, std::string("var changed;"));
+    win()._output_session_label[added_id] = "renamed";
+    win()._output_session_display.erase(win()._output_session_ids().back());
+    win()._output_session_timestamp = Json::object();
+    win()._output_history().erase(win()._output_session_ids()[1]);
+    win()._output_session_ids().erase(win()._output_session_ids().begin() + 1);
+    win()._clear_output("Generate: Asking...");
+    changed.set_value();
+    writer.wait();
+  }
+  EXPECT_EQ(rewritten, at_snapshot);
+  EXPECT_NE(state_text(win()._session_snapshot()), at_snapshot);
+  // The changes themselves stand in the history.
+  EXPECT_EQ(win()._output_sessions[added_id], "Solve: Solving model...\nfirst line\nsecond line\n");
+  EXPECT_EQ(win()._output_session_label[added_id], "renamed");
+  EXPECT_EQ(win()._output_session_ids().size(), 6u);
+}
+
+TEST(SessionFileIds, TheListOfIdsIsWrittenAsTheArrayItStandsFor) {
+  const std::vector<std::vector<std::string>> lists = {
+      {},
+      {"2025-06-01 00:00:00.000001"},
+      {"caf\u00e9 \u2022", "q\"uote\\", "\x01\t\n", std::string("nul\0in", 6), "\xff bad"},
+  };
+  for (const auto& ids : lists) {
+    sessions::SessionState state;
+    state.members = {{"output_session_ids", nullptr}, {"after", 1}};
+    state.ids = std::make_shared<const std::vector<std::string>>(ids);
+    EXPECT_EQ(state_text(state),
+              sessions::session_file_text({{"output_session_ids", ids}, {"after", 1}}))
+        << ids.size();
+  }
 }
