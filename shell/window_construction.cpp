@@ -13,6 +13,8 @@ VUZOVU::VUZOVU(bool debug_flag) {
   // 1. The Tk root window.
   tk_ = std::make_unique<tk::Interp>();
   tk::Interp& ip = *tk_;
+  // Input contexts come when the user first reaches the window, not for every widget built.
+  ip.hold_input_methods(500);
   // 2-5. Debug flag, title, platform identity, geometry.
   debug = debug_flag;
   ip.call({"wm", "title", ".", "Corvane"});
@@ -23,6 +25,10 @@ VUZOVU::VUZOVU(bool debug_flag) {
   model_file.reset();
   data_file.reset();
   current_font_size = 12;
+  // The default fonts of text widgets and themed widgets stay loaded: each text widget starts
+  // with TkFixedFont before it takes its own font, and the queries below load both.
+  ip.keep_font_loaded("TkFixedFont");
+  ip.keep_font_loaded("TkDefaultFont");
   editor_font_family = ip.call({"font", "actual", "TkFixedFont", "-family"});
   interface_font_family = ip.call({"font", "actual", "TkDefaultFont", "-family"});
   interface_button_font = "TkDefaultFont";

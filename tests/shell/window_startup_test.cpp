@@ -106,3 +106,20 @@ TEST_F(WindowStartup, StatusBarIsVisibleUnderThePanesAtTheDefaultSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Input methods wait for the user's first input after start-up: typing into the model editor
+// then works as before, and the editor has them by the time the user types.
+TEST_F(WindowStartup, TheEditorTakesTypingWithInputMethodsOnceTheUserReachesIt) {
+  ASSERT_TRUE(pump_until([&] { return ip().call({"winfo", "ismapped", "."}) == "1"; }));
+  press(win().model_text, "<KeyPress-m>");
+  press(win().model_text, "<KeyPress-x>");
+  EXPECT_EQ(text_of(win().model_text), "mx");
+  if (ip().call({"tk", "useinputmethods"}) != "1") {
+    // Off only where the display has no input method at all: asking for them changes nothing.
+    EXPECT_EQ(ip().call({"tk", "useinputmethods", "1"}), "0");
+  }
+}
+
+}  // namespace
