@@ -1,6 +1,7 @@
 // New Model, Open Model and Open Data.
 #include "base/error.hpp"
 #include "editors/editor_kinds.hpp"
+#include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
 #include "editors/unsaved_changes.hpp"
 
@@ -22,11 +23,9 @@ void open_into(VUZOVU& w, const editors::EditorKind& kind) {
     return;
   }
   const tk::Widget& editor = kind.widget(w);
-  editors::replace_editor_text(editor, text);
-  kind.file(w) = path;
+  editors::bind_editor_file(w, kind, path, text, text);
   w.highlight(editor, kind.is_data);
   w._update_caret_position(editor);
-  editors::title_tab(w, kind);
   w.editor_notebook.call({"select", (w.*kind.page).path()});
   w.on_tab_changed();
 }

@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "editors/editor_kinds.hpp"
+#include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
 
 namespace editors {
@@ -29,6 +30,7 @@ bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as) {
     return false;
   }
   bound = path;
+  note_file_text(w, kind, path, text);
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { editors::title_tab(w, kind); });
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { w._save_session(); });
   return true;

@@ -3,24 +3,32 @@
 
 #include "base/error.hpp"
 #include "base/text.hpp"
+#include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
 #include "tk/dialogs.hpp"
 
 namespace editors {
 
-bool has_unsaved_text(VUZOVU& w, const EditorKind& kind) {
-  const std::string text = base::rstrip_newlines(editor_text(kind.widget(w)));
+namespace {
+
+// What the window last loaded from the editor's bound file or wrote to it; nothing when it
+// is unbound or the window noted nothing for that file.
+std::optional<FileText> noted_text(VUZOVU& w, const EditorKind& kind) {
   const std::optional<std::string>& path = kind.file(w);
-  if (!path || path->empty()) return !text.empty();
-  try {
-    return base::rstrip_newlines(read_text_file(*path)) != text;
-  } catch (const base::Error&) {
-    // The file is gone or unreadable: the editor's text is on disk nowhere.
-    return !text.empty();
-  }
+  if (!path || path->empty()) return std::nullopt;
+  std::optional<FileText> noted = noted_file_text(w, kind);
+  if (!noted || noted->path != *path) return std::nullopt;
+  return noted;
 }
 
-namespace {
+// The file's text with line feeds at the end removed; nothing when it cannot be read.
+std::optional<std::string> file_text_now(const std::string& path) {
+  try {
+    return base::rstrip_newlines(read_text_file(path));
+  } catch (const base::Error&) {
+    return std::nullopt;  // gone or unreadable: the caller counts it as not holding the text
+  }
+}
 
 std::string name_of(VUZOVU& w, const EditorKind& kind) {
   const std::optional<std::string>& path = kind.file(w);
@@ -29,14 +37,35 @@ std::string name_of(VUZOVU& w, const EditorKind& kind) {
 
 }  // namespace
 
-bool settle_unsaved_changes(VUZOVU& w, std::initializer_list<const EditorKind*> kinds) {
+bool has_unsaved_text(VUZOVU& w, const EditorKind& kind) {
+  const std::string text = base::rstrip_newlines(editor_text(kind.widget(w)));
+  const std::optional<std::string>& path = kind.file(w);
+  if (!path || path->empty()) return !text.empty();
+  if (const std::optional<FileText> noted = noted_text(w, kind)) return noted->text != text;
+  const std::optional<std::string> on_disk = file_text_now(*path);
+  return on_disk ? *on_disk != text : !text.empty();
+}
+
+bool changed_by_another_program(VUZOVU& w, const EditorKind& kind) {
+  const std::optional<FileText> noted = noted_text(w, kind);
+  if (!noted) return false;
+  return file_text_now(noted->path) != noted->text;
+}
+
+bool settle_unsaved_changes(VUZOVU& w, const std::vector<const EditorKind*>& kinds) {
   for (const EditorKind* kind : kinds) {
     if (!has_unsaved_text(w, *kind)) continue;
-    const std::string answer =
-        tk::tk_dialog(w.interp(), {"tk_messageBox", "-title", "Unsaved Changes", "-message",
-                                   "Save changes to " + name_of(w, *kind) + "?", "-detail",
-                                   "Yes saves them, No discards them, Cancel goes back to editing.",
-                                   "-icon", "warning", "-type", "yesnocancel", "-default", "yes"});
+    const std::string name = name_of(w, *kind);
+    const bool changed = changed_by_another_program(w, *kind);
+    const std::string detail =
+        changed ? name +
+                      " was changed by another program since it was opened; Save writes "
+                      "over that change."
+                : "Yes saves them, No discards them, Cancel goes back to editing.";
+    const std::string answer = tk::tk_dialog(
+        w.interp(), {"tk_messageBox", "-title", "Unsaved Changes", "-message",
+                     "Save changes to " + name + "?", "-detail", detail, "-icon", "warning",
+                     "-type", "yesnocancel", "-default", changed ? "cancel" : "yes"});
     if (answer == "no") continue;
     if (answer != "yes") return false;
     const std::optional<std::string>& path = kind->file(w);

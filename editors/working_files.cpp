@@ -1,6 +1,7 @@
 // Writing both editor buffers to disk for requests that take files, not text.
 #include "base/paths.hpp"
 #include "editors/editor_kinds.hpp"
+#include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
 
 std::pair<std::optional<std::string>, std::optional<std::string>>
@@ -12,8 +13,12 @@ EditorsPart::_ensure_model_data_saved(const std::optional<std::string>& model_ta
         editors::working_file_path(model_target, model_file, folder, editors::WORKING_MODEL_NAME);
     std::string data_path =
         editors::working_file_path(data_target, data_file, folder, editors::WORKING_DATA_NAME);
-    base::write_file(model_path, editors::editor_text_stripped(model_text));
-    base::write_file(data_path, editors::editor_text_stripped(data_text));
+    const std::string model_code = editors::editor_text_stripped(model_text);
+    base::write_file(model_path, model_code);
+    editors::note_file_text(window(), editors::MODEL_EDITOR, model_path, model_code);
+    const std::string data_code = editors::editor_text_stripped(data_text);
+    base::write_file(data_path, data_code);
+    editors::note_file_text(window(), editors::DATA_EDITOR, data_path, data_code);
     return {model_path, data_path};
   } catch (const std::exception& e) {
     editors::show_error(*tk_, "Save Error", "Failed to write temp files: " + std::string(e.what()));

@@ -2,7 +2,9 @@
 // chosen method module on a worker thread and loaded into the editors on the Tk thread.
 #include "base/time.hpp"
 #include "editors/editor_kinds.hpp"
+#include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
+#include "editors/unsaved_changes.hpp"
 #include "genai/request_files.hpp"
 #include "genai/request_plumbing.hpp"
 #include "shell/tk_dialogs.hpp"
@@ -54,6 +56,11 @@ void GenaiPart::genai_generate() {
 
 void GenaiPart::_run_genai_generate(const PromptInput& prompt_input) {
   if (!_genai_model_selected()) return;
+  // Both editors are replaced by the generated files: typed text is offered for saving before
+  // anything is sent (while an operation runs, the lock below refuses the request instead).
+  if (!window()._active_operation &&
+      !editors::settle_unsaved_changes(window(), {&editors::MODEL_EDITOR, &editors::DATA_EDITOR}))
+    return;
   genai_area::RequestCall call;
   call.module = _import_selected_genai_module();
   call.logger_name =
@@ -84,13 +91,11 @@ void GenaiPart::_run_genai_generate(const PromptInput& prompt_input) {
 
     auto apply_results = [this, req] {
       const OperationPtr& op = req->operation;
-      editors::replace_editor_text(window().model_text, req->model_code);
-      editors::replace_editor_text(window().data_text, req->data_code);
-      window().model_file = req->model_path;
-      window().data_file = req->data_path;
+      editors::bind_editor_file(window(), editors::MODEL_EDITOR, req->model_path, req->model_code,
+                                req->model_code);
+      editors::bind_editor_file(window(), editors::DATA_EDITOR, req->data_path, req->data_code,
+                                req->data_code);
       window()._record_output_session_artifacts(op->session_id, req->model_code, req->data_code);
-      editors::title_tab(window(), editors::MODEL_EDITOR);
-      editors::title_tab(window(), editors::DATA_EDITOR);
       window().highlight(window().model_text, false);
       window().highlight(window().data_text, true);
       window()._append_output("\nGenAI: Generation complete.\n", op->session_id);

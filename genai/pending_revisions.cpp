@@ -6,7 +6,9 @@
 #include "base/text.hpp"
 #include "base/time.hpp"
 #include "editors/editor_kinds.hpp"
+#include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
+#include "editors/unsaved_changes.hpp"
 #include "genai/pending_revision.hpp"
 #include "genai/request_files.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
@@ -56,6 +58,11 @@ void GenaiPart::_apply_pending_genai_revisions() {
 
   const std::string& revised_model = record.revised_model;
   const std::string& revised_data = record.revised_data;
+  // The editors whose text the revision replaces: typed text is offered for saving first.
+  std::vector<const editors::EditorKind*> replaced;
+  if (!revised_model.empty()) replaced.push_back(&editors::MODEL_EDITOR);
+  if (!revised_data.empty()) replaced.push_back(&editors::DATA_EDITOR);
+  if (!editors::settle_unsaved_changes(window(), replaced)) return;
   std::string model_path = record.model_path;
   if (model_path.empty()) model_path = window().model_file.value_or("");
   std::string data_path = record.data_path;
@@ -70,8 +77,9 @@ void GenaiPart::_apply_pending_genai_revisions() {
   if (model_ext.empty()) model_ext = ".mod";
   model_name = genai_area::strip_ts_suffix(model_name);
   const std::string model_target = genai_area::revision_target(folder, model_name, ts, model_ext);
-  base::write_file(model_target, revised_model.empty() ? editors::editor_text(window().model_text)
-                                                       : revised_model);
+  const std::string model_text =
+      revised_model.empty() ? editors::editor_text(window().model_text) : revised_model;
+  base::write_file_atomic(model_target, model_text);
 
   std::optional<std::string> data_target;
   if (!revised_data.empty()) {
@@ -82,18 +90,19 @@ void GenaiPart::_apply_pending_genai_revisions() {
     }
     data_name = genai_area::strip_ts_suffix(data_name);
     data_target = genai_area::revision_target(folder, data_name, ts, data_ext);
-    base::write_file(*data_target, revised_data);
+    base::write_file_atomic(*data_target, revised_data);
   }
 
-  if (!revised_model.empty()) editors::replace_editor_text(window().model_text, revised_model);
-  if (!revised_data.empty()) editors::replace_editor_text(window().data_text, revised_data);
-  window().model_file = model_target;
-  if (data_target) window().data_file = *data_target;
+  // The model editor is bound to the new model file even when only the data was revised.
+  editors::bind_editor_file(
+      window(), editors::MODEL_EDITOR, model_target, model_text,
+      revised_model.empty() ? std::nullopt : std::optional<std::string>(revised_model));
+  if (data_target)
+    editors::bind_editor_file(window(), editors::DATA_EDITOR, *data_target, revised_data,
+                              revised_data);
   window()._record_output_session_artifacts(session_id,
                                             editors::editor_text_stripped(window().model_text),
                                             editors::editor_text_stripped(window().data_text));
-  editors::title_tab(window(), editors::MODEL_EDITOR);
-  if (data_target) editors::title_tab(window(), editors::DATA_EDITOR);
   window().highlight(window().model_text, false);
   window().highlight(window().data_text, true);
   window()._append_output("\nRevisions applied to editors.\n", session_id);

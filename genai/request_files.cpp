@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 
 #include "base/error.hpp"
@@ -50,6 +51,20 @@ GeneratedPair reserve_generated_pair(const std::string& folder, const std::strin
     }
     return pair;
   }
+}
+
+std::vector<std::string> empty_generated_files(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code unlisted;
+  for (std::filesystem::directory_iterator it(folder, unlisted), end; !unlisted && it != end;
+       it.increment(unlisted)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("gen_velda_", 0) != 0) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+      found.push_back(it->path().string());
+  }
+  return found;
 }
 
 bool written_since(const std::string& path, const struct stat& reserved) {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace genai_area {
 
@@ -22,6 +23,10 @@ struct GeneratedPair {
   struct stat data_reserved {};
 };
 GeneratedPair reserve_generated_pair(const std::string& folder, const std::string& safe_ts);
+
+// The empty regular files in `folder` whose names begin "gen_velda_" (links not followed),
+// as paths; none when the folder cannot be listed.
+std::vector<std::string> empty_generated_files(const std::string& folder);
 
 // Whether a reserved file was written since it was reserved (also with empty content).
 bool written_since(const std::string& path, const struct stat& reserved);

@@ -3,6 +3,7 @@
 
 #include "base/error.hpp"
 #include "base/paths.hpp"
+#include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
 #include "runs/data_checks.hpp"
 #include "runs/solver_process.hpp"
@@ -122,6 +123,11 @@ void RunsPart::_solve_after_data_check(const OperationPtr& operation,
                                              editors::WORKING_DATA_NAME);
       write_working_file(model_path, model_code);
       write_working_file(data_path, data_code);
+      // An editor's own file now holds the text solved: what the window last wrote to it.
+      if (model_path == window().model_file)
+        editors::note_file_text(window(), editors::MODEL_EDITOR, model_path, model_code);
+      if (data_path == window().data_file)
+        editors::note_file_text(window(), editors::DATA_EDITOR, data_path, data_code);
     } catch (const std::exception& e) {
       _fail_solve(operation, std::string("Error saving temp files: ") + e.what());
       return;

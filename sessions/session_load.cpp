@@ -13,8 +13,10 @@
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "base/text_file.hpp"
+#include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
 #include "sessions/background_session_load.hpp"
+#include "sessions/session_file_tail.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
@@ -268,6 +270,36 @@ RestoredTables restore_tables(ScannedFile& file) {
   return t;
 }
 
+// Binds the editors to the files the session state names ("model_file", "data_file"), each
+// read whole, and titles their tabs; only for the editors asked for. The editors are bound
+// only to regular files, so a FIFO named in the file cannot hang us; a file that cannot be
+// read leaves its editor unbound.
+void bind_named_files(VUZOVU& w, const Json& state, bool model, bool data) {
+  auto bind_file = [&](const char* key, const editors::EditorKind& kind) {
+    std::optional<std::string>& file = kind.file(w);
+    const Json* value = member(state, key);
+    if (value && base::truthy(*value)) {
+      try {
+        if (!value->is_string() || !kind.widget(w).exists())
+          throw base::ValueError("no file to read");
+        const std::string path = as_text(*value);
+        std::string content = base::read_text_file(path);
+        editors::bind_editor_file(w, kind, path, content, content);
+        return;
+      } catch (const std::exception& failure) {
+        base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
+        file.reset();
+      }
+    }
+    if (w.editor_notebook.exists())
+      base::carry_on(base::log::WINDOW_CHANNEL, [&] { editors::title_tab(w, kind); });
+  };
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
+    if (model) bind_file("model_file", editors::MODEL_EDITOR);
+    if (data) bind_file("data_file", editors::DATA_EDITOR);
+  });
+}
+
 void log_failure(const std::string& message, const std::exception& e) {
   base::log::get("velda.velda_ide_bootstrap")
       .error(message + "\n" + base::trace_text(e, {"_load_session"}));
@@ -368,7 +400,17 @@ void SessionsPart::_load_session() {
     return;
   }
 
-  // A long history: read off the window's thread and applied when it arrives.
+  // A long history: read off the window's thread and applied when it arrives. The files it
+  // names for the editors are read and bound now, as for a short one, so that what the user
+  // does before the arrival (a key typed, Exit) already finds them bound.
+  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
+    const std::string tail = sessions::read_file_tail(path);
+    Json named = Json::object();
+    for (const char* key : {"model_file", "data_file"})
+      if (std::optional<Json> value = sessions::member_in_tail(tail, key))
+        named[key] = std::move(*value);
+    bind_named_files(window(), named, true, true);
+  });
   auto loaded = std::make_shared<sessions::LoadedSessionFile>();
   const bool held = _background_session_load_held;
   auto load = std::make_shared<sessions::BackgroundSessionLoad>(
@@ -486,35 +528,5 @@ void SessionsPart::_apply_session_file(sessions::LoadedSessionFile& loaded, bool
   const bool keep_model = kept_by_user(window().model_text, window().model_file);
   const bool keep_data = kept_by_user(window().data_text, window().data_file);
 
-  // The editors are bound only to regular files, so a FIFO named in the file cannot hang us.
-  auto bind_file = [&](const char* key, std::optional<std::string>& file,
-                       const tk::Widget& editor) {
-    const Json* value = member(state, key);
-    if (!value || !base::truthy(*value)) return;
-    file = as_text(*value);
-    try {
-      if (!value->is_string() || !editor.exists()) throw base::ValueError("no file to read");
-      std::string content = base::read_text_file(*file);
-      editors::replace_editor_text(editor, content);
-    } catch (const std::exception&) {
-      file.reset();
-    }
-  };
-  base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-    if (!keep_model) bind_file("model_file", window().model_file, window().model_text);
-    if (!keep_data) bind_file("data_file", window().data_file, window().data_text);
-  });
-
-  if (window().editor_notebook.exists()) {
-    auto title = [&](const tk::Widget& page, const char* name,
-                     const std::optional<std::string>& file) {
-      base::carry_on(base::log::WINDOW_CHANNEL, [&] {
-        window().editor_notebook.call(
-            {"tab", page.path(), "-text",
-             file ? std::string(name) + ": " + base::basename(*file) : name});
-      });
-    };
-    if (!keep_model) title(window().model_frame, "Model", window().model_file);
-    if (!keep_data) title(window().data_frame, "Data", window().data_file);
-  }
+  bind_named_files(window(), state, !keep_model, !keep_data);
 }

@@ -1,5 +1,6 @@
 // Every change the program makes to an editor is one undo step: one Ctrl+Z gives back exactly
-// the text before it, whatever came before (loading, replacing, undoing, typing).
+// the text before it, whatever came before (replacing, undoing, typing). A change that binds
+// the editor to another file (Open, Generate, Apply) starts its history afresh instead.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -72,10 +73,8 @@ TEST_F(UndoSteps, ReplaceTwiceWithAnUndoBetweenGivesBackTheLoadedText) {
     ASSERT_NE(replaced, loaded);
     press(part("find_entry"), "<Control-z>");
     EXPECT_EQ(text_of(win().model_text), loaded);
-    // The step before that is the loading itself, which gives back the empty editor.
+    // Opening the file started the history afresh: nothing comes before the loaded text.
     press(part("find_entry"), "<Control-z>");
-    EXPECT_EQ(text_of(win().model_text), "");
-    press(part("find_entry"), "<Control-y>");
     EXPECT_EQ(text_of(win().model_text), loaded);
     press(part("find_entry"), "<Control-y>");
     EXPECT_EQ(text_of(win().model_text), replaced);
@@ -100,7 +99,7 @@ TEST_F(UndoSteps, TwoReplacementsInARowAreTwoSteps) {
   EXPECT_EQ(text_of(win().model_text), "a a a");
 }
 
-TEST_F(UndoSteps, TypingAfterOpenTakesBackOnlyTheTypingAndOpenTakesBackOnlyTheFile) {
+TEST_F(UndoSteps, TypingAfterOpenTakesBackOnlyTheTypingAndOpenStartsAFreshHistory) {
   const std::string diet = open_example("diet.mod");
   win().model_text.call({"mark", "set", "insert", "end"});
   type_key(win().model_text, "x");
@@ -116,30 +115,30 @@ TEST_F(UndoSteps, TypingAfterOpenTakesBackOnlyTheTypingAndOpenTakesBackOnlyTheFi
   EXPECT_EQ(text_of(win().model_text), "");
   menu_invoke("File", "Open Model...");
   EXPECT_EQ(text_of(win().model_text), "minimize 1;");
+  // Neither the emptied editor nor diet.mod's text comes back under other.mod's name.
   press(win().model_text, "<Control-z>");
-  EXPECT_EQ(text_of(win().model_text), "");
+  EXPECT_EQ(text_of(win().model_text), "minimize 1;");
   press(win().model_text, "<Control-z>");
-  EXPECT_EQ(text_of(win().model_text), diet);
+  EXPECT_EQ(text_of(win().model_text), "minimize 1;");
 }
 
-TEST_F(UndoSteps, GenerateApplyAndRestoreAreOneStepEach) {
+TEST_F(UndoSteps, GenerateAndApplyStartAFreshHistoryAndRestoreIsOneStep) {
   genai_test::ScriptedDefault fake;
   settle();
   win()._on_select_genai_model("ollama", "m1");
 
-  // Generate replaces both editors; each takes back its own text in one step.
+  // Generate binds both editors to new files: the typed texts (not saved) never come back
+  // under the generated files' names.
   set_text(win().model_text, "typed model");
   set_text(win().data_text, "typed data");
+  dialogs().answer("tk_messageBox", "no");  // Don't Save the model
+  dialogs().answer("tk_messageBox", "no");  // nor the data
   win()._run_genai_generate(PromptInput::from_text("Plan a diet"));
   ASSERT_TRUE(idle());
   ASSERT_EQ(text_of(win().model_text), "model text\n");
   key_in(win().model_text, "<Control-z>");
-  EXPECT_EQ(text_of(win().model_text), "typed model");
-  key_in(win().data_text, "<Control-z>");
-  EXPECT_EQ(text_of(win().data_text), "typed data");
-  key_in(win().model_text, "<Control-Shift-Z>");
   EXPECT_EQ(text_of(win().model_text), "model text\n");
-  key_in(win().data_text, "<Control-Shift-Z>");
+  key_in(win().data_text, "<Control-z>");
   EXPECT_EQ(text_of(win().data_text), "data text\n");
 
   // Apply of an Ask revision.
@@ -151,9 +150,9 @@ TEST_F(UndoSteps, GenerateApplyAndRestoreAreOneStepEach) {
   ip().call({win()._genai_diff_preview_window.path() + ".footer.apply", "invoke"});
   ASSERT_EQ(text_of(win().model_text), "new model\n");
   key_in(win().model_text, "<Control-z>");
-  EXPECT_EQ(text_of(win().model_text), "model text\n");
+  EXPECT_EQ(text_of(win().model_text), "new model\n");
   key_in(win().data_text, "<Control-z>");
-  EXPECT_EQ(text_of(win().data_text), "data text\n");
+  EXPECT_EQ(text_of(win().data_text), "new data\n");
 
   // Restore of a session's snapshot, twice in a row with an undo between.
   const std::string id = win()._clear_output("Solve: a");
@@ -167,9 +166,9 @@ TEST_F(UndoSteps, GenerateApplyAndRestoreAreOneStepEach) {
     ASSERT_EQ(text_of(win().model_text), "snap model");
     ASSERT_EQ(text_of(win().data_text), "snap data");
     key_in(win().model_text, "<Control-z>");
-    EXPECT_EQ(text_of(win().model_text), "model text\n");
+    EXPECT_EQ(text_of(win().model_text), "new model\n");
     key_in(win().data_text, "<Control-z>");
-    EXPECT_EQ(text_of(win().data_text), "data text\n");
+    EXPECT_EQ(text_of(win().data_text), "new data\n");
   }
 }
 

@@ -1,6 +1,6 @@
 // Typed work is offered for saving before closing, New Model or Open replaces it: asked only
-// when an editor's text is not in its file at that moment (or an unbound editor holds text),
-// with Yes = Save, No = Don't Save and Cancel.
+// when an editor's text is not what the window last loaded into it or saved from it (or an
+// unbound editor holds text), with Yes = Save, No = Don't Save and Cancel.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -173,26 +173,57 @@ TEST_F(UnsavedChanges, AnUnboundEditorIsSavedAsAndACancelledSaveAsStopsTheClose)
   EXPECT_TRUE(win().destroyed());
 }
 
-TEST_F(UnsavedChanges, TheFileIsReadAtTheMomentOfAsking) {
-  open_plan();
-  // Changed on disk by someone else: the editor's text is no longer in it.
-  corvane_test::write_file(path("plan.mod"), "minimize other;");
-  dialogs().answer("tk_messageBox", "cancel");
-  new_model_key();
-  EXPECT_EQ(question_texts(), (std::vector<std::string>{"Save changes to plan.mod?"}));
-  EXPECT_EQ(text_of(win().model_text), "minimize cost;\n");
-
-  // Removed from disk: the same.
-  ::unlink(path("plan.mod").c_str());
-  dialogs().answer("tk_messageBox", "cancel");
-  new_model_key();
-  EXPECT_EQ(questions().size(), 2u);
-
-  // Written back as the editor holds it: nothing left to ask.
-  corvane_test::write_file(path("plan.mod"), "minimize cost;");
-  new_model_key();
-  EXPECT_EQ(questions().size(), 2u);
-  EXPECT_EQ(text_of(win().model_text), "");
+TEST_F(UnsavedChanges, TheEditorIsComparedWithWhatTheWindowLoadedOrSavedNotWithTheDisk) {
+  struct Case {
+    const char* name;
+    bool typed;
+    std::function<void()> on_disk;  // what another program does to plan.mod
+    bool asked;
+    bool warned;  // the detail says another program changed the file; Cancel is the default
+  };
+  auto rewrite = [this] { corvane_test::write_file(path("plan.mod"), "minimize other;"); };
+  auto remove = [this] { ::unlink(path("plan.mod").c_str()); };
+  auto nothing = [] {};
+  const std::vector<Case> cases = {
+      {"changed elsewhere, nothing typed", false, rewrite, false, false},
+      {"removed elsewhere, nothing typed", false, remove, false, false},
+      {"typed, file as loaded", true, nothing, true, false},
+      {"typed and changed elsewhere", true, rewrite, true, true},
+      {"typed and removed elsewhere", true, remove, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_plan();
+    if (c.typed) type_at_end(win().model_text, "space");
+    c.on_disk();
+    const std::string on_disk = ::access(path("plan.mod").c_str(), F_OK) == 0
+                                    ? corvane_test::read_file(path("plan.mod"))
+                                    : "<removed>";
+    if (c.asked) dialogs().answer("tk_messageBox", "cancel");
+    new_model_key();
+    ASSERT_EQ(questions().size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      const corvane_test::DialogCall question = questions()[0];
+      EXPECT_EQ(question.option("-message"), "Save changes to plan.mod?");
+      EXPECT_EQ(question.option("-detail"),
+                c.warned ? "plan.mod was changed by another program since it was opened; Save "
+                           "writes over that change."
+                         : "Yes saves them, No discards them, Cancel goes back to editing.");
+      EXPECT_EQ(question.option("-default"), c.warned ? "cancel" : "yes");
+      EXPECT_EQ(text_of(win().model_text), "minimize cost;\n ");
+    } else {
+      EXPECT_EQ(text_of(win().model_text), "");
+    }
+    const std::string after = ::access(path("plan.mod").c_str(), F_OK) == 0
+                                  ? corvane_test::read_file(path("plan.mod"))
+                                  : "<removed>";
+    EXPECT_EQ(after, on_disk);
+    if (c.asked) {  // Don't Save, for the next case
+      dialogs().answer("tk_messageBox", "no");
+      new_model_key();
+      ASSERT_EQ(text_of(win().model_text), "");
+    }
+  }
 }
 
 TEST_F(UnsavedChanges, ACancelOnTheSecondQuestionKeepsTheWindow) {

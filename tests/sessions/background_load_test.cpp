@@ -40,8 +40,8 @@ class BackgroundLoad : public corvane_test::WindowTest {
   }
 
   // A history of kEarlier sessions, its model and data editors bound to files unless not
-  // `with_files`.
-  void start_with_history(bool with_files = true) {
+  // `with_files`, written with `indent` as the window writes it (-1: all on one line).
+  void start_with_history(bool with_files = true, int indent = 2) {
     corvane_test::write_file(workspace_->path("plan.mod"), "var x;\n");
     corvane_test::write_file(workspace_->path("plan.dat"), "n = 1;\n");
     Json state = Json::parse(corvane_test::session_history_text(kEarlier));
@@ -50,7 +50,7 @@ class BackgroundLoad : public corvane_test::WindowTest {
       state["data_file"] = workspace_->path("plan.dat");
     }
     original_ = state;
-    corvane_test::write_file(workspace_->path(".velda_session"), state.dump(2));
+    corvane_test::write_file(workspace_->path(".velda_session"), state.dump(indent));
     make_window();
   }
   std::vector<std::string> ids_of(const Json& state) {
@@ -86,8 +86,11 @@ TEST_F(BackgroundLoad, TheWindowShowsBeforeTheHistoryWhichThenArrivesByItself) {
   EXPECT_TRUE(loading());
   EXPECT_EQ(row_count(), 0);
   EXPECT_EQ(text_of(win().output_text), "");
-  EXPECT_EQ(text_of(win().model_text), "");
-  EXPECT_EQ(tab_title(win().model_frame), "Model");
+  // The files the session names are bound already, as for a short history.
+  EXPECT_EQ(text_of(win().model_text), "var x;\n");
+  EXPECT_EQ(win().model_file, workspace_->path("plan.mod"));
+  EXPECT_EQ(tab_title(win().model_frame), "Model: plan.mod");
+  EXPECT_EQ(tab_title(win().data_frame), "Data: plan.dat");
 
   win()._background_session_load->release();
   ASSERT_TRUE(pump_until([&] { return row_count() == kEarlier; }));
@@ -170,19 +173,37 @@ TEST_F(BackgroundLoad, ClosingBeforeTheArrivalWritesTheWholeHistory) {
 }
 
 TEST_F(BackgroundLoad, TextTypedBeforeTheArrivalIsKept) {
-  start_with_history();
-  wait_mapped();
-  press(win().model_text, "<Key-z>");
-  ASSERT_EQ(text_of(win().model_text), "z");
-  win()._background_session_load->release();
-  ASSERT_TRUE(pump_until([&] { return row_count() == kEarlier; }));
-  // The edited editor keeps its text and stays unbound; the untouched one is bound.
-  EXPECT_EQ(text_of(win().model_text), "z");
-  EXPECT_EQ(win().model_file, std::nullopt);
-  EXPECT_EQ(tab_title(win().model_frame), "Model");
-  EXPECT_EQ(text_of(win().data_text), "n = 1;\n");
-  EXPECT_EQ(win().data_file, workspace_->path("plan.dat"));
-  EXPECT_EQ(tab_title(win().data_frame), "Data: plan.dat");
+  struct Case {
+    const char* name;
+    int indent;         // of the session file
+    const char* typed;  // the model editor's text after the key
+    bool model_bound;
+  };
+  const std::vector<Case> cases = {
+      {"the window's layout: bound before the first frame", 2, "zvar x;\n", true},
+      {"another layout: bound on arrival, unless typed in", -1, "z", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    destroy_window();
+    workspace_.reset();  // the old folder restores the working directory first
+    workspace_ = std::make_unique<corvane_test::TempWorkspace>();
+    start_with_history(true, c.indent);
+    wait_mapped();
+    win().model_text.call({"mark", "set", "insert", "1.0"});
+    press(win().model_text, "<Key-z>");
+    ASSERT_EQ(text_of(win().model_text), c.typed);
+    win()._background_session_load->release();
+    ASSERT_TRUE(pump_until([&] { return row_count() == kEarlier; }));
+    // The edited editor keeps its text and its binding; the untouched one is bound.
+    EXPECT_EQ(text_of(win().model_text), c.typed);
+    EXPECT_EQ(win().model_file,
+              c.model_bound ? std::optional(workspace_->path("plan.mod")) : std::nullopt);
+    EXPECT_EQ(tab_title(win().model_frame), c.model_bound ? "Model: plan.mod" : "Model");
+    EXPECT_EQ(text_of(win().data_text), "n = 1;\n");
+    EXPECT_EQ(win().data_file, workspace_->path("plan.dat"));
+    EXPECT_EQ(tab_title(win().data_frame), "Data: plan.dat");
+  }
 }
 
 TEST_F(BackgroundLoad, NewSessionBeforeTheArrivalClearsTheWholeHistory) {
