@@ -92,6 +92,7 @@ TEST_F(AskReplies, ARevisionThatDoesNotCompileIsOfferedAndSaysSo) {
   ASSERT_TRUE(win()._genai_pending_revisions);
   EXPECT_EQ(win().genai_pending_var.get(), "Pending revised model from Ask");
   EXPECT_EQ(review_note(), "");
+  dialogs().answer("tk_messageBox", "no");  // the unsaved model text: Don't Save
   win().genai_apply_button.call({"invoke"});
   EXPECT_EQ(text_of(win().model_text), revised + "\n");
 }

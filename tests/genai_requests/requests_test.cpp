@@ -213,6 +213,7 @@ TEST_F(Ask, RevisionsAreReviewedAndAppliedIntoNewFiles) {
   win()._show_pending_genai_diff_preview();
   EXPECT_EQ(win()._genai_diff_preview_window.path(), window);
 
+  dialogs().answer("tk_messageBox", "no");  // the unbound data editor's text: Don't Save
   ip().call({window + ".footer.apply", "invoke"});
   EXPECT_FALSE(win()._genai_pending_revisions);
   EXPECT_FALSE(ip().call({"winfo", "exists", window}) == "1");
