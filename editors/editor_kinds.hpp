@@ -11,6 +11,7 @@ namespace editors {
 struct EditorKind {
   tk::Widget VUZOVU::*editor;
   std::optional<std::string> VUZOVU::*bound_file;
+  std::optional<FileText> VUZOVU::*noted_text;
   tk::Widget VUZOVU::*page;
   const char* tab_name;    // "Model" or "Data"
   const char* open_label;  // the open command's name for the lock and its error box
@@ -21,11 +22,13 @@ struct EditorKind {
 
   tk::Widget& widget(VUZOVU& w) const { return w.*editor; }
   std::optional<std::string>& file(VUZOVU& w) const { return w.*bound_file; }
+  std::optional<FileText>& noted(VUZOVU& w) const { return w.*noted_text; }
   FileTypes dialog_types() const { return {{file_types, pattern}, {"All files", "*.*"}}; }
 };
 
 inline const EditorKind MODEL_EDITOR{&VUZOVU::model_text,
                                      &VUZOVU::model_file,
+                                     &VUZOVU::model_file_text,
                                      &VUZOVU::model_frame,
                                      "Model",
                                      "Open Model",
@@ -35,6 +38,7 @@ inline const EditorKind MODEL_EDITOR{&VUZOVU::model_text,
                                      false};
 inline const EditorKind DATA_EDITOR{&VUZOVU::data_text,
                                     &VUZOVU::data_file,
+                                    &VUZOVU::data_file_text,
                                     &VUZOVU::data_frame,
                                     "Data",
                                     "Open Data",

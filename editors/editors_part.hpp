@@ -5,10 +5,19 @@
 #include <string>
 #include <utility>
 
-#include "velda/window_core.hpp"
 #include "tk/widget.hpp"
+#include "velda/window_core.hpp"
 
 class VUZOVU;
+
+namespace editors {
+// The text the window last loaded into an editor from a file or wrote from it into one (line
+// feeds at the end removed), with that file.
+struct FileText {
+  std::string path;
+  std::string text;
+};
+}  // namespace editors
 
 class EditorsPart : public virtual WindowCore {
  public:
@@ -22,6 +31,10 @@ class EditorsPart : public virtual WindowCore {
   // --- Editors: shared state created by the constructor ---
   std::optional<std::string> model_file;
   std::optional<std::string> data_file;
+  // What each editor was last loaded from or saved to: the unsaved-changes question compares
+  // with this, not with the file as it is now.
+  std::optional<editors::FileText> model_file_text;
+  std::optional<editors::FileText> data_file_text;
 
   // --- Editors ---
   tk::Widget editor_frame;

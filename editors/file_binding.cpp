@@ -5,30 +5,13 @@
 
 namespace editors {
 
-namespace {
-
-// The noted file and text live in the window's own interpreter, in an array keyed by the
-// editor's path name: they belong to that window and go with it.
-constexpr const char* kNotedArray = "::corvane_noted_file_text";
-
-std::string slot(const EditorKind& kind, VUZOVU& w, const char* field) {
-  return std::string(kNotedArray) + "(" + kind.widget(w).path() + "," + field + ")";
-}
-
-}  // namespace
-
 void note_file_text(VUZOVU& w, const EditorKind& kind, const std::string& path,
                     const std::string& text) {
-  tk::Interp& ip = w.interp();
-  ip.call({"set", slot(kind, w, "path"), path});
-  ip.call({"set", slot(kind, w, "text"), base::rstrip_newlines(text)});
+  kind.noted(w) = FileText{path, base::rstrip_newlines(text)};
 }
 
 std::optional<FileText> noted_file_text(VUZOVU& w, const EditorKind& kind) {
-  tk::Interp& ip = w.interp();
-  const std::string path_slot = slot(kind, w, "path");
-  if (ip.call({"info", "exists", path_slot}) != "1") return std::nullopt;
-  return FileText{ip.call({"set", path_slot}), ip.call({"set", slot(kind, w, "text")})};
+  return kind.noted(w);
 }
 
 void bind_editor_file(VUZOVU& w, const EditorKind& kind, const std::string& path,

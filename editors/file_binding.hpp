@@ -10,13 +10,6 @@
 
 namespace editors {
 
-// The text the window last loaded into an editor from a file or wrote from it into one (line
-// feeds at the end removed), with that file.
-struct FileText {
-  std::string path;
-  std::string text;
-};
-
 // Notes that `text` was loaded into the editor from `path` or written from it to `path`.
 void note_file_text(VUZOVU& w, const EditorKind& kind, const std::string& path,
                     const std::string& text);
