@@ -47,6 +47,11 @@ def _add_row(name, expr, lo, hi):
         if lo > 1e-9 or hi < -1e-9:
             _unmet.append(name)
         return
+    # Gurobi gets the row divided by its largest coefficient's magnitude, bounds with it, so
+    # that a row of small coefficients keeps them above the solver's drop tolerance.
+    scale = max(abs(expr.getCoeff(i)) for i in range(expr.size()))
+    if scale > 0.0 and scale != 1.0:
+        expr, lo, hi = expr * (1.0 / scale), lo / scale, hi / scale
     label = _gurobi_name(name)
     if lo == hi:
         _model.addLConstr(expr, GRB.EQUAL, lo, name=label)
@@ -67,6 +72,8 @@ const char* kEpilogue = R"PY(
 # ---- solve ----
 _model.setObjective(gp.LinExpr() + _objective, GRB.MAXIMIZE if _sense == "maximize" else GRB.MINIMIZE)
 _model.Params.OutputFlag = 0
+# A zero relative gap: "optimal" is said only of a proved optimum.
+_model.Params.MIPGap = 0
 _model.optimize()
 if _model.Status == GRB.INF_OR_UNBD and not _unmet:
     # Presolve's dual reductions cannot tell infeasible from unbounded; without them Gurobi

@@ -122,6 +122,33 @@ def _decide_unbounded(constraints, integrality, bounds):
     return "infeasible or unbounded"
 
 
+def _limit_text(value, lo, hi):
+    if lo == hi:
+        return "%r where %r is required" % (value, lo)
+    if value > hi:
+        return "%r where at most %r is allowed" % (value, hi)
+    return "%r where at least %r is required" % (value, lo)
+
+
+def _broken(x):
+    """What the solver's point breaks of the model as written, or None. A row may miss its
+    bounds by a millionth of its size: the largest of its coefficients, of its terms at the
+    point and of its finite bounds."""
+    for (label, lo, hi, _), v in zip(_columns, x):
+        slack = 1e-6 * max(1.0, abs(v))
+        if v < lo - slack or v > hi + slack:
+            return "the bounds of %s: %s" % (label, _limit_text(float(v), lo, hi))
+    for i, (name, terms, lo, hi) in enumerate(_rows):
+        value = sum(v * x[k] for k, v in terms.items())
+        size = max(abs(v) for v in terms.values())
+        size = max(size, sum(abs(v * x[k]) for k, v in terms.items()))
+        size = max([size] + [abs(b) for b in (lo, hi) if not math.isinf(b)])
+        if value < lo - 1e-6 * size or value > hi + 1e-6 * size:
+            label = name if name is not None else "unnamed constraint %d" % (i + 1)
+            return "%s: %s" % (label, _limit_text(float(value), lo, hi))
+    return None
+
+
 def _solve():
     objective = _Lin.of(_objective)
     n = len(_columns)
@@ -133,25 +160,41 @@ def _solve():
     for k, v in objective.terms.items():
         c[k] += v
     sign = -1.0 if _sense == "maximize" else 1.0
-    rows, cols, vals = [], [], []
-    for i, (_, terms, _, _) in enumerate(_rows):
+    # Each row goes to the solver divided by its largest coefficient's magnitude, bounds with
+    # it: a row of small coefficients then keeps them above the solver's tolerance for
+    # dropping matrix entries.
+    rows, cols, vals, lower, upper = [], [], [], [], []
+    for i, (_, terms, lo, hi) in enumerate(_rows):
+        scale = max(abs(v) for v in terms.values())
         for k, v in terms.items():
             rows.append(i)
             cols.append(k)
-            vals.append(v)
+            vals.append(v / scale)
+        lower.append(lo / scale)
+        upper.append(hi / scale)
     constraints = []
     if _rows:
         matrix = coo_matrix((vals, (rows, cols)), shape=(len(_rows), n)).tocsr()
-        constraints.append(LinearConstraint(matrix, [r[2] for r in _rows], [r[3] for r in _rows]))
+        constraints.append(LinearConstraint(matrix, lower, upper))
     integrality = np.array([1 if col[3] else 0 for col in _columns])
     bounds = Bounds([col[1] for col in _columns], [col[2] for col in _columns])
-    result = milp(sign * c, constraints=constraints, integrality=integrality, bounds=bounds)
+    # A zero relative gap: "optimal" is said only of a proved optimum.
+    result = milp(
+        sign * c,
+        constraints=constraints,
+        integrality=integrality,
+        bounds=bounds,
+        options={"mip_rel_gap": 0.0},
+    )
     if result.x is None:
         message = str(result.message).lower()
         undecided = result.status == 4 and "unbounded" in message and "infeasible" in message
         if result.status == 3 or undecided:
             return _decide_unbounded(constraints, integrality, bounds), None, None
         return ("infeasible" if result.status == 2 else "error"), None, None
+    broken = _broken(result.x)
+    if broken is not None:
+        return "error: the solver's point breaks " + broken, None, None
     status = "optimal" if result.status == 0 else "feasible"
     return status, float(c @ result.x) + objective.const, result.x
 

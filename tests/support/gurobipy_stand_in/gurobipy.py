@@ -12,6 +12,8 @@ It keeps the documented behaviours an exported program depends on:
   tell infeasible from unbounded; with DualReductions 0 the answer is INFEASIBLE (3) or
   UNBOUNDED (5). UNBOUNDED means an improving ray of the relaxation exists and says nothing
   of integer feasibility, as the status documentation warns.
+- MIPGap defaults to 1e-4: a search stops once its incumbent is within that relative gap of
+  the best bound, and the status is then OPTIMAL.
 - ObjVal and X cannot be read without a solution: GurobiError, as for an attribute that is
   not available.
 """
@@ -97,6 +99,12 @@ class LinExpr:
 
     def size(self):
         return len(self._terms)
+
+    def getCoeff(self, i):
+        return list(self._terms.values())[i]
+
+    def getVar(self, i):
+        return list(self._terms)[i]
 
     def __add__(self, other):
         other = LinExpr._of(other)
@@ -192,7 +200,12 @@ def quicksum(items):
 
 
 class _Params:
-    _DEFAULTS = {"OutputFlag": 1, "DualReductions": 1, "TimeLimit": GRB.INFINITY}
+    _DEFAULTS = {
+        "OutputFlag": 1,
+        "DualReductions": 1,
+        "TimeLimit": GRB.INFINITY,
+        "MIPGap": 1e-4,
+    }
 
     def __init__(self):
         object.__setattr__(self, "_values", dict(self._DEFAULTS))
@@ -301,7 +314,7 @@ class Model:
         return False
 
     def _milp(self, c, constraints, integrality, bounds):
-        options = {}
+        options = {"mip_rel_gap": float(self.Params.MIPGap)}
         if self.Params.TimeLimit < GRB.INFINITY:
             options["time_limit"] = float(self.Params.TimeLimit)
         return milp(c, constraints=constraints, integrality=integrality, bounds=bounds,
