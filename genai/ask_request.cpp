@@ -20,7 +20,6 @@ struct AskRequest {
   bool had_data_file = false;
   // Read from the answer by the worker.
   std::string feedback, revised_model, revised_data;
-  std::string revision_error;  // the core's message when the revision does not compile
 };
 
 // A value of the answer in its text form; texts stay as they are.
@@ -90,7 +89,6 @@ void GenaiPart::_run_genai_feedback(const PromptInput& prompt_input) {
         pending.safe_ts = req->safe_ts;
         pending.had_data_file = req->had_data_file;
         pending.session_id = op->session_id;
-        pending.revision_error = req->revision_error;
         _set_pending_genai_revisions(pending);
       }
       _clear_genai_composer();
@@ -115,7 +113,6 @@ void GenaiPart::_run_genai_feedback(const PromptInput& prompt_input) {
           req->feedback = feedback == result.end() ? "No feedback returned." : text_form(*feedback);
           req->revised_model = revision_of(result, "revised_model");
           req->revised_data = revision_of(result, "revised_data");
-          req->revision_error = revision_of(result, "revision_error");
           return after_feedback;
         },
         failed);

@@ -25,7 +25,6 @@ base::Json PendingRevision::json() const {
   record["safe_ts"] = safe_ts;
   record["had_data_file"] = had_data_file;
   record["session_id"] = session_id;
-  if (!revision_error.empty()) record["revision_error"] = revision_error;
   return record;
 }
 
@@ -42,7 +41,6 @@ PendingRevision PendingRevision::from_json(const base::Json& record) {
   pending.had_data_file = record.contains("had_data_file") && base::truthy(record["had_data_file"]);
   if (record.contains("session_id") && record["session_id"].is_string())
     pending.session_id = record["session_id"].get<std::string>();
-  pending.revision_error = text_field(record, "revision_error");
   return pending;
 }
 

@@ -17,9 +17,8 @@ struct PendingRevision {
   std::string safe_ts;  // the session's file-safe time, for the new files' names
   bool had_data_file = false;
   std::string session_id;
-  std::string revision_error;  // the core's message when the revision does not compile
 
-  // The record as JSON, fields in the order above; "revision_error" only when set. Reading
+  // The record as JSON, fields in the order above. Reading
   // the record as JSON (a log, a check) goes through this.
   base::Json json() const;
   operator base::Json() const { return json(); }

@@ -20,10 +20,7 @@ void GenaiPart::_set_pending_genai_revisions(const genai_area::PendingRevision& 
   if (!pending.revised_data.empty()) parts.push_back("data");
   std::string joined;
   for (const auto& part : parts) joined += (joined.empty() ? "" : " and ") + part;
-  // A revision that does not compile is offered all the same, but never without saying so.
-  const bool compiles = pending.revision_error.empty();
-  genai_pending_var.set("Pending revised " + joined + " from Ask" +
-                        (compiles ? "" : " (does not compile)"));
+  genai_pending_var.set("Pending revised " + joined + " from Ask");
   if (genai_pending_frame) tk_->call({"grid", genai_pending_frame.path()});
   _show_pending_genai_diff_preview();
 }

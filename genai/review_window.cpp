@@ -39,10 +39,6 @@ void GenaiPart::_build_genai_review_window() {
             return std::string();
           },
           "review_apply");
-    // Says when the revision does not compile; empty otherwise.
-    tk::make(ip, "ttk::label", footer.path() + ".check",
-             {"-text", "", "-wraplength", 560, "-justify", "left"});
-    ip.call({"grid", footer.path() + ".check", "-row", 0, "-column", 0, "-sticky", "w"});
     tk::make(ip, "ttk::button", footer.path() + ".close",
              {"-text", "Close", "-command", _review_withdraw_command});
     ip.call({"grid", footer.path() + ".close", "-row", 0, "-column", 1});
@@ -83,10 +79,6 @@ void GenaiPart::_show_pending_genai_diff_preview() {
     if (!revised_model.empty())
       tabs.push_back({"Model", "model", record.current_model, revised_model});
     if (!revised_data.empty()) tabs.push_back({"Data", "data", record.current_data, revised_data});
-    std::string error = base::cut_short(record.revision_error, 400, "…");
-    tk_->call({review.path() + ".footer.check", "configure", "-text",
-               error.empty() ? std::string()
-                             : "With this revision the model does not compile: " + error});
     for (const auto& tab : tabs) {
       tk::Widget page =
           tk::make(*tk_, "ttk::frame", tk_->child_path(notebook.path(), tab.key), {"-padding", 0});

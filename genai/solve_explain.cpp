@@ -26,8 +26,8 @@ std::string sorted_ascii_json(const Json& value) {
 }
 
 // The explanation text of a feedback result: its "feedback" text when present and not
-// false; a text stays itself. A mapping without it is said to hold no explanation (its raw
-// JSON is no answer for a reader). A "feedback" that is no text cannot be shown and fails.
+// false; a text stays itself. A mapping without one is shown whole, as the same indented,
+// key-sorted JSON as the solution. A "feedback" that is no text cannot be shown and fails.
 std::string explanation_text(const Json& result) {
   if (result.is_string()) return result.get<std::string>();
   if (!result.is_object()) return base::str(result);
@@ -38,7 +38,11 @@ std::string explanation_text(const Json& result) {
                                          std::string(it->type_name()) + "\") to str");
     return it->get<std::string>();
   }
-  return "No explanation returned.";
+  try {
+    return sorted_ascii_json(result);
+  } catch (const std::exception&) {
+    return base::str(result);
+  }
 }
 
 }  // namespace genai_area

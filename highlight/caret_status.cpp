@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/long_text.hpp"
 #include "highlight/syntax_message.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
-
-// A syntax message can quote a line of any length; the status bar's syntax segment shows at
-// most this many characters of it, cut with an ellipsis.
-constexpr std::size_t kSyntaxSegmentLimit = 120;
 
 // The line of a Tk index ("12.4" -> 12).
 long line_of(const std::string& index) {
@@ -62,9 +57,8 @@ void HighlightPart::_update_caret_position(const tk::Widget& text_widget) {
 
     window().status_caret_var.set("Ln " + line + ", Col " + column);
     window()._refresh_status_context();
-    window().status_syntax_var.set(syntax_text && !syntax_text->empty()
-                                       ? base::shorten_end(*syntax_text, kSyntaxSegmentLimit)
-                                       : "Syntax OK");
+    window().status_syntax_var.set(syntax_text && !syntax_text->empty() ? *syntax_text
+                                                                        : "Syntax OK");
   } catch (const tk::TclError&) {
     window().status_syntax_var.set("Syntax OK");
     window().status_caret_var.set("Ln 1, Col 0");

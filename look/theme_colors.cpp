@@ -5,6 +5,7 @@
 #include "base/carry_on.hpp"
 #include "base/log.hpp"
 #include "editors/scrolled_text.hpp"
+#include "look/file_dialog_colors.hpp"
 #include "look/theme_table.hpp"
 #include "look/ttk_layout.hpp"
 #include "look/window_chrome.hpp"
@@ -111,7 +112,9 @@ void LookPart::_apply_theme_colors() {
 
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { _define_theme_styles(c); });
   if (!window().status_bar.empty())
-    base::carry_on(base::log::WINDOW_CHANNEL, [&] { window().status_bar.configure({"-style", "StatusBar.TFrame"}); });
+    base::carry_on(base::log::WINDOW_CHANNEL, [&] {
+      window().status_bar.configure({"-style", "StatusBar.TFrame"});
+    });
   if (!window().editor_notebook.empty())
     base::carry_on(base::log::WINDOW_CHANNEL, [&] {
       window().editor_notebook.configure({"-style", "TNotebook", "-padding", 0});
@@ -159,5 +162,6 @@ void LookPart::_apply_theme_colors() {
     look::theme_open_windows(ip, chrome, [&](const tk::Widget& scrollbar) {
       _configure_tk_scrollbar(scrollbar, classic);
     });
+    look::theme_file_dialog_lists(ip, chrome.field_bg, chrome.field_fg);
   });
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "velda/window_core.hpp"
-#include "velda/window_records.hpp"
 #include "tk/vars.hpp"
 #include "tk/widget.hpp"
+#include "velda/window_core.hpp"
+#include "velda/window_records.hpp"
 
 class VUZOVU;
 
@@ -45,6 +45,11 @@ class ShellPart : public virtual WindowCore {
 
   // --- Shell: close ---
   void _on_close();
+  // The close request is asking about unsaved text now: another request waits for its answer.
+  bool _close_request_asking = false;
+  // A close request came while a dialog waited for its answer: the dialogs are being ended and
+  // the close comes once they have returned.
+  bool _close_waits_for_dialogs = false;
 
   // --- Shell: foreground-operation lock ---
   bool _ensure_no_active_operation(const std::string& requested_label);

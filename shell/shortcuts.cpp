@@ -44,7 +44,6 @@ void ShellPart::_bind_shortcuts() {
   std::vector<std::string> letters;
   for (const auto& [key, handler] : table) letters.push_back(key);
   shell::quiet_text_class_shortcut_keys(ip, modifiers, letters);
-  shell::bind_select_all_keys(ip);
 }
 
 std::string ShellPart::_new_model_shortcut() {

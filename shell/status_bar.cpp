@@ -1,7 +1,6 @@
 // The status bar: a message segment and five context segments. No text may push a segment
-// out of the window: the message takes only the spare width, the syntax segment's text is cut
-// to a bound with an ellipsis by its writer (highlight/caret_status.cpp), and a bar narrower
-// than its segments clips the syntax segment, then the message, never the others.
+// out of the window: a bar narrower than its segments clips the syntax segment first, then
+// the message, never the others.
 #include "base/long_text.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
@@ -28,9 +27,9 @@ void ShellPart::_setup_status_bar() {
   }
   ip.call(pack);
   // Segments are packed, not gridded, so that a short bar takes its room from the segments
-  // that can give it: the syntax segment first (its text is cut with an ellipsis besides),
-  // then the message, whose spare width beyond "Ready" is what stretches. The caret, solver,
-  // GenAI and time segments keep their natural width at the right-hand end.
+  // that can give it. Pack hands out room in packing order: the caret, solver, GenAI and time
+  // segments keep their natural width at the right-hand end, the message then gets the width
+  // of its text (and all spare width), and the syntax segment what is left, clipped.
   status_bar_labels.clear();
   const tk::StringVar* vars[] = {&status_message_var, &status_syntax_var, &status_caret_var,
                                  &status_solver_var,  &status_genai_var,  &status_runtime_var};
@@ -39,8 +38,6 @@ void ShellPart::_setup_status_bar() {
         tk::make(ip, "ttk::label", status_bar.path() + ".segment" + std::to_string(i),
                  {"-textvariable", vars[i]->name(), "-anchor", i == 5 ? "e" : "w", "-style",
                   i == 0 ? "StatusBar.TLabel" : "StatusBarMeta.TLabel"}));
-  // The message asks for the width of a few characters only, whatever its text.
-  status_bar_labels[0].configure({"-width", 8});
   for (int i : {5, 4, 3, 2})
     ip.call({"pack", status_bar_labels[i].path(), "-side", "right", "-padx", tk::Obj{10, 0}});
   ip.call({"pack", status_bar_labels[0].path(), "-side", "left", "-fill", "x", "-expand", 1});

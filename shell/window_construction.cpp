@@ -14,8 +14,6 @@ VUZOVU::VUZOVU(bool debug_flag) {
   // 1. The Tk root window.
   tk_ = std::make_unique<tk::Interp>();
   tk::Interp& ip = *tk_;
-  // Input contexts come when the user first reaches the window, not for every widget built.
-  ip.hold_input_methods(500);
   // 2-5. Debug flag, title, platform identity, geometry.
   debug = debug_flag;
   ip.call({"wm", "title", ".", "Corvane"});

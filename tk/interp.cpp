@@ -89,7 +89,6 @@ Interp::~Interp() {
       for (auto* w : words) Tcl_DecrRefCount(w);
     }
     release_fonts();  // done already when the root window went
-    release_input_methods();
     Tcl_DeleteInterp(interp_);
     // Let Tk release what the deleted interpreter still holds.
     while (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_ALL_EVENTS)) {

@@ -64,12 +64,6 @@ class Interp {
   // every text widget starts with TkFixedFont before it takes its own font, and every
   // `font actual` query loads and unloads the font it asks about.
   void keep_font_loaded(const std::string& name);
-  // Holds Tk's input methods off until the first key press, button press or focus, or until
-  // `at_most_ms` after the root window is first shown. Tk gives each window an input context (a few
-  // round trips to the display server) on the first event it gets while input methods are on, and a
-  // new window gets events before it is first shown; held off, a window gets its context on its
-  // first event afterwards, and the window that takes the focus gets it with the focus, as before.
-  void hold_input_methods(int at_most_ms);
 
   // A fresh widget path below `parent` ("." for the root), e.g. ".menubar3".
   std::string child_path(const std::string& parent, const std::string& role);
@@ -94,15 +88,10 @@ class Interp {
   std::string add_timer(std::function<void()> fn, int ms, bool idle);
   static void release_fonts_on_destroy(ClientData data, ::_XEvent* event);
   void release_fonts();
-  static int release_input_methods_on_input(ClientData data, ::_XEvent* event);
-  void release_input_methods();
 
   Tcl_Interp* interp_ = nullptr;
   std::map<std::string, std::unique_ptr<Timer>> timers_;
   std::vector<Tcl_Obj*> held_fonts_;  // each holds one use of its font
-  bool input_methods_held_ = false;
-  int input_methods_at_most_ms_ = 0;  // counted from the root window's first map
-  std::string input_methods_timer_;
   long next_id_ = 0;
   bool quit_requested_ = false;
 };

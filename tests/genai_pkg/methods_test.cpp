@@ -256,6 +256,10 @@ TEST_F(FeedbackTest, ARevisionThatDoesNotCompileIsFlagged) {
   EXPECT_NE(result["feedback"].get<std::string>().find(
                 "Note: with the proposed revision the model does not compile: ParseError"),
             std::string::npos);
+  // The text says it; the result keeps the three keys of every answer.
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : result.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"feedback", "revised_data", "revised_model"}));
 }
 
 TEST_F(FeedbackTest, NoModelSelectedFailsBeforeAnyCall) {

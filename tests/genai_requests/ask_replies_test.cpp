@@ -1,8 +1,10 @@
 // Ask and Solve & Explain answers as providers write them, through the composer and the menu
 // against the fake provider over real HTTP: a quoted constraint is feedback and never a
 // revision, an answer wrapped in a text fence is shown, and a revision that does not compile
-// is offered with that said beside it.
+// is offered as any other, the feedback text saying so.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tests/support/fake_provider.hpp"
 #include "tests/support/window_fixture.hpp"
@@ -37,11 +39,13 @@ class AskReplies : public corvane_test::WindowTest {
   std::string session() {
     return win()._output_sessions[*win()._current_output_session_id].get<std::string>();
   }
-  std::string review_note() {
-    return win()._genai_diff_preview_window.path().empty()
-               ? ""
-               : ip().call(
-                     {win()._genai_diff_preview_window.path() + ".footer.check", "cget", "-text"});
+  // The names of the review window's footer widgets, in stacking order.
+  std::vector<std::string> footer_children() {
+    std::vector<std::string> names;
+    for (const std::string& child : tk::list_items(ip().call_obj(
+             {"winfo", "children", win()._genai_diff_preview_window.path() + ".footer"})))
+      names.push_back(child.substr(child.rfind('.') + 1));
+    return names;
   }
   fake::FakeProvider fake;
   fake::FakeEnvironment env{fake, ""};
@@ -74,24 +78,34 @@ TEST_F(AskReplies, AnAnswerWrappedInATextFenceIsShown) {
   EXPECT_FALSE(win()._genai_pending_revisions);
 }
 
-TEST_F(AskReplies, ARevisionThatDoesNotCompileIsOfferedAndSaysSo) {
+TEST_F(AskReplies, ARevisionThatDoesNotCompileIsOfferedAndTheFeedbackSaysSo) {
   const std::string broken = "dvar float+ x[I]\nmaximize x[1];\nsubject to { x[1] <= 3; }";
   fake.push_text("Try this.\n\n```rir-model\n" + broken + "\n```\n");
   const std::string added = ask("Simpler?");
-  EXPECT_NE(added.find("\nFeedback:\nTry this."), std::string::npos) << added;
+  EXPECT_NE(added.find("\nFeedback:\nTry this.\n\nNote: with the proposed revision the model "
+                       "does not compile: "),
+            std::string::npos)
+      << added;
   ASSERT_TRUE(win()._genai_pending_revisions);
-  EXPECT_EQ(win().genai_pending_var.get(), "Pending revised model from Ask (does not compile)");
+  // The bar, the record and the review window are those of any revision.
+  EXPECT_EQ(win().genai_pending_var.get(), "Pending revised model from Ask");
+  std::vector<std::string> keys;
+  const base::Json record = win()._genai_pending_revisions->json();
+  for (const auto& [key, value] : record.items()) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"current_data", "current_model", "data_path",
+                                            "had_data_file", "model_path", "revised_data",
+                                            "revised_model", "safe_ts", "session_id"}));
   ASSERT_TRUE(win()._genai_diff_preview_window.exists());
-  EXPECT_EQ(review_note().rfind("With this revision the model does not compile: ", 0), 0u)
-      << review_note();
+  EXPECT_EQ(footer_children(), (std::vector<std::string>{"close", "apply"}));
 
-  // A revision that compiles says nothing more, also in the reused review window.
+  // A revision that compiles is offered the same way, in the reused review window.
   const std::string revised = std::string(kModel).replace(std::string(kModel).find("10"), 2, "12");
   fake.push_text("Raise it.\n\n```rir-model\n" + revised + "\n```\n");
   ask("More room?");
   ASSERT_TRUE(win()._genai_pending_revisions);
   EXPECT_EQ(win().genai_pending_var.get(), "Pending revised model from Ask");
-  EXPECT_EQ(review_note(), "");
+  EXPECT_EQ(footer_children(), (std::vector<std::string>{"close", "apply"}));
   dialogs().answer("tk_messageBox", "no");  // the unsaved model text: Don't Save
   win().genai_apply_button.call({"invoke"});
   EXPECT_EQ(text_of(win().model_text), revised + "\n");

@@ -87,9 +87,12 @@ TEST(ExplanationText, FormsOfTheAnswerAndOfTheResult) {
   EXPECT_EQ(genai_area::sorted_ascii_json(nan), "{\n  \"x\": null\n}");
   EXPECT_EQ(genai_area::explanation_text("plain"), "plain");
   EXPECT_EQ(genai_area::explanation_text({{"feedback", "text"}}), "text");
-  // A mapping without an explanation is said to hold none, never shown as raw JSON.
-  EXPECT_EQ(genai_area::explanation_text({{"feedback", ""}, {"z", 1}}), "No explanation returned.");
-  EXPECT_EQ(genai_area::explanation_text(base::Json::object()), "No explanation returned.");
+  // A mapping without an explanation, or with an empty one, is shown whole as sorted JSON.
+  EXPECT_EQ(genai_area::explanation_text({{"z", 1}, {"feedback", ""}, {"a", "é"}}),
+            "{\n  \"a\": \"\\u00e9\",\n  \"feedback\": \"\",\n  \"z\": 1\n}");
+  EXPECT_EQ(genai_area::explanation_text({{"notes", {{"b", false}, {"a", nullptr}}}}),
+            "{\n  \"notes\": {\n    \"a\": null,\n    \"b\": false\n  }\n}");
+  EXPECT_EQ(genai_area::explanation_text(base::Json::object()), "{}");
   EXPECT_THROW(genai_area::explanation_text({{"feedback", 3}}), base::Error);
 }
 

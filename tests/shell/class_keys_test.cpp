@@ -1,5 +1,6 @@
 // The window's shortcuts act as shortcuts only (no text widget also edits or moves its caret
-// on them), and Control-a selects all in every entry and text widget.
+// on them); other keys, Control-o and Control-a among them, keep Tk's own meaning outside the
+// editors, where Control-a selects all.
 #include <gtest/gtest.h>
 
 #include "tests/editors/editors_fixture.hpp"
@@ -33,10 +34,10 @@ class ClassKeys : public EditorsTest {
 
 TEST_F(ClassKeys, EveryShortcutLeavesTheTextAndTheCaretAlone) {
   // The shortcuts' own commands are replaced by a recorder: this is about what the text widget
-  // does besides them (Control-o is no shortcut, and must not open a line either).
-  const std::vector<std::string> letters = {"s", "n", "r", "g", "i", "e", "f", "o"};
+  // does besides them.
+  const std::vector<std::string> letters = {"s", "n", "r", "g", "i", "e", "f"};
   for (const std::string& letter : letters)
-    if (letter != "o") ip().call({"bind", "all", "<Control-" + letter + ">", "lappend ::fired %K"});
+    ip().call({"bind", "all", "<Control-" + letter + ">", "lappend ::fired %K"});
   for (const tk::Widget& widget : typing_widgets()) {
     SCOPED_TRACE(widget.path());
     show_tab_of(widget);
@@ -46,12 +47,24 @@ TEST_F(ClassKeys, EveryShortcutLeavesTheTextAndTheCaretAlone) {
       ip().call({"set", "::fired", ""});
       press(widget, "<Control-" + letter + ">");
       EXPECT_EQ(text_and_caret(widget), "ab\ncd|1.1");
-      EXPECT_EQ(ip().call({"set", "::fired"}), letter == "o" ? "" : letter);
+      EXPECT_EQ(ip().call({"set", "::fired"}), letter);
     }
   }
 }
 
-TEST_F(ClassKeys, ControlIAsksAndControlOChangesNothingAsTheUserMeetsThem) {
+TEST_F(ClassKeys, ControlOOpensALineInEveryTextWidget) {
+  // No shortcut of the window takes Control-o: Tk's Text binding opens a line after the caret.
+  for (const tk::Widget& widget : typing_widgets()) {
+    SCOPED_TRACE(widget.path());
+    show_tab_of(widget);
+    put(widget);
+    press(widget, "<Control-o>");
+    EXPECT_EQ(text_and_caret(widget), "a\nb\ncd|1.1");
+  }
+  EXPECT_TRUE(dialogs().calls().empty());
+}
+
+TEST_F(ClassKeys, ControlIAsksAndControlFFindsAsTheUserMeetsThem) {
   put(win().model_text);
   press(win().model_text, "<Control-i>");
   EXPECT_EQ(win().genai_panel_mode_var.get(), "ask");
@@ -61,11 +74,6 @@ TEST_F(ClassKeys, ControlIAsksAndControlOChangesNothingAsTheUserMeetsThem) {
   press(win().genai_prompt_text, "<Control-i>");
   EXPECT_EQ(text_and_caret(win().genai_prompt_text), "ab\ncd|1.1");
 
-  put(win().model_text);
-  press(win().model_text, "<Control-o>");
-  EXPECT_EQ(text_and_caret(win().model_text), "ab\ncd|1.1");
-  EXPECT_TRUE(dialogs().calls().empty());
-
   put(win().data_text);
   show_tab_of(win().data_text);
   press(win().data_text, "<Control-f>");
@@ -73,32 +81,36 @@ TEST_F(ClassKeys, ControlIAsksAndControlOChangesNothingAsTheUserMeetsThem) {
   EXPECT_EQ(text_and_caret(win().data_text), "ab\ncd|1.1");
 }
 
-TEST_F(ClassKeys, ControlASelectsAllInTheComposerAndTheFindFields) {
-  // The composer: typing after Control-a replaces the whole prompt.
+TEST_F(ClassKeys, ControlAKeepsTksMeaningInTheComposerAndTheFindFields) {
+  // The composer: the caret goes to the start of its line and nothing is selected, so typing
+  // inserts there.
   win().genai_generate();
+  pump();
   put(win().genai_prompt_text);
+  win().genai_prompt_text.call({"mark", "set", "insert", "2.2"});
   press(win().genai_prompt_text, "<Control-a>");
+  EXPECT_EQ(win().genai_prompt_text.call({"tag", "ranges", "sel"}), "");
   press(win().genai_prompt_text, "<Key-x>");
-  EXPECT_EQ(text_of(win().genai_prompt_text), "x");
+  EXPECT_EQ(text_of(win().genai_prompt_text), "ab\nxcd");
 
-  // Both fields of Find and Replace.
+  // Both fields of Find and Replace: the caret goes to the start.
   set_text(win().model_text, "network base case");
   press(win().model_text, "<Control-f>");
   for (const char* field : {"find_entry", "replace_entry"}) {
     SCOPED_TRACE(field);
     tk::Widget entry(ip(), win()._find_replace_dialog.path() + "." + field);
+    entry.call({"delete", 0, "end"});
     entry.call({"insert", 0, "network base case"});
     entry.call({"icursor", 3});
     press(entry, "<Control-a>");
-    EXPECT_EQ(entry.call({"selection", "present"}), "1");
-    EXPECT_EQ(entry.call({"index", "sel.first"}), "0");
-    EXPECT_EQ(entry.call({"index", "sel.last"}), "17");
+    EXPECT_EQ(entry.call({"selection", "present"}), "0");
+    EXPECT_EQ(entry.call({"index", "insert"}), "0");
     press(entry, "<Key-x>");
-    EXPECT_EQ(entry.call({"get"}), "x");
+    EXPECT_EQ(entry.call({"get"}), "xnetwork base case");
   }
 }
 
-TEST_F(ClassKeys, ControlASelectsAllInTheLabelField) {
+TEST_F(ClassKeys, ControlAKeepsTksMeaningInTheLabelField) {
   // The relabel dialog waits in its own event loop: act in it once its field has the focus,
   // or give up (closing it) after some 30 s.
   int tries = 0;
@@ -109,7 +121,7 @@ TEST_F(ClassKeys, ControlASelectsAllInTheLabelField) {
     const bool shown = !dialog.empty();
     const std::string entry = dialog + ".frame.entry";
     if (shown && focused() == entry) {
-      ip().call({"event", "generate", entry, "<Key-Home>"});
+      ip().call({"event", "generate", entry, "<Key-End>"});
       ip().call({"event", "generate", entry, "<Control-a>"});
       ip().call({"event", "generate", entry, "<Key-x>"});
       ip().call({dialog + ".frame.buttons.ok", "invoke"});
@@ -123,10 +135,10 @@ TEST_F(ClassKeys, ControlASelectsAllInTheLabelField) {
   ip().after(10, act);
   EXPECT_EQ(win()._ask_short_text("Change label",
                                   "Enter a short label (max 50 characters):", "network base case"),
-            "x");
+            "xnetwork base case");
 }
 
-TEST_F(ClassKeys, ControlASelectsAllInAnyEntry) {
+TEST_F(ClassKeys, ControlAKeepsTksMeaningInAnyEntry) {
   // Entries made anywhere in the program, themed or classic.
   ip().call({"toplevel", ".fields"});
   for (const char* kind : {"ttk::entry", "entry"}) {
@@ -137,9 +149,9 @@ TEST_F(ClassKeys, ControlASelectsAllInAnyEntry) {
     entry.call({"insert", 0, "tmp/plan.mod"});
     entry.call({"icursor", 4});
     press(entry, "<Control-a>");
-    EXPECT_EQ(entry.call({"selection", "present"}), "1");
+    EXPECT_EQ(entry.call({"selection", "present"}), "0");
     press(entry, "<Key-x>");
-    EXPECT_EQ(entry.call({"get"}), "x");
+    EXPECT_EQ(entry.call({"get"}), "xtmp/plan.mod");
   }
 }
 

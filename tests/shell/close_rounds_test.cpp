@@ -1,7 +1,8 @@
 // Starting and closing the window many times, each in a process of its own as a user's close
 // is, while the fake provider's listings answer slowly and while a Generate waits on it:
-// every process must exit with status 0, without a signal or a core, and a Generate closed
-// half-way leaves nothing in the working folder's tmp/.
+// every process must exit with status 0, without a signal or a core and without an error on
+// its standard error, and a Generate closed half-way leaves nothing in the working folder's
+// tmp/. A close while a failed Generate's message box waits for its answer ends the box first.
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,7 @@ struct Round {
   int index = 0;
   std::string mode;
   std::string dir;
+  std::vector<std::string> env;  // added to the test's environment
   pid_t pid = -1;
   std::chrono::steady_clock::time_point started;
 };
@@ -55,6 +58,11 @@ void start(Round& round) {
   for (char** e = environ; *e; ++e)
     if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
   env.push_back("XDG_CONFIG_HOME=" + round.dir + "/config");
+  for (const std::string& e : round.env) {
+    const std::string name = e.substr(0, e.find('=') + 1);
+    std::erase_if(env, [&](const std::string& have) { return have.rfind(name, 0) == 0; });
+    env.push_back(e);
+  }
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -99,10 +107,46 @@ void finish(Round& round) {
   if (WIFEXITED(status)) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round.index << "\n" << output;
   }
+  // Nothing ran into the destroyed window, nor failed in a callback.
+  for (const char* error : {"Exception in Tk callback", "application has been destroyed"})
+    EXPECT_EQ(output.find(error), std::string::npos)
+        << "round " << round.index << " (" << round.mode << ")\n"
+        << output;
+  if (round.mode == "error-box") {
+    EXPECT_NE(output.find("error box shown"), std::string::npos)
+        << "round " << round.index << " closed before the box showed\n"
+        << output;
+  }
   if (round.mode == "generate") {
     EXPECT_TRUE(entries_of(round.dir + "/tmp").empty())
         << "round " << round.index << " left files in tmp/";
   }
+}
+
+// Runs `count` rounds, kSideBySide at a time, each in its own folder of `workspace`, as
+// `prepare` (given the round with its index and folder) makes them; the finished rounds, in
+// order.
+std::vector<Round> run_rounds(corvane_test::TempWorkspace& workspace, int count,
+                              const std::function<void(Round&)>& prepare) {
+  std::vector<Round> running, finished;
+  for (int i = 0; i < count || !running.empty();) {
+    if (i < count && static_cast<int>(running.size()) < kSideBySide) {
+      Round round;
+      round.index = i;
+      round.dir = workspace.path("round" + std::to_string(i));
+      prepare(round);
+      EXPECT_EQ(::mkdir(round.dir.c_str(), 0755), 0);
+      start(round);
+      if (::testing::Test::HasFatalFailure()) break;
+      running.push_back(round);
+      ++i;
+      continue;
+    }
+    finish(running.front());
+    finished.push_back(running.front());
+    running.erase(running.begin());
+  }
+  return finished;
 }
 
 TEST(CloseRounds, EveryCloseEndsItsProcessCleanlyWhileWorkIsUnderWay) {
@@ -115,29 +159,29 @@ TEST(CloseRounds, EveryCloseEndsItsProcessCleanlyWhileWorkIsUnderWay) {
   provider.set_delays_ms(30000, 30000);
   fake::FakeEnvironment env(provider);
 
-  std::vector<Round> running;
   int generates = 0;
-  for (int i = 0; i < kRounds || !running.empty();) {
-    if (i < kRounds && static_cast<int>(running.size()) < kSideBySide) {
-      Round round;
-      round.index = i;
-      round.mode = i % 2 ? "generate" : "listing";
-      round.dir = workspace.path("round" + std::to_string(i));
-      ASSERT_EQ(::mkdir(round.dir.c_str(), 0755), 0);
-      ASSERT_NO_FATAL_FAILURE(start(round));
-      running.push_back(round);
-      ++i;
-      continue;
-    }
-    ASSERT_NO_FATAL_FAILURE(finish(running.front()));
-    if (running.front().mode == "generate") ++generates;
-    running.erase(running.begin());
-  }
+  for (const Round& round : run_rounds(workspace, kRounds, [](Round& round) {
+         round.mode = round.index % 2 ? "generate" : "listing";
+       }))
+    generates += round.mode == "generate";
   EXPECT_EQ(generates, kRounds / 2);
   // The Generate rounds did reach the provider before their close.
   size_t chats = 0;
   for (const auto& r : provider.received()) chats += r.is_chat();
   EXPECT_GT(chats, 0u);
+}
+
+TEST(CloseRounds, ACloseWhileAFailedGeneratesBoxWaitsEndsTheBoxFirst) {
+  corvane_test::TempWorkspace workspace;
+  fake::FakeProvider provider;
+  fake::FakeEnvironment env(provider);
+  // Each round's Generate fails at once: nothing listens where its provider is looked for.
+  constexpr int kBoxRounds = 12;
+  const std::vector<Round> finished = run_rounds(workspace, kBoxRounds, [](Round& round) {
+    round.mode = "error-box";
+    round.env = {"OLLAMA_HOST=http://127.0.0.1:9"};
+  });
+  EXPECT_EQ(finished.size(), static_cast<size_t>(kBoxRounds));
 }
 
 }  // namespace

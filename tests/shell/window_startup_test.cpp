@@ -109,17 +109,17 @@ TEST_F(WindowStartup, StatusBarIsVisibleUnderThePanesAtTheDefaultSize) {
 
 namespace {
 
-// Input methods wait for the user's first input after start-up: typing into the model editor
-// then works as before, and the editor has them by the time the user types.
-TEST_F(WindowStartup, TheEditorTakesTypingWithInputMethodsOnceTheUserReachesIt) {
+// Input methods are on from the start, before the window is shown or reached, so that the
+// first keys typed already go through them; typing into the model editor works.
+TEST_F(WindowStartup, InputMethodsAreOnFromTheStartAndTheEditorTakesTyping) {
+  if (ip().call({"tk", "useinputmethods"}) != "1") {
+    // Off only where the display has no input method at all: asking for them changes nothing.
+    EXPECT_EQ(ip().call({"tk", "useinputmethods", "1"}), "0") << "held off at start";
+  }
   ASSERT_TRUE(pump_until([&] { return ip().call({"winfo", "ismapped", "."}) == "1"; }));
   press(win().model_text, "<KeyPress-m>");
   press(win().model_text, "<KeyPress-x>");
   EXPECT_EQ(text_of(win().model_text), "mx");
-  if (ip().call({"tk", "useinputmethods"}) != "1") {
-    // Off only where the display has no input method at all: asking for them changes nothing.
-    EXPECT_EQ(ip().call({"tk", "useinputmethods", "1"}), "0");
-  }
 }
 
 }  // namespace

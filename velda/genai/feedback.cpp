@@ -1,7 +1,7 @@
 // The feedback of every method module: answers a question about the saved model and data,
 // with a revision only when the reply gives changed code in a block marked as the whole
-// revised model or data. A revision that does not compile is still offered, with the
-// core's message under "revision_error".
+// revised model or data. A revision that does not compile is still offered; the feedback
+// text then says so, with the core's message.
 #include <sys/stat.h>
 
 #include "base/paths.hpp"
@@ -60,21 +60,17 @@ base::Json MethodBase::generative_feedback(const PromptInput& prompt_input,
   const bool revised = !revised_model.empty() || !revised_data.empty();
   if (feedback.empty())
     feedback = revised ? "The answer holds a revision and no other text." : "The answer was empty.";
-  std::string revision_error;
   if (revised) {
     CheckResult check = check_draft(call, Draft{revised_model.empty() ? model : revised_model,
                                                 revised_data.empty() ? data : revised_data, ""});
     if (!check.ok) {
       feedback += "\n\nNote: with the proposed revision the model " + check.summary() + ".";
-      revision_error = check.error;
     }
   }
   base::Json result = base::Json::object();
   result["feedback"] = base::strip(feedback);
   result["revised_model"] = revised_model;
   result["revised_data"] = revised_data;
-  // Said apart from the text, so that the window can say it beside the pending revision.
-  if (!revision_error.empty()) result["revision_error"] = revision_error;
   return result;
 }
 
