@@ -2,7 +2,9 @@
 // 10,000, 30,000, 100,000 and 300,000 lines. Next from the top to the one hit near the end
 // (literal and regular expression), each press paired with Tk's own `text search` for the same
 // hit on the same widget (-exact -nocase, -regexp -nocase), the legs alternating in order; a
-// character is typed into the model before every pair, as searching follows editing. Then, on
+// character is typed into the model before every pair, as searching follows editing. The
+// targets on 100,000 lines take the worst press (the first after the text was put in among
+// them) and the median of the paired ratios. Then, on
 // 100,000 lines, Replace All of 100,000 hits and its undo under the stall meter: the click
 // itself, and the longest block afterwards until the validate pass the edit scheduled has run
 // and its colouring ended; the undo is clicked once the replaced text is coloured, as a user
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
   };
   const NextCase cases[] = {{"find_next_literal", "zeta_target", false},
                             {"find_next_regex", "zeta_t[a-z]+get", true}};
-  double at_100k[2][2] = {{0, 0}, {0, 0}};  // [case][ours ms, ratio]
+  double at_100k[2][2] = {{0, 0}, {0, 0}};  // [case][worst press ms, median ratio]
   for (int lines :
        replace_only ? std::vector<int>{} : std::vector<int>{10000, 30000, 100000, 300000}) {
     editor.call({"delete", "1.0", "end"});
@@ -153,7 +155,8 @@ int main(int argc, char** argv) {
           lines, k.name, so.min, so.median, so.max, sr.min, sr.median, sr.max, sq.min, sq.median,
           sq.max, first);
       if (lines == 100000) {
-        at_100k[c][0] = so.median;
+        // The worst press a user meets, the first after the text was put in among them.
+        at_100k[c][0] = std::max(so.max, first);
         at_100k[c][1] = sq.median;
       }
     }
