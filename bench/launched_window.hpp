@@ -57,6 +57,7 @@ class LaunchWatch {
     // This process's own interpreter, never shown, only to ask the started one.
     asker_.call({"wm", "withdraw", "."});
     asker_.pump_pending();
+    known_ = interps();
   }
   ~LaunchWatch() {
     end();
@@ -162,6 +163,7 @@ class LaunchWatch {
     }
     double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     pid_ = 0;
+    forget_dead_names();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       std::fprintf(stderr, "%s ended with status %d after the close\n", program_.c_str(), status);
       std::exit(1);
@@ -169,13 +171,16 @@ class LaunchWatch {
     return seconds;
   }
 
-  // Kills a program still running.
+  // Kills a program still running, and waits until its interpreter's name is gone from the
+  // display's register: a dead name still listed when the next program starts would be taken
+  // for an earlier one's, and the next program could take it up.
   void end() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
     pid_ = 0;
+    forget_dead_names();
   }
 
  private:
@@ -187,6 +192,21 @@ class LaunchWatch {
       std::fprintf(stderr, "%s did not %s within 120 s\n", program_.c_str(), what);
       end();
       std::exit(1);
+    }
+  }
+  void forget_dead_names() {
+    Clock::time_point t0 = Clock::now();
+    for (;;) {
+      std::set<std::string> now = interps();
+      if (std::includes(known_.begin(), known_.end(), now.begin(), now.end())) return;
+      if (std::chrono::duration<double>(Clock::now() - t0).count() > 5) {
+        std::string names;
+        for (const std::string& n : now) names += " {" + n + "}";
+        std::fprintf(stderr, "an ended program's interpreter is still listed on the display:%s\n",
+                     names.c_str());
+        std::exit(1);
+      }
+      asker_.pump_until([] { return false; }, 5);
     }
   }
   std::set<std::string> interps() {
