@@ -2,8 +2,9 @@
 // Ctrl+R in the model editor, timed from the key to a usable window (the report in the panel
 // and the session, the operation ended), beside the core solving the same files in this
 // process (linked with the same CBC as corvane-solver). The rounds alternate which leg runs
-// first. The stall meter (a 2 ms ticker on the event loop) gives the longest block during the
-// solve and the longest after the operation ended, until the session file holds the report.
+// first. The stall meter (a 2 ms ticker on the event loop) gives the longest block of the whole
+// action, from the key until the session file holds the report (the target: the worst round),
+// and, apart, the longest after the operation ended.
 // The window keeps an earlier history of 1,000 sessions. Left out: drawing by the X server.
 // Run under xvfb-run -a.
 //
@@ -128,6 +129,6 @@ int main(int argc, char** argv) {
   bench::print_spread("longest block after the operation ended", bench::spread(after_ms), "ms");
   std::string name = "big_result_" + std::to_string(n);
   bench::target((name + "_vs_in_process").c_str(), bench::spread(ratio).median, 1.3, "ratio");
-  bench::target((name + "_block_after").c_str(), bench::spread(after_ms).max, 100, "ms");
+  bench::target((name + "_longest_block").c_str(), bench::spread(during_ms).max, 100, "ms");
   return 0;
 }

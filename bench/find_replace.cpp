@@ -2,15 +2,16 @@
 // 10,000, 30,000, 100,000 and 300,000 lines. Next from the top to the one hit near the end
 // (literal and regular expression), each press paired with Tk's own `text search` for the same
 // hit on the same widget (-exact -nocase, -regexp -nocase), the legs alternating in order; a
-// character is typed into the model before every pair, as searching follows editing. Then, on
-// 100,000 lines, Replace All of 100,000 hits and its undo under the stall meter: the click
-// itself, and the longest block afterwards until the validate pass the edit scheduled has run
-// and its colouring ended; the undo is clicked once the replaced text is coloured, as a user
-// undoes later. Beside them, Tk's own replace of the whole text on the same coloured widget and
-// on the same widget without colours, and the number of colour boundaries the text holds (Tk
-// keeps one segment per boundary and releases each one by one when text goes; a large text is
-// coloured only near its view). Before each click the view is at the top and coloured, as a
-// user who opened the model finds it.
+// character is typed into the model before every pair, as searching follows editing. The
+// targets on 100,000 lines take the worst press of the rounds and the median of the paired
+// ratios. Then, on 100,000 lines, Replace All of 100,000 hits and its undo under the stall
+// meter: the click itself, and the longest block afterwards until the validate pass the edit
+// scheduled has run and its colouring ended; the undo is clicked once the replaced text is
+// coloured, as a user undoes later. Beside them, Tk's own replace of the whole text on the same
+// coloured widget and on the same widget without colours, and the number of colour boundaries
+// the text holds (Tk keeps one segment per boundary and releases each one by one when text
+// goes; a large text is coloured only near its view). Before each click the view is at the
+// top and coloured, as a user who opened the model finds it.
 // Left out: the X server's drawing. Run under a display: xvfb-run -a build-rel/bench_find_replace
 // [rounds] [replace] (default 9 rounds; "replace" runs the Replace All part only).
 #include <algorithm>
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
   };
   const NextCase cases[] = {{"find_next_literal", "zeta_target", false},
                             {"find_next_regex", "zeta_t[a-z]+get", true}};
-  double at_100k[2][2] = {{0, 0}, {0, 0}};  // [case][ours ms, ratio]
+  double at_100k[2][2] = {{0, 0}, {0, 0}};  // [case][worst press ms, median ratio]
   for (int lines :
        replace_only ? std::vector<int>{} : std::vector<int>{10000, 30000, 100000, 300000}) {
     editor.call({"delete", "1.0", "end"});
@@ -153,7 +154,10 @@ int main(int argc, char** argv) {
           lines, k.name, so.min, so.median, so.max, sr.min, sr.median, sr.max, sq.min, sq.median,
           sq.max, first);
       if (lines == 100000) {
-        at_100k[c][0] = so.median;
+        // The worst press of the rounds: a slow one now and then is what a user meets. The
+        // first press, which reads the text just put in, is printed apart (a user opening a
+        // model gives the window the idle time to read it before searching).
+        at_100k[c][0] = so.max;
         at_100k[c][1] = sq.median;
       }
     }

@@ -9,7 +9,8 @@
 //    timer's snapshot of the history handed to the writer thread, and whatever the loop meets
 //    while the writer formats and writes the file. Paired per round with a window without
 //    history (the same action's floor: the panel, the list, the model/data snapshot), the
-//    windows' order alternating. The snapshot alone (_session_snapshot) is timed as well. Left
+//    windows' order alternating; the targets take the worst round. The snapshot alone
+//    (_session_snapshot) is timed as well. Left
 //    out: the writer thread's own time (not the window's), and the start-up load.
 //
 //   bench_session_append [rounds]
@@ -180,9 +181,10 @@ int save_block(int rounds) {
   for (int r = 0; r < rounds; ++r)
     over_floor.push_back(windows[2].block_ms[r] - windows[0].block_ms[r]);
   bench::print_spread("100,000 minus no history, paired", bench::spread(over_floor), "ms");
-  bench::target("session_add_block_10000_sessions", bench::spread(windows[1].block_ms).median, 16,
+  // The worst round: a block a user meets now and then is still a block.
+  bench::target("session_add_block_10000_sessions", bench::spread(windows[1].block_ms).max, 16,
                 "ms");
-  bench::target("session_add_block_100000_sessions", bench::spread(windows[2].block_ms).median, 50,
+  bench::target("session_add_block_100000_sessions", bench::spread(windows[2].block_ms).max, 50,
                 "ms");
   // The windows close in reverse order, each in its own workspace.
   while (!windows.empty()) {

@@ -1,18 +1,21 @@
-// The session file of a long history, in the window's own process: starting with 100,000
-// earlier sessions (194 MB), to the first map (the history loading behind it, on a thread of
-// its own) and on until the history is usable (arrived, the list holding every row, the loop
-// idle), and closing (the final rewrite of the whole file). All on one CPU, as on a loaded
-// machine, so the loading thread and the window share it.
-// References, paired in the same rounds with the order alternating: the same start with the
-// history loaded in the constructor (as before it was loaded behind the first frame) and with the
-// loading thread started in the constructor instead of at the map, reading the
-// file's bytes (the floor of any load) and writing them atomically (the floor of any rewrite), and
-// a window started without history. The close also as a ratio to the paired atomic write: the
-// rewrite copies the bytes of the sessions it did not change, so that write is its floor. Not
-// counted here: exec and Tcl/Tk start-up before the window's constructor (see bench_startup, which
-// times whole processes to their first map), and the process exit after the close.
+// The session file of a long history: starting with 100,000 earlier sessions (194 MB) and
+// closing, all on one CPU, as on a loaded machine, so the loading thread and the window share
+// it. What a user waits for is timed on whole processes of corvane, from outside on the same
+// display: exec to the first map, exec to the history list holding every row with the window
+// answering (asked through Tk's `send` every 5 ms), and from the window manager's close request
+// to the process's exit (the final rewrite of the whole file, the joins, the exit). Paired in
+// each round, the order alternating: corvane started the same way without history.
+// Beside them, in this process, the window's own steps with their references, paired in the
+// same rounds with the order alternating: the same start with the history loaded in the
+// constructor (as before it was loaded behind the first frame) and with the loading thread
+// started in the constructor instead of at the map, reading the file's bytes (the floor of any
+// load) and writing them atomically (the floor of any rewrite), and a window started without
+// history; the close also as a ratio to the paired atomic write (the rewrite copies the bytes of
+// the sessions it did not change, so that write is its floor). These in-process figures leave
+// out exec and Tcl/Tk start-up, the process exit, and run on a heap the earlier windows warmed.
+// Run under a display (xvfb-run -a).
 //
-//   bench_session_file [rounds] [sessions]
+//   bench_session_file [rounds] [sessions] [corvane program, default the one built beside this]
 // Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target.
 #include <sched.h>
 
@@ -30,6 +33,9 @@
 #include "bench/figures.hpp"
 #include "tests/support/session_history.hpp"
 #include "tests/support/window_fixture.hpp"
+
+// Last: it brings Xlib, whose macros would break the headers above.
+#include "bench/launched_window.hpp"
 
 namespace {
 
@@ -88,8 +94,12 @@ Round one_window(std::size_t expected) {
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   int sessions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
+  const std::string corvane = argc > 3 ? argv[3] : std::string(CORVANE_BUILD_DIR) + "/corvane";
   stay_on_one_cpu();
   corvane_test::TempWorkspace ws;
+  bench::LaunchWatch watch;
+  const std::string config = ws.path("config");
+  std::filesystem::create_directories(config);
   const std::string path = ws.path(".velda_session");
   const std::string text = corvane_test::session_history_text(sessions);
   const std::string copy = ws.path("copy");
@@ -98,7 +108,30 @@ int main(int argc, char** argv) {
 
   std::vector<double> construct, first_frame, usable, save, close, read_ref, write_ref, empty;
   std::vector<double> sync_first_frame, sync_usable, at_once_first_frame, at_once_usable;
+  std::vector<double> launch_map, launch_filled, launch_close, bare_map, bare_answer, bare_close;
   for (int r = 0; r < rounds; ++r) {
+    // Whole processes: corvane with the history, and without, the order alternating.
+    auto launched = [&](bool with_history) {
+      if (with_history)
+        base::write_file(path, text);
+      else
+        std::filesystem::remove(path);
+      watch.start({corvane}, ws.dir(), bench::environment_in(config), true);
+      (with_history ? launch_map : bare_map).push_back(watch.wait_for_map());
+      (with_history ? launch_filled : bare_answer)
+          .push_back(watch.wait_for_list(with_history ? sessions : 0));
+      (with_history ? launch_close : bare_close).push_back(watch.close());
+      if (with_history) {
+        const std::string back = base::read_file(path, std::size_t{1} << 30);
+        const std::size_t saved_at = text.rfind("\"saved_at\"");
+        if (back.compare(0, saved_at, text, 0, saved_at) != 0) {
+          std::fprintf(stderr, "corvane's close did not write the history back as it was read\n");
+          std::exit(1);
+        }
+      }
+    };
+    launched(r % 2 == 0);
+    launched(r % 2 != 0);
     auto references = [&] {
       Clock::time_point t = Clock::now();
       std::string bytes = base::read_file(path, std::size_t{1} << 30);
@@ -198,8 +231,21 @@ int main(int argc, char** argv) {
   std::vector<double> close_ratio;
   for (std::size_t i = 0; i < close.size(); ++i) close_ratio.push_back(close[i] / write_ref[i]);
   bench::print_spread("close / atomic write, paired", bench::spread(close_ratio), "x", 1);
-  bench::target("session_first_frame_100000", bench::spread(first_frame).median, 1, "s");
-  bench::target("session_history_usable_100000", bench::spread(usable).median, 2, "s");
-  bench::target("session_close_100000", bench::spread(close).median, 1, "s");
+  std::printf("whole processes of corvane, one CPU:\n");
+  bench::print_spread("exec to first map, no history", bench::spread(bare_map), "ms", 1e3);
+  bench::print_spread("exec to first map, history", bench::spread(launch_map), "ms", 1e3);
+  bench::print_spread("exec to window answering, no history", bench::spread(bare_answer), "ms",
+                      1e3);
+  bench::print_spread("exec to list filled, history", bench::spread(launch_filled), "ms", 1e3);
+  bench::print_spread("close to exit, no history", bench::spread(bare_close), "ms", 1e3);
+  bench::print_spread("close to exit, history", bench::spread(launch_close), "ms", 1e3);
+  std::vector<double> launch_close_ratio;
+  for (std::size_t i = 0; i < launch_close.size(); ++i)
+    launch_close_ratio.push_back(launch_close[i] / write_ref[i]);
+  bench::print_spread("close to exit / atomic write, paired", bench::spread(launch_close_ratio),
+                      "x", 1);
+  bench::target("session_first_frame_100000", bench::spread(launch_map).median, 1, "s");
+  bench::target("session_history_usable_100000", bench::spread(launch_filled).median, 2, "s");
+  bench::target("session_close_100000", bench::spread(launch_close).median, 1, "s");
   return 0;
 }

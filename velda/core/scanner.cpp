@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -173,7 +172,7 @@ Tok single_char_kind(unsigned char c, Tok last) {
 }
 
 struct OperatorSpelling {
-  const char* text;
+  std::string_view text;
   Tok kind;
 };
 
@@ -304,9 +303,11 @@ Tok Scanner::string_literal() {
 // operator := one of kLongOperators | one punctuation character
 Tok Scanner::operator_token() {
   const std::string_view rest(p_, static_cast<size_t>(end_ - p_));
+  // Most operators are one character that starts no longer spelling: the first character
+  // decides before any comparison.
   for (const OperatorSpelling& op : kLongOperators) {
-    if (rest.substr(0, std::strlen(op.text)) == op.text) {
-      p_ += std::strlen(op.text);
+    if (op.text.front() == rest.front() && rest.starts_with(op.text)) {
+      p_ += op.text.size();
       return op.kind;
     }
   }
