@@ -2,14 +2,52 @@
 // Prev, Replace and Replace All with their undo, hostile input and closing.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <pthread.h>
+#include <sched.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "find/find_replace_dialog.hpp"
 #include "find/text_mirror.hpp"
 #include "tests/editors/editors_fixture.hpp"
 
 using corvane_test::EditorsTest;
 
 namespace {
+
+// While it lives, the calling thread runs on one CPU only and a second thread spins on that
+// same CPU, as a busy program shares a user's machine with the window.
+class BusyLoopOnOurCpu {
+ public:
+  BusyLoopOnOurCpu() {
+    sched_getaffinity(0, sizeof saved_, &saved_);
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &saved_)) ++cpu;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    spinner_ = std::thread([this, one] {
+      pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+      while (!stop_.load(std::memory_order_relaxed)) {
+      }
+    });
+  }
+  ~BusyLoopOnOurCpu() {
+    stop_ = true;
+    spinner_.join();
+    sched_setaffinity(0, sizeof saved_, &saved_);
+  }
+  BusyLoopOnOurCpu(const BusyLoopOnOurCpu&) = delete;
+  BusyLoopOnOurCpu& operator=(const BusyLoopOnOurCpu&) = delete;
+
+ private:
+  cpu_set_t saved_;
+  std::atomic<bool> stop_{false};
+  std::thread spinner_;
+};
 
 class FindDialog : public EditorsTest {
  protected:
@@ -208,8 +246,78 @@ TEST_F(FindDialog, ARunawayPatternOverALongModelShowsTheBoxAndChangesNothing) {
     click(action);
     ASSERT_FALSE(boxes().empty());
     EXPECT_EQ(boxes()[0].option("-title"), "Regex error");
+    EXPECT_EQ(boxes()[0].option("-message"), find::SEARCH_BUDGET_MESSAGE);
     EXPECT_EQ(hit(editor), "");
     EXPECT_TRUE(text_of(editor) == before);
+  }
+}
+
+// The search's budget is work, not time: a search that backtracks a little at each of a long
+// model's start positions completes while a busy loop takes half of the window's CPU. Its one
+// match is the last line (no multi-line mode: only there does ";" end the text).
+TEST_F(FindDialog, AValidSearchCompletesWhileABusyLoopSharesTheCpu) {
+  tk::Widget editor = win().model_text;
+  std::string model;
+  for (int i = 0; i < 100000; ++i) model += i ? "\ncost x1 y2 z3;" : "cost x1 y2 z3;";
+  set_text(editor, model);
+  const std::string expected = model.substr(0, model.size() - 14) + "ok;";
+  open_dialog();
+  type_into("find_entry", "(\\w+\\s*)+;$");
+  type_into("replace_entry", "ok;");
+  part("regex_cb").call({"invoke"});
+  {
+    BusyLoopOnOurCpu busy;
+    click("replace_all");
+  }
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(text_of(editor) == expected);
+}
+
+// The "Regex error" box says what happened: a malformed pattern or template is invalid; a
+// valid pattern that needs too much work is stopped by the budget. Neither changes the text.
+TEST_F(FindDialog, TheRegexErrorBoxSaysWhatHappened) {
+  tk::Widget editor = win().model_text;
+  set_text(editor, std::string(20000, 'a') + "!");
+  const std::string before = text_of(editor);
+  open_dialog();
+  part("regex_cb").call({"invoke"});
+  struct Case {
+    const char* name;
+    const char* pattern;
+    const char* replacement;
+    std::vector<const char*> actions;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"malformed pattern",
+       "(a+",
+       "b",
+       {"next", "prev", "replace", "replace_all"},
+       "Invalid regular expression"},
+      {"runaway pattern",
+       "(a+)+$",
+       "b",
+       {"next", "prev", "replace", "replace_all"},
+       find::SEARCH_BUDGET_MESSAGE},
+      {"template with a group the pattern lacks",
+       "a+!",
+       "\\1",
+       {"replace_all"},
+       "Invalid regular expression"},
+  };
+  for (const Case& c : cases) {
+    type_into("find_entry", c.pattern);
+    type_into("replace_entry", c.replacement);
+    for (const char* action : c.actions) {
+      SCOPED_TRACE(std::string(c.name) + ", " + action);
+      dialogs().clear();
+      click(action);
+      ASSERT_EQ(boxes().size(), 1u);
+      EXPECT_EQ(boxes()[0].option("-title"), "Regex error");
+      EXPECT_EQ(boxes()[0].option("-message"), c.message);
+      EXPECT_EQ(hit(editor), "");
+      EXPECT_TRUE(text_of(editor) == before);
+    }
   }
 }
 
