@@ -2,52 +2,16 @@
 // Prev, Replace and Replace All with their undo, hostile input and closing.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-#include <sched.h>
-
-#include <atomic>
 #include <functional>
-#include <thread>
 
 #include "find/find_replace_dialog.hpp"
 #include "find/text_mirror.hpp"
 #include "tests/editors/editors_fixture.hpp"
+#include "tests/support/busy_cpu.hpp"
 
 using corvane_test::EditorsTest;
 
 namespace {
-
-// While it lives, the calling thread runs on one CPU only and a second thread spins on that
-// same CPU, as a busy program shares a user's machine with the window.
-class BusyLoopOnOurCpu {
- public:
-  BusyLoopOnOurCpu() {
-    sched_getaffinity(0, sizeof saved_, &saved_);
-    int cpu = 0;
-    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &saved_)) ++cpu;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    sched_setaffinity(0, sizeof one, &one);
-    spinner_ = std::thread([this, one] {
-      pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-      while (!stop_.load(std::memory_order_relaxed)) {
-      }
-    });
-  }
-  ~BusyLoopOnOurCpu() {
-    stop_ = true;
-    spinner_.join();
-    sched_setaffinity(0, sizeof saved_, &saved_);
-  }
-  BusyLoopOnOurCpu(const BusyLoopOnOurCpu&) = delete;
-  BusyLoopOnOurCpu& operator=(const BusyLoopOnOurCpu&) = delete;
-
- private:
-  cpu_set_t saved_;
-  std::atomic<bool> stop_{false};
-  std::thread spinner_;
-};
 
 class FindDialog : public EditorsTest {
  protected:
@@ -266,7 +230,7 @@ TEST_F(FindDialog, AValidSearchCompletesWhileABusyLoopSharesTheCpu) {
   type_into("replace_entry", "ok;");
   part("regex_cb").call({"invoke"});
   {
-    BusyLoopOnOurCpu busy;
+    corvane_test::BusyLoopOnOurCpu busy;
     click("replace_all");
   }
   EXPECT_TRUE(boxes().empty());
