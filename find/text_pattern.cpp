@@ -14,8 +14,9 @@ namespace {
 
 // The work one search may do, in the engine's match-limit units summed over every call the
 // search makes. The engine's own limit holds for each start position of a call, so a regular
-// expression is matched as "(?s:.*?)\K(?:pattern)" anchored where the scan stands: one call
-// tries every start position and its limit covers them all. With JIT, `(\w+\s*)+;$` over
+// expression that needs more than a little at some start position (kQuickLimit below) is
+// matched as "(?s:.*?)\K(?:pattern)" anchored where the scan stands: one call of this
+// scanner tries every start position and its limit covers them all. With JIT, `(\w+\s*)+;$` over
 // 100,000 lines of "cost x1 y2 z3;" needs 142 million units in one call (half the budget
 // with the tries below), six words a line need more than the budget, and `(a+)+$` on 20,000
 // a's and a "!" spends it in about a second of a quiet machine's CPU. Counting work, not
@@ -25,6 +26,12 @@ constexpr uint64_t kSearchBudget = uint64_t{1} << 29;
 // budget is charged the work of every try. A call that ends gets charged half its limit, the
 // part the previous, too small try proved it needed; the next call starts from there.
 constexpr uint32_t kFirstLimit = 16;
+// Before the scanner, the pattern as written is tried with this limit at each start position,
+// so that the engine's start-of-match optimisations skip what cannot match (the scanner's
+// prefix passes every position: a regular expression with a fixed first letter over 100,000
+// lines takes 0.5 ms this way and 13 ms through it). That try is charged one unit for each
+// start position it may have passed, and ends in the scanner when a position needs more.
+constexpr uint32_t kQuickLimit = 32;
 // Literal text costs at most its length at each start position.
 constexpr uint32_t kLiteralMatchLimit = 5'000'000;
 // Nesting of backtracking (the interpreter; JIT is bounded by its stack) and heap.
@@ -126,21 +133,42 @@ struct Pattern::Engine {
         first_limit = std::max(kFirstLimit, limit / 2);
         return rc;
       }
-      budget -= limit;
-      if (budget == 0) throw SearchBudgetError("the search ran past its budget of work");
+      charge(limit);
       limit = limit > std::numeric_limits<uint32_t>::max() / 2
                   ? std::numeric_limits<uint32_t>::max()
                   : limit * 2;
     }
   }
 
+  void charge(uint64_t units) const {
+    budget -= std::min(budget, units);
+    if (budget == 0) throw SearchBudgetError("the search ran past its budget of work");
+  }
+
+  // The pattern as written from `from`, with kQuickLimit at each start position; none when a
+  // position needed more.
+  std::optional<int> quick_match(TextView text, size_t from, uint32_t options) const {
+    pcre2_set_match_limit(match_context, kQuickLimit);
+    int rc = pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
+    charge(rc >= 0 ? pcre2_get_startchar(match_data) - from + 1 : text.size() - from + 1);
+    if (rc == PCRE2_ERROR_MATCHLIMIT) return std::nullopt;
+    return rc;
+  }
+
   // The first match that starts at or after `from`: true with it in match_data, false for no
   // match. `options` hold for the start at `from` only.
   bool match(TextView text, size_t from, uint32_t options) const {
     while (from <= text.size()) {
-      int rc = scanner ? budgeted_match(text, from, options)
-                       : pcre2_match(code, units(text), text.size(), from, options, match_data,
-                                     match_context);
+      bool scanned = false;  // the scanner's answer stops at a unit that is not valid UTF-16
+      int rc = 0;
+      if (!scanner) {
+        rc = pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
+      } else if (std::optional<int> quick = quick_match(text, from, options)) {
+        rc = *quick;
+      } else {
+        rc = budgeted_match(text, from, options);
+        scanned = true;
+      }
       if (rc >= 0) {
         const size_t* ov = pcre2_get_ovector_pointer(match_data);
         if (ov[0] > ov[1]) throw PatternError("match ends before it starts");
@@ -157,7 +185,7 @@ struct Pattern::Engine {
         default:
           throw PatternError("match failed: " + error_text(rc));
       }
-      if (!scanner) return false;
+      if (!scanned) return false;
       // The prefix cannot step over a unit that is not valid UTF-16: go on behind it.
       size_t invalid = next_lone_surrogate(text, from);
       if (invalid == TextView::npos) return false;
@@ -198,6 +226,7 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   pcre2_set_match_limit(engine_->match_context, kLiteralMatchLimit);
   pcre2_set_depth_limit(engine_->match_context, kDepthLimit);
   pcre2_set_heap_limit(engine_->match_context, kHeapLimitKiB);
+  if (engine_->scanner) pcre2_jit_compile(engine_->code, PCRE2_JIT_COMPLETE);
   if (pcre2_jit_compile(matcher, PCRE2_JIT_COMPLETE) == 0) {
     engine_->jit_stack = pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr);
     if (engine_->jit_stack)

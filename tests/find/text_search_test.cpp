@@ -2,8 +2,6 @@
 // modes, wrapping, the scan's empty-match rule, templates, offsets in UTF-16 and the limits.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "find/replace_template.hpp"
 #include "find/text_positions.hpp"
 #include "find/text_search.hpp"
@@ -90,13 +88,12 @@ TEST(FindNextPrev, InvalidAndRunawayPatternsFail) {
   // The same texts are fine as literal text.
   EXPECT_EQ(find_next(u"x(ab", 0, u"(ab", kLiteral), (Span{1, 4}));
 
-  // Catastrophic backtracking ends at the engine's limit instead of running for ages.
-  // The subjects hold the pattern's last character, so the engine cannot rule them out early.
+  // Catastrophic backtracking ends at the search's budget of work instead of running for
+  // ages (bench/find_replace times it). The subjects hold the pattern's last character, so the
+  // engine cannot rule them out early.
   Text runaway = Text(40, u'a') + u"cb!";
-  auto started = std::chrono::steady_clock::now();
-  EXPECT_THROW(find_next(runaway, 0, u"(a+)+b", kRegex), PatternError);
-  EXPECT_THROW(replace_all(runaway, u"(a|aa)+!", u"", kRegex), PatternError);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_THROW(find_next(runaway, 0, u"(a+)+b", kRegex), SearchBudgetError);
+  EXPECT_THROW(replace_all(runaway, u"(a|aa)+!", u"", kRegex), SearchBudgetError);
 }
 
 // A pattern that backtracks a little at each of a long text's start positions stays under the
@@ -136,11 +133,14 @@ TEST(SearchBudget, WorkNotTimeDecidesTheOutcome) {
   } catch (const SearchBudgetError&) {
     ADD_FAILURE() << "a malformed pattern is not over budget";
   } catch (const PatternError&) {
+    // the kind a malformed pattern gives
   }
 }
 
-// The regular expression is scanned behind a prefix of its own; patterns whose end would take
-// that prefix's closing in, and those that look behind or pin the start, match as they are.
+// A pattern that needs more than a little work at a start position is scanned behind a prefix
+// of its own; patterns whose end would take that prefix's closing in, and those that look
+// behind or pin the start, match as they are both ways. A branch in front that never matches
+// but backtracks through 4,096 empty paths at every position sends each case the second way.
 TEST(SearchBudget, ThePatternMatchesAsWritten) {
   struct Case {
     const char* name;
@@ -163,6 +163,7 @@ TEST(SearchBudget, ThePatternMatchesAsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(find_next(c.text, c.start, c.pattern, kRegexCase), c.next);
+    EXPECT_EQ(find_next(c.text, c.start, u"(?:(?:|){12}@)|" + c.pattern, kRegexCase), c.next);
   }
 }
 
