@@ -12,19 +12,28 @@
 // the text holds (Tk keeps one segment per boundary and releases each one by one when text
 // goes; a large text is coloured only near its view). Before each click the view is at the
 // top and coloured, as a user who opened the model finds it.
+// Then the search's budget of work: Replace All of `(\w+\s*)+;$` by "ok;" over 100,000 lines of
+// "cost x1 y2 z3;" (one hit, the last line), alone and with a busy loop sharing the window's
+// CPU, and of the runaway `(a+)+$` over 20,000 a's and a "!", each as the CPU time of the
+// click and the wall time a user waits, with the outcome checked.
 // Left out: the X server's drawing. Run under a display: xvfb-run -a build-rel/bench_find_replace
-// [rounds] [replace] (default 9 rounds; "replace" runs the Replace All part only).
+// [rounds] [replace|budget] (default 9 rounds; "replace" runs the Replace All part only,
+// "budget" the budget part only).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/figures.hpp"
 #include "bench/stall_meter.hpp"
+#include "find/find_replace_dialog.hpp"
 #include "find/text_mirror.hpp"
 #include "highlight/line_tags.hpp"
+#include "tests/support/busy_cpu.hpp"
 #include "tests/support/window_fixture.hpp"
 
 namespace {
@@ -33,6 +42,13 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// CPU time of the calling thread, in milliseconds.
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Each line holds "xv" once; the one target is on the last line.
@@ -75,7 +91,9 @@ long tag_boundaries(const tk::Widget& editor) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
-  const bool replace_only = argc > 2 && std::string(argv[2]) == "replace";
+  const std::string part = argc > 2 ? argv[2] : "";
+  const bool replace_only = part == "replace";
+  const bool budget_only = part == "budget";
   corvane_test::TempWorkspace workspace;
   VUZOVU win;
   tk::Interp& ip = win.interp();
@@ -103,7 +121,7 @@ int main(int argc, char** argv) {
                             {"find_next_regex", "zeta_t[a-z]+get", true}};
   double at_100k[2][2] = {{0, 0}, {0, 0}};  // [case][worst press ms, median ratio]
   for (int lines :
-       replace_only ? std::vector<int>{} : std::vector<int>{10000, 30000, 100000, 300000}) {
+       part.empty() ? std::vector<int>{10000, 30000, 100000, 300000} : std::vector<int>{}) {
     editor.call({"delete", "1.0", "end"});
     editor.call({"insert", "1.0", big_model(lines)});
     editor.call({"edit", "reset"});
@@ -161,6 +179,70 @@ int main(int argc, char** argv) {
         at_100k[c][1] = sq.median;
       }
     }
+  }
+
+  // The budget: outcome, CPU time and wall time of each Replace All click.
+  double budget_failures = 0, runaway_cpu_median = 0;
+  if (!replace_only) {
+    corvane_test::Dialogs boxes(ip);
+    std::string valid;
+    for (int i = 0; i < 100000; ++i) valid += i ? "\ncost x1 y2 z3;" : "cost x1 y2 z3;";
+    const std::string replaced = valid.substr(0, valid.size() - 14) + "ok;";
+    std::string runaway(20000, 'a');
+    runaway += "!";
+    struct BudgetCase {
+      const char* name;
+      const std::string* text;
+      const char* pattern;
+      bool busy;
+      const char* message;  // the box expected, none when null
+    };
+    const BudgetCase budget_cases[] = {
+        {"valid search, alone", &valid, "(\\w+\\s*)+;$", false, nullptr},
+        {"valid search, busy loop on its CPU", &valid, "(\\w+\\s*)+;$", true, nullptr},
+        {"runaway search", &runaway, "(a+)+$", false, find::SEARCH_BUDGET_MESSAGE},
+    };
+    set_regex(true);
+    set_entry("replace_entry", "ok;");
+    std::printf("Replace All under the search's budget, %d rounds:\n", std::max(3, rounds / 3));
+    for (const BudgetCase& b : budget_cases) {
+      set_entry("find_entry", b.pattern);
+      std::vector<double> cpu, wall;
+      for (int i = 0; i < std::max(3, rounds / 3); ++i) {
+        editor.call({"delete", "1.0", "end"});
+        editor.call({"insert", "1.0", *b.text});
+        win._cancel_all_scheduled_highlights();
+        ip.pump_until([&] { return !mirror_catching_up(win, editor); }, 60000);
+        boxes.clear();
+        double c0 = 0, t = 0;
+        {
+          std::optional<corvane_test::BusyLoopOnOurCpu> busy;
+          if (b.busy) busy.emplace();
+          c0 = cpu_ms();
+          auto t0 = Clock::now();
+          click("replace_all");
+          t = ms_since(t0);
+          c0 = cpu_ms() - c0;
+        }
+        cpu.push_back(c0);
+        wall.push_back(t);
+        const auto shown = boxes.calls_of("tk_messageBox");
+        const std::string after = editor.call({"get", "1.0", "end-1c"});
+        const bool ok = b.message ? shown.size() == 1 && shown[0].option("-message") == b.message &&
+                                        after == *b.text
+                                  : shown.empty() && after == replaced;
+        if (!ok) ++budget_failures;
+      }
+      bench::print_spread((std::string(b.name) + ", CPU").c_str(), bench::spread(cpu), "ms");
+      bench::print_spread((std::string(b.name) + ", wall").c_str(), bench::spread(wall), "ms");
+      if (b.message) runaway_cpu_median = bench::spread(cpu).median;
+    }
+    win._cancel_all_scheduled_highlights();
+  }
+  if (budget_only) {
+    bench::target("search_budget_wrong_outcomes", budget_failures, 0, "runs");
+    bench::target("search_budget_runaway_cpu", runaway_cpu_median, 1500, "ms");
+    return 0;
   }
 
   // Replace All and its undo on 100,000 lines, with the highlighting that follows.
@@ -268,6 +350,10 @@ int main(int argc, char** argv) {
     bench::target("find_next_literal_100k_to_tk_search", at_100k[0][1], 1, "ratio");
     bench::target("find_next_regex_100k", at_100k[1][0], 10, "ms");
     bench::target("find_next_regex_100k_to_tk_search", at_100k[1][1], 1, "ratio");
+  }
+  if (!replace_only) {
+    bench::target("search_budget_wrong_outcomes", budget_failures, 0, "runs");
+    bench::target("search_budget_runaway_cpu", runaway_cpu_median, 1500, "ms");
   }
   bench::target("replace_all_100k", bench::spread(replace_ms).median, 200, "ms");
   bench::target("replace_all_100k_longest_block_after", bench::spread(replace_after).max, 50, "ms");

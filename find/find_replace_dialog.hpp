@@ -17,6 +17,11 @@ namespace find {
 // Background of the current hit; it does not follow the theme.
 inline constexpr const char* FIND_MATCH_BACKGROUND = "#ffe58f";
 
+// The "Regex error" box's text for a valid pattern whose search was stopped by its budget.
+inline constexpr const char* SEARCH_BUDGET_MESSAGE =
+    "The pattern needs too much work on this text; the search was stopped and nothing was "
+    "changed.";
+
 struct FindReplaceDialog {
   explicit FindReplaceDialog(VUZOVU& window) : win(window) {}
 
@@ -42,7 +47,7 @@ struct FindReplaceDialog {
   SearchMode mode() const;
   // The text of an entry in UTF-16, as typed.
   Text entry_text(const tk::Widget& entry) const;
-  // The "Regex error" box.
+  // The "Regex error" box: "Invalid regular expression", or the budget's own text.
   void show_pattern_error(const PatternError& error) const;
 };
 

@@ -49,9 +49,12 @@ Text FindReplaceDialog::entry_text(const tk::Widget& entry) const {
 }
 
 void FindReplaceDialog::show_pattern_error(const PatternError& error) const {
-  base::log::get("velda.velda_ide_bootstrap").debug(std::string("find: ") + error.what());
-  shell::tk_dialog(win.interp(), {"tk_messageBox", "-title", "Regex error", "-message",
-                                  "Invalid regular expression", "-icon", "error", "-type", "ok"});
+  base::log::get("velda.velda_ide_bootstrap").debug("find: " + base::describe(error));
+  const bool over_budget = dynamic_cast<const SearchBudgetError*>(&error) != nullptr;
+  shell::tk_dialog(win.interp(),
+                   {"tk_messageBox", "-title", "Regex error", "-message",
+                    over_budget ? SEARCH_BUDGET_MESSAGE : "Invalid regular expression", "-icon",
+                    "error", "-type", "ok"});
 }
 
 std::string FindReplaceDialog::_find_next() {

@@ -1,33 +1,43 @@
-// PCRE2's 16-bit library behind Pattern: compile options for Python's dialect, the limits
-// that bound one match, and the scan with Python's rule for empty matches.
+// PCRE2's 16-bit library behind Pattern: compile options for Python's dialect, the budget that
+// bounds the work of a whole search, and the scan with Python's rule for empty matches.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include "find/text_pattern.hpp"
 
 #include <pcre2.h>
 
 #include <algorithm>
-#include <chrono>
+#include <limits>
 
 namespace find {
 
 namespace {
 
-// Steps and heap one match may take: a runaway pattern fails within a fraction of a second,
-// while an ordinary one over a long line stays far below both.
-constexpr uint32_t kMatchLimit = 5'000'000;
+// The work one search may do, in the engine's match-limit units summed over every call the
+// search makes. The engine's own limit holds for each start position of a call, so a regular
+// expression that needs more than a little at some start position (kQuickLimit below) is
+// matched as "(?s:.*?)\K(?:pattern)" anchored where the scan stands: one call of this
+// scanner tries every start position and its limit covers them all. With JIT, `(\w+\s*)+;$` over
+// 100,000 lines of "cost x1 y2 z3;" needs 142 million units in one call (half the budget
+// with the tries below), six words a line need more than the budget, and `(a+)+$` on 20,000
+// a's and a "!" spends it in about a second of a quiet machine's CPU. Counting work, not
+// time, gives the same outcome at any load.
+constexpr uint64_t kSearchBudget = uint64_t{1} << 29;
+// A call's first limit: a call that needs more is tried again with twice the limit, so the
+// budget is charged the work of every try. A call that ends gets charged half its limit, the
+// part the previous, too small try proved it needed; the next call starts from there.
+constexpr uint32_t kFirstLimit = 16;
+// Before the scanner, the pattern as written is tried with this limit at each start position,
+// so that the engine's start-of-match optimisations skip what cannot match (the scanner's
+// prefix passes every position: a regular expression with a fixed first letter over 100,000
+// lines takes 0.5 ms this way and 13 ms through it). That try is charged one unit for each
+// start position it may have passed, and ends in the scanner when a position needs more.
+constexpr uint32_t kQuickLimit = 32;
+// Literal text costs at most its length at each start position.
+constexpr uint32_t kLiteralMatchLimit = 5'000'000;
+// Nesting of backtracking (the interpreter; JIT is bounded by its stack) and heap.
+constexpr uint32_t kDepthLimit = 200'000;
 constexpr uint32_t kHeapLimitKiB = 64 * 1024;
 constexpr size_t kJitStackMax = 8 * 1024 * 1024;
-// The engine's limits hold for each start position, so a pattern that backtracks a little
-// at every one of a long text's positions (`(\w+\s*)+;$` over 100,000 lines took 46 s) stays
-// under them. All matching of one pattern together gets this much time; the engine is called
-// over a window of start positions at a time, so the time is checked between calls.
-constexpr auto kSearchBudget = std::chrono::milliseconds(800);
-// Start positions per call: the window grows while calls are quick and shrinks when one is
-// slow, so that one call never runs long past the budget.
-constexpr size_t kFirstWindow = 4096;
-constexpr size_t kMaxWindow = size_t{1} << 20;
-constexpr auto kQuickCall = std::chrono::milliseconds(2);
-constexpr auto kSlowCall = std::chrono::milliseconds(20);
 
 std::string error_text(int code) {
   PCRE2_UCHAR buffer[256];
@@ -41,10 +51,59 @@ PCRE2_SPTR units(TextView text) {
   return reinterpret_cast<PCRE2_SPTR>(text.data());
 }
 
+pcre2_code* compile(TextView pattern, uint32_t options, int& error, PCRE2_SIZE& offset) {
+  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+  pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+  pcre2_code* code =
+      pcre2_compile(units(pattern), pattern.size(), options, &error, &offset, context);
+  pcre2_compile_context_free(context);
+  return code;
+}
+
+uint32_t capture_count(const pcre2_code* code) {
+  uint32_t count = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &count);
+  return count;
+}
+
+// The valid pattern `pattern` behind a lazy any-character prefix and \K, anchored: the first
+// match at or after the start offset, found in one call. The pattern is closed by ")", or, when
+// it ends inside \Q quoting or an extended-mode comment that would take the ")" in, by "\E" or
+// a line break before it. Null when no closing gives the pattern's own groups.
+pcre2_code* compile_scanner(TextView pattern, uint32_t options, uint32_t groups) {
+  for (TextView closing : {u")", u"\\E)", u"\n)", u"\\E\n)"}) {
+    Text wrapped = u"(?s:.*?)\\K(?:";
+    wrapped.append(pattern).append(closing);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = compile(wrapped, options | PCRE2_ANCHORED, error, offset);
+    if (code && capture_count(code) == groups) return code;
+    if (code) pcre2_code_free(code);
+  }
+  return nullptr;
+}
+
+// The first unit at or after `from` that is half of a surrogate pair without its other half.
+size_t next_lone_surrogate(TextView text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if ((c & 0xFC00) == 0xD800) {
+      if (i + 1 < text.size() && (text[i + 1] & 0xFC00) == 0xDC00)
+        ++i;
+      else
+        return i;
+    } else if ((c & 0xFC00) == 0xDC00) {
+      return i;
+    }
+  }
+  return TextView::npos;
+}
+
 }  // namespace
 
 struct Pattern::Engine {
-  pcre2_code* code = nullptr;
+  pcre2_code* code = nullptr;     // the pattern as written
+  pcre2_code* scanner = nullptr;  // regular expressions: the pattern behind its prefix
   pcre2_match_data* match_data = nullptr;
   pcre2_match_context* match_context = nullptr;
   pcre2_jit_stack* jit_stack = nullptr;
@@ -53,42 +112,84 @@ struct Pattern::Engine {
     if (jit_stack) pcre2_jit_stack_free(jit_stack);
     if (match_context) pcre2_match_context_free(match_context);
     if (match_data) pcre2_match_data_free(match_data);
+    if (scanner) pcre2_code_free(scanner);
     if (code) pcre2_code_free(code);
   }
 
-  using Clock = std::chrono::steady_clock;
-  mutable std::optional<Clock::time_point> deadline;  // set by the first match
-  mutable size_t window = kFirstWindow;
-  bool anchored = false;  // may match only at the start offset (\G or ^ leads)
+  mutable uint64_t budget = kSearchBudget;  // work left for this pattern's searches
+  mutable uint32_t first_limit = kFirstLimit;
+
+  // One call of the scanner from `from`, retried with twice the limit while the limit is
+  // what stops it. Throws SearchBudgetError once the budget is spent.
+  int budgeted_match(TextView text, size_t from, uint32_t options) const {
+    uint32_t limit = first_limit;
+    for (;;) {
+      limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
+      pcre2_set_match_limit(match_context, limit);
+      int rc =
+          pcre2_match(scanner, units(text), text.size(), from, options, match_data, match_context);
+      if (rc != PCRE2_ERROR_MATCHLIMIT) {
+        budget -= limit / 2;
+        first_limit = std::max(kFirstLimit, limit / 2);
+        return rc;
+      }
+      charge(limit);
+      limit = limit > std::numeric_limits<uint32_t>::max() / 2
+                  ? std::numeric_limits<uint32_t>::max()
+                  : limit * 2;
+    }
+  }
+
+  void charge(uint64_t units) const {
+    budget -= std::min(budget, units);
+    if (budget == 0) throw SearchBudgetError("the search ran past its budget of work");
+  }
+
+  // The pattern as written from `from`, with kQuickLimit at each start position; none when a
+  // position needed more.
+  std::optional<int> quick_match(TextView text, size_t from, uint32_t options) const {
+    pcre2_set_match_limit(match_context, kQuickLimit);
+    int rc = pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
+    charge(rc >= 0 ? pcre2_get_startchar(match_data) - from + 1 : text.size() - from + 1);
+    if (rc == PCRE2_ERROR_MATCHLIMIT) return std::nullopt;
+    return rc;
+  }
 
   // The first match that starts at or after `from`: true with it in match_data, false for no
-  // match. `options` hold for the start at `from` only. Throws PatternError past the budget.
+  // match. `options` hold for the start at `from` only.
   bool match(TextView text, size_t from, uint32_t options) const {
-    if (!deadline) deadline = Clock::now() + kSearchBudget;
     while (from <= text.size()) {
-      if (Clock::now() > *deadline) throw PatternError("the search ran past its time budget");
-      const size_t last_start = window >= text.size() - from ? text.size() : from + window;
-      pcre2_set_offset_limit(match_context, last_start);
-      const Clock::time_point started = Clock::now();
-      int rc =
-          pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
-      const Clock::duration took = Clock::now() - started;
-      if (took < kQuickCall)
-        window = std::min(window * 2, kMaxWindow);
-      else if (took > kSlowCall)
-        window = std::max<size_t>(window / 8, 1);
+      bool scanned = false;  // the scanner's answer stops at a unit that is not valid UTF-16
+      int rc = 0;
+      if (!scanner) {
+        rc = pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
+      } else if (std::optional<int> quick = quick_match(text, from, options)) {
+        rc = *quick;
+      } else {
+        rc = budgeted_match(text, from, options);
+        scanned = true;
+      }
       if (rc >= 0) {
         const size_t* ov = pcre2_get_ovector_pointer(match_data);
         if (ov[0] > ov[1]) throw PatternError("match ends before it starts");
         return true;
       }
-      if (rc != PCRE2_ERROR_NOMATCH) throw PatternError("match failed: " + error_text(rc));
-      if (last_start == text.size() || anchored) return false;
-      from = last_start + 1;
-      // Never start between the two halves of a surrogate pair.
-      if (from < text.size() && (text[from] & 0xFC00) == 0xDC00 &&
-          (text[from - 1] & 0xFC00) == 0xD800)
-        ++from;
+      switch (rc) {
+        case PCRE2_ERROR_NOMATCH:
+          break;
+        case PCRE2_ERROR_MATCHLIMIT:
+        case PCRE2_ERROR_DEPTHLIMIT:
+        case PCRE2_ERROR_HEAPLIMIT:
+        case PCRE2_ERROR_JIT_STACKLIMIT:
+          throw SearchBudgetError("match failed: " + error_text(rc));
+        default:
+          throw PatternError("match failed: " + error_text(rc));
+      }
+      if (!scanned) return false;
+      // The prefix cannot step over a unit that is not valid UTF-16: go on behind it.
+      size_t invalid = next_lone_surrogate(text, from);
+      if (invalid == TextView::npos) return false;
+      from = invalid + 1;
       options = 0;
     }
     return false;
@@ -101,34 +202,36 @@ std::optional<Span> Match::group(size_t n) const {
 }
 
 Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<Engine>()) {
-  uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_USE_OFFSET_LIMIT;
+  uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
   // A literal pattern goes to the engine as it is, so no character of it has a meaning.
   options |= mode.regex ? PCRE2_UCP | PCRE2_ALT_BSUX : PCRE2_LITERAL;
   if (!mode.case_sensitive) options |= PCRE2_CASELESS;
 
-  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
-  pcre2_set_newline(context, PCRE2_NEWLINE_LF);
   int error = 0;
   PCRE2_SIZE offset = 0;
-  engine_->code = pcre2_compile(units(pattern), pattern.size(), options, &error, &offset, context);
-  pcre2_compile_context_free(context);
+  engine_->code = compile(pattern, options, error, offset);
   if (!engine_->code)
     throw PatternError(error_text(error) + " at position " + std::to_string(offset));
+  pcre2_code* matcher = engine_->code;
+  if (mode.regex) {
+    engine_->scanner = compile_scanner(pattern, options, capture_count(engine_->code));
+    if (!engine_->scanner) throw PatternError("the pattern cannot be scanned");
+    matcher = engine_->scanner;
+  }
 
-  uint32_t all_options = 0;
-  pcre2_pattern_info(engine_->code, PCRE2_INFO_ALLOPTIONS, &all_options);
-  engine_->anchored = (all_options & PCRE2_ANCHORED) != 0;
-  engine_->match_data = pcre2_match_data_create_from_pattern(engine_->code, nullptr);
+  engine_->match_data = pcre2_match_data_create_from_pattern(matcher, nullptr);
   engine_->match_context = pcre2_match_context_create(nullptr);
-  pcre2_set_match_limit(engine_->match_context, kMatchLimit);
+  if (!engine_->match_data || !engine_->match_context)
+    throw PatternError("out of memory for the pattern");
+  pcre2_set_match_limit(engine_->match_context, kLiteralMatchLimit);
+  pcre2_set_depth_limit(engine_->match_context, kDepthLimit);
   pcre2_set_heap_limit(engine_->match_context, kHeapLimitKiB);
-  if (pcre2_jit_compile(engine_->code, PCRE2_JIT_COMPLETE) == 0) {
+  if (engine_->scanner) pcre2_jit_compile(engine_->code, PCRE2_JIT_COMPLETE);
+  if (pcre2_jit_compile(matcher, PCRE2_JIT_COMPLETE) == 0) {
     engine_->jit_stack = pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr);
     if (engine_->jit_stack)
       pcre2_jit_stack_assign(engine_->match_context, nullptr, engine_->jit_stack);
   }
-  if (!engine_->match_data || !engine_->match_context)
-    throw PatternError("out of memory for the pattern");
 }
 
 Pattern::~Pattern() = default;

@@ -4,15 +4,16 @@
 // expression is read in Python's dialect as PCRE2 (16-bit, Unicode classes and case folding)
 // reads it; a literal pattern matches only itself. The scan of a text is Python's: one pass
 // from the left, matches never overlap, and an empty match is allowed anywhere except where
-// the previous match was empty too. The engine's match and heap limits, and a time budget
-// over all the matching one Pattern does from its first match on, turn a runaway pattern into
-// a PatternError instead of a frozen window.
+// the previous match was empty too. All the matching one Pattern does shares one budget of
+// the engine's own work units, so a runaway pattern ends in a SearchBudgetError instead of a
+// frozen window, and the same pattern on the same text gives the same outcome at any load.
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/error.hpp"
 
@@ -26,10 +27,21 @@ struct SearchMode {
   bool case_sensitive = false;  // false: case is ignored
 };
 
-// An invalid pattern or template, or a match that ran past the engine's limits.
+// An invalid pattern or template, or a search that ran past its budget.
 class PatternError : public base::Error {
  public:
   explicit PatternError(const std::string& message) : base::Error("PatternError", message) {}
+
+ protected:
+  PatternError(std::string kind, const std::string& message)
+      : base::Error(std::move(kind), message) {}
+};
+
+// A valid pattern whose search needed more work on the text than one search may take.
+class SearchBudgetError : public PatternError {
+ public:
+  explicit SearchBudgetError(const std::string& message)
+      : PatternError("SearchBudgetError", message) {}
 };
 
 struct Span {

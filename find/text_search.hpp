@@ -3,7 +3,9 @@
 // dialog reads the editor, calls these, and marks or writes back what they return. An empty
 // pattern finds nothing; the replacements take it as the engine does (it matches the empty
 // text everywhere). Every function throws PatternError for an invalid pattern or
-// template, or a match that ran past the engine's limits.
+// template, and SearchBudgetError (a PatternError) for a search that needed more work than
+// one search may take; the budget is the engine's own count of work, so the outcome does not
+// depend on the machine's load.
 #include <optional>
 
 #include "find/text_pattern.hpp"

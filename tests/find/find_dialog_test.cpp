@@ -4,8 +4,10 @@
 
 #include <functional>
 
+#include "find/find_replace_dialog.hpp"
 #include "find/text_mirror.hpp"
 #include "tests/editors/editors_fixture.hpp"
+#include "tests/support/busy_cpu.hpp"
 
 using corvane_test::EditorsTest;
 
@@ -208,8 +210,78 @@ TEST_F(FindDialog, ARunawayPatternOverALongModelShowsTheBoxAndChangesNothing) {
     click(action);
     ASSERT_FALSE(boxes().empty());
     EXPECT_EQ(boxes()[0].option("-title"), "Regex error");
+    EXPECT_EQ(boxes()[0].option("-message"), find::SEARCH_BUDGET_MESSAGE);
     EXPECT_EQ(hit(editor), "");
     EXPECT_TRUE(text_of(editor) == before);
+  }
+}
+
+// The search's budget is work, not time: a search that backtracks a little at each of a long
+// model's start positions completes while a busy loop takes half of the window's CPU. Its one
+// match is the last line (no multi-line mode: only there does ";" end the text).
+TEST_F(FindDialog, AValidSearchCompletesWhileABusyLoopSharesTheCpu) {
+  tk::Widget editor = win().model_text;
+  std::string model;
+  for (int i = 0; i < 100000; ++i) model += i ? "\ncost x1 y2 z3;" : "cost x1 y2 z3;";
+  set_text(editor, model);
+  const std::string expected = model.substr(0, model.size() - 14) + "ok;";
+  open_dialog();
+  type_into("find_entry", "(\\w+\\s*)+;$");
+  type_into("replace_entry", "ok;");
+  part("regex_cb").call({"invoke"});
+  {
+    corvane_test::BusyLoopOnOurCpu busy;
+    click("replace_all");
+  }
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(text_of(editor) == expected);
+}
+
+// The "Regex error" box says what happened: a malformed pattern or template is invalid; a
+// valid pattern that needs too much work is stopped by the budget. Neither changes the text.
+TEST_F(FindDialog, TheRegexErrorBoxSaysWhatHappened) {
+  tk::Widget editor = win().model_text;
+  set_text(editor, std::string(20000, 'a') + "!");
+  const std::string before = text_of(editor);
+  open_dialog();
+  part("regex_cb").call({"invoke"});
+  struct Case {
+    const char* name;
+    const char* pattern;
+    const char* replacement;
+    std::vector<const char*> actions;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"malformed pattern",
+       "(a+",
+       "b",
+       {"next", "prev", "replace", "replace_all"},
+       "Invalid regular expression"},
+      {"runaway pattern",
+       "(a+)+$",
+       "b",
+       {"next", "prev", "replace", "replace_all"},
+       find::SEARCH_BUDGET_MESSAGE},
+      {"template with a group the pattern lacks",
+       "a+!",
+       "\\1",
+       {"replace_all"},
+       "Invalid regular expression"},
+  };
+  for (const Case& c : cases) {
+    type_into("find_entry", c.pattern);
+    type_into("replace_entry", c.replacement);
+    for (const char* action : c.actions) {
+      SCOPED_TRACE(std::string(c.name) + ", " + action);
+      dialogs().clear();
+      click(action);
+      ASSERT_EQ(boxes().size(), 1u);
+      EXPECT_EQ(boxes()[0].option("-title"), "Regex error");
+      EXPECT_EQ(boxes()[0].option("-message"), c.message);
+      EXPECT_EQ(hit(editor), "");
+      EXPECT_TRUE(text_of(editor) == before);
+    }
   }
 }
 

@@ -2,8 +2,6 @@
 // modes, wrapping, the scan's empty-match rule, templates, offsets in UTF-16 and the limits.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "find/replace_template.hpp"
 #include "find/text_positions.hpp"
 #include "find/text_search.hpp"
@@ -90,13 +88,12 @@ TEST(FindNextPrev, InvalidAndRunawayPatternsFail) {
   // The same texts are fine as literal text.
   EXPECT_EQ(find_next(u"x(ab", 0, u"(ab", kLiteral), (Span{1, 4}));
 
-  // Catastrophic backtracking ends at the engine's limit instead of running for ages.
-  // The subjects hold the pattern's last character, so the engine cannot rule them out early.
+  // Catastrophic backtracking ends at the search's budget of work instead of running for
+  // ages (bench/find_replace times it). The subjects hold the pattern's last character, so the
+  // engine cannot rule them out early.
   Text runaway = Text(40, u'a') + u"cb!";
-  auto started = std::chrono::steady_clock::now();
-  EXPECT_THROW(find_next(runaway, 0, u"(a+)+b", kRegex), PatternError);
-  EXPECT_THROW(replace_all(runaway, u"(a|aa)+!", u"", kRegex), PatternError);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_THROW(find_next(runaway, 0, u"(a+)+b", kRegex), SearchBudgetError);
+  EXPECT_THROW(replace_all(runaway, u"(a|aa)+!", u"", kRegex), SearchBudgetError);
 }
 
 // A pattern that backtracks a little at each of a long text's start positions stays under the
@@ -115,8 +112,63 @@ TEST(FindNextPrev, ARunawayOverAWholeLongTextFails) {
   EXPECT_EQ(find_prev(model, 0, u"e\\w+\\Z", kRegexCase), (Span{model.size() - 3, model.size()}));
 }
 
-// The engine is called over windows of start positions; matches and the empty-match rule do
-// not depend on where the windows end, also between the halves of a surrogate pair.
+// The budget counts the engine's work over the whole search, not time: a valid search that
+// backtracks a little at every start position of a long text completes, a runaway one ends
+// in SearchBudgetError, and a malformed pattern stays a plain PatternError.
+TEST(SearchBudget, WorkNotTimeDecidesTheOutcome) {
+  Text model;
+  for (int i = 0; i < 100000; ++i) model += i ? u"\ncost x1 y2 z3;" : u"cost x1 y2 z3;";
+  const size_t last_line = model.size() - 14;
+  Text expected = model.substr(0, last_line) + u"ok;";
+  EXPECT_EQ(replace_all(model, u"(\\w+\\s*)+;$", u"ok;", kRegex), expected);
+  EXPECT_EQ(find_prev(model, model.size(), u"(\\w+\\s*)+;$", kRegex),
+            (Span{last_line, model.size()}));
+
+  Text runaway = Text(20000, u'a') + u"!";
+  EXPECT_THROW(replace_all(runaway, u"(a+)+$", u"", kRegex), SearchBudgetError);
+  EXPECT_THROW(find_next(runaway, 0, u"(a+)+$", kRegexCase), SearchBudgetError);
+  try {
+    find_next(u"aaa", 0, u"(a+", kRegex);
+    ADD_FAILURE() << "no error";
+  } catch (const SearchBudgetError&) {
+    ADD_FAILURE() << "a malformed pattern is not over budget";
+  } catch (const PatternError&) {
+    // the kind a malformed pattern gives
+  }
+}
+
+// A pattern that needs more than a little work at a start position is scanned behind a prefix
+// of its own; patterns whose end would take that prefix's closing in, and those that look
+// behind or pin the start, match as they are both ways. A branch in front that never matches
+// but backtracks through 4,096 empty paths at every position sends each case the second way.
+TEST(SearchBudget, ThePatternMatchesAsWritten) {
+  struct Case {
+    const char* name;
+    Text text;
+    Text pattern;
+    size_t start;
+    std::optional<Span> next;
+  };
+  const Case cases[] = {
+      {"quoted to the end", u"xa)b", u"a\\Q)", 0, Span{1, 3}},
+      {"extended-mode comment to the end", u"ab", u"(?x) b # the b", 0, Span{1, 2}},
+      {"comment and quoting", u"a#b", u"(?x)\\Q#b", 0, Span{1, 3}},
+      {"look-behind before the scan", u"bab", u"(?<=a)b", 0, Span{2, 3}},
+      {"start of text only", u"ab ab", u"^ab", 3, Span{0, 2}},
+      {"\\G follows the previous hit", u"bbab", u"\\Gb", 2, Span{0, 1}},
+      {"back-reference keeps its number", u"xyy aa", u"(\\w)\\1", 3, Span{4, 6}},
+      {"after a lone surrogate", Text(u"a") + char16_t(0xD800) + u"b", u"b", 0, Span{2, 3}},
+      {"no hit", u"abc", u"d", 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(find_next(c.text, c.start, c.pattern, kRegexCase), c.next);
+    EXPECT_EQ(find_next(c.text, c.start, u"(?:(?:|){12}@)|" + c.pattern, kRegexCase), c.next);
+  }
+}
+
+// One call of the engine tries many start positions; matches and the empty-match rule hold
+// across a long text, also between the halves of a surrogate pair.
 TEST(ReplaceAll, TheScanIsTheSameAcrossLongTexts) {
   Text pairs, expected = u"-";
   for (int i = 0; i < 30000; ++i) {
