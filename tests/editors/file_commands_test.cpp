@@ -77,6 +77,10 @@ TEST_F(EditorCommands, CancelledDialogsChangeNothing) {
   pump();
   Snapshot before = snapshot();
 
+  // Each Open first asks about the unsaved text it would replace: Don't Save goes on to the
+  // file dialog, which is cancelled.
+  dialogs().answer("tk_messageBox", "no");
+  dialogs().answer("tk_messageBox", "no");
   win().open_model();
   win().open_data();
   win().save_model_as();
@@ -88,9 +92,12 @@ TEST_F(EditorCommands, CancelledDialogsChangeNothing) {
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(dialogs().calls_of("tk_getOpenFile").size(), 2u);
   EXPECT_EQ(dialogs().calls_of("tk_getSaveFile").size(), 5u);
-  // The only boxes are the questions about the unsaved texts (answered Don't Save).
+  // The only boxes are the two questions about the unsaved texts.
+  std::vector<std::string> questions;
   for (const auto& box : dialogs().calls_of("tk_messageBox"))
-    EXPECT_EQ(box.option("-type"), "yesnocancel");
+    questions.push_back(box.option("-type") + " " + box.option("-message"));
+  EXPECT_EQ(questions, (std::vector<std::string>{"yesnocancel Save changes to m.mod?",
+                                                 "yesnocancel Save changes to Data?"}));
   EXPECT_EQ(corvane_test::read_file(workspace_->path("m.mod")), "on disk");
 }
 
@@ -122,12 +129,20 @@ TEST_F(EditorCommands, AnUnreadableFileIsReportedAndLeavesTheEditorAlone) {
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].path);
+    // The editor's text is on disk nowhere: Open asks first, and Don't Save goes on.
+    dialogs().answer("tk_messageBox", "no");
     dialogs().answer("tk_getOpenFile", cases[i].path);
     (win().*cases[i].open)();
-    // Error boxes only: the questions about the unsaved texts (answered Don't Save) aside.
+    // Error boxes only: the questions about the unsaved texts aside.
     std::vector<corvane_test::DialogCall> boxes;
-    for (const auto& box : dialogs().calls_of("tk_messageBox"))
-      if (box.option("-type") != "yesnocancel") boxes.push_back(box);
+    size_t questions = 0;
+    for (const auto& box : dialogs().calls_of("tk_messageBox")) {
+      if (box.option("-type") == "yesnocancel")
+        ++questions;
+      else
+        boxes.push_back(box);
+    }
+    EXPECT_EQ(questions, i + 1);
     ASSERT_EQ(boxes.size(), i + 1);
     EXPECT_EQ(boxes[i].option("-title"), cases[i].title);
     EXPECT_NE(boxes[i].option("-message").find(cases[i].reason), std::string::npos)

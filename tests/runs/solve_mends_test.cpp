@@ -66,6 +66,7 @@ TEST_F(SolveWindow, ClosingAfterTheChildEndedUnreadStopsItAndSavesTheStop) {
   win().run_model();
   const std::string sid = win()._active_operation->session_id;
   ASSERT_TRUE(win()._solver_process->wait(30));  // ended; its message is still unread
+  dialogs().answer("tk_messageBox", "no");       // the typed model was never saved: Don't Save
   ip().call_obj({ip().call({"wm", "protocol", ".", "WM_DELETE_WINDOW"})});
   ASSERT_TRUE(win().destroyed());
   EXPECT_FALSE(solve_running());

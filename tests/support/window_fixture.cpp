@@ -58,9 +58,13 @@ Dialogs::Dialogs(tk::Interp& ip) {
       if (name == "tk_messageBox") {
         std::string type = call.option("-type");
         if (type == "yesno") return std::string("yes");
-        // The question about unsaved text: "Don't Save", so the command goes on as it would
-        // without the question.
-        if (type == "yesnocancel") return std::string("no");
+        // A question about unsaved text that the test did not script is a fault it must show:
+        // the test fails, and the command goes back to editing as Cancel would have it.
+        if (type == "yesnocancel") {
+          ADD_FAILURE() << "unscripted question \"" << call.option("-title") << "\": \""
+                        << call.option("-message") << "\"";
+          return std::string("cancel");
+        }
         if (type == "okcancel") return std::string("ok");
         return std::string("ok");
       }

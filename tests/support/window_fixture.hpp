@@ -42,8 +42,9 @@ struct DialogCall {
 };
 
 // Replaces tk_messageBox, tk_getOpenFile, tk_getSaveFile and tk_chooseDirectory.
-// Unscripted answers: "ok" for message boxes ("yes" with -type yesno, "no" with -type
-// yesnocancel), "" for file dialogs (cancel).
+// Unscripted answers: "ok" for message boxes ("yes" with -type yesno), "" for file dialogs
+// (cancel). An unscripted question with -type yesnocancel (whether to save unsaved text) fails
+// the test that meets it and answers "cancel".
 class Dialogs {
  public:
   explicit Dialogs(tk::Interp& ip);
