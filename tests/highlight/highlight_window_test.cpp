@@ -97,7 +97,9 @@ TEST_F(Highlighting, ModelColoursWaitForTheValidateDelay) {
   ASSERT_FALSE(timer(model, "validate").empty());
 
   ASSERT_TRUE(pump_until([&] { return !ranges(model, "DVAR").empty(); }));
-  EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(800));
+  // Tk times its timers on the wall clock, this test on the steady one: the two may differ by
+  // a fraction of a millisecond over the delay, so a few are allowed.
+  EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(795));
   EXPECT_EQ(ranges(model, "DVAR"), (std::vector<std::string>{"2.0", "2.4"}));
   EXPECT_EQ(ranges(model, "INT"), (std::vector<std::string>{"1.0", "1.3"}));
   EXPECT_EQ(ranges(model, "COMMENT"), (std::vector<std::string>{"3.0", "3.12"}));
