@@ -1,7 +1,7 @@
 #pragma once
-// Image files written byte by byte, for the hostile-file tests and their bench: BMPs with any
-// header fields, GIFs with any frame data, and tiny files whose headers declare a picture of
-// about 40 megapixels.
+// Image files written byte by byte, for the image tests and the hostile-file bench: BMPs with
+// any header fields, GIFs with any frame data, and tiny files whose headers declare a picture
+// of about 40 megapixels; and the decoding of the base64 a request carries them in.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +76,7 @@ inline std::string tiny_webp() {
   return "RIFF" + le(uint32_t(body.size()), 4) + body;
 }
 
+// The bytes of base64 `text`, as a request carries an image.
 inline std::string base64_decode(const std::string& text) {
   static const std::string kAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -2,7 +2,6 @@
 // refused with its name and a reason, never sent as a picture the file does not hold, and a
 // palette picture gives the same pixels however the stack under the decoder was left.
 #include <stb_image.h>
-#include <stb_image_write.h>
 #include <tiffio.h>
 #include <webp/encode.h>
 
@@ -22,24 +21,10 @@ using velda::genai::ProviderError;
 
 namespace {
 
-void append(void* context, void* data, int size) {
-  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
-}
-
 // 3 x 2 pixels, RGBA.
 const std::vector<unsigned char> kColours = {255, 0,   0, 255, 0, 255, 0,   255, 0,   0,  255, 255,
                                              255, 255, 0, 255, 0, 255, 255, 255, 128, 64, 32,  255};
 
-std::string png_of_colours() {
-  std::string out;
-  stbi_write_png_to_func(append, &out, 3, 2, 4, kColours.data(), 12);
-  return out;
-}
-std::string jpeg_of_colours() {
-  std::string out;
-  stbi_write_jpg_to_func(append, &out, 3, 2, 4, kColours.data(), 95);
-  return out;
-}
 std::string webp_of_colours() {
   uint8_t* encoded = nullptr;
   size_t size = WebPEncodeLosslessRGBA(kColours.data(), 3, 2, 12, &encoded);
@@ -125,7 +110,6 @@ TEST_F(HostileImagesTest, EachIsRefusedWithItsNameAndAReason) {
     std::string bytes;
     std::string reason;  // what the message says after "<file> cannot be decoded: "
   };
-  const std::string png = png_of_colours();
   const std::string tiff = tiff_of_colours(path("whole.tif"));
   const std::string rows_8bit = [] {
     std::string rows;
@@ -155,17 +139,14 @@ TEST_F(HostileImagesTest, EachIsRefusedWithItsNameAndAReason) {
        "the file ends inside the picture data"},
       {"no frame.gif", std::string("GIF89a\x01\0\x01\0\0\0\0;", 14), "the file holds no picture"},
       {"cut.webp", cut(webp_of_colours(), 4), "fewer than the"},
-      {"cut.png", cut(png, 12), "the file is cut short"},
-      {"no pixels.png", png.substr(0, 33) + png.substr(png.size() - 12),
-       "the file holds no pixel data"},
-      {"cut.jpg", cut(jpeg_of_colours(), 4), "the file is cut short"},
       // The second row's strip begins 8 bytes before the end of the file.
       {"cut strip.tif", with_tiff_value(tiff, TIFFTAG_STRIPOFFSETS, 1, uint32_t(tiff.size() - 8)),
        "got 8 bytes, expected 12"},
   };
   for (const auto& c : cases) write(path(c.file), c.bytes);
   for (const auto& c : cases) {
-    for (const std::string provider : {"ollama", "openai"}) {
+    // Ollama takes none of these kinds as they are: each is converted to PNG.
+    for (const std::string provider : {"ollama"}) {
       SCOPED_TRACE(c.file + " for " + provider);
       const std::string prefix = c.file + " cannot be decoded: ";
       try {

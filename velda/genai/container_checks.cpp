@@ -64,9 +64,9 @@ PictureSize check_jpeg(std::string_view bytes, unsigned long long max_pixels) {
   bool sized = false;
   size_t scan_bytes = 0;
   for (size_t at = 2;;) {
-    b.need(at, 1, kCutShort);
-    if (b.u8(at) != 0xFF) throw ImageDecodeError("the file has bytes out of place");
-    while (b.has(at, 1) && b.u8(at) == 0xFF) ++at;  // fill bytes
+    // Stray bytes before a marker are passed over, as JPEG decoders do; then fill bytes.
+    while (b.has(at, 1) && b.u8(at) != 0xFF) ++at;
+    while (b.has(at, 1) && b.u8(at) == 0xFF) ++at;
     b.need(at, 1, kCutShort);
     const uint8_t marker = b.u8(at++);
     if (marker == 0xD9) break;

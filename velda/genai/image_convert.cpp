@@ -117,6 +117,7 @@ Pixels decode_tiff(std::string_view bytes) {
   if (!lib.TIFFRGBAImageOK(tiff.get(), why)) throw ImageDecodeError(why);
   std::vector<uint32_t> raster(size_t(width) * height);
   // Stopped at the first error: past it, libtiff would go on with rows it could not read.
+  source.error.clear();
   if (!lib.TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT,
                                      1) ||
       !source.error.empty())
