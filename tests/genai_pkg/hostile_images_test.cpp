@@ -109,6 +109,9 @@ TEST_F(HostileImagesTest, EachIsRefusedWithItsNameAndAReason) {
     std::string file;
     std::string bytes;
     std::string reason;  // what the message says after "<file> cannot be decoded: "
+    // Ollama takes none of BMP, GIF, WebP and TIFF as they are, and converts them to PNG;
+    // OpenAI takes GIF and WebP, and Ollama PNG and JPEG, as they are.
+    std::vector<std::string> providers = {"ollama"};
   };
   const std::string tiff = tiff_of_colours(path("whole.tif"));
   const std::string rows_8bit = [] {
@@ -116,6 +119,12 @@ TEST_F(HostileImagesTest, EachIsRefusedWithItsNameAndAReason) {
     for (int i = 0; i < 256; ++i) rows += char(i);
     return rows;
   }();
+  const std::string png = png_bytes();
+  // The PNG's header chunk, then a pixel data chunk of no bytes and the end chunk.
+  const std::string empty_idat_png = png.substr(0, 33) +
+                                     std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12) +
+                                     std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+  const std::vector<std::string> both = {"ollama", "openai"};
   const Case cases[] = {
       {"palette overrun.bmp", bmp40(16, 16, 8, {{0, 0, 255}, {0, 255, 0}}, rows_8bit),
        "the pixels use colours up to 255 but the palette has 2"},
@@ -123,10 +132,12 @@ TEST_F(HostileImagesTest, EachIsRefusedWithItsNameAndAReason) {
        "the pixels use colours up to 1 but the palette has 1"},
       {"tiny.bmp", bmp40(6000, 6600, 24, {}, ""),
        "the file's 54 bytes are too few for a picture of 6000x6600 pixels"},
-      {"tiny.gif", tiny_gif(), "the file's 43 bytes are too few for a picture of 6000x6000 pixels"},
+      {"tiny.gif", tiny_gif(), "the file's 43 bytes are too few for a picture of 6000x6000 pixels",
+       both},
       {"tiny.webp", tiny_webp(),
        "the file's " + std::to_string(tiny_webp().size()) +
-           " bytes are too few for a picture of 6300x6300 pixels"},
+           " bytes are too few for a picture of 6300x6300 pixels",
+       both},
       {"no rows.bmp", bmp40(3, 2, 24, {}, ""), "the file holds no pixel data"},
       // Two rows of 9 bytes, the first padded to 12.
       {"cut rows.bmp", bmp40(3, 2, 24, {}, std::string(20, '\x7f')),
@@ -134,19 +145,23 @@ TEST_F(HostileImagesTest, EachIsRefusedWithItsNameAndAReason) {
       {"upside height.bmp", bmp40(16, INT32_MIN, 24, {}, std::string(48, '\0')),
        "the picture has 16x2147483648 pixels, more than can be converted"},
       {"short frame.gif", gif_with_frame(2, 2, kOneRedPixel),
-       "the picture data gives 1 of the 4 pixels its header declares"},
+       "the picture data gives 1 of the 4 pixels its header declares", both},
       {"cut frame.gif", gif_with_frame(2, 2, kOneRedPixel.substr(0, 3), false),
-       "the file ends inside the picture data"},
-      {"no frame.gif", std::string("GIF89a\x01\0\x01\0\0\0\0;", 14), "the file holds no picture"},
-      {"cut.webp", cut(webp_of_colours(), 4), "fewer than the"},
+       "the file ends inside the picture data", both},
+      {"no frame.gif", std::string("GIF89a\x01\0\x01\0\0\0\0;", 14), "the file holds no picture",
+       both},
+      {"cut.webp", cut(webp_of_colours(), 4), "fewer than the", both},
+      // Sent as they are, but only whole.
+      {"cut.png", cut(png, 16), "the file is cut short"},
+      {"empty pixel data.png", empty_idat_png, "the file holds no pixel data"},
+      {"cut.jpg", cut(jpeg_bytes(), 10), "the file is cut short"},
       // The second row's strip begins 8 bytes before the end of the file.
       {"cut strip.tif", with_tiff_value(tiff, TIFFTAG_STRIPOFFSETS, 1, uint32_t(tiff.size() - 8)),
        "got 8 bytes, expected 12"},
   };
   for (const auto& c : cases) write(path(c.file), c.bytes);
   for (const auto& c : cases) {
-    // Ollama takes none of these kinds as they are: each is converted to PNG.
-    for (const std::string provider : {"ollama"}) {
+    for (const std::string& provider : c.providers) {
       SCOPED_TRACE(c.file + " for " + provider);
       const std::string prefix = c.file + " cannot be decoded: ";
       try {
@@ -174,6 +189,12 @@ TEST_F(HostileImagesTest, APalettePictureGivesTheSamePixelsWhateverTheStackHeld)
     std::string file;
     std::vector<unsigned char> rgba;  // rows top to bottom
   };
+  const std::string png = png_bytes();
+  // The PNG's header chunk, then a pixel data chunk of no bytes and the end chunk.
+  const std::string empty_idat_png = png.substr(0, 33) +
+                                     std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12) +
+                                     std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+  const std::vector<std::string> both = {"ollama", "openai"};
   const Case cases[] = {
       {"six.bmp", {255, 255, 0, 255, 255, 0,   255, 255, 255, 255, 255, 255,
                    255, 0,   0, 255, 0,   255, 0,   255, 0,   0,   255, 255}},

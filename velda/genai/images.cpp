@@ -8,6 +8,7 @@
 #include "base/error.hpp"
 #include "base/paths.hpp"
 #include "base/text.hpp"
+#include "velda/genai/image_checks.hpp"
 #include "velda/genai/image_convert.hpp"
 #include "velda/genai/provider_error.hpp"
 
@@ -41,12 +42,17 @@ std::vector<ImagePart> load_images(const std::vector<std::string>& paths,
     part.mime = image_mime(bytes);
     if (part.mime.empty()) throw ProviderError(part.name + " is not a supported image");
     const bool animated = part.mime == "image/gif" && gif_is_animated(bytes);
-    if (!accepted.takes(part.mime, animated)) {
-      try {
+    const bool as_is = accepted.takes(part.mime, animated);
+    try {
+      // A file sent as it is gets the same checks as one converted, but no pixel limit.
+      if (as_is)
+        check_image(bytes, part.mime, kAnyPixels);
+      else
         bytes = convert_to_png(bytes, part.mime);
-      } catch (const ImageDecodeError& e) {
-        throw ProviderError(part.name + " cannot be decoded: " + e.what());
-      }
+    } catch (const ImageDecodeError& e) {
+      throw ProviderError(part.name + " cannot be decoded: " + e.what());
+    }
+    if (!as_is) {
       if (bytes.size() > kMaxImageBytes)
         throw ProviderError(part.name + " is larger than 20 MB as PNG");
       part.mime = "image/png";
