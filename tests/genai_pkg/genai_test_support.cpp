@@ -1,5 +1,8 @@
 #include "tests/genai_pkg/genai_test_support.hpp"
 
+#include <stb_image_write.h>
+#include <webp/encode.h>
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/genai_pkg/hostile_image_files.hpp"
 
 namespace genai_test {
 
@@ -68,12 +73,45 @@ std::string GenaiTest::all_files() const {
   return out;
 }
 
+namespace {
+
+// 2 x 2 pixels, RGBA: red, green, blue, white.
+const unsigned char kFourColours[] = {255, 0, 0,   255, 0,   255, 0,   255,
+                                      0,   0, 255, 255, 255, 255, 255, 255};
+
+void append(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+}
+
+}  // namespace
+
 std::string png_bytes() {
-  return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(40, '\x01');
+  std::string out;
+  stbi_write_png_to_func(append, &out, 2, 2, 4, kFourColours, 8);
+  return out;
 }
 
 std::string jpeg_bytes() {
-  return std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + std::string(40, '\x02');
+  std::string out;
+  stbi_write_jpg_to_func(append, &out, 2, 2, 4, kFourColours, 90);
+  return out;
+}
+
+std::string gif_bytes() {
+  // A 2 x 2 canvas over the palette {red, black}, then two red 1 x 1 frames at its top left.
+  using namespace hostile_images;
+  std::string out = "GIF89a" + le(2, 2) + le(2, 2) + std::string("\x80\0\0", 3);
+  out += std::string("\xff\0\0\0\0\0", 6);
+  const std::string frame = "\x2c" + le(0, 4) + le(1, 2) + le(1, 2) + std::string(1, '\0');
+  return out + frame + kOneRedPixel + frame + kOneRedPixel + ";";
+}
+
+std::string webp_bytes() {
+  uint8_t* encoded = nullptr;
+  const size_t size = WebPEncodeLosslessRGBA(kFourColours, 2, 2, 8, &encoded);
+  std::string out(reinterpret_cast<char*>(encoded), size);
+  WebPFree(encoded);
+  return out;
 }
 
 void write(const std::string& path, const std::string& bytes) {

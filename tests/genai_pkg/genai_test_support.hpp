@@ -61,9 +61,12 @@ inline const char* kBrokenModel = "dvar float+ x\nmaximize x;\n";
 inline const char* kInfeasibleModel =
     "dvar float+ x;\nminimize x;\nsubject to {\n  low: x >= 5;\n  high: x <= 2;\n}\n";
 
-// Smallest files of each image kind.
+// Whole, valid image files of 2 x 2 pixels, as image libraries write them (the GIF with two
+// frames, so animated).
 std::string png_bytes();
 std::string jpeg_bytes();
+std::string gif_bytes();
+std::string webp_bytes();
 void write(const std::string& path, const std::string& bytes);
 
 }  // namespace genai_test

@@ -17,6 +17,7 @@
 
 #include "base/paths.hpp"
 #include "tests/genai_pkg/genai_test_support.hpp"
+#include "tests/genai_pkg/hostile_image_files.hpp"
 #include "velda/genai/image_convert.hpp"
 #include "velda/genai/images.hpp"
 #include "velda/genai/method_module.hpp"
@@ -26,6 +27,7 @@
 #include "velda/genai/providers.hpp"
 
 using namespace genai_test;
+using hostile_images::base64_decode;
 using nlohmann::json;
 using velda::genai::ProviderError;
 
@@ -138,25 +140,6 @@ std::string gif_of(bool animated) {
   return gif + "\x3b";
 }
 const Picture kRed{1, 1, {255, 0, 0, 255}};
-
-std::string base64_decode(const std::string& text) {
-  static const std::string kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned value = 0;
-  int bits = 0;
-  for (char c : text) {
-    size_t k = kAlphabet.find(c);
-    if (k == std::string::npos) break;
-    value = (value << 6) | unsigned(k);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += char((value >> bits) & 0xff);
-    }
-  }
-  return out;
-}
 
 Picture decode_png(const std::string& png) {
   Picture p;

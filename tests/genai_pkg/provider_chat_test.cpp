@@ -163,9 +163,9 @@ TEST_F(ProviderChatTest, ImagesThatCannotBeSentFailClearly) {
   write(path("notes.png"), "just some text, not an image");
   write(path("big.png"), png_bytes());
   ASSERT_EQ(::truncate(path("big.png").c_str(), (20 << 20) + 1), 0);
-  write(path("anim.gif"), "GIF89a" + std::string(20, '\0'));
-  write(path("pic.webp"), std::string("RIFF\0\0\0\0WEBPVP8 ", 16));
-  // Sent as they are to a provider that takes them: recognised by their first bytes only.
+  write(path("anim.gif"), gif_bytes());
+  write(path("pic.webp"), webp_bytes());
+  // Sent as they are to a provider that takes them.
   const velda::genai::AcceptedImages takes_all{
       {"image/png", "image/jpeg", "image/gif", "image/webp"}, true};
   struct Case {

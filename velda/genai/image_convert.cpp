@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "velda/genai/image_checks.hpp"
 #include "velda/genai/image_libraries.hpp"
 
 namespace velda::genai {
@@ -20,26 +21,24 @@ struct Pixels {
   std::vector<unsigned char> data;
 };
 
-void check_size(unsigned long long width, unsigned long long height) {
-  if (width == 0 || height == 0) throw ImageDecodeError("the picture is empty");
-  if (width * height > kMaxConvertPixels)
-    throw ImageDecodeError("the picture has " + std::to_string(width) + "x" +
-                           std::to_string(height) + " pixels, more than can be converted");
-}
-
-// BMP and GIF (its first frame: stb_image reads no further).
-Pixels decode_stb(std::string_view bytes) {
+// BMP and GIF (its first frame: stb_image reads no further), after their checks: stb_image
+// itself reads zeros past the end of the data and takes colours from an unfilled palette.
+Pixels decode_stb(std::string_view bytes, const std::string& mime) {
+  check_image(bytes, mime, kMaxConvertPixels);
+  const std::string rewritten = mime == "image/bmp" ? bmp_with_full_palette(bytes) : "";
+  if (!rewritten.empty()) bytes = rewritten;
   const ImageLibraries& lib = image_libraries();
-  const auto* buffer = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int length = static_cast<int>(bytes.size());
   Pixels out;
-  if (!lib.stbi_info_from_memory(buffer, length, &out.width, &out.height, &out.channels))
-    throw ImageDecodeError(lib.stbi_failure_reason());
-  check_size(out.width, out.height);
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-      lib.stbi_load_from_memory(buffer, length, &out.width, &out.height, &out.channels, 0),
+      lib.stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                static_cast<int>(bytes.size()), &out.width, &out.height,
+                                &out.channels, 0),
       lib.stbi_image_free);
-  if (!pixels) throw ImageDecodeError(lib.stbi_failure_reason());
+  if (!pixels) {
+    // stb_image leaves some failures without a reason, or with an empty one.
+    const char* reason = lib.stbi_failure_reason();
+    throw ImageDecodeError(reason && *reason ? reason : "the picture data is damaged");
+  }
   out.data.assign(pixels.get(), pixels.get() + size_t(out.width) * out.height * out.channels);
   return out;
 }
@@ -113,12 +112,15 @@ Pixels decode_tiff(std::string_view bytes) {
   if (!lib.TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
       !lib.TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
     fail("the picture has no size");
-  check_size(width, height);
+  check_coded_size({width, height}, bytes.size(), kMaxConvertPixels);
   char why[1024] = "";
   if (!lib.TIFFRGBAImageOK(tiff.get(), why)) throw ImageDecodeError(why);
   std::vector<uint32_t> raster(size_t(width) * height);
+  // Stopped at the first error: past it, libtiff would go on with rows it could not read.
+  source.error.clear();
   if (!lib.TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT,
-                                     0))
+                                     1) ||
+      !source.error.empty())
     fail("the pixels cannot be read");
   Pixels out{static_cast<int>(width), static_cast<int>(height), 4, {}};
   out.data.resize(raster.size() * 4);
@@ -133,6 +135,7 @@ Pixels decode_tiff(std::string_view bytes) {
 
 // Still or animated WebP: the first frame as the canvas shows it.
 Pixels decode_webp(std::string_view bytes) {
+  check_webp(bytes, kMaxConvertPixels);
   const ImageLibraries& lib = image_libraries();
   WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   WebPAnimDecoderOptions options;
@@ -147,7 +150,7 @@ Pixels decode_webp(std::string_view bytes) {
   WebPAnimInfo info;
   if (!lib.WebPAnimDecoderGetInfo(decoder.get(), &info))
     throw ImageDecodeError("not a readable WebP file");
-  check_size(info.canvas_width, info.canvas_height);
+  check_coded_size({info.canvas_width, info.canvas_height}, bytes.size(), kMaxConvertPixels);
   uint8_t* frame = nullptr;
   int timestamp = 0;
   if (!lib.WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || !frame)
@@ -185,7 +188,7 @@ bool skip_sub_blocks(std::string_view bytes, size_t& at) {
 std::string convert_to_png(std::string_view bytes, const std::string& mime) {
   if (mime == "image/tiff") return encode_png(decode_tiff(bytes));
   if (mime == "image/webp") return encode_png(decode_webp(bytes));
-  return encode_png(decode_stb(bytes));
+  return encode_png(decode_stb(bytes, mime));
 }
 
 bool gif_is_animated(std::string_view bytes) {

@@ -32,7 +32,6 @@ ImageLibraries load() {
   ImageLibraries lib{};
   const char* stb = "libstb.so.0";
   void* h = open_library(stb);
-  resolve(h, stb, "stbi_info_from_memory", lib.stbi_info_from_memory);
   resolve(h, stb, "stbi_load_from_memory", lib.stbi_load_from_memory);
   resolve(h, stb, "stbi_image_free", lib.stbi_image_free);
   resolve(h, stb, "stbi_failure_reason", lib.stbi_failure_reason);

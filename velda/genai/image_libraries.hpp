@@ -11,7 +11,6 @@ namespace velda::genai {
 
 struct ImageLibraries {
   // libstb: BMP and GIF in, PNG out.
-  decltype(&::stbi_info_from_memory) stbi_info_from_memory;
   decltype(&::stbi_load_from_memory) stbi_load_from_memory;
   decltype(&::stbi_image_free) stbi_image_free;
   decltype(&::stbi_failure_reason) stbi_failure_reason;

@@ -8,23 +8,11 @@
 #include "base/error.hpp"
 #include "base/paths.hpp"
 #include "base/text.hpp"
+#include "velda/genai/image_checks.hpp"
 #include "velda/genai/image_convert.hpp"
 #include "velda/genai/provider_error.hpp"
 
 namespace velda::genai {
-
-std::string image_mime(std::string_view head) {
-  auto starts = [&](std::string_view magic) { return head.substr(0, magic.size()) == magic; };
-  if (starts("\x89PNG\r\n\x1a\n")) return "image/png";
-  if (starts("\xff\xd8\xff")) return "image/jpeg";
-  if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
-  if (head.size() >= 12 && starts("RIFF") && head.substr(8, 4) == "WEBP") return "image/webp";
-  if (starts("BM")) return "image/bmp";
-  // Little- and big-endian TIFF, and BigTIFF.
-  if (starts({"II*\0", 4}) || starts({"MM\0*", 4}) || starts({"II+\0", 4}) || starts({"MM\0+", 4}))
-    return "image/tiff";
-  return "";
-}
 
 bool AcceptedImages::takes(const std::string& mime, bool animated) const {
   for (const auto& m : mimes)
@@ -54,12 +42,17 @@ std::vector<ImagePart> load_images(const std::vector<std::string>& paths,
     part.mime = image_mime(bytes);
     if (part.mime.empty()) throw ProviderError(part.name + " is not a supported image");
     const bool animated = part.mime == "image/gif" && gif_is_animated(bytes);
-    if (!accepted.takes(part.mime, animated)) {
-      try {
+    const bool as_is = accepted.takes(part.mime, animated);
+    try {
+      // A file sent as it is gets the same checks as one converted, but no pixel limit.
+      if (as_is)
+        check_image(bytes, part.mime, kAnyPixels);
+      else
         bytes = convert_to_png(bytes, part.mime);
-      } catch (const ImageDecodeError& e) {
-        throw ProviderError(part.name + " cannot be decoded: " + e.what());
-      }
+    } catch (const ImageDecodeError& e) {
+      throw ProviderError(part.name + " cannot be decoded: " + e.what());
+    }
+    if (!as_is) {
       if (bytes.size() > kMaxImageBytes)
         throw ProviderError(part.name + " is larger than 20 MB as PNG");
       part.mime = "image/png";

@@ -27,9 +27,9 @@ struct ImagePart {
 // image/gif, image/webp, image/bmp or image/tiff); empty when it is none of them.
 std::string image_mime(std::string_view head);
 
-// Reads each file and makes it fit `accepted`. Throws ProviderError: "<name> is not a supported
-// image", "<name> is larger than 20 MB", "<name> cannot be read: <reason>", "<name> cannot be
-// decoded: <reason>", "<name> is larger than 20 MB as PNG".
+// Reads each file, checks it (see image_checks.hpp) and makes it fit `accepted`. Throws
+// ProviderError: "<name> is not a supported image", "<name> is larger than 20 MB", "<name> cannot
+// be read: <reason>", "<name> cannot be decoded: <reason>", "<name> is larger than 20 MB as PNG".
 std::vector<ImagePart> load_images(const std::vector<std::string>& paths,
                                    const AcceptedImages& accepted);
 
