@@ -13,7 +13,8 @@
 // targets are exec to the list filled, and, with the program held to one CPU as on a loaded
 // machine, exec to the first map. Not counted: the frames drawn after the map, and work the
 // window does later (model discovery, the side-panel settling). Run under a display
-// (xvfb-run -a).
+// (xvfb-run -a). Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per
+// target.
 //
 //   bench_startup [rounds] [corvane program, default the one built beside this bench]
 #include <algorithm>

@@ -1,6 +1,7 @@
 #pragma once
 // A window with helpers to read the editor notebook's state and to press keys in a widget.
 #include <string>
+#include <vector>
 
 #include "tests/support/window_fixture.hpp"
 
@@ -24,6 +25,18 @@ class EditorsTest : public WindowTest {
   void type_step(const tk::Widget& editor, const std::string& text) {
     editor.call({"insert", "end", text});
     editor.call({"edit", "separator"});
+  }
+  // The Save-changes questions asked so far, and their messages.
+  std::vector<DialogCall> questions() {
+    std::vector<DialogCall> out;
+    for (const auto& call : dialogs().calls_of("tk_messageBox"))
+      if (call.option("-type") == "yesnocancel") out.push_back(call);
+    return out;
+  }
+  std::vector<std::string> question_texts() {
+    std::vector<std::string> out;
+    for (const auto& call : questions()) out.push_back(call.option("-message"));
+    return out;
   }
   // Everything a file command may change, to compare before and after.
   struct Snapshot {

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,7 +41,9 @@ struct PairingPath {
 };
 
 // Rows print by name.
-void PrintTo(const PairingPath& path, std::ostream* out) { *out << path.name; }
+void PrintTo(const PairingPath& path, std::ostream* out) {
+  *out << path.name;
+}
 
 class FilePairing : public corvane_test::EditorsTest,
                     public ::testing::WithParamInterface<PairingPath> {
@@ -120,17 +122,6 @@ class FilePairing : public corvane_test::EditorsTest,
   void apply() {
     ASSERT_TRUE(win()._genai_diff_preview_window.exists());
     ip().call({win()._genai_diff_preview_window.path() + ".footer.apply", "invoke"});
-  }
-  std::vector<corvane_test::DialogCall> questions() {
-    std::vector<corvane_test::DialogCall> out;
-    for (const auto& call : dialogs().calls_of("tk_messageBox"))
-      if (call.option("-type") == "yesnocancel") out.push_back(call);
-    return out;
-  }
-  std::vector<std::string> question_texts() {
-    std::vector<std::string> out;
-    for (const auto& call : questions()) out.push_back(call.option("-message"));
-    return out;
   }
 
   genai_test::ScriptedDefault fake;

@@ -48,17 +48,6 @@ class UnsavedChanges : public EditorsTest {
     editor.call({"mark", "set", "insert", "end"});
     press(editor, "<Key-" + keysym + ">");
   }
-  std::vector<corvane_test::DialogCall> questions() {
-    std::vector<corvane_test::DialogCall> out;
-    for (const auto& call : dialogs().calls_of("tk_messageBox"))
-      if (call.option("-type") == "yesnocancel") out.push_back(call);
-    return out;
-  }
-  std::vector<std::string> question_texts() {
-    std::vector<std::string> out;
-    for (const auto& call : questions()) out.push_back(call.option("-message"));
-    return out;
-  }
   // The ways a user leaves the editors' text behind.
   struct Way {
     const char* name;

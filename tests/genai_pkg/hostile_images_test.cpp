@@ -189,12 +189,6 @@ TEST_F(HostileImagesTest, APalettePictureGivesTheSamePixelsWhateverTheStackHeld)
     std::string file;
     std::vector<unsigned char> rgba;  // rows top to bottom
   };
-  const std::string png = png_bytes();
-  // The PNG's header chunk, then a pixel data chunk of no bytes and the end chunk.
-  const std::string empty_idat_png = png.substr(0, 33) +
-                                     std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12) +
-                                     std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
-  const std::vector<std::string> both = {"ollama", "openai"};
   const Case cases[] = {
       {"six.bmp", {255, 255, 0, 255, 255, 0,   255, 255, 255, 255, 255, 255,
                    255, 0,   0, 255, 0,   255, 0,   255, 0,   0,   255, 255}},
