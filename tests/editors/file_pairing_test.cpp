@@ -52,6 +52,8 @@ class FilePairing : public corvane_test::EditorsTest,
   // The window is built by each row (after its files), then readied as EditorsTest does.
   void SetUp() override { WindowTest::SetUp(); }
   using WindowTest::dialogs;
+  using EditorsTest::question_texts;
+  using EditorsTest::questions;
   using WindowTest::menu_invoke;
   using WindowTest::text_of;
   using WindowTest::win;
