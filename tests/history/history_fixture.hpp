@@ -16,6 +16,8 @@ class HistoryTest : public corvane_test::WindowTest {
  protected:
   // A new window in the same workspace, without the session file of the one before.
   void fresh_window() {
+    // The old window goes first: its session writer may still be writing the file it leaves.
+    destroy_window();
     std::filesystem::remove(workspace_->path(".velda_session"));
     make_window();
   }
