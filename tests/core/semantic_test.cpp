@@ -13,7 +13,7 @@ void build(const std::string& model, const std::string& data) {
   inst->build();
 }
 
-struct Case {
+struct SemanticCase {
   std::string model;
   std::string data;
   std::string kind;
@@ -21,7 +21,7 @@ struct Case {
   std::string message;
 };
 
-void check(const std::vector<Case>& cases) {
+void check(const std::vector<SemanticCase>& cases) {
   for (const auto& c : cases) {
     try {
       build(c.model, c.data);

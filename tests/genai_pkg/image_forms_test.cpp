@@ -51,24 +51,24 @@ std::vector<unsigned char> rgb(const Picture& p) {
   return out;
 }
 
-void append(void* context, void* data, int size) {
+void append_bytes(void* context, void* data, int size) {
   static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
 }
 
 std::string png_of(const Picture& p) {
   std::string out;
-  stbi_write_png_to_func(append, &out, p.width, p.height, 4, p.rgba.data(), p.width * 4);
+  stbi_write_png_to_func(append_bytes, &out, p.width, p.height, 4, p.rgba.data(), p.width * 4);
   return out;
 }
 std::string jpeg_of(const Picture& p) {
   std::string out;
-  stbi_write_jpg_to_func(append, &out, p.width, p.height, 4, p.rgba.data(), 95);
+  stbi_write_jpg_to_func(append_bytes, &out, p.width, p.height, 4, p.rgba.data(), 95);
   return out;
 }
 std::string bmp_of(const Picture& p) {
   std::string out;
   auto pixels = rgb(p);
-  stbi_write_bmp_to_func(append, &out, p.width, p.height, 3, pixels.data());
+  stbi_write_bmp_to_func(append_bytes, &out, p.width, p.height, 3, pixels.data());
   return out;
 }
 std::string webp_of(const Picture& p) {

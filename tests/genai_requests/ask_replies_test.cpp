@@ -6,15 +6,11 @@
 
 #include <algorithm>
 
+#include "tests/genai_requests/two_item_plan.hpp"
 #include "tests/support/fake_provider.hpp"
 #include "tests/support/window_fixture.hpp"
 
 namespace {
-
-const char* kModel =
-    "range I = 1..2;\nfloat w[I] = ...;\ndvar float+ x[I];\nmaximize sum(i in I) x[i];\n"
-    "subject to {\n  cap: sum(i in I) w[i] * x[i] <= 10;\n}";
-const char* kData = "w = [2, 5];";
 
 class AskReplies : public corvane_test::WindowTest {
  protected:
@@ -25,8 +21,8 @@ class AskReplies : public corvane_test::WindowTest {
     make_window();
     ASSERT_TRUE(pump_until([&] { return !win()._genai_loading; }, 20000));
     win()._on_select_genai_model("ollama", "llama-test");
-    set_text(win().model_text, kModel);
-    set_text(win().data_text, kData);
+    set_text(win().model_text, corvane_test::kTwoItemModel);
+    set_text(win().data_text, corvane_test::kTwoItemData);
   }
   // Asks `question` through the composer and returns the text of the request's session.
   std::string ask(const std::string& question) {
@@ -65,7 +61,7 @@ TEST_F(AskReplies, AQuotedConstraintStaysFeedbackAndProposesNothing) {
     EXPECT_FALSE(win()._genai_pending_revisions);
     EXPECT_EQ(win().genai_pending_var.get(), "");
     EXPECT_FALSE(win()._genai_diff_preview_window.exists());
-    EXPECT_EQ(text_of(win().model_text), kModel);
+    EXPECT_EQ(text_of(win().model_text), corvane_test::kTwoItemModel);
   }
 }
 
@@ -100,7 +96,9 @@ TEST_F(AskReplies, ARevisionThatDoesNotCompileIsOfferedAndTheFeedbackSaysSo) {
   EXPECT_EQ(footer_children(), (std::vector<std::string>{"close", "apply"}));
 
   // A revision that compiles is offered the same way, in the reused review window.
-  const std::string revised = std::string(kModel).replace(std::string(kModel).find("10"), 2, "12");
+  const std::string revised =
+      std::string(corvane_test::kTwoItemModel)
+          .replace(std::string(corvane_test::kTwoItemModel).find("10"), 2, "12");
   fake.push_text("Raise it.\n\n```rir-model\n" + revised + "\n```\n");
   ask("More room?");
   ASSERT_TRUE(win()._genai_pending_revisions);

@@ -2,15 +2,11 @@
 // the request the provider receives, and what the window shows afterwards.
 #include <gtest/gtest.h>
 
+#include "tests/genai_requests/two_item_plan.hpp"
 #include "tests/support/fake_provider.hpp"
 #include "tests/support/window_fixture.hpp"
 
 namespace {
-
-const char* kModel =
-    "range I = 1..2;\nfloat w[I] = ...;\ndvar float+ x[I];\nmaximize sum(i in I) x[i];\n"
-    "subject to {\n  cap: sum(i in I) w[i] * x[i] <= 10;\n}";
-const char* kData = "w = [2, 5];";
 
 class OverHttp : public corvane_test::WindowTest {
  protected:
@@ -38,7 +34,8 @@ class OverHttp : public corvane_test::WindowTest {
 };
 
 TEST_F(OverHttp, GenerateThenAskWithARevision) {
-  fake.push_text(fake::code_reply(kModel, kData, "A two-item plan."));
+  fake.push_text(fake::code_reply(corvane_test::kTwoItemModel, corvane_test::kTwoItemData,
+                                  "A two-item plan."));
   submit("generate", "Two items under a capacity of 10");
   ASSERT_TRUE(idle());
   ASSERT_EQ(fake.chats().size(), 1u);
@@ -46,13 +43,16 @@ TEST_F(OverHttp, GenerateThenAskWithARevision) {
   EXPECT_EQ(chat.path, "/api/chat");
   EXPECT_NE(chat.body.find("\"model\":\"llama-test\""), std::string::npos) << chat.body;
   EXPECT_NE(chat.body.find("Two items under a capacity of 10"), std::string::npos);
-  EXPECT_EQ(text_of(win().model_text), std::string(kModel) + "\n");
+  EXPECT_EQ(text_of(win().model_text), std::string(corvane_test::kTwoItemModel) + "\n");
   EXPECT_NE(session().find("\nGenAI: Generation complete.\n"), std::string::npos) << session();
   EXPECT_EQ(win().status_var.get(), "GenAI: generation complete");
   EXPECT_EQ(text_of(win().genai_prompt_text), "");
 
-  const std::string revised = std::string(kModel).replace(std::string(kModel).find("10"), 2, "12");
-  fake.push_text("Raise the capacity.\n\n" + fake::code_reply(revised, kData, ""));
+  const std::string revised =
+      std::string(corvane_test::kTwoItemModel)
+          .replace(std::string(corvane_test::kTwoItemModel).find("10"), 2, "12");
+  fake.push_text("Raise the capacity.\n\n" +
+                 fake::code_reply(revised, corvane_test::kTwoItemData, ""));
   submit("ask", "Can it hold more?");
   ASSERT_TRUE(idle());
   ASSERT_EQ(fake.chats().size(), 2u);
