@@ -115,11 +115,15 @@ void TextMirror::begin_read(const tk::Widget& editor) {
   reading_.tracked = origins_.tracked() && origins_.lines() == n;
   reading_.next = 0;
   // Built in the buffers of the copy before last: fresh pages for a large text cost more
-  // than the copy itself.
-  if (reading_.text.capacity() == 0) reading_.text = std::move(spare_text_);
-  if (reading_.starts.capacity() == 0) reading_.starts = std::move(spare_starts_);
+  // than the copy itself. An emptied string keeps a small buffer of its own, so the larger
+  // buffer is taken rather than the one that holds nothing.
+  if (reading_.text.capacity() < spare_text_.capacity()) reading_.text.swap(spare_text_);
+  if (reading_.starts.capacity() < spare_starts_.capacity()) reading_.starts.swap(spare_starts_);
   reading_.text.clear();
-  reading_.text.reserve(text_.size() + 256);
+  // Room to grow, so that the next reads, of a text a few edits longer, find the buffer large
+  // enough.
+  if (reading_.text.capacity() < text_.size() + 256)
+    reading_.text.reserve(text_.size() + text_.size() / 8 + 256);
   reading_.starts.clear();
   reading_.starts.reserve(n);
 }
