@@ -7,14 +7,8 @@
 #include "base/paths.hpp"
 #include "base/text.hpp"
 #include "genai/request_files.hpp"
+#include "sessions/session_rules.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
-
-namespace {
-
-// The session file holds the whole history, far more than one model: its own, higher limit.
-constexpr std::size_t kMaxSessionFileBytes = std::size_t{1} << 30;
-
-}  // namespace
 
 namespace genai_area {
 
@@ -27,7 +21,7 @@ void remove_abandoned_generated_files(VUZOVU& w) {
   const std::string session_path = w._session_file_path();
   if (base::exists(session_path)) {
     try {
-      history = base::read_file(session_path, kMaxSessionFileBytes);
+      history = base::read_file(session_path, sessions::kMaxSessionFileBytes);
     } catch (const std::exception& failure) {
       base::log_passed_over(base::log::WINDOW_CHANNEL, failure);
       return;

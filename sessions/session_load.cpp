@@ -17,12 +17,10 @@
 #include "editors/file_text.hpp"
 #include "sessions/background_session_load.hpp"
 #include "sessions/session_file_tail.hpp"
+#include "sessions/session_rules.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace {
-
-// The session file holds the whole history, far more than one model: its own, higher limit.
-constexpr std::size_t kMaxSessionFileBytes = std::size_t{1} << 30;
 
 const Json* member(const Json& state, const char* key) {
   auto it = state.find(key);
@@ -323,8 +321,8 @@ namespace {
 
 void read_session_file(const std::string& path, sessions::LoadedSessionFile& loaded) {
   try {
-    auto bytes =
-        std::make_shared<const std::string>(base::read_utf8_file(path, kMaxSessionFileBytes));
+    auto bytes = std::make_shared<const std::string>(
+        base::read_utf8_file(path, sessions::kMaxSessionFileBytes));
     if (bytes->rfind("\xEF\xBB\xBF", 0) == 0)
       throw base::ValueError("Unexpected UTF-8 BOM (decode using utf-8-sig)");
     loaded.file = scan_file(std::move(bytes));

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of the output history that need no window: session labels, history row texts,
 // the prompt echo block and the text of the session file.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,10 @@ using base::Json;
 using PromptInput = velda::genai::PromptInput;
 
 namespace sessions {
+
+// The most of a session file the window reads: it holds the whole history, far more than one
+// model, so it has its own, higher limit than other files.
+inline constexpr std::size_t kMaxSessionFileBytes = std::size_t{1} << 30;
 
 // The label a session gets from the header it was opened with ("Solve", "Generate", ...).
 std::string label_for_header(std::string_view header);

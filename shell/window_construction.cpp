@@ -133,7 +133,8 @@ VUZOVU::VUZOVU(bool debug_flag) {
 
   // 24. The session file; failures leave the window as it is.
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { _load_session(); });
-  base::carry_on(base::log::WINDOW_CHANNEL, [&] { genai_area::remove_abandoned_generated_files(*this); });
+  base::carry_on(base::log::WINDOW_CHANNEL,
+                 [&] { genai_area::remove_abandoned_generated_files(*this); });
 
   // 25-29. Caret status, shortcuts, close request, side-panel width, resize.
   _update_caret_position(model_text);

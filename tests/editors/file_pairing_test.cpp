@@ -51,9 +51,9 @@ class FilePairing : public corvane_test::EditorsTest,
   FilePairing() { build_in_setup_ = false; }
   // The window is built by each row (after its files), then readied as EditorsTest does.
   void SetUp() override { WindowTest::SetUp(); }
-  using WindowTest::dialogs;
   using EditorsTest::question_texts;
   using EditorsTest::questions;
+  using WindowTest::dialogs;
   using WindowTest::menu_invoke;
   using WindowTest::text_of;
   using WindowTest::win;
