@@ -1,48 +1,23 @@
+// Exported programs mirror the model, and agree with the window's solve on the examples and on
+// models without a finite optimum.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 
 #include "core_test_util.hpp"
+#include "exported_program.hpp"
 #include "velda/core/ast.hpp"
 #include "velda/core/data.hpp"
 #include "velda/core/errors.hpp"
 
 using core_test::run_program;
 using core_test::TempDir;
-
-namespace {
-
-// Debian's interpreter, which has python3-scipy.
-const std::string kPython = "/usr/bin/python3";
-
-struct Printed {
-  std::string status;
-  std::string objective;
-  std::vector<std::pair<std::string, std::string>> solution;
-};
-
-Printed read_output(const std::string& out) {
-  Printed p;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("status: ", 0) == 0)
-      p.status = line.substr(8);
-    else if (line.rfind("objective: ", 0) == 0)
-      p.objective = line.substr(11);
-    else if (auto eq = line.find(" = "); eq != std::string::npos)
-      p.solution.emplace_back(line.substr(0, eq), line.substr(eq + 3));
-  }
-  return p;
-}
-
-std::string compile(const std::string& model, const std::optional<std::string>& data,
-                    const std::string& solver) {
-  return velda::core::RIRCompiler().compile_model(model, data, solver).program;
-}
-
-}  // namespace
+using export_test::compile;
+using export_test::expect_agrees;
+using export_test::kPython;
+using export_test::Printed;
+using export_test::read_output;
+using export_test::with_stand_in;
 
 TEST(Export, ScipyProgramOfEveryExampleAgreesWithSolve) {
   TempDir dir;
@@ -206,37 +181,6 @@ TEST(Export, CompileErrorsAreTheModelsErrors) {
   EXPECT_EQ(read_output(run.output).objective, "5.0") << run.output;
 }
 
-namespace {
-
-// The stand-in gurobipy (pure Python over SciPy) that the exported Gurobi programs run on.
-const std::string kStandIn = std::string(CORVANE_SOURCE_DIR) + "/tests/support/gurobipy_stand_in";
-
-std::vector<std::string> with_stand_in(std::vector<std::string> argv) {
-  argv.insert(argv.begin(), {"/usr/bin/env", "PYTHONPATH=" + kStandIn});
-  return argv;
-}
-
-// The printed outcome of a program against solve's result: status, objective, and the
-// solution's names in order.
-void expect_agrees(const Printed& p, const nlohmann::ordered_json& expected,
-                   const std::string& what) {
-  EXPECT_EQ(p.status, expected["status"].get<std::string>()) << what;
-  if (expected["objective_value"].is_null()) {
-    EXPECT_EQ(p.objective, "None") << what;
-  } else {
-    double obj = std::strtod(p.objective.c_str(), nullptr);
-    double want = expected["objective_value"].get<double>();
-    EXPECT_LE(std::fabs(obj - want), 1e-6 * std::max(1.0, std::fabs(want)))
-        << what << ": " << p.objective;
-  }
-  ASSERT_EQ(p.solution.size(), expected["solution"].size()) << what;
-  size_t k = 0;
-  for (auto it = expected["solution"].begin(); it != expected["solution"].end(); ++it, ++k)
-    EXPECT_EQ(p.solution[k].first, it.key()) << what;
-}
-
-}  // namespace
-
 TEST(GurobipyExport, ProgramOfEveryExampleAgreesWithSolve) {
   TempDir dir;
   std::vector<core_test::Started> programs;
@@ -353,7 +297,9 @@ TEST(GurobipyExport, TheStandInKeepsGurobisDocumentedRules) {
                 "print('status', m.Status)\n"
                 "m.Params.DualReductions = 0\nm.optimize()\nprint('status', m.Status)\n"
                 "try:\n    m.ObjVal\nexcept gp.GurobiError:\n    print('no ObjVal')\n"
-                "print('gap', m.Params.MIPGap)\n");
+                "print('gap', m.Params.MIPGap)\n"
+                "x.UB = 3\nprint('pending', x.UB == GRB.INFINITY)\n"
+                "m.optimize()\nprint('applied', x.UB, m.Status, m.ObjVal)\n");
   auto run = run_program(with_stand_in({kPython, probe}));
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("ascii refused: Name 'send[Zürich]' contains a non-ASCII character"),
@@ -362,124 +308,5 @@ TEST(GurobipyExport, TheStandInKeepsGurobisDocumentedRules) {
   EXPECT_NE(run.output.find("defaults 0.0 True True"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("status 4\nstatus 5\nno ObjVal"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("gap 0.0001"), std::string::npos) << run.output;
-}
-
-namespace {
-
-// Forty items, values near a million, two weight rows. HiGHS at its default relative gap of
-// 1e-4 stops at 27828475, 1141 short of the optimum that CBC proves.
-const std::string kWideKnapsackModel =
-    "range Items = 1..40;\n"
-    "float value[Items] = ...;\nfloat weight[1..2][Items] = ...;\nfloat capacity[1..2] = ...;\n"
-    "dvar boolean take[Items];\n"
-    "maximize sum(i in Items) value[i] * take[i];\n"
-    "subject to {\n"
-    "  forall(r in 1..2) fits: sum(i in Items) weight[r][i] * take[i] <= capacity[r];\n"
-    "}\n";
-const std::string kWideKnapsackData =
-    "value = [1043103, 1024579, 1027713, 1011719, 1019595, 1003380, 1017948, 1035642,\n"
-    "  1038110, 1040655, 1024455, 1027416, 1047085, 1031715, 1033854, 1008459, 1046322,\n"
-    "  1027716, 1003282, 1008790, 1044965, 1025328, 1039238, 1017100, 1004698, 1048120,\n"
-    "  1047286, 1025989, 1014378, 1010118, 1035634, 1012865, 1009509, 1027519, 1046349,\n"
-    "  1042411, 1014714, 1016857, 1023828, 1045220];\n"
-    "weight = [[79, 39, 72, 93, 20, 78, 93, 94, 20, 96, 38, 32, 79, 76, 99, 39, 84, 69, 28, 40,\n"
-    "  79, 56, 99, 51, 97, 25, 62, 70, 97, 74, 62, 90, 52, 77, 44, 35, 78, 69, 95, 57],\n"
-    "  [27, 42, 27, 28, 93, 24, 99, 83, 34, 44, 95, 42, 82, 81, 60, 75, 31, 38, 68, 79,\n"
-    "  85, 74, 32, 58, 85, 64, 63, 94, 96, 67, 91, 99, 92, 69, 75, 60, 53, 40, 32, 61]];\n"
-    "capacity = [1582, 1525];\n";
-
-// A risk row whose coefficients (1e-9 and 3e-9, on amounts in the billions) sit at HiGHS's
-// tolerance for dropping matrix entries: without the row, the solver would put 1.5e9 in
-// bonds and 2.5e9 in stocks, where risk is 9 against its bound of 7.5.
-const std::string kTinyCoefficientModel =
-    "dvar float bonds in 0..5e9;\ndvar float stocks in 0..5e9;\n"
-    "maximize 0.031 * bonds + 0.052 * stocks;\n"
-    "subject to {\n"
-    "  budget: bonds + stocks <= 4e9;\n"
-    "  risk: 1e-9 * bonds + 3e-9 * stocks <= 7.5;\n"
-    "}\n";
-
-struct ProvedCase {
-  std::string name;
-  std::string model;
-  std::string data;
-  double objective;  // what the window's solve proves
-};
-
-const std::vector<ProvedCase>& proved_cases() {
-  static const std::vector<ProvedCase> cases = {
-      {"knapsack stopping inside the default gap", kWideKnapsackModel, kWideKnapsackData,
-       27829616.0},
-      {"row of tiny coefficients on large amounts", kTinyCoefficientModel, "", 160750000.0},
-  };
-  return cases;
-}
-
-}  // namespace
-
-// The programs say "optimal" for the optimum the window proves, to the unit: neither a search
-// stopped at the solver's default gap nor a point the solver found with a row dropped.
-TEST(Export, ProgramsReachTheOptimumTheWindowProves) {
-  TempDir dir;
-  for (const auto& c : proved_cases()) {
-    auto expected = core_test::solve_text_in_child(c.model, c.data, core_test::kHangSeconds);
-    ASSERT_EQ(expected["status"], "optimal") << c.name << "\n" << expected.dump();
-    ASSERT_NEAR(expected["objective_value"].get<double>(), c.objective, 1e-3) << c.name;
-    for (const char* solver : {"scipy", "gurobi"}) {
-      std::string what = c.name + " (" + solver + ")";
-      std::string path =
-          dir.write(std::string("case_") + solver + ".py", compile(c.model, c.data, solver));
-      auto run = run_program(solver == std::string("gurobi") ? with_stand_in({kPython, path})
-                                                             : std::vector{kPython, path});
-      ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
-      Printed p = read_output(run.output);
-      expect_agrees(p, expected, what);
-      EXPECT_NEAR(std::strtod(p.objective.c_str(), nullptr), c.objective, 1e-3) << what;
-    }
-  }
-}
-
-// Gurobi is asked for a zero gap; its default, 1e-4, would let it call a gap-limited answer
-// optimal.
-TEST(GurobipyExport, ProgramAsksForAZeroGap) {
-  TempDir dir;
-  std::string path =
-      dir.write("knapsack_gurobi.py", compile(kWideKnapsackModel, kWideKnapsackData, "gurobi"));
-  std::string probe = dir.write("probe.py",
-                                "import runpy, sys\n"
-                                "g = runpy.run_path(sys.argv[1])\n"
-                                "print('MIPGap', g['_model'].Params.MIPGap)\n");
-  auto run = run_program(with_stand_in({kPython, probe, path}));
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_NE(run.output.find("\nMIPGap 0\n"), std::string::npos) << run.output;
-}
-
-// Where the solver's point breaks a row of the model as written (here a coefficient a ten
-// billionth of the row's largest, on an amount in the trillions, which HiGHS drops even from
-// the scaled row), the SciPy program names the row instead of claiming an answer.
-TEST(Export, ScipyProgramNamesTheRowItsSolversPointBreaks) {
-  struct Case {
-    std::string name;
-    std::string model;
-    std::string status;
-  };
-  const std::string vars =
-      "dvar float big in 0..1e12;\ndvar float small in 0..15;\nmaximize big + small;\n";
-  const std::vector<Case> cases = {
-      {"named row", vars + "subject to { risk: 1e-10 * big + small <= 20; }",
-       "error: the solver's point breaks risk: 115.0 where at most 20.0 is allowed"},
-      {"unnamed row, the second", vars + "subject to { small >= 1; -1e-10 * big - small >= -20; }",
-       "error: the solver's point breaks unnamed constraint 2: -115.0 where at least -20.0 is "
-       "required"},
-  };
-  TempDir dir;
-  for (const auto& c : cases) {
-    std::string path = dir.write("case.py", compile(c.model, std::nullopt, "scipy"));
-    auto run = run_program({kPython, path});
-    ASSERT_EQ(run.exit_code, 0) << c.name << "\n" << run.output;
-    Printed p = read_output(run.output);
-    EXPECT_EQ(p.status, c.status) << c.name << "\n" << run.output;
-    EXPECT_EQ(p.objective, "None") << c.name;
-    EXPECT_TRUE(p.solution.empty()) << c.name << "\n" << run.output;
-  }
+  EXPECT_NE(run.output.find("pending True\napplied 3.0 2 3.0"), std::string::npos) << run.output;
 }

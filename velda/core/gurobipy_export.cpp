@@ -14,7 +14,10 @@ import gurobipy as gp
 from gurobipy import GRB
 
 _model = gp.Model()
-_columns = []  # (name, variable, integer)
+_columns = []  # (name, lower bound, upper bound, integer), as the model writes them
+_vars = []  # the Gurobi variable of each column
+_position = {}  # Gurobi variable -> its column
+_rows = []  # (label, [(column, coefficient)], lower bound, upper bound), as the model writes them
 _unmet = []  # constraints without variables that cannot hold
 _lsum = gp.quicksum
 
@@ -35,23 +38,34 @@ def _var(name, lb, ub, integer):
         vtype=GRB.INTEGER if integer else GRB.CONTINUOUS,
         name=_gurobi_name(name),
     )
-    _columns.append((name, v, integer))
+    _position[v] = len(_vars)
+    _columns.append((name, float(lb), float(ub), bool(integer)))
+    _vars.append(v)
     return v
 
 
+def _terms(expr):
+    return [(_position[expr.getVar(i)], expr.getCoeff(i)) for i in range(expr.size())]
+
+
 def _add_row(name, expr, lo, hi):
+    label = _row_label(name)
     lo -= expr.getConstant()
     hi -= expr.getConstant()
     expr -= expr.getConstant()
     if expr.size() == 0:
         if lo > 1e-9 or hi < -1e-9:
-            _unmet.append(name)
+            _unmet.append(label)
         return
-    # Gurobi gets the row divided by its largest coefficient's magnitude, bounds with it, so
-    # that a row of small coefficients keeps them above the solver's drop tolerance.
-    scale = max(abs(expr.getCoeff(i)) for i in range(expr.size()))
-    if scale > 0.0 and scale != 1.0:
-        expr, lo, hi = expr * (1.0 / scale), lo / scale, hi / scale
+    terms = _terms(expr)
+    _rows.append((label, terms, lo, hi))
+    # A row whose coefficients are all below 1 reaches Gurobi lifted to a largest of 1, bounds
+    # with it, so that they stay clear of the solver's drop tolerance. No row is brought down:
+    # dividing it by a large coefficient would put its ordinary ones at that tolerance and
+    # widen its feasibility tolerance as much.
+    largest = max(abs(a) for _, a in terms)
+    if 0.0 < largest < 1.0:
+        expr, lo, hi = expr * (1.0 / largest), lo / largest, hi / largest
     label = _gurobi_name(name)
     if lo == hi:
         _model.addLConstr(expr, GRB.EQUAL, lo, name=label)
@@ -70,7 +84,9 @@ def _expr(x):
 const char* kEpilogue = R"PY(
 
 # ---- solve ----
-_model.setObjective(gp.LinExpr() + _objective, GRB.MAXIMIZE if _sense == "maximize" else GRB.MINIMIZE)
+_cost = gp.LinExpr() + _objective
+_cost_terms, _cost_constant = _terms(_cost), _cost.getConstant()
+_model.setObjective(_cost, GRB.MAXIMIZE if _sense == "maximize" else GRB.MINIMIZE)
 _model.Params.OutputFlag = 0
 # A zero relative gap: "optimal" is said only of a proved optimum.
 _model.Params.MIPGap = 0
@@ -104,19 +120,39 @@ elif _model.Status in _STATUS:
     _status = _STATUS[_model.Status]
 else:
     _status = "feasible" if _model.SolCount > 0 else "error"
-_solved = _status in ("optimal", "feasible")
+
+
+def _solve_within(lower, upper):
+    """Solves again with the integer columns' bounds at lower and upper."""
+    for k, v in enumerate(_vars):
+        if _columns[k][3]:
+            v.LB = max(lower[k], -GRB.INFINITY)
+            v.UB = min(upper[k], GRB.INFINITY)
+    _model.optimize()
+    if _model.Status == GRB.OPTIMAL:
+        return "optimal", [v.X for v in _vars]
+    if _model.Status == GRB.INFEASIBLE:
+        return "infeasible", None
+    if _model.SolCount > 0:
+        return "feasible", [v.X for v in _vars]
+    return "error", None
+
+
+_point = None
+if _status in ("optimal", "feasible"):
+    _status, _point = _settle(_solve_within, _status, [v.X for v in _vars])
 print("status:", _status)
-print("objective:", repr(_model.ObjVal) if _solved else "None")
-if _solved:
-    for _label, _v, _integer in _columns:
-        print(_label, "=", int(round(_v.X)) if _integer else float(_v.X))
+print("objective:", repr(_objective_at(_point)) if _point is not None else "None")
+if _point is not None:
+    for (_label, _, _, _integer), _v in zip(_columns, _point):
+        print(_label, "=", int(_v) if _integer else _v)
 )PY";
 
 }  // namespace
 
 std::string gurobipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_model_body(inst) + kEpilogue;
+         python_answer_helpers() + python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core

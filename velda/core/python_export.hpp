@@ -20,6 +20,12 @@ std::string python_model_body(const Instance& inst);
 // `_constrain` and `_constrain_range` over each program's own `_expr` and `_add_row`.
 std::string python_common_helpers();
 
+// The helpers both programs use to answer for the model as written: `_row_label`, which
+// numbers rows, `_broken`, the check of a point, and `_settle`, which makes the solver's answer
+// one with whole integers, over the program's own `_columns`, `_rows`, `_cost_terms` and
+// `_cost_constant`.
+std::string python_answer_helpers();
+
 // The opening comment of a model text, as "# " lines.
 std::string python_header_comment(const std::string& model_text);
 

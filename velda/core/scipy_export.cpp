@@ -75,7 +75,7 @@ def _lsum(items):
 
 
 _columns = []  # (name, lower bound, upper bound, integer)
-_rows = []  # (name, {column: coefficient}, lower bound, upper bound)
+_rows = []  # (label, [(column, coefficient)], lower bound, upper bound)
 _unmet = []  # constraints without variables that cannot hold
 
 
@@ -85,14 +85,15 @@ def _var(name, lb, ub, integer):
 
 
 def _add_row(name, expr, lo, hi):
-    terms = {k: v for k, v in expr.terms.items() if v != 0.0}
+    label = _row_label(name)
+    terms = [(k, v) for k, v in expr.terms.items() if v != 0.0]
     lo -= expr.const
     hi -= expr.const
     if not terms:
         if lo > 1e-9 or hi < -1e-9:
-            _unmet.append(name)
+            _unmet.append(label)
         return
-    _rows.append((name, terms, lo, hi))
+    _rows.append((label, terms, lo, hi))
 
 
 def _expr(x):
@@ -122,51 +123,49 @@ def _decide_unbounded(constraints, integrality, bounds):
     return "infeasible or unbounded"
 
 
-def _limit_text(value, lo, hi):
-    if lo == hi:
-        return "%r where %r is required" % (value, lo)
-    if value > hi:
-        return "%r where at most %r is allowed" % (value, hi)
-    return "%r where at least %r is required" % (value, lo)
+# HiGHS drops matrix entries of this magnitude or less, refuses entries above the next, and
+# takes bounds from the third on as infinite.
+_DROPPED = 1e-9
+_LARGEST = 1e15
+_INFINITE = 1e20
 
 
-def _broken(x):
-    """What the solver's point breaks of the model as written, or None. A row may miss its
-    bounds by a millionth of its size: the largest of its coefficients, of its terms at the
-    point and of its finite bounds."""
-    for (label, lo, hi, _), v in zip(_columns, x):
-        slack = 1e-6 * max(1.0, abs(v))
-        if v < lo - slack or v > hi + slack:
-            return "the bounds of %s: %s" % (label, _limit_text(float(v), lo, hi))
-    for i, (name, terms, lo, hi) in enumerate(_rows):
-        value = sum(v * x[k] for k, v in terms.items())
-        size = max(abs(v) for v in terms.values())
-        size = max(size, sum(abs(v * x[k]) for k, v in terms.items()))
-        size = max([size] + [abs(b) for b in (lo, hi) if not math.isinf(b)])
-        if value < lo - 1e-6 * size or value > hi + 1e-6 * size:
-            label = name if name is not None else "unnamed constraint %d" % (i + 1)
-            return "%s: %s" % (label, _limit_text(float(value), lo, hi))
-    return None
+def _row_scale(terms, lo, hi):
+    """What a row is divided by on its way to HiGHS, and its coefficient that HiGHS would still
+    drop (or None). A row whose coefficients are all below 1 is lifted to a largest of 1, as
+    far as its bounds stay finite to HiGHS; one with a coefficient above what HiGHS takes is
+    brought down to that. No other row is scaled: dividing a row by a large coefficient would
+    put its ordinary ones at the drop level and widen its feasibility tolerance as much."""
+    sizes = [abs(v) for _, v in terms]
+    largest, smallest = max(sizes), min(sizes)
+    scale = 1.0
+    if largest < 1.0:
+        limit = max([abs(b) for b in (lo, hi) if not math.isinf(b)], default=0.0)
+        scale = min(1.0, max(largest, limit * 10.0 / _INFINITE))
+    elif largest > _LARGEST:
+        scale = largest / _LARGEST
+    if smallest / scale <= _DROPPED:
+        return scale, "%r beside %r" % (smallest, largest)
+    return scale, None
 
 
 def _solve():
-    objective = _Lin.of(_objective)
+    """The status and the point to print (None without one)."""
     n = len(_columns)
     if _unmet:
-        return "infeasible", None, None
+        return "infeasible", None
     if n == 0:
-        return "optimal", objective.const, []
+        return "optimal", []
     c = np.zeros(n)
-    for k, v in objective.terms.items():
+    for k, v in _cost_terms:
         c[k] += v
     sign = -1.0 if _sense == "maximize" else 1.0
-    # Each row goes to the solver divided by its largest coefficient's magnitude, bounds with
-    # it: a row of small coefficients then keeps them above the solver's tolerance for
-    # dropping matrix entries.
     rows, cols, vals, lower, upper = [], [], [], [], []
-    for i, (_, terms, lo, hi) in enumerate(_rows):
-        scale = max(abs(v) for v in terms.values())
-        for k, v in terms.items():
+    for i, (label, terms, lo, hi) in enumerate(_rows):
+        scale, lost = _row_scale(terms, lo, hi)
+        if lost is not None:
+            return "error: the solver would drop a coefficient of %s: %s" % (label, lost), None
+        for k, v in terms:
             rows.append(i)
             cols.append(k)
             vals.append(v / scale)
@@ -177,41 +176,52 @@ def _solve():
         matrix = coo_matrix((vals, (rows, cols)), shape=(len(_rows), n)).tocsr()
         constraints.append(LinearConstraint(matrix, lower, upper))
     integrality = np.array([1 if col[3] else 0 for col in _columns])
-    bounds = Bounds([col[1] for col in _columns], [col[2] for col in _columns])
-    # A zero relative gap: "optimal" is said only of a proved optimum.
-    result = milp(
-        sign * c,
-        constraints=constraints,
-        integrality=integrality,
-        bounds=bounds,
-        options={"mip_rel_gap": 0.0},
-    )
+
+    def run(lower, upper):
+        # A zero relative gap: "optimal" is said only of a proved optimum.
+        return milp(
+            sign * c,
+            constraints=constraints,
+            integrality=integrality,
+            bounds=Bounds(lower, upper),
+            options={"mip_rel_gap": 0.0},
+        )
+
+    def infeasible(result):
+        # SciPy gives HiGHS's "model error" the status of an infeasible model.
+        return result.status == 2 and "infeasible" in str(result.message).lower()
+
+    def solve(lower, upper):
+        result = run(lower, upper)
+        if result.x is not None:
+            return ("optimal" if result.status == 0 else "feasible"), result.x
+        return ("infeasible" if infeasible(result) else "error"), None
+
+    result = run([col[1] for col in _columns], [col[2] for col in _columns])
     if result.x is None:
         message = str(result.message).lower()
         undecided = result.status == 4 and "unbounded" in message and "infeasible" in message
         if result.status == 3 or undecided:
-            return _decide_unbounded(constraints, integrality, bounds), None, None
-        return ("infeasible" if result.status == 2 else "error"), None, None
-    broken = _broken(result.x)
-    if broken is not None:
-        return "error: the solver's point breaks " + broken, None, None
-    status = "optimal" if result.status == 0 else "feasible"
-    return status, float(c @ result.x) + objective.const, result.x
+            bounds = Bounds([col[1] for col in _columns], [col[2] for col in _columns])
+            return _decide_unbounded(constraints, integrality, bounds), None
+        return ("infeasible" if infeasible(result) else "error"), None
+    return _settle(solve, "optimal" if result.status == 0 else "feasible", result.x)
 
 
-_status, _value, _x = _solve()
+_cost = _Lin.of(_objective)
+_cost_terms, _cost_constant = list(_cost.terms.items()), _cost.const
+_status, _x = _solve()
 print("status:", _status)
-print("objective:", repr(_value) if _value is not None else "None")
+print("objective:", repr(_objective_at(_x)) if _x is not None else "None")
 if _x is not None:
     for (_label, _, _, _integer), _v in zip(_columns, _x):
-        print(_label, "=", int(round(_v)) if _integer else float(_v))
+        print(_label, "=", int(_v) if _integer else _v)
 )PY";
-
 }  // namespace
 
 std::string scipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_model_body(inst) + kEpilogue;
+         python_answer_helpers() + python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core

@@ -16,6 +16,8 @@ It keeps the documented behaviours an exported program depends on:
   the best bound, and the status is then OPTIMAL.
 - ObjVal and X cannot be read without a solution: GurobiError, as for an attribute that is
   not available.
+- Var.LB and Var.UB can be set; as with every modification, the new value is pending until
+  Model.update or Model.optimize processes it, and reads return the old value until then.
 """
 
 import math
@@ -152,10 +154,15 @@ class Var:
     def __init__(self, model, index, lb, ub, vtype, name):
         self._model = model
         self.index = index
-        self.LB = lb
-        self.UB = ub
+        self._bounds = [lb, ub]
         self.VType = vtype
         self.VarName = name
+
+    def _set_bound(self, side, value):
+        self._model._pending.append((self, side, float(value)))
+
+    LB = property(lambda self: self._bounds[0], lambda self, v: self._set_bound(0, v))
+    UB = property(lambda self: self._bounds[1], lambda self, v: self._set_bound(1, v))
 
     def __hash__(self):
         return id(self)
@@ -234,6 +241,12 @@ class Model:
         self.SolCount = 0
         self._x = None
         self._objval = None
+        self._pending = []  # (variable, 0 for LB or 1 for UB, value) not yet processed
+
+    def update(self):
+        for var, side, value in self._pending:
+            var._bounds[side] = value
+        self._pending = []
 
     def addVar(self, lb=0.0, ub=GRB.INFINITY, obj=0.0, vtype=GRB.CONTINUOUS, name="",
                column=None):
@@ -321,6 +334,7 @@ class Model:
                     options=options)
 
     def optimize(self):
+        self.update()
         self.Status, self.SolCount, self._x, self._objval = GRB.LOADED, 0, None, None
         c, constraints, integrality, bounds, _, cols = self._arrays()
         sign = 1.0 if self.ModelSense == GRB.MINIMIZE else -1.0

@@ -1,0 +1,295 @@
+// The exported programs answer for the model as written: they reach the optimum the window
+// proves on models whose rows hold coefficients far apart, and their "optimal", "infeasible" and
+// "unbounded" are claims about the model itself. Where a program cannot answer, its status names
+// the row that stands in the way.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "core_test_util.hpp"
+#include "exported_program.hpp"
+#include "velda/core/model_loading.hpp"
+
+using core_test::run_program;
+using core_test::TempDir;
+using export_test::compile;
+using export_test::expect_agrees;
+using export_test::kPython;
+using export_test::Printed;
+using export_test::program_command;
+using export_test::read_output;
+using export_test::with_stand_in;
+
+namespace {
+
+// Forty items, values near a million, two weight rows. HiGHS at its default relative gap of
+// 1e-4 stops at 27828475, 1141 short of the optimum that CBC proves.
+const std::string kWideKnapsackModel =
+    "range Items = 1..40;\n"
+    "float value[Items] = ...;\nfloat weight[1..2][Items] = ...;\nfloat capacity[1..2] = ...;\n"
+    "dvar boolean take[Items];\n"
+    "maximize sum(i in Items) value[i] * take[i];\n"
+    "subject to {\n"
+    "  forall(r in 1..2) fits: sum(i in Items) weight[r][i] * take[i] <= capacity[r];\n"
+    "}\n";
+const std::string kWideKnapsackData =
+    "value = [1043103, 1024579, 1027713, 1011719, 1019595, 1003380, 1017948, 1035642,\n"
+    "  1038110, 1040655, 1024455, 1027416, 1047085, 1031715, 1033854, 1008459, 1046322,\n"
+    "  1027716, 1003282, 1008790, 1044965, 1025328, 1039238, 1017100, 1004698, 1048120,\n"
+    "  1047286, 1025989, 1014378, 1010118, 1035634, 1012865, 1009509, 1027519, 1046349,\n"
+    "  1042411, 1014714, 1016857, 1023828, 1045220];\n"
+    "weight = [[79, 39, 72, 93, 20, 78, 93, 94, 20, 96, 38, 32, 79, 76, 99, 39, 84, 69, 28, 40,\n"
+    "  79, 56, 99, 51, 97, 25, 62, 70, 97, 74, 62, 90, 52, 77, 44, 35, 78, 69, 95, 57],\n"
+    "  [27, 42, 27, 28, 93, 24, 99, 83, 34, 44, 95, 42, 82, 81, 60, 75, 31, 38, 68, 79,\n"
+    "  85, 74, 32, 58, 85, 64, 63, 94, 96, 67, 91, 99, 92, 69, 75, 60, 53, 40, 32, 61]];\n"
+    "capacity = [1582, 1525];\n";
+
+// A risk row whose coefficients (1e-9 and 3e-9, on amounts in the billions) sit at HiGHS's
+// tolerance for dropping matrix entries: without the row, the solver would put 1.5e9 in
+// bonds and 2.5e9 in stocks, where risk is 9 against its bound of 7.5.
+const std::string kTinyCoefficientModel =
+    "dvar float bonds in 0..5e9;\ndvar float stocks in 0..5e9;\n"
+    "maximize 0.031 * bonds + 0.052 * stocks;\n"
+    "subject to {\n"
+    "  budget: bonds + stocks <= 4e9;\n"
+    "  risk: 1e-9 * bonds + 3e-9 * stocks <= 7.5;\n"
+    "}\n";
+
+// A plant with a fixed cost of 1e9, linked to its output by a big-M of 1e9; buying costs 3e8
+// a unit. Divided by 1e9, the link's coefficient of output fell to HiGHS's drop level, and both
+// programs printed "optimal" 10: the plant not built and producing 5.
+const std::string kPlantModel =
+    "dvar boolean build;\ndvar float output in 0..10;\ndvar float+ buy;\n"
+    "minimize 1e9 * build + 2 * output + 3e8 * buy;\n"
+    "subject to {\n  demand: output + buy >= 5;\n  link: output <= 1e9 * build;\n}\n";
+
+// Depots that serve only when open, through a big-M beside shipments of up to 500. With a
+// big-M of 1e9 or 1e10, the divided link lost its shipments and the programs printed "optimal"
+// 820 with no depot open.
+std::string depots_model(const std::string& big_m) {
+  return "{string} D = {\"north\", \"south\", \"east\"};\n"
+         "{string} C = {\"c1\", \"c2\", \"c3\", \"c4\"};\n"
+         "float fixed[D] = [2000, 1500, 1800];\nfloat demand[C] = [120, 80, 150, 60];\n"
+         "float cost[D][C] = [[2, 4, 5, 3], [3, 2, 4, 6], [5, 3, 2, 2]];\n"
+         "dvar boolean open[D];\ndvar float ship[D][C] in 0..500;\n"
+         "minimize sum(d in D) fixed[d] * open[d] + sum(d in D, c in C) cost[d][c] * ship[d][c];\n"
+         "subject to {\n"
+         "  forall(c in C) serve: sum(d in D) ship[d][c] >= demand[c];\n"
+         "  forall(d in D) link: sum(c in C) ship[d][c] <= " +
+         big_m + " * open[d];\n}\n";
+}
+
+// Ovens that bake only when fired. With trays up to 10 and a big-M of 1e7, the divided link let
+// HiGHS bake with every oven off, within its feasibility tolerance: "optimal" 30. With trays
+// up to 1e8 and a big-M of 1e10, HiGHS takes an oven fired 1.5e-7 as off, within its
+// integrality tolerance, and bakes 15 trays in it.
+std::string bakery_model(const std::string& trays, const std::string& big_m) {
+  return "range O = 1..3;\nfloat firecost[O] = [600, 600, 915];\n"
+         "dvar boolean fire[O];\ndvar float bake[O] in 0.." +
+         trays +
+         ";\n"
+         "minimize sum(o in O) (firecost[o] * fire[o] + 2 * bake[o]);\n"
+         "subject to {\n  demand: sum(o in O) bake[o] >= 15;\n"
+         "  forall(o in O) link: bake[o] <= " +
+         big_m + " * fire[o];\n}\n";
+}
+
+// A budget row whose coefficients are 3.75e9 apart; storage is limited by it alone. Divided by
+// 1.5e7, storage's coefficient fell to the drop level and both programs printed "unbounded".
+const std::string kBudgetModel =
+    "dvar int servers in 2..10;\ndvar float+ storageMB;\n"
+    "maximize 7.5e6 * servers + 0.005 * storageMB;\n"
+    "subject to {\n  budget: 1.5e7 * servers + 0.004 * storageMB <= 1.2e8;\n}\n";
+
+// The same with storage also bounded: the SciPy program printed a broken budget, the gurobipy
+// program "optimal" 1.6e8.
+const std::string kBoundedBudgetModel =
+    "dvar int servers in 2..10;\ndvar float storageMB in 0..2e10;\n"
+    "maximize 7.5e6 * servers + 0.005 * storageMB;\n"
+    "subject to {\n  budget: 1.5e7 * servers + 0.004 * storageMB <= 1.2e8;\n}\n";
+
+// An equality of big coefficients beside an ordinary one. Divided by 1e9, it asked for 3.5
+// whole tanks, and both programs printed "infeasible".
+const std::string kTanksModel =
+    "dvar int tanks in 0..10;\ndvar float spill in 0..1e9;\n"
+    "minimize 100 * tanks + spill;\n"
+    "subject to {\n  hold: 1e9 * tanks + spill == 3.5e9 + 7;\n}\n";
+
+// No whole value meets the equality; HiGHS's integrality tolerance takes 1e-10 as whole. Divided
+// by 1e10, the row was met by x = 0, and both programs printed "optimal" 0.
+const std::string kNoWholeValueModel =
+    "dvar int x in 0..10;\ndvar float+ w;\nmaximize w;\n"
+    "subject to {\n  1e10 * x == 1;\n  w <= x;\n}\n";
+
+struct WindowCase {
+  std::string name;
+  std::string model;
+  std::string data;
+  std::string status;  // what the window's solve proves
+  double objective;    // its objective, NaN without one
+};
+
+const std::vector<WindowCase>& window_cases() {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  static const std::vector<WindowCase> cases = {
+      {"knapsack stopping inside the default gap", kWideKnapsackModel, kWideKnapsackData, "optimal",
+       27829616.0},
+      {"row of tiny coefficients on large amounts", kTinyCoefficientModel, "", "optimal",
+       160750000.0},
+      {"plant behind a big-M of 1e9", kPlantModel, "", "optimal", 1000000010.0},
+      {"depots behind a big-M of 1e9", depots_model("1e9"), "", "optimal", 2980.0},
+      {"depots behind a big-M of 1e10", depots_model("1e10"), "", "optimal", 2980.0},
+      {"ovens behind a big-M of 1e7", bakery_model("10", "1e7"), "", "optimal", 1230.0},
+      {"ovens fired within the integrality tolerance", bakery_model("1e8", "1e10"), "", "optimal",
+       630.0},
+      {"budget row of coefficients far apart", kBudgetModel, "", "optimal", 127500000.0},
+      {"budget row with storage bounded", kBoundedBudgetModel, "", "optimal", 116250000.0},
+      {"equality of big coefficients", kTanksModel, "", "optimal", 500000307.0},
+      {"equality no whole value meets", kNoWholeValueModel, "", "infeasible", none},
+  };
+  return cases;
+}
+
+// What the printed point breaks of the model as written, or "": a bound or a row missed by
+// more than a millionth of the largest of 1, its terms at the point and its bounds; an integer
+// printed as a fraction; an objective that is not the point's.
+std::string printed_point_breaks(const WindowCase& c, const Printed& p) {
+  auto inst = velda::core::load_instance(
+      c.model, c.data.empty() ? std::nullopt : std::optional<std::string>(c.data));
+  inst->build();
+  const velda::core::LinearModel& lp = inst->lp();
+  const std::map<std::string, std::string> printed(p.solution.begin(), p.solution.end());
+  std::vector<double> x(static_cast<size_t>(lp.ncols), 0.0);
+  std::string fault;
+  inst->for_each_column([&](const std::string& name, long col) {
+    auto it = printed.find(name);
+    if (it == printed.end()) {
+      fault = name + " is not printed";
+      return;
+    }
+    double v = x[col] = std::strtod(it->second.c_str(), nullptr);
+    if (lp.is_int[col] && it->second.find_first_of(".e") != std::string::npos)
+      fault = name + " is printed as " + it->second;
+    double slack = 1e-6 * std::max(1.0, std::fabs(v));
+    if (v < lp.col_lb[col] - slack || v > lp.col_ub[col] + slack)
+      fault = "the bounds of " + name + " at " + it->second;
+  });
+  if (!fault.empty()) return fault;
+  for (long r = 0; r < lp.nrows(); ++r) {
+    double value = 0, size = 1;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      double term = lp.row_vals[k] * x[lp.row_cols[k]];
+      value += term;
+      size = std::max(size, std::fabs(term));
+    }
+    for (double b : {lp.row_lb[r], lp.row_ub[r]})
+      if (std::isfinite(b)) size = std::max(size, std::fabs(b));
+    if (value < lp.row_lb[r] - 1e-6 * size || value > lp.row_ub[r] + 1e-6 * size)
+      return "row " + std::to_string(r + 1) + " at " + std::to_string(value);
+  }
+  double objective = lp.obj_constant;
+  for (long j = 0; j < lp.ncols; ++j) objective += lp.obj[j] * x[j];
+  double said = std::strtod(p.objective.c_str(), nullptr);
+  if (std::fabs(said - objective) > 1e-9 * std::max(1.0, std::fabs(objective)))
+    return "objective " + p.objective + " where the point gives " + std::to_string(objective);
+  return "";
+}
+
+}  // namespace
+
+// Both programs give the window's answer, to the unit, on every kind of row: neither a search
+// stopped at the solver's default gap, nor a point found with a coefficient dropped or an
+// integer taken as whole within a tolerance. What they print is a point of the model as
+// written, with the objective of the values printed.
+TEST(Export, ProgramsGiveTheAnswerTheWindowProves) {
+  TempDir dir;
+  const auto& cases = window_cases();
+  const std::vector<std::string> solvers = {"scipy", "gurobi"};
+  // The programs run side by side; each is given a deadline.
+  std::vector<core_test::Started> programs;
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (const auto& solver : solvers) {
+      std::string path = dir.write("case" + std::to_string(i) + "_" + solver + ".py",
+                                   compile(cases[i].model, cases[i].data, solver));
+      programs.push_back(core_test::start_program(program_command(solver, path)));
+    }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const WindowCase& c = cases[i];
+    auto expected = core_test::solve_text_in_child(c.model, c.data, core_test::kHangSeconds);
+    ASSERT_EQ(expected["status"], c.status) << c.name << "\n" << expected.dump();
+    if (c.status == "optimal") {
+      ASSERT_NEAR(expected["objective_value"].get<double>(), c.objective, 1e-3) << c.name;
+    }
+    for (size_t s = 0; s < solvers.size(); ++s) {
+      std::string what = c.name + " (" + solvers[s] + ")";
+      auto run =
+          core_test::finish_program(programs[i * solvers.size() + s], core_test::kHangSeconds);
+      ASSERT_FALSE(run.timed_out) << what;
+      ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
+      Printed p = read_output(run.output);
+      expect_agrees(p, expected, what);
+      if (c.status != "optimal") continue;
+      EXPECT_NEAR(std::strtod(p.objective.c_str(), nullptr), c.objective, 1e-3) << what;
+      EXPECT_EQ(printed_point_breaks(c, p), "") << what << "\n" << run.output;
+    }
+  }
+}
+
+// Gurobi is asked for a zero gap; its default, 1e-4, would let it call a gap-limited answer
+// optimal.
+TEST(GurobipyExport, ProgramAsksForAZeroGap) {
+  TempDir dir;
+  std::string path =
+      dir.write("knapsack_gurobi.py", compile(kWideKnapsackModel, kWideKnapsackData, "gurobi"));
+  std::string probe = dir.write("probe.py",
+                                "import runpy, sys\n"
+                                "g = runpy.run_path(sys.argv[1])\n"
+                                "print('MIPGap', g['_model'].Params.MIPGap)\n");
+  auto run = run_program(with_stand_in({kPython, probe, path}));
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("\nMIPGap 0\n"), std::string::npos) << run.output;
+}
+
+// Where a program cannot answer for the model as written, its status names the row, by its
+// name or by its number among the model's constraints (those that hold no variable count too),
+// and no point follows. The SciPy program knows which coefficients HiGHS drops (here 1e-10
+// beside 1) and says so before solving; the gurobipy program on the stand-in, which drops it,
+// finds the point breaking the row.
+TEST(Export, ProgramsNameTheRowTheyCannotAnswerFor) {
+  struct Case {
+    std::string name;
+    std::string solver;
+    std::string model;
+    std::string status;
+  };
+  const std::string vars =
+      "range E = 1..0;\ndvar float big in 0..1e12;\ndvar float small in 0..15;\n"
+      "maximize big + small;\n";
+  const std::string named = vars + "subject to { risk: 1e-10 * big + small <= 20; }";
+  const std::string third =
+      vars + "subject to { small >= 1; sum(i in E) big >= 0; -1e-10 * big - small >= -20; }";
+  const std::vector<Case> cases = {
+      {"named row", "scipy", named,
+       "error: the solver would drop a coefficient of risk: 1e-10 beside 1.0"},
+      {"named row", "gurobi", named,
+       "error: the solver's point breaks risk: 115.0 where at most 20.0 is allowed"},
+      {"unnamed row after one without variables", "scipy", third,
+       "error: the solver would drop a coefficient of unnamed constraint 3: 1e-10 beside 1.0"},
+      {"unnamed row after one without variables", "gurobi", third,
+       "error: the solver's point breaks unnamed constraint 3: -115.0 where at least -20.0 is "
+       "required"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    std::string what = c.name + " (" + c.solver + ")";
+    std::string path = dir.write("case.py", compile(c.model, std::nullopt, c.solver));
+    auto run = run_program(program_command(c.solver, path));
+    ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
+    Printed p = read_output(run.output);
+    EXPECT_EQ(p.status, c.status) << what << "\n" << run.output;
+    EXPECT_EQ(p.objective, "None") << what;
+    EXPECT_TRUE(p.solution.empty()) << what << "\n" << run.output;
+  }
+}
