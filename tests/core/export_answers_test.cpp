@@ -96,6 +96,15 @@ std::string bakery_model(const std::string& trays, const std::string& big_m) {
          big_m + " * fire[o];\n}\n";
 }
 
+// Twelve kitchens, each with a demand of its own, met by its oven or by buying at 3000 a tray.
+// HiGHS fires every oven 1.5e-7, within its integrality tolerance: twelve integers to settle.
+const std::string kKitchensModel =
+    "range K = 1..12;\ndvar boolean fire[K];\ndvar float bake[K] in 0..1e8;\n"
+    "dvar float+ buy[K];\n"
+    "minimize sum(k in K) ((600 + k) * fire[k] + 2 * bake[k] + 3000 * buy[k]);\n"
+    "subject to {\n  forall(k in K) demand: bake[k] + buy[k] >= 15;\n"
+    "  forall(k in K) link: bake[k] <= 1e10 * fire[k];\n}\n";
+
 // A budget row whose coefficients are 3.75e9 apart; storage is limited by it alone. Divided by
 // 1.5e7, storage's coefficient fell to the drop level and both programs printed "unbounded".
 const std::string kBudgetModel =

@@ -4,9 +4,9 @@
 //
 // A solver takes an integer column as whole within a tolerance, and a large coefficient turns
 // that tolerance into a real amount: a plant built 1e-8 produces 10 units through
-// `output <= 1e9 * build`. The programs print integers rounded, so they solve the continuous
-// columns again with the integer ones fixed at those values, check that point, and branch where
-// it falls short of the solver's answer.
+// `output <= 1e9 * build`. The programs print integers rounded, so where the rounded point breaks
+// a row they solve the continuous columns again with the integer ones fixed at those values, and
+// branch where that falls short of the solver's answer.
 #include "velda/core/python_export.hpp"
 
 namespace velda::core {
@@ -59,20 +59,29 @@ def _objective_at(point):
 
 
 # Solves the search may add before it stops with the best point it has as "feasible".
-_SEARCH_SOLVES = 100
+_SEARCH_SOLVES = 200
+
+
+def _gap(key):
+    """How far apart two objective values may be and still count as one."""
+    return 1e-9 * max(1.0, abs(key))
 
 
 def _settle(solve, status, values):
     """The answer of the model as written from the solver's answer (status "optimal" or
     "feasible", and its point): the status and the point to print, or an error status and None.
 
-    The continuous columns are solved again with the integer ones fixed at their whole values,
-    and that point is checked against the model as written. Where it falls short of the
-    solver's answer, the search branches, depth first, on the integer column whose distance
-    from whole moves its rows the most, each side with exact bounds; a branch whose proved
-    optimum cannot beat the best point is left. solve(lower, upper) solves with those column
-    bounds and returns its status ("optimal" when proved, "feasible", "infeasible", or another
-    word) and its point or None."""
+    The integer columns are rounded to whole values. Where that point breaks the model as
+    written or is worse than the solver's answer, the continuous columns are solved again with
+    the integer ones fixed there, and that point is checked. Where it still falls short, the
+    search branches on the integer column whose distance from whole moves its rows the most,
+    each side with exact bounds. A proved optimum of a branch bounds every point in it (the
+    solver's tolerance only widens what it searched), so the branch with the lowest bound is
+    solved first, and one that cannot beat the best point is left.
+    solve(lower, upper) solves with those column bounds and returns its status ("optimal" when
+    proved, "feasible", "infeasible", or another word) and its point or None."""
+    import heapq
+
     integer = [k for k, col in enumerate(_columns) if col[3]]
     if not integer:
         broken = _broken(_whole(values))
@@ -85,10 +94,14 @@ def _settle(solve, status, values):
         for k, a in terms:
             reach[k] = max(reach[k], abs(a))
     best, best_key = None, math.inf
-    proved, first_broken, solves = True, None, 0
-    stack = [([col[1] for col in _columns], [col[2] for col in _columns], status, values)]
-    while stack:
-        lower, upper, node_status, x = stack.pop()
+    proved, first_broken, solves, pushed = True, None, 0, 0
+    # (bound, order, lower, upper, status, point): among equal bounds the newest comes first.
+    waiting = [(-math.inf, 0, [col[1] for col in _columns], [col[2] for col in _columns], status,
+                values)]
+    while waiting:
+        bound, _, lower, upper, node_status, x = heapq.heappop(waiting)
+        if best is not None and bound >= best_key - _gap(best_key):
+            continue
         if node_status is None:
             if solves >= _SEARCH_SOLVES:
                 proved = False
@@ -98,18 +111,20 @@ def _settle(solve, status, values):
         if x is None:
             proved = proved and node_status == "infeasible"
             continue
-        # A proved optimum of a branch bounds every point in it: the solver's tolerance only
-        # widens what it searched.
         node_key = sense * _objective_at(x)
-        if node_status == "optimal" and node_key >= best_key - 1e-9 * max(1.0, abs(best_key)):
+        if node_status == "optimal" and node_key >= best_key - _gap(best_key):
             continue
+        # The rounded point stands where it holds and is as good; else the continuous columns
+        # are solved again with the integer ones fixed at their whole values.
         near = _whole(x)
-        fixed_lower, fixed_upper = list(lower), list(upper)
-        for k in integer:
-            fixed_lower[k] = fixed_upper[k] = near[k]
-        fixed_status, y = solve(fixed_lower, fixed_upper)
-        solves += 1
-        point = _whole(y) if y is not None else None
+        point, fixed_status = near, "optimal"
+        if _broken(near) is not None or sense * _objective_at(near) > node_key + _gap(node_key):
+            fixed_lower, fixed_upper = list(lower), list(upper)
+            for k in integer:
+                fixed_lower[k] = fixed_upper[k] = near[k]
+            fixed_status, y = solve(fixed_lower, fixed_upper)
+            solves += 1
+            point = _whole(y) if y is not None else None
         broken = _broken(point if point is not None else near)
         if broken is not None:
             first_broken = first_broken or broken
@@ -122,7 +137,7 @@ def _settle(solve, status, values):
             proved = False
             continue
         off = [k for k in integer if lower[k] < x[k] < upper[k] and x[k] != near[k]]
-        if point is not None and (not off or key <= node_key + 1e-9 * max(1.0, abs(node_key))):
+        if point is not None and (not off or key <= node_key + _gap(node_key)):
             continue
         if not off:
             proved = False
@@ -130,10 +145,12 @@ def _settle(solve, status, values):
         k = max(off, key=lambda j: abs(x[j] - near[j]) * reach[j])
         below, above = list(upper), list(lower)
         below[k], above[k] = math.floor(x[k]), math.ceil(x[k])
-        sides = [(lower, below, None, None), (above, upper, None, None)]
-        if near[k] < x[k]:
-            sides.reverse()  # the side holding the whole value is searched first
-        stack.extend(sides)
+        sides = [(lower, below), (above, upper)]
+        if near[k] > x[k]:
+            sides.reverse()  # the side holding the whole value comes first
+        for side_lower, side_upper in reversed(sides):
+            pushed += 1
+            heapq.heappush(waiting, (node_key, -pushed, side_lower, side_upper, None, None))
     if best is not None:
         return ("optimal" if proved else "feasible"), best
     if proved:
