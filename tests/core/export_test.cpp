@@ -29,17 +29,7 @@ TEST(Export, ScipyProgramOfEveryExampleAgreesWithSolve) {
     std::string path = dir.write(name + "_scipy.py", compile(model, data, "scipy"));
     auto run = run_program({kPython, path});
     ASSERT_EQ(run.exit_code, 0) << name << "\n" << run.output;
-    Printed p = read_output(run.output);
-    EXPECT_EQ(p.status, expected["status"].get<std::string>()) << name;
-    double obj = std::strtod(p.objective.c_str(), nullptr);
-    double want = expected["objective_value"].get<double>();
-    EXPECT_LE(std::fabs(obj - want), 1e-6 * std::max(1.0, std::fabs(want)))
-        << name << ": " << p.objective;
-    // the same names, in the same order
-    ASSERT_EQ(p.solution.size(), expected["solution"].size()) << name;
-    size_t k = 0;
-    for (auto it = expected["solution"].begin(); it != expected["solution"].end(); ++it, ++k)
-      EXPECT_EQ(p.solution[k].first, it.key()) << name;
+    expect_agrees(read_output(run.output), expected, name);
   }
 }
 

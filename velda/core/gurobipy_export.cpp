@@ -66,15 +66,15 @@ def _add_row(name, expr, lo, hi):
     largest = max(abs(a) for _, a in terms)
     if 0.0 < largest < 1.0:
         expr, lo, hi = expr * (1.0 / largest), lo / largest, hi / largest
-    label = _gurobi_name(name)
+    stored = _gurobi_name(name)
     if lo == hi:
-        _model.addLConstr(expr, GRB.EQUAL, lo, name=label)
+        _model.addLConstr(expr, GRB.EQUAL, lo, name=stored)
     elif lo == -math.inf:
-        _model.addLConstr(expr, GRB.LESS_EQUAL, hi, name=label)
+        _model.addLConstr(expr, GRB.LESS_EQUAL, hi, name=stored)
     elif hi == math.inf:
-        _model.addLConstr(expr, GRB.GREATER_EQUAL, lo, name=label)
+        _model.addLConstr(expr, GRB.GREATER_EQUAL, lo, name=stored)
     else:
-        _model.addRange(expr, lo, hi, name=label)
+        _model.addRange(expr, lo, hi, name=stored)
 
 
 def _expr(x):

@@ -73,6 +73,7 @@ def _check_name(name):
 class LinExpr:
     def __init__(self, arg1=0.0, arg2=None):
         self._terms = {}  # Var -> coefficient
+        self._listed = None  # the terms' variables and coefficients in order, once asked for
         self._const = 0.0
         if arg2 is not None:
             for coeff, var in zip(arg1, arg2):
@@ -87,6 +88,13 @@ class LinExpr:
 
     def _add_term(self, var, coeff):
         self._terms[var] = self._terms.get(var, 0.0) + coeff
+        self._listed = None
+
+    def _list(self):
+        # getVar and getCoeff by position, each in constant time as in gurobipy
+        if self._listed is None:
+            self._listed = (list(self._terms), list(self._terms.values()))
+        return self._listed
 
     @staticmethod
     def _of(x):
@@ -103,10 +111,10 @@ class LinExpr:
         return len(self._terms)
 
     def getCoeff(self, i):
-        return list(self._terms.values())[i]
+        return self._list()[1][i]
 
     def getVar(self, i):
-        return list(self._terms)[i]
+        return self._list()[0][i]
 
     def __add__(self, other):
         other = LinExpr._of(other)
