@@ -302,3 +302,17 @@ TEST(Export, ProgramsNameTheRowTheyCannotAnswerFor) {
     EXPECT_TRUE(p.solution.empty()) << what << "\n" << run.output;
   }
 }
+
+// HiGHS refuses a coefficient above 1e15, which a model may hold up to 1e20: such a row reaches
+// it brought down to that size, so the SciPy program answers as the window does, rather than
+// taking HiGHS's refusal for an infeasible model.
+TEST(Export, ScipyProgramTakesCoefficientsAboveWhatHighsTakes) {
+  const std::string model =
+      "dvar float x in 0..9;\nminimize x + 1;\nsubject to { far: 1e16 * x >= 5; }\n";
+  auto expected = core_test::solve_text_in_child(model, "", core_test::kHangSeconds);
+  ASSERT_EQ(expected["status"], "optimal") << expected.dump();
+  TempDir dir;
+  auto run = run_program({kPython, dir.write("far.py", compile(model, std::nullopt, "scipy"))});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  expect_agrees(read_output(run.output), expected, "coefficient 1e16");
+}
