@@ -217,6 +217,7 @@ if _x is not None:
     for (_label, _, _, _integer), _v in zip(_columns, _x):
         print(_label, "=", int(_v) if _integer else _v)
 )PY";
+
 }  // namespace
 
 std::string scipy_program(const Instance& inst, const std::string& header) {
