@@ -126,8 +126,13 @@ std::string squeeze_blank_lines(const std::string& text) {
 
 }  // namespace
 
+std::string reply_limit_text() {
+  return std::to_string(kMaxReplyChars >> 20) + " MiB";
+}
+
 ReplyCode extract_blocks(const std::string& full_reply) {
-  std::string reply = full_reply.substr(0, kMaxReplyChars);
+  if (full_reply.size() > kMaxReplyChars) return ReplyCode{.too_long = true};
+  std::string reply = full_reply;
   if (auto inner = unwrapped(reply)) reply = *inner;
   ReplyCode code;
   std::string notes;
@@ -154,7 +159,8 @@ ReplyCode extract_blocks(const std::string& full_reply) {
 }
 
 ReplyAnswer extract_answer(const std::string& full_reply) {
-  std::string reply = full_reply.substr(0, kMaxReplyChars);
+  if (full_reply.size() > kMaxReplyChars) return ReplyAnswer{.too_long = true};
+  std::string reply = full_reply;
   if (auto inner = unwrapped(reply)) reply = *inner;
   ReplyAnswer answer;
   std::string text;
