@@ -13,6 +13,22 @@
 
 namespace {
 
+// A revision whose data block runs past the read limit, as a provider that sent 3 MB would.
+std::string reply_past_the_limit() {
+  return fake::code_reply(
+      corvane_test::kTwoItemModel,
+      fake::padded_data(corvane_test::kTwoItemData, velda::genai::kMaxReplyChars + (1 << 20)),
+      "The whole plan.");
+}
+
+std::vector<std::string> files_in(const std::string& folder) {
+  std::vector<std::string> names;
+  if (base::exists(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
 class OverHttp : public corvane_test::WindowTest {
  protected:
   void SetUp() override {
@@ -33,6 +49,15 @@ class OverHttp : public corvane_test::WindowTest {
   }
   std::string session() {
     return win()._output_sessions[*win()._current_output_session_id].get<std::string>();
+  }
+  // Submits a prompt whose reply runs past the read limit; the session must end with `tail`.
+  void answer_past_the_limit(const std::string& mode, const std::string& tail) {
+    fake.push_text(reply_past_the_limit());
+    submit(mode, "Two items under a capacity of 10");
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(fake.chats().size(), 1u);
+    const std::string text = session();
+    EXPECT_TRUE(text.ends_with(tail)) << text.substr(text.size() > 300 ? text.size() - 300 : 0);
   }
   fake::FakeProvider fake;
   fake::FakeEnvironment env{fake, ""};
@@ -70,30 +95,11 @@ TEST_F(OverHttp, GenerateThenAskWithARevision) {
   EXPECT_EQ(win().status_var.get(), "GenAI: revisions applied");
 }
 
-// A revision whose data block runs past the read limit, as a provider that sent 3 MB would.
-std::string reply_past_the_limit() {
-  return fake::code_reply(
-      corvane_test::kTwoItemModel,
-      fake::padded_data(corvane_test::kTwoItemData, velda::genai::kMaxReplyChars + (1 << 20)),
-      "The whole plan.");
-}
-
-std::vector<std::string> files_in(const std::string& folder) {
-  std::vector<std::string> names;
-  if (base::exists(folder))
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-  return names;
-}
-
 TEST_F(OverHttp, AGenerateReplyPastTheLimitWritesNothing) {
-  fake.push_text(reply_past_the_limit());
-  submit("generate", "Two items under a capacity of 10");
-  ASSERT_TRUE(idle());
-  EXPECT_EQ(fake.chats().size(), 1u);
-  EXPECT_TRUE(session().ends_with(
-      "\nGenAI Error: Ollama: the reply was longer than the 2 MiB limit and was not used\n"))
-      << session().substr(session().size() > 300 ? session().size() - 300 : 0);
+  answer_past_the_limit(
+      "generate",
+      "\nGenAI Error: Ollama: the reply was longer than the 2 MiB limit and was not used\n");
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(win().status_var.get(), "GenAI: error");
   EXPECT_EQ(files_in(workspace_->path("tmp")), std::vector<std::string>{});
   EXPECT_EQ(text_of(win().model_text), "");
@@ -107,13 +113,9 @@ TEST_F(OverHttp, AnAskReplyPastTheLimitOffersNoRevision) {
   menu_invoke("File", "Open Model...");
   dialogs().answer("tk_getOpenFile", workspace_->path("plan.dat"));
   menu_invoke("File", "Open Data...");
-  fake.push_text(reply_past_the_limit());
-  submit("ask", "Can it hold more?");
-  ASSERT_TRUE(idle());
-  EXPECT_EQ(fake.chats().size(), 1u);
-  EXPECT_TRUE(session().ends_with(
-      "\nFeedback:\nThe answer was longer than the 2 MiB limit and was not used.\n"))
-      << session().substr(session().size() > 300 ? session().size() - 300 : 0);
+  answer_past_the_limit(
+      "ask", "\nFeedback:\nThe answer was longer than the 2 MiB limit and was not used.\n");
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(win().status_var.get(), "GenAI: feedback complete");
   EXPECT_FALSE(win()._genai_pending_revisions);
   EXPECT_FALSE(win()._genai_diff_preview_window.exists());
