@@ -131,10 +131,11 @@ std::string reply_limit_text() {
 }
 
 ReplyCode extract_blocks(const std::string& full_reply) {
-  if (full_reply.size() > kMaxReplyChars) return ReplyCode{.too_long = true};
+  ReplyCode code;
+  code.too_long = full_reply.size() > kMaxReplyChars;
+  if (code.too_long) return code;
   std::string reply = full_reply;
   if (auto inner = unwrapped(reply)) reply = *inner;
-  ReplyCode code;
   std::string notes;
   std::vector<std::string> unmarked;
   for (const auto& piece : pieces_of(reply)) {
@@ -159,10 +160,11 @@ ReplyCode extract_blocks(const std::string& full_reply) {
 }
 
 ReplyAnswer extract_answer(const std::string& full_reply) {
-  if (full_reply.size() > kMaxReplyChars) return ReplyAnswer{.too_long = true};
+  ReplyAnswer answer;
+  answer.too_long = full_reply.size() > kMaxReplyChars;
+  if (answer.too_long) return answer;
   std::string reply = full_reply;
   if (auto inner = unwrapped(reply)) reply = *inner;
-  ReplyAnswer answer;
   std::string text;
   for (const auto& piece : pieces_of(reply)) {
     if (piece.fenced && piece.info == "rir-model" && !answer.revised_model) {
