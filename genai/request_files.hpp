@@ -27,7 +27,8 @@ GeneratedPair reserve_generated_pair(const std::string& folder, const std::strin
 
 // How long a Generate may hold its reserved pair: far longer than its provider calls and
 // solves take, so an empty pair older than this was left by a process that ended half-way.
-// The age is all that tells: windows in one folder share it and keep no record of each other.
+// Only the age tells: windows in one folder share tmp/ and keep no record of each other's
+// requests.
 inline constexpr std::chrono::hours kPlaceholderHold{24};
 
 // The placeholders in `folder` that no Generate can still hold, as paths: empty regular files
