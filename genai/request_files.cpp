@@ -53,16 +53,29 @@ GeneratedPair reserve_generated_pair(const std::string& folder, const std::strin
   }
 }
 
-std::vector<std::string> empty_generated_files(const std::string& folder) {
+std::vector<std::string> stale_placeholders(const std::string& folder,
+                                            std::chrono::system_clock::time_point now) {
+  const std::time_t latest = std::chrono::system_clock::to_time_t(now - kPlaceholderHold);
+  auto written = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_size != 0;
+  };
   std::vector<std::string> found;
   std::error_code unlisted;
   for (std::filesystem::directory_iterator it(folder, unlisted), end; !unlisted && it != end;
        it.increment(unlisted)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind("gen_velda_", 0) != 0) continue;
+    const std::filesystem::path& path = it->path();
+    if (path.filename().string().rfind("gen_velda_", 0) != 0) continue;
     struct stat st {};
-    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
-      found.push_back(it->path().string());
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0 ||
+        st.st_mtim.tv_sec >= latest)
+      continue;
+    const std::string ext = path.extension().string();
+    if (ext == ".mod" || ext == ".dat") {
+      std::filesystem::path partner = path;
+      if (written(partner.replace_extension(ext == ".mod" ? ".dat" : ".mod").string())) continue;
+    }
+    found.push_back(path.string());
   }
   return found;
 }

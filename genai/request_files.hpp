@@ -4,6 +4,7 @@
 // share a name), and the targets of applied Ask revisions.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,9 +25,19 @@ struct GeneratedPair {
 };
 GeneratedPair reserve_generated_pair(const std::string& folder, const std::string& safe_ts);
 
-// The empty regular files in `folder` whose names begin "gen_velda_" (links not followed),
-// as paths; none when the folder cannot be listed.
-std::vector<std::string> empty_generated_files(const std::string& folder);
+// How long a Generate may hold its reserved pair: far longer than its provider calls and
+// solves take, so an empty pair older than this was left by a process that ended half-way.
+// Only the age tells: windows in one folder share tmp/ and keep no record of each other's
+// requests.
+inline constexpr std::chrono::hours kPlaceholderHold{24};
+
+// The placeholders in `folder` that no Generate can still hold, as paths: empty regular files
+// named "gen_velda_*" (links not followed), last modified more than kPlaceholderHold before
+// `now`, whose partner (the .dat of a .mod, the .mod of a .dat) is empty or missing. A
+// generated model is never empty, so an empty file beside a written one is a generation's
+// data, not a placeholder. None when the folder cannot be listed.
+std::vector<std::string> stale_placeholders(const std::string& folder,
+                                            std::chrono::system_clock::time_point now);
 
 // Whether a reserved file was written since it was reserved (also with empty content).
 bool written_since(const std::string& path, const struct stat& reserved);

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -277,17 +278,17 @@ std::vector<PairingPath> paths() {
        },
        [](FilePairing&) { return Changes{}; }},
 
-      {"EmptyPlaceholdersNoHistoryNamesGoAtStart",
+      {"OldEmptyPlaceholdersGoAtStart",
        [](FilePairing& t) {
-         t.file("tmp/gen_velda_2026-01-02_03-04-05.mod", "");
-         t.file("tmp/gen_velda_2026-01-02_03-04-05.dat", "");
-         t.file("tmp/gen_velda_2026-01-02_03-04-05_1.mod", "");  // named below
-         t.file("tmp/gen_velda_2026-01-02_03-04-06.mod", "var z;");
-         t.file("tmp/temp_model.mod", "");
-         Json state = Json::parse(corvane_test::session_history_text(1));
-         const std::string id = state.at("output_session_ids").at(0);
-         state["output_sessions"][id] = "Generated tmp/gen_velda_2026-01-02_03-04-05_1.mod\n";
-         corvane_test::write_file(t.path(".velda_session"), state.dump(2));
+         const auto two_days_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+         for (const char* name :
+              {"tmp/gen_velda_2026-01-02_03-04-05.mod", "tmp/gen_velda_2026-01-02_03-04-05.dat",
+               "tmp/gen_velda_2026-01-02_03-04-06.dat", "tmp/temp_model.mod"}) {
+           t.file(name, "");
+           fs::last_write_time(t.path(name), two_days_ago);
+         }
+         t.file("tmp/gen_velda_2026-01-02_03-04-06.mod", "var z;");  // the .dat's generation
+         t.file("tmp/gen_velda_2026-01-02_03-04-07.mod", "");        // may still be waited on
        },
        [](FilePairing& t) { t.window(); },
        [](FilePairing&) {

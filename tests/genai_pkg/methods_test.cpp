@@ -7,6 +7,7 @@
 #include "tests/genai_pkg/genai_test_support.hpp"
 #include "velda/genai/model_check.hpp"
 #include "velda/genai/provider_error.hpp"
+#include "velda/genai/reply_blocks.hpp"
 
 using namespace genai_test;
 using nlohmann::json;
@@ -114,6 +115,35 @@ TEST_F(MethodsTest, AReplyWithoutCodeFailsTheRequest) {
     EXPECT_EQ(e.message(), "OpenAI: the reply holds no RIR model");
   }
   EXPECT_FALSE(base::exists(path("gen.mod")));
+}
+
+TEST_F(MethodsTest, AReplyPastTheReadLimitFailsTheRequestAndWritesNothing) {
+  const std::string long_reply =
+      fake::code_reply(kGoodModel, fake::padded_data(kGoodData, velda::genai::kMaxReplyChars));
+  struct Case {
+    const char* method;
+    std::vector<std::string> replies;  // the last one is too long
+  };
+  const Case cases[] = {
+      {"velda_generative", {long_reply}},
+      // The reviewer's cut reply is neither a correction nor an approval.
+      {"velda_chain_of_experts",
+       {"INTERPRETATION: two items", "FORMULATION: max x1 + x2",
+        fake::code_reply(kGoodModel, kGoodData), long_reply}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    for (const std::string& reply : c.replies) fake.push_text(reply);
+    try {
+      solve(c.method);
+      ADD_FAILURE() << "no failure";
+    } catch (const ProviderError& e) {
+      EXPECT_EQ(e.message(), "OpenAI: the reply was longer than the 2 MiB limit and was not used");
+    }
+    EXPECT_EQ(fake.pending_texts(), 0u);
+    EXPECT_FALSE(base::exists(path("gen.mod")));
+    EXPECT_FALSE(base::exists(path("gen.dat")));
+  }
 }
 
 TEST_F(MethodsTest, ChainOfThoughtSendsItsReasoningToProgress) {
@@ -260,6 +290,15 @@ TEST_F(FeedbackTest, ARevisionThatDoesNotCompileIsFlagged) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : result.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"feedback", "revised_data", "revised_model"}));
+}
+
+TEST_F(FeedbackTest, AnAnswerPastTheReadLimitOffersNoRevision) {
+  fake.push_text(fake::code_reply(
+      kOtherModel, fake::padded_data(kGoodData, velda::genai::kMaxReplyChars), "Weigh x[1]."));
+  EXPECT_EQ(feedback(options()),
+            (json{{"feedback", "The answer was longer than the 2 MiB limit and was not used."},
+                  {"revised_model", ""},
+                  {"revised_data", ""}}));
 }
 
 TEST_F(FeedbackTest, NoModelSelectedFailsBeforeAnyCall) {

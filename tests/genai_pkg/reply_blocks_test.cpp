@@ -1,6 +1,7 @@
 // Reading replies: only a block marked as the whole revised model or data is a revision;
 // every other fence stays in the text the user reads, in place; a reply wrapped wholly in a
-// prose fence is read as what it holds; generation still finds its draft where it can.
+// prose fence is read as what it holds; generation still finds its draft where it can; a
+// reply longer than the limit gives nothing at all.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,6 +11,7 @@
 
 using velda::genai::extract_answer;
 using velda::genai::extract_blocks;
+using velda::genai::kMaxReplyChars;
 
 namespace {
 
@@ -76,6 +78,41 @@ TEST(ExtractBlocks, GenerationTakesMarkedThenUnmarkedBlocks) {
   auto wrapped = extract_blocks("````markdown\nA plan.\n```rir-model\nm;\n```\n````");
   EXPECT_EQ(wrapped.model, "m;\n");
   EXPECT_EQ(wrapped.notes, "A plan.");
+}
+
+// A revised model, then a revised data block padded with whole lines to `size` bytes.
+std::string padded_revision(size_t size) {
+  std::string reply = "Revised.\n```rir-model\nm;\n```\n```rir-data\n";
+  const std::string line = "// padding line of the revision\n", closing = "```\n";
+  while (reply.size() + line.size() + 3 + closing.size() <= size) reply += line;
+  const size_t rest = size - closing.size() - reply.size();  // 3 or more
+  return reply + std::string(rest - 1, '/') + "\n" + closing;
+}
+
+TEST(ReplyLimit, AReplyPastTheLimitGivesNoCodeAndOneAtItIsReadWhole) {
+  const std::string at_limit = padded_revision(kMaxReplyChars);
+  ASSERT_EQ(at_limit.size(), kMaxReplyChars);
+  auto answer = extract_answer(at_limit);
+  EXPECT_FALSE(answer.too_long);
+  EXPECT_EQ(answer.revised_model, "m;\n");
+  ASSERT_TRUE(answer.revised_data);
+  EXPECT_TRUE(answer.revised_data->ends_with("//\n")) << "the data block is whole";
+  auto code = extract_blocks(at_limit);
+  EXPECT_FALSE(code.too_long);
+  EXPECT_EQ(code.data, answer.revised_data);
+
+  // One byte more: the data block would be cut, so neither block is taken, nor any text.
+  const std::string past = padded_revision(kMaxReplyChars + 1);
+  answer = extract_answer(past);
+  EXPECT_TRUE(answer.too_long);
+  EXPECT_EQ(answer.revised_model, std::nullopt);
+  EXPECT_EQ(answer.revised_data, std::nullopt);
+  EXPECT_EQ(answer.text, "");
+  code = extract_blocks(past);
+  EXPECT_TRUE(code.too_long);
+  EXPECT_EQ(code.model, std::nullopt);
+  EXPECT_EQ(code.data, std::nullopt);
+  EXPECT_EQ(code.notes, "");
 }
 
 }  // namespace

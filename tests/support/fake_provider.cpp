@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -60,7 +61,11 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
     Answer a = answer(r);
     wait_ms(a.delay_ms);
     res.status = a.status;
-    res.set_content(a.body, "application/json");
+    // httplib compresses a body of type "application/json" for a client that accepts brotli,
+    // which takes seconds for a reply of several MB: such a reply names its charset too, as
+    // Ollama's server does, and goes uncompressed.
+    res.set_content(a.body, a.body.size() > (1u << 20) ? "application/json; charset=utf-8"
+                                                       : "application/json");
   };
   server_->Get(".*", handle);
   server_->Post(".*", handle);
@@ -228,6 +233,16 @@ FakeEnvironment::~FakeEnvironment() {
 std::string code_reply(const std::string& model, const std::string& data,
                        const std::string& prose) {
   return prose + "\n\n```rir-model\n" + model + "\n```\n\n```rir-data\n" + data + "\n```\n";
+}
+
+std::string padded_data(const std::string& data, size_t bytes) {
+  std::string padded = data;
+  char line[64];
+  for (long n = 1; padded.size() <= bytes; ++n) {
+    std::snprintf(line, sizeof line, "// padding line %07ld of the data\n", n);
+    padded += line;
+  }
+  return padded;
 }
 
 }  // namespace fake

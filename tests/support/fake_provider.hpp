@@ -110,5 +110,8 @@ class FakeEnvironment {
 // Fenced model and data blocks as a provider would answer them.
 std::string code_reply(const std::string& model, const std::string& data,
                        const std::string& prose = "Here is the model.");
+// `data` followed by numbered comment lines, to more than `bytes` bytes in all: a block as
+// long as a provider may send one.
+std::string padded_data(const std::string& data, size_t bytes);
 
 }  // namespace fake

@@ -1,7 +1,8 @@
 // The feedback of every method module: answers a question about the saved model and data,
 // with a revision only when the reply gives changed code in a block marked as the whole
 // revised model or data. A revision that does not compile is still offered; the feedback
-// text then says so, with the core's message.
+// text then says so, with the core's message. An answer too long to be read offers no
+// revision and says so.
 #include <sys/stat.h>
 
 #include "base/paths.hpp"
@@ -58,7 +59,9 @@ base::Json MethodBase::generative_feedback(const PromptInput& prompt_input,
     revised_data = *answer.revised_data;
   std::string feedback = answer.text;
   const bool revised = !revised_model.empty() || !revised_data.empty();
-  if (feedback.empty())
+  if (answer.too_long)  // read not at all, so neither revised nor empty
+    feedback = "The answer was longer than the " + reply_limit_text() + " limit and was not used.";
+  else if (feedback.empty())
     feedback = revised ? "The answer holds a revision and no other text." : "The answer was empty.";
   if (revised) {
     CheckResult check = check_draft(call, Draft{revised_model.empty() ? model : revised_model,

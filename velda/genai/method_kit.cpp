@@ -71,11 +71,20 @@ std::string draft_blocks(const Draft& draft) {
   return "```rir-model\n" + draft.model + "```\n\n```rir-data\n" + draft.data + "```\n";
 }
 
-Draft draft_from_reply(const MethodCall& call, const std::string& reply) {
+std::optional<Draft> draft_in_reply(const MethodCall& call, const std::string& reply) {
   ReplyCode code = extract_blocks(reply);
-  if (blank(code.model))
-    throw ProviderError(std::string(call.provider_label()) + ": the reply holds no RIR model");
+  if (code.too_long)
+    throw ProviderError(std::string(call.provider_label()) + ": the reply was longer than the " +
+                        reply_limit_text() + " limit and was not used");
+  if (blank(code.model)) return std::nullopt;
   return Draft{*code.model, code.data.value_or(""), code.notes};
+}
+
+Draft draft_from_reply(const MethodCall& call, const std::string& reply) {
+  std::optional<Draft> draft = draft_in_reply(call, reply);
+  if (!draft)
+    throw ProviderError(std::string(call.provider_label()) + ": the reply holds no RIR model");
+  return std::move(*draft);
 }
 
 CheckResult check_draft(MethodCall& call, const Draft& draft) {

@@ -3,6 +3,7 @@
 // and log channel; asking the provider; reading drafts out of replies; checking, repairing
 // and writing them; and the feedback that every module gives the same way.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/log.hpp"
@@ -53,6 +54,9 @@ class MethodCall {
 std::string problem_text(const std::string& prompt_text);
 // A draft as fenced blocks, to send it back.
 std::string draft_blocks(const Draft& draft);
+// The draft in a reply, or nothing when it holds no model block. A reply too long to be read
+// (see kMaxReplyChars) gives no draft: it throws ProviderError, so nothing is written from it.
+std::optional<Draft> draft_in_reply(const MethodCall& call, const std::string& reply);
 // The draft in a reply; throws ProviderError when the reply holds no model block.
 Draft draft_from_reply(const MethodCall& call, const std::string& reply);
 // Checks the draft with the core and reports the outcome to progress.

@@ -126,10 +126,16 @@ std::string squeeze_blank_lines(const std::string& text) {
 
 }  // namespace
 
+std::string reply_limit_text() {
+  return std::to_string(kMaxReplyChars >> 20) + " MiB";
+}
+
 ReplyCode extract_blocks(const std::string& full_reply) {
-  std::string reply = full_reply.substr(0, kMaxReplyChars);
-  if (auto inner = unwrapped(reply)) reply = *inner;
   ReplyCode code;
+  code.too_long = full_reply.size() > kMaxReplyChars;
+  if (code.too_long) return code;
+  std::string reply = full_reply;
+  if (auto inner = unwrapped(reply)) reply = *inner;
   std::string notes;
   std::vector<std::string> unmarked;
   for (const auto& piece : pieces_of(reply)) {
@@ -154,9 +160,11 @@ ReplyCode extract_blocks(const std::string& full_reply) {
 }
 
 ReplyAnswer extract_answer(const std::string& full_reply) {
-  std::string reply = full_reply.substr(0, kMaxReplyChars);
-  if (auto inner = unwrapped(reply)) reply = *inner;
   ReplyAnswer answer;
+  answer.too_long = full_reply.size() > kMaxReplyChars;
+  if (answer.too_long) return answer;
+  std::string reply = full_reply;
+  if (auto inner = unwrapped(reply)) reply = *inner;
   std::string text;
   for (const auto& piece : pieces_of(reply)) {
     if (piece.fenced && piece.info == "rir-model" && !answer.revised_model) {

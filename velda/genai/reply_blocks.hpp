@@ -6,8 +6,11 @@
 
 namespace velda::genai {
 
-// Replies above this size are read only up to it.
+// A reply longer than this many bytes is not read at all: any block of it could run past the
+// point where reading stopped, and a block cut there is not the code it looks like.
 inline constexpr size_t kMaxReplyChars = 2u << 20;
+// The limit as the user reads it: "2 MiB".
+std::string reply_limit_text();
 
 // A generated draft. Generation must end with a model, so it takes what it can find.
 struct ReplyCode {
@@ -16,6 +19,7 @@ struct ReplyCode {
   std::optional<std::string> data;   // the block marked rir-data (or data/dat), else the
                                      // second unmarked block
   std::string notes;                 // the prose outside the blocks, stripped
+  bool too_long = false;             // longer than kMaxReplyChars: nothing above was read
 };
 
 ReplyCode extract_blocks(const std::string& reply);
@@ -31,6 +35,7 @@ struct ReplyAnswer {
   // stripped. A reply wrapped wholly in one prose fence (```text, ```markdown, ...) is read
   // as what the fence holds.
   std::string text;
+  bool too_long = false;  // longer than kMaxReplyChars: nothing above was read
 };
 
 ReplyAnswer extract_answer(const std::string& reply);

@@ -44,16 +44,15 @@ class ChainOfExperts : public MethodBase {
         "Check the code against the problem and the compiler's report. When it is correct, "
         "answer APPROVED and give no code. Otherwise give the complete corrected code.");
     std::string review = call.ask("the reviewer", reviewer_system, review_user);
-    bool revised = false;
-    try {
-      Draft corrected = draft_from_reply(call, review);
-      draft = corrected;
-      revised = true;
-    } catch (const ProviderError&) {
+    std::optional<Draft> corrected = draft_in_reply(call, review);
+    const bool revised = corrected.has_value();
+    if (revised) {
+      draft = std::move(*corrected);
+      check = check_draft(call, draft);
+    } else {
       // No code: the reviewer approved the programmer's draft.
       call.log().debug("the reviewer gave no code");
     }
-    if (revised) check = check_draft(call, draft);
     std::string assessment = std::string("The reviewer ") +
                              (revised ? "corrected the code" : "approved the code") +
                              ".\nCheck: the model " + check.summary() + ".";
