@@ -1,6 +1,4 @@
 // Solve Model: checks the data, writes the working files and starts corvane-solver.
-#include <sys/stat.h>
-
 #include "base/error.hpp"
 #include "base/paths.hpp"
 #include "editors/file_binding.hpp"
@@ -35,15 +33,8 @@ std::string joined(const std::vector<std::string>& names) {
 // (a rewrite of a long session file): that held the window for up to a few hundred ms, and
 // solving the same model again needs no write at all.
 void write_working_file(const std::string& path, const std::string& bytes) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::size_t>(st.st_size) == bytes.size()) {
-    try {
-      if (base::read_file(path, bytes.size()) == bytes) return;
-    } catch (const std::exception&) {
-      // Not readable as it stands: the write below replaces it or reports why it cannot.
-    }
-  }
+  // A file not readable as it stands is written: the write replaces it or reports why not.
+  if (editors::file_holds_exactly(path, bytes)) return;
   base::write_file(path, bytes);
 }
 
