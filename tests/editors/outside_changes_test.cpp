@@ -52,18 +52,9 @@ class OutsideChanges : public corvane_test::EditorsTest {
   bool holds_editor_text(const std::string& name, const tk::Widget& editor) {
     return base::rstrip_newlines(on_disk(name)) == base::rstrip_newlines(text_of(editor));
   }
-  // The questions about writing over another program's change asked so far.
-  std::vector<corvane_test::DialogCall> overwrite_questions() {
-    std::vector<corvane_test::DialogCall> out;
-    for (const auto& call : dialogs().calls_of("tk_messageBox"))
-      if (call.option("-type") == "okcancel") out.push_back(call);
-    return out;
-  }
-  std::vector<std::string> overwrite_question_texts() {
-    std::vector<std::string> out;
-    for (const auto& call : overwrite_questions()) out.push_back(call.option("-message"));
-    return out;
-  }
+  // The questions whether to write over another program's change, asked so far.
+  std::vector<corvane_test::DialogCall> overwrite_questions() { return questions("okcancel"); }
+  std::vector<std::string> overwrite_question_texts() { return question_texts("okcancel"); }
   // Waits until the command's operation, and any solve it started, has ended.
   bool finished() {
     return pump_until([&] { return !win()._active_operation && !win()._solver_process; }, 60000);
