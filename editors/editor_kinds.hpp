@@ -51,10 +51,13 @@ inline const EditorKind DATA_EDITOR{&VUZOVU::data_text,
 // of the notebook query passes to the caller.
 const EditorKind& selected_kind(VUZOVU& w);
 
-// Save, or Save As when `save_as`, of one editor: a missing path asks the save dialog. True
-// when the text was written; false when the dialog was cancelled or the write failed (its
-// error box shown).
-bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as);
+// Save, or Save As when `save_as`, of one editor: a missing path asks the save dialog. A write
+// into the editor's own file that another program changed since asks first, unless the caller
+// has already asked about that change (`outside_change_asked`). True when the text was
+// written; false when a dialog or that question was cancelled or the write failed (its error
+// box shown).
+bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as,
+                 bool outside_change_asked = false);
 
 // Titles the editor's tab by its binding: "Model" unbound, "Model: " and the base name bound.
 void title_tab(VUZOVU& w, const EditorKind& kind);

@@ -58,9 +58,13 @@ class EditorsPart : public virtual WindowCore {
   void save_data_as();
   std::string save_current_buffer();
   void save_current_buffer_as();
+  // Writes both editors to their files (or the given targets, or the working files) for a
+  // request; `command` names it in the question asked before writing over another program's
+  // change. Nones after an error box, or when that question was cancelled.
   std::pair<std::optional<std::string>, std::optional<std::string>> _ensure_model_data_saved(
       const std::optional<std::string>& model_target = std::nullopt,
-      const std::optional<std::string>& data_target = std::nullopt);
+      const std::optional<std::string>& data_target = std::nullopt,
+      const std::string& command = "");
   std::string _select_all_model();
   std::string _select_all_data();
   // Makes both editors read-only while an operation runs, and editable again after.

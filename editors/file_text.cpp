@@ -82,6 +82,18 @@ void make_dirs(const std::string& path) {
 
 }  // namespace
 
+bool file_holds_exactly(const std::string& path, const std::string& bytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::size_t>(st.st_size) != bytes.size())
+    return false;
+  try {
+    return base::read_file(path, bytes.size()) == bytes;
+  } catch (const std::exception&) {
+    return false;  // not readable as it stands: the caller treats it as holding other bytes
+  }
+}
+
 std::string ensure_working_folder() {
   std::string folder = base::join(base::current_dir(), "tmp");
   make_dirs(folder);

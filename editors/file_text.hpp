@@ -30,6 +30,10 @@ void as_one_undo_step(const tk::Widget& editor, const std::function<void()>& edi
 // Replaces the whole text of an editor as one undo step; the change joins its undo history.
 void replace_editor_text(const tk::Widget& editor, const std::string& text);
 
+// Whether `path` is a regular file whose bytes are exactly `bytes`. Sizes are compared first,
+// so a file of another size is not read; a file that cannot be read holds nothing.
+bool file_holds_exactly(const std::string& path, const std::string& bytes);
+
 // The folder "tmp" under the current working directory, created with any missing parents.
 // Throws base::IOError with the system's reason when it cannot be made.
 std::string ensure_working_folder();

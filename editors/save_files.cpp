@@ -5,12 +5,13 @@
 #include "editors/editor_kinds.hpp"
 #include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
+#include "editors/outside_changes.hpp"
 
 namespace editors {
 
 // Save keeps the line feeds a user left at the end of the model; Save of the data and both
 // Save As drop every line feed at the end.
-bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as) {
+bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as, bool outside_change_asked) {
   tk::Interp& ip = w.interp();
   std::optional<std::string>& bound = kind.file(w);
   std::string path = bound.value_or("");
@@ -21,6 +22,9 @@ bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as) {
   const tk::Widget& editor = kind.widget(w);
   std::string text = save_as || kind.is_data ? editors::editor_text_stripped(editor)
                                              : editors::editor_text(editor, "end-1c");
+  if (!outside_change_asked &&
+      !confirm_outside_changes(w, {{&kind, path, text}}, save_as ? "Save As" : "Save"))
+    return false;
   // The path is bound only once the text is on disk, so a failed save never leaves the
   // editor bound to a file that does not hold its text.
   try {

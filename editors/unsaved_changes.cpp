@@ -21,7 +21,8 @@ std::optional<FileText> noted_text(VUZOVU& w, const EditorKind& kind) {
   return noted;
 }
 
-// The file's text with line feeds at the end removed; nothing when it cannot be read.
+}  // namespace
+
 std::optional<std::string> file_text_now(const std::string& path) {
   try {
     return base::rstrip_newlines(read_text_file(path));
@@ -29,6 +30,8 @@ std::optional<std::string> file_text_now(const std::string& path) {
     return std::nullopt;  // gone or unreadable: the caller counts it as not holding the text
   }
 }
+
+namespace {
 
 std::string name_of(VUZOVU& w, const EditorKind& kind) {
   const std::optional<std::string>& path = kind.file(w);
@@ -69,7 +72,8 @@ bool settle_unsaved_changes(VUZOVU& w, const std::vector<const EditorKind*>& kin
     if (answer == "no") continue;
     if (answer != "yes") return false;
     const std::optional<std::string>& path = kind->file(w);
-    if (!save_editor(w, *kind, !path || path->empty())) return false;
+    // A change by another program was part of the question just answered.
+    if (!save_editor(w, *kind, !path || path->empty(), changed)) return false;
   }
   return true;
 }

@@ -4,11 +4,16 @@
 // new files into them, each editor holding text the user typed is offered for saving. The
 // editor is compared with the text the window last loaded into it or wrote from it, never
 // with the file as it is now: a file only another program changed is not the user's work.
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "editors/editor_kinds.hpp"
 
 namespace editors {
+
+// The file's text with line feeds at the end removed; nothing when it cannot be read.
+std::optional<std::string> file_text_now(const std::string& path);
 
 // Whether the editor holds text that would be lost: bound, its text differs from what the
 // window last loaded from that file or wrote to it (line feeds at the end aside, since Save

@@ -3,10 +3,12 @@
 #include "editors/editor_kinds.hpp"
 #include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
+#include "editors/outside_changes.hpp"
 
 std::pair<std::optional<std::string>, std::optional<std::string>>
 EditorsPart::_ensure_model_data_saved(const std::optional<std::string>& model_target,
-                                      const std::optional<std::string>& data_target) {
+                                      const std::optional<std::string>& data_target,
+                                      const std::string& command) {
   try {
     std::string folder = editors::ensure_working_folder();
     std::string model_path =
@@ -14,9 +16,15 @@ EditorsPart::_ensure_model_data_saved(const std::optional<std::string>& model_ta
     std::string data_path =
         editors::working_file_path(data_target, data_file, folder, editors::WORKING_DATA_NAME);
     const std::string model_code = editors::editor_text_stripped(model_text);
+    const std::string data_code = editors::editor_text_stripped(data_text);
+    // Both questions come before either write: a Cancel on the second leaves the first file.
+    if (!editors::confirm_outside_changes(window(),
+                                          {{&editors::MODEL_EDITOR, model_path, model_code},
+                                           {&editors::DATA_EDITOR, data_path, data_code}},
+                                          command))
+      return {std::nullopt, std::nullopt};
     base::write_file(model_path, model_code);
     editors::note_file_text(window(), editors::MODEL_EDITOR, model_path, model_code);
-    const std::string data_code = editors::editor_text_stripped(data_text);
     base::write_file(data_path, data_code);
     editors::note_file_text(window(), editors::DATA_EDITOR, data_path, data_code);
     return {model_path, data_path};

@@ -45,7 +45,8 @@ void GenaiPart::_run_genai_feedback(const PromptInput& prompt_input) {
   req->prompt_input = prompt_input;
   req->had_data_file =
       window().data_file && !window().data_file->empty() && base::exists(*window().data_file);
-  const auto [model_path, data_path] = window()._ensure_model_data_saved();
+  const auto [model_path, data_path] =
+      window()._ensure_model_data_saved(std::nullopt, std::nullopt, "Ask");
   if (!model_path || model_path->empty()) return;
   req->model_path = *model_path;
   req->data_path = data_path.value_or("");

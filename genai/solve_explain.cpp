@@ -48,7 +48,8 @@ std::string explanation_text(const Json& result) {
 }  // namespace genai_area
 
 void GenaiPart::_genai_solve_and_explain() {
-  const auto [model_path, data_path] = window()._ensure_model_data_saved();
+  const auto [model_path, data_path] =
+      window()._ensure_model_data_saved(std::nullopt, std::nullopt, "Solve & Explain");
   if (!model_path || model_path->empty()) return;
   try {
     window().model_file = model_path;

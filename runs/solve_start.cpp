@@ -1,10 +1,9 @@
 // Solve Model: checks the data, writes the working files and starts corvane-solver.
-#include <sys/stat.h>
-
 #include "base/error.hpp"
 #include "base/paths.hpp"
 #include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
+#include "editors/outside_changes.hpp"
 #include "runs/data_checks.hpp"
 #include "runs/solver_process.hpp"
 #include "shell/tk_dialogs.hpp"
@@ -14,6 +13,13 @@ namespace {
 
 bool given(const std::optional<std::string>& path) {
   return path && !path->empty();
+}
+
+// The file a solve writes an editor into when it is not a working file: the path given for
+// this solve, else the editor's own file; empty for neither.
+std::string target_of(const std::optional<std::string>& given_path,
+                      const std::optional<std::string>& bound) {
+  return given(given_path) ? *given_path : bound.value_or("");
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -27,15 +33,8 @@ std::string joined(const std::vector<std::string>& names) {
 // (a rewrite of a long session file): that held the window for up to a few hundred ms, and
 // solving the same model again needs no write at all.
 void write_working_file(const std::string& path, const std::string& bytes) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::size_t>(st.st_size) == bytes.size()) {
-    try {
-      if (base::read_file(path, bytes.size()) == bytes) return;
-    } catch (const std::exception&) {
-      // Not readable as it stands: the write below replaces it or reports why it cannot.
-    }
-  }
+  // A file not readable as it stands is written: the write replaces it or reports why not.
+  if (editors::file_holds_exactly(path, bytes)) return;
   base::write_file(path, bytes);
 }
 
@@ -56,6 +55,19 @@ void RunsPart::run_model(bool explain_after_solve,
   std::string model_code = base::rstrip_newlines(window().model_text.call({"get", "1.0", "end"}));
   std::string data_code = base::rstrip_newlines(window().data_text.call({"get", "1.0", "end"}));
   std::string solver_value = window().solver.empty() ? "gurobi" : window().solver.get();
+
+  // The editors' own files among those the solve writes: over another program's change only
+  // after a question. While an operation runs the lock below refuses the solve, which then
+  // writes nothing.
+  std::vector<editors::EditorWrite> writes;
+  writes.push_back(
+      {&editors::MODEL_EDITOR, target_of(model_file_override, window().model_file), model_code});
+  writes.push_back(
+      {&editors::DATA_EDITOR, target_of(data_file_override, window().data_file), data_code});
+  if (!window()._active_operation &&
+      !editors::confirm_outside_changes(window(), writes,
+                                        explain_after_solve ? "Solve & Explain" : "Solve Model"))
+    return;
 
   OperationPtr operation = window()._start_foreground_operation(
       {"solve", "Solve Model", "Solve: Solving model...", "Solving model...", solver_value,

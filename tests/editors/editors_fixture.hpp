@@ -26,16 +26,17 @@ class EditorsTest : public WindowTest {
     editor.call({"insert", "end", text});
     editor.call({"edit", "separator"});
   }
-  // The Save-changes questions asked so far, and their messages.
-  std::vector<DialogCall> questions() {
+  // The Save-changes questions asked so far, and their messages; with "okcancel", the
+  // questions whether to write over another program's change.
+  std::vector<DialogCall> questions(const std::string& type = "yesnocancel") {
     std::vector<DialogCall> out;
     for (const auto& call : dialogs().calls_of("tk_messageBox"))
-      if (call.option("-type") == "yesnocancel") out.push_back(call);
+      if (call.option("-type") == type) out.push_back(call);
     return out;
   }
-  std::vector<std::string> question_texts() {
+  std::vector<std::string> question_texts(const std::string& type = "yesnocancel") {
     std::vector<std::string> out;
-    for (const auto& call : questions()) out.push_back(call.option("-message"));
+    for (const auto& call : questions(type)) out.push_back(call.option("-message"));
     return out;
   }
   // Everything a file command may change, to compare before and after.

@@ -58,14 +58,14 @@ Dialogs::Dialogs(tk::Interp& ip) {
       if (name == "tk_messageBox") {
         std::string type = call.option("-type");
         if (type == "yesno") return std::string("yes");
-        // A question about unsaved text that the test did not script is a fault it must show:
-        // the test fails, and the command goes back to editing as Cancel would have it.
-        if (type == "yesnocancel") {
+        // A question about unsaved text, or about writing over another program's change,
+        // that the test did not script is a fault it must show: the test fails, and the
+        // command stops as Cancel would have it.
+        if (type == "yesnocancel" || type == "okcancel") {
           ADD_FAILURE() << "unscripted question \"" << call.option("-title") << "\": \""
                         << call.option("-message") << "\"";
           return std::string("cancel");
         }
-        if (type == "okcancel") return std::string("ok");
         return std::string("ok");
       }
       return std::string();

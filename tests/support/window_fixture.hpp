@@ -43,8 +43,9 @@ struct DialogCall {
 
 // Replaces tk_messageBox, tk_getOpenFile, tk_getSaveFile and tk_chooseDirectory.
 // Unscripted answers: "ok" for message boxes ("yes" with -type yesno), "" for file dialogs
-// (cancel). An unscripted question with -type yesnocancel (whether to save unsaved text) fails
-// the test that meets it and answers "cancel".
+// (cancel). An unscripted question with -type yesnocancel (whether to save unsaved text) or
+// okcancel (whether to write over another program's change) fails the test that meets it and
+// answers "cancel".
 class Dialogs {
  public:
   explicit Dialogs(tk::Interp& ip);
