@@ -175,6 +175,8 @@ TEST_F(RealPicturesTest, SolidPagesAreTakenWhetherSentOrConvertedHere) {
       {"blank page.webp", white_webp(2480, 3508), 2480, 3508, true, true},
       {"white.webp", white_webp(4000, 3000), 4000, 3000, true, false},
       {"blank page.tif", blank_fax_page(path("page.tif"), 2480, 3508), 2480, 3508, false, true},
+      // A fax codes a blank row in a bit, so a wide page holds over 19,000 pixels a byte.
+      {"blank strip.tif", blank_fax_page(path("strip.tif"), 12000, 400), 12000, 400, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " of " + std::to_string(c.bytes.size()) + " bytes");
