@@ -48,7 +48,8 @@ std::string bmp_with_full_palette(std::string_view bytes);
 
 // The pixels the frames of a GIF or WebP (checked by check_gif or check_webp) cover together:
 // for a GIF, what each frame's picture data gives, up to the frame's size; for a WebP, the
-// size of each frame's picture. A still picture covers its whole canvas.
+// size of each frame's picture (a still WebP's one picture is its canvas). The count takes
+// time in proportion to the file's bytes, whatever the frames declare.
 unsigned long long gif_frames_cover(std::string_view bytes);
 unsigned long long webp_frames_cover(std::string_view bytes);
 

@@ -164,8 +164,8 @@ PictureSize check_jpeg(std::string_view bytes, unsigned long long max_pixels) {
         continue;
       }
       // The file ends in this scan, without its end marker. A refinement of AC coefficients
-      // cannot be counted without every earlier scan's coefficients; it gives their last bit,
-      // and what it refines was given whole by earlier scans down to that bit.
+      // cannot be counted without the coefficients of every earlier scan: it is taken as it
+      // is, and what it may lack is the last bit of the coefficients it refines.
       const bool whole =
           scan_read &&
           (scan.refines_ac() ||
