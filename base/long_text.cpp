@@ -63,12 +63,6 @@ std::string shorten_middle(std::string_view text, std::size_t limit) {
   return encode_utf8(out);
 }
 
-std::string shorten_end(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit || length(text) <= limit) return std::string(text);
-  if (limit == 0) return "";
-  return cut_short(text, limit - 1, "\u2026");
-}
-
 std::string cut_short(std::string_view text, std::size_t limit, std::string_view marker) {
   if (text.size() <= limit || length(text) <= limit) return std::string(text);
   std::u32string chars = decode_utf8(text);

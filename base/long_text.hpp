@@ -24,10 +24,6 @@ std::string fold_long_lines(std::string_view text, std::size_t column = 0,
 // name stay readable.
 std::string shorten_middle(std::string_view text, std::size_t limit);
 
-// `text` when it has at most `limit` code points; else its first `limit` - 1 code points and
-// an ellipsis (U+2026), `limit` code points in all.
-std::string shorten_end(std::string_view text, std::size_t limit);
-
 // `text` when it has at most `limit` code points; else its first `limit` code points followed
 // by `marker` (which the limit does not count).
 std::string cut_short(std::string_view text, std::size_t limit, std::string_view marker);

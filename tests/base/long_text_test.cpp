@@ -92,15 +92,6 @@ TEST(LongText, ShortenMiddleKeepsBothEndsWithinTheLimit) {
 
 }  // namespace
 
-TEST(LongText, ShortenEndCutsWithAnEllipsisWithinTheLimit) {
-  EXPECT_EQ(base::shorten_end("short", 5), "short");
-  EXPECT_EQ(base::shorten_end("abcdefgh", 5), "abcd\u2026");
-  // Counted in code points, never cut inside a character.
-  EXPECT_EQ(base::shorten_end("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 3), "\xC3\xA9\xC3\xA9\u2026");
-  EXPECT_EQ(base::shorten_end("abc", 0), "");
-  EXPECT_EQ(base::length(base::shorten_end(std::string(1 << 20, 'x'), 120)), 120u);
-}
-
 TEST(LongText, CutShortKeepsTheFirstCodePointsAndAddsTheMarkerOutsideTheLimit) {
   EXPECT_EQ(base::cut_short("short", 5, "..."), "short");
   EXPECT_EQ(base::cut_short("abcdefgh", 5, "..."), "abcde...");

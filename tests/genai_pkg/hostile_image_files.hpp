@@ -1,7 +1,9 @@
 #pragma once
 // Image files written byte by byte, for the image tests and the hostile-file bench: BMPs with
-// any header fields, GIFs with any frame data, and tiny files whose headers declare a picture
-// of about 40 megapixels; and the decoding of the base64 a request carries them in.
+// any header fields, GIFs with any frame data, and tiny files whose headers declare a canvas
+// of about 40 megapixels with one pixel of picture, bare or padded to look like more; and the
+// decoding of the base64 a request carries them in.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,6 +75,24 @@ inline std::string tiny_webp() {
                             le(0, 3) + le(0, 3) + le(100, 3) + std::string(1, '\0') + vp8l;
   const std::string body = "WEBP" + ("VP8X" + le(10, 4) + le(0x02, 4) + le(6299, 3) + le(6299, 3)) +
                            ("ANIM" + le(6, 4) + le(0, 4) + le(0, 2)) + frame;
+  return "RIFF" + le(uint32_t(body.size()), 4) + body;
+}
+
+// `gif` (ending in its trailer) with a comment block of `bytes` bytes before its trailer.
+inline std::string with_comment(const std::string& gif, size_t bytes) {
+  std::string comment = "\x21\xfe";
+  for (size_t left = bytes; left > 0; left -= std::min<size_t>(left, 255)) {
+    const size_t block = std::min<size_t>(left, 255);
+    comment += char(block) + std::string(block, 'x');
+  }
+  comment += '\0';
+  return gif.substr(0, gif.size() - 1) + comment + ";";
+}
+
+// `webp` with a chunk of `bytes` bytes of a kind no reader knows at its end.
+inline std::string with_unknown_chunk(const std::string& webp, uint32_t bytes) {
+  const std::string body = webp.substr(8) + "XPAD" + le(bytes, 4) + std::string(bytes, 'x') +
+                           std::string(bytes & 1, '\0');
   return "RIFF" + le(uint32_t(body.size()), 4) + body;
 }
 

@@ -11,6 +11,7 @@
 #include "base/paths.hpp"
 #include "tests/genai_pkg/genai_test_support.hpp"
 #include "tests/genai_pkg/hostile_image_files.hpp"
+#include "velda/genai/image_checks.hpp"
 #include "velda/genai/images.hpp"
 #include "velda/genai/provider_error.hpp"
 #include "velda/genai/providers.hpp"
@@ -125,19 +126,22 @@ TEST_F(HostileImagesTest, EachIsRefusedWithItsNameAndAReason) {
                                      std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12) +
                                      std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
   const std::vector<std::string> both = {"ollama", "openai"};
+  const std::string kGifCanvas =
+      "the canvas has 6000x6000 pixels but its frames cover only 1 of them";
+  const std::string kWebpCanvas =
+      "the canvas has 6300x6300 pixels but its frames cover only 1 of them";
   const Case cases[] = {
       {"palette overrun.bmp", bmp40(16, 16, 8, {{0, 0, 255}, {0, 255, 0}}, rows_8bit),
        "the pixels use colours up to 255 but the palette has 2"},
       {"palette overrun 4-bit.bmp", bmp40(2, 1, 4, {{0, 0, 255}}, std::string("\x01\0\0\0", 4)),
        "the pixels use colours up to 1 but the palette has 1"},
-      {"tiny.bmp", bmp40(6000, 6600, 24, {}, ""),
-       "the file's 54 bytes are too few for a picture of 6000x6600 pixels"},
-      {"tiny.gif", tiny_gif(), "the file's 43 bytes are too few for a picture of 6000x6000 pixels",
-       both},
-      {"tiny.webp", tiny_webp(),
-       "the file's " + std::to_string(tiny_webp().size()) +
-           " bytes are too few for a picture of 6300x6300 pixels",
-       both},
+      {"tiny.bmp", bmp40(6000, 6600, 24, {}, ""), "the file holds no pixel data"},
+      // Canvases of 36 and 40 megapixels that one pixel covers, bare or padded to some
+      // kilobytes: refused where they would be decoded here (see SentAsTheyAre... below).
+      {"tiny.gif", tiny_gif(), kGifCanvas},
+      {"padded.gif", with_comment(tiny_gif(), 2400), kGifCanvas},
+      {"tiny.webp", tiny_webp(), kWebpCanvas},
+      {"padded.webp", with_unknown_chunk(tiny_webp(), 2400), kWebpCanvas},
       {"no rows.bmp", bmp40(3, 2, 24, {}, ""), "the file holds no pixel data"},
       // Two rows of 9 bytes, the first padded to 12.
       {"cut rows.bmp", bmp40(3, 2, 24, {}, std::string(20, '\x7f')),
@@ -210,4 +214,30 @@ TEST_F(HostileImagesTest, APalettePictureGivesTheSamePixelsWhateverTheStackHeld)
     EXPECT_EQ(width * height * 4, int(c.rgba.size()));
     EXPECT_TRUE(rgba == c.rgba) << "the palette's colours";
   }
+}
+
+TEST_F(HostileImagesTest, BigCanvasesGoAsTheyAreWhereTheProviderDecodesThem) {
+  // OpenAI takes a still GIF and any WebP as it is: nothing is decoded here.
+  const std::pair<std::string, std::string> files[] = {
+      {"padded.gif", with_comment(tiny_gif(), 2400)},
+      {"padded.webp", with_unknown_chunk(tiny_webp(), 2400)},
+  };
+  for (const auto& [file, bytes] : files) {
+    SCOPED_TRACE(file);
+    write(path(file), bytes);
+    EXPECT_TRUE(base64_decode(sent(file, "openai")) == bytes);
+  }
+}
+
+TEST_F(HostileImagesTest, FramesCoverWhatTheirPictureDataGives) {
+  using velda::genai::gif_frames_cover;
+  using velda::genai::webp_frames_cover;
+  EXPECT_EQ(gif_frames_cover(tiny_gif()), 1u);
+  EXPECT_EQ(gif_frames_cover(with_comment(tiny_gif(), 2400)), 1u);
+  EXPECT_EQ(gif_frames_cover(gif_bytes()), 2u) << "two frames of one pixel";
+  // A frame whose header declares 2 x 2 but whose data gives one pixel covers one.
+  EXPECT_EQ(gif_frames_cover(gif_with_frame(2, 2, kOneRedPixel)), 1u);
+  EXPECT_EQ(webp_frames_cover(tiny_webp()), 1u);
+  EXPECT_EQ(webp_frames_cover(with_unknown_chunk(tiny_webp(), 2400)), 1u);
+  EXPECT_EQ(webp_frames_cover(webp_of_colours()), 6u) << "a still picture covers its canvas";
 }

@@ -113,7 +113,7 @@ unsigned highest_index(const ImageBytes& b, const BmpLayout& layout, size_t at) 
 PictureSize check_bmp(std::string_view bytes, unsigned long long max_pixels) {
   const ImageBytes b(bytes);
   const BmpLayout layout = read_layout(b);
-  check_coded_size(layout.size, bytes.size(), max_pixels);
+  check_coded_size(layout.size, max_pixels);
   const unsigned long long held = bytes.size() > layout.offset ? bytes.size() - layout.offset : 0;
   if (held == 0) throw ImageDecodeError("the file holds no pixel data");
   // The last row needs no padding after it.

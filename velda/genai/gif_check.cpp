@@ -1,7 +1,9 @@
 // The GIF check: walks the blocks to the first image as stb_image does, and runs its LZW
-// decoding without drawing, counting the pixels the data gives. stb_image draws the first
+// decoding without drawing, counting the pixels the data gives; and the same count over every
+// frame, for what the frames cover of the canvas. stb_image draws the first
 // image only and leaves what the data does not reach in the background colour, so a frame
 // whose data stops early, or never starts, would go out as an empty canvas.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,14 +30,20 @@ size_t skip_sub_blocks(const ImageBytes& b, size_t at) {
   }
 }
 
+// How many pixels each code above the roots stands for, kept from one frame to the next: a
+// file of a million tiny frames must not cost a fresh table each.
+using CodeLengths = std::vector<uint32_t>;
+
 // The pixels an image's LZW data gives, from its code-size byte at `at`, as stb_image decodes
-// them, counted up to `wanted`.
-unsigned long long lzw_pixels(const ImageBytes& b, size_t at, unsigned long long wanted) {
+// them, counted up to `wanted`. `length` has 8192 entries; those this call reads it wrote.
+unsigned long long lzw_pixels(const ImageBytes& b, size_t at, unsigned long long wanted,
+                              CodeLengths& length) {
   b.need(at, 1, "the file ends before the picture data");
   const unsigned root_bits = b.u8(at++);
   if (root_bits > 12) throw ImageDecodeError("the picture data has a code size over 12 bits");
   const int clear = 1 << root_bits;
-  std::vector<uint32_t> length(8192, 1);  // how many pixels each code stands for
+  // A root stands for one pixel; every code from clear + 2 up is written before it is read.
+  auto pixels_of = [&](int code) { return code < clear ? 1u : length[code]; };
   int code_bits = root_bits + 1;
   int mask = (1 << code_bits) - 1;
   int available = clear + 2;
@@ -72,11 +80,11 @@ unsigned long long lzw_pixels(const ImageBytes& b, size_t at, unsigned long long
     } else if (code <= available && started) {
       if (previous >= 0) {
         if (available >= 8192) throw ImageDecodeError("the picture data has too many codes");
-        length[available++] = length[previous] + 1;
+        length[available++] = pixels_of(previous) + 1;
       } else if (code == available) {
         throw ImageDecodeError("the picture data has a code out of place");
       }
-      pixels += length[code];
+      pixels += pixels_of(code);
       if ((available & mask) == 0 && available <= 0x0FFF) {
         ++code_bits;
         mask = (1 << code_bits) - 1;
@@ -95,7 +103,7 @@ PictureSize check_gif(std::string_view bytes, unsigned long long max_pixels) {
   const ImageBytes b(bytes);
   b.need(0, kScreenEnd, "the header is cut short");
   const PictureSize canvas{b.le16(6), b.le16(8)};
-  check_coded_size(canvas, bytes.size(), max_pixels);
+  check_coded_size(canvas, max_pixels);
   const uint8_t flags = b.u8(10);
   size_t at = kScreenEnd + colour_table_bytes(flags);
   b.need(0, at, "the colour table is cut short");
@@ -123,12 +131,39 @@ PictureSize check_gif(std::string_view bytes, unsigned long long max_pixels) {
     at += 9 + colour_table_bytes(local);
     b.need(0, at, "the colour table is cut short");
     const unsigned long long wanted = width * height;
-    const unsigned long long given = lzw_pixels(b, at, wanted);
+    CodeLengths length(8192);
+    const unsigned long long given = lzw_pixels(b, at, wanted, length);
     if (given < wanted)
       throw ImageDecodeError("the picture data gives " + std::to_string(given) + " of the " +
                              std::to_string(wanted) + " pixels its header declares");
     return canvas;
   }
+}
+
+unsigned long long gif_frames_cover(std::string_view bytes) {
+  const ImageBytes b(bytes);
+  unsigned long long covered = 0;
+  CodeLengths length(8192);
+  try {
+    size_t at = kScreenEnd + colour_table_bytes(b.u8(10));
+    while (b.has(at, 1) && b.u8(at) != 0x3B) {
+      const uint8_t block = b.u8(at++);
+      if (block == 0x21) {
+        at = skip_sub_blocks(b, at + 1);
+        continue;
+      }
+      if (block != 0x2C) break;
+      b.need(at, 9, "the file ends inside a picture's header");
+      const unsigned long long area = 1ull * b.le16(at + 4) * b.le16(at + 6);
+      at += 9 + colour_table_bytes(b.u8(at + 8));
+      covered += std::min(lzw_pixels(b, at, area, length), area);
+      at = skip_sub_blocks(b, at + 1);
+    }
+  } catch (const ImageDecodeError&) {
+    // A frame after the first, which the decoder does not read, may be cut or damaged: it
+    // covers nothing and ends the count. The check has refused a damaged first frame.
+  }
+  return covered;
 }
 
 }  // namespace velda::genai

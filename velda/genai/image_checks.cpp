@@ -5,8 +5,7 @@
 
 namespace velda::genai {
 
-void check_coded_size(PictureSize size, unsigned long long file_bytes,
-                      unsigned long long max_pixels) {
+void check_coded_size(PictureSize size, unsigned long long max_pixels) {
   if (size.width == 0 || size.height == 0) throw ImageDecodeError("the picture is empty");
   // Both sides fit in 32 bits, so the product cannot overflow.
   const unsigned long long pixels = size.width * size.height;
@@ -14,17 +13,24 @@ void check_coded_size(PictureSize size, unsigned long long file_bytes,
   if (pixels > max_pixels)
     throw ImageDecodeError("the picture has " + pixels_text +
                            " pixels, more than can be converted");
-  if (pixels / kMaxPixelsPerFileByte >= file_bytes)
-    throw ImageDecodeError("the file's " + std::to_string(file_bytes) +
-                           " bytes are too few for a picture of " + pixels_text + " pixels");
 }
 
-void check_image(std::string_view bytes, const std::string& mime, unsigned long long max_pixels) {
-  if (mime == "image/bmp") check_bmp(bytes, max_pixels);
-  if (mime == "image/gif") check_gif(bytes, max_pixels);
-  if (mime == "image/webp") check_webp(bytes, max_pixels);
-  if (mime == "image/png") check_png(bytes, max_pixels);
-  if (mime == "image/jpeg") check_jpeg(bytes, max_pixels);
+void check_canvas_cover(PictureSize canvas, unsigned long long covered) {
+  const unsigned long long pixels = canvas.width * canvas.height;
+  if (pixels > kOrdinaryCanvasPixels && pixels / kCanvasPerCoveredPixel > covered)
+    throw ImageDecodeError("the canvas has " + std::to_string(canvas.width) + "x" +
+                           std::to_string(canvas.height) + " pixels but its frames cover only " +
+                           std::to_string(covered) + " of them");
+}
+
+PictureSize check_image(std::string_view bytes, const std::string& mime,
+                        unsigned long long max_pixels) {
+  if (mime == "image/bmp") return check_bmp(bytes, max_pixels);
+  if (mime == "image/gif") return check_gif(bytes, max_pixels);
+  if (mime == "image/webp") return check_webp(bytes, max_pixels);
+  if (mime == "image/png") return check_png(bytes, max_pixels);
+  if (mime == "image/jpeg") return check_jpeg(bytes, max_pixels);
+  return {};
 }
 
 }  // namespace velda::genai

@@ -15,24 +15,26 @@ struct PictureSize {
   unsigned long long height = 0;
 };
 
-// The most pixels a picture may have for each byte of its file. The codings reach far less
-// for real pictures (GIF's LZW tops out near 11,000 pixels a byte, deflate near 8,000 at one
-// bit a pixel, JPEG near 500); beyond it a header declares more than the file holds, and
-// decoding it would cost time and memory for padding.
-inline constexpr unsigned long long kMaxPixelsPerFileByte = 16'384;
-
 // No pixel limit: the file is sent as it is, and the provider decodes it.
 inline constexpr unsigned long long kAnyPixels = ~0ull;
 
-// Refuses an empty picture, one of more than `max_pixels`, and one larger than `file_bytes`
-// can hold. Throws ImageDecodeError.
-void check_coded_size(PictureSize size, unsigned long long file_bytes,
-                      unsigned long long max_pixels);
+// Refuses an empty picture and one of more than `max_pixels`. Throws ImageDecodeError.
+void check_coded_size(PictureSize size, unsigned long long max_pixels);
+
+// A GIF or WebP decoder paints its whole canvas, whatever the frames on it cover, so a file of
+// a few kilobytes could declare a canvas of 40 megapixels and one pixel of picture, and take
+// seconds and hundreds of megabytes to decode into a blank PNG. Where a file is decoded here,
+// a canvas of more than kOrdinaryCanvasPixels is refused when it has more than
+// kCanvasPerCoveredPixel times the pixels its frames cover together.
+inline constexpr unsigned long long kOrdinaryCanvasPixels = 1ull << 24;  // 4096 x 4096
+inline constexpr unsigned long long kCanvasPerCoveredPixel = 16;
+void check_canvas_cover(PictureSize canvas, unsigned long long covered);
 
 // Each refuses what its decoder would read past the data, or could not read as it is meant to,
 // and returns the size of the picture the decoder would give (for GIF and WebP the canvas).
 // Each runs check_coded_size as soon as the header gives the size, before looking at any
-// pixel data. They throw ImageDecodeError and read nothing outside `bytes`.
+// pixel data. They throw ImageDecodeError and read nothing outside `bytes`. A JPEG without
+// its end marker is taken when its picture data is whole (see jpeg_scan.hpp).
 PictureSize check_bmp(std::string_view bytes, unsigned long long max_pixels);
 PictureSize check_gif(std::string_view bytes, unsigned long long max_pixels);
 PictureSize check_webp(std::string_view bytes, unsigned long long max_pixels);
@@ -44,8 +46,17 @@ PictureSize check_jpeg(std::string_view bytes, unsigned long long max_pixels);
 // a 40-byte header, which it reads whole; otherwise empty.
 std::string bmp_with_full_palette(std::string_view bytes);
 
-// The check of the media type `mime` (see image_mime). TIFF has none here: libtiff reads its
-// directories, and decode_tiff bounds the size it finds there.
-void check_image(std::string_view bytes, const std::string& mime, unsigned long long max_pixels);
+// The pixels the frames of a GIF or WebP (checked by check_gif or check_webp) cover together:
+// for a GIF, what each frame's picture data gives, up to the frame's size; for a WebP, the
+// size of each frame's picture (a still WebP's one picture is its canvas). The count takes
+// time in proportion to the file's bytes, whatever the frames declare.
+unsigned long long gif_frames_cover(std::string_view bytes);
+unsigned long long webp_frames_cover(std::string_view bytes);
+
+// The check of the media type `mime` (see image_mime), and the size it returns. TIFF has none
+// here (the size is empty): libtiff reads its directories, and decode_tiff bounds the size it
+// finds there.
+PictureSize check_image(std::string_view bytes, const std::string& mime,
+                        unsigned long long max_pixels);
 
 }  // namespace velda::genai

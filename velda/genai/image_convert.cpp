@@ -24,7 +24,8 @@ struct Pixels {
 // BMP and GIF (its first frame: stb_image reads no further), after their checks: stb_image
 // itself reads zeros past the end of the data and takes colours from an unfilled palette.
 Pixels decode_stb(std::string_view bytes, const std::string& mime) {
-  check_image(bytes, mime, kMaxConvertPixels);
+  const PictureSize size = check_image(bytes, mime, kMaxConvertPixels);
+  if (mime == "image/gif") check_canvas_cover(size, gif_frames_cover(bytes));
   const std::string rewritten = mime == "image/bmp" ? bmp_with_full_palette(bytes) : "";
   if (!rewritten.empty()) bytes = rewritten;
   const ImageLibraries& lib = image_libraries();
@@ -112,7 +113,7 @@ Pixels decode_tiff(std::string_view bytes) {
   if (!lib.TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
       !lib.TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
     fail("the picture has no size");
-  check_coded_size({width, height}, bytes.size(), kMaxConvertPixels);
+  check_coded_size({width, height}, kMaxConvertPixels);
   char why[1024] = "";
   if (!lib.TIFFRGBAImageOK(tiff.get(), why)) throw ImageDecodeError(why);
   std::vector<uint32_t> raster(size_t(width) * height);
@@ -135,7 +136,7 @@ Pixels decode_tiff(std::string_view bytes) {
 
 // Still or animated WebP: the first frame as the canvas shows it.
 Pixels decode_webp(std::string_view bytes) {
-  check_webp(bytes, kMaxConvertPixels);
+  check_canvas_cover(check_webp(bytes, kMaxConvertPixels), webp_frames_cover(bytes));
   const ImageLibraries& lib = image_libraries();
   WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   WebPAnimDecoderOptions options;
@@ -150,7 +151,7 @@ Pixels decode_webp(std::string_view bytes) {
   WebPAnimInfo info;
   if (!lib.WebPAnimDecoderGetInfo(decoder.get(), &info))
     throw ImageDecodeError("not a readable WebP file");
-  check_coded_size({info.canvas_width, info.canvas_height}, bytes.size(), kMaxConvertPixels);
+  check_coded_size({info.canvas_width, info.canvas_height}, kMaxConvertPixels);
   uint8_t* frame = nullptr;
   int timestamp = 0;
   if (!lib.WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || !frame)
