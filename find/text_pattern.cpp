@@ -16,7 +16,7 @@ namespace {
 // search makes. The engine's own limit holds for each start position of a call, so a regular
 // expression that needs more than a little at some start position (kQuickLimit below) is
 // matched as "(?s:.*?)\K(?:pattern)" anchored where the scan stands: one call of this
-// scanner tries every start position and its limit covers them all. A pattern that prefix
+// scanner tries every start position and its limit covers them all. A pattern that the prefix
 // could change is counted step by step instead (kStepCost below). With JIT, `(\w+\s*)+;$` over
 // 100,000 lines of "cost x1 y2 z3;" needs 142 million units in one call (half the budget
 // with the tries below), six words a line need more than the budget, and `(a+)+$` on 20,000
@@ -97,8 +97,9 @@ pcre2_code* compile_scanner(TextView pattern, uint32_t options, uint32_t groups)
 // Whether the scanner's prefix leaves every match of the valid pattern `pattern` as it is. It
 // does not when the pattern recurses into group 0, which would then take the prefix in
 // ((?R), (?0), \g<0>, \g'0'), or holds a backtracking verb or (*ACCEPT), which anchored would
-// give up the whole scan instead of one start position. Read from the text, so a look-alike
-// inside a class or quoting counts too: such a pattern is only counted the slower way.
+// give up the whole scan instead of one start position; nor can options that must lead the
+// pattern, such as (*UCP), go behind it. Read from the text, so a look-alike inside a class or
+// quoting counts too: such a pattern is only counted the slower way.
 bool prefix_keeps_matches(TextView pattern) {
   for (TextView marker : {u"(*", u"(?R", u"(?0", u"\\g<0", u"\\g'0"})
     if (pattern.find(marker) != TextView::npos) return false;
@@ -283,7 +284,7 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   pcre2_set_match_limit(engine_->match_context, kLiteralMatchLimit);
   pcre2_set_depth_limit(engine_->match_context, kDepthLimit);
   pcre2_set_heap_limit(engine_->match_context, kHeapLimitKiB);
-  if (matcher != engine_->code) pcre2_jit_compile(engine_->code, PCRE2_JIT_COMPLETE);
+  if (engine_->scanner) pcre2_jit_compile(engine_->code, PCRE2_JIT_COMPLETE);
   if (pcre2_jit_compile(matcher, PCRE2_JIT_COMPLETE) == 0) {
     engine_->jit_stack = pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr);
     if (engine_->jit_stack)
