@@ -16,7 +16,8 @@ namespace {
 // search makes. The engine's own limit holds for each start position of a call, so a regular
 // expression that needs more than a little at some start position (kQuickLimit below) is
 // matched as "(?s:.*?)\K(?:pattern)" anchored where the scan stands: one call of this
-// scanner tries every start position and its limit covers them all. With JIT, `(\w+\s*)+;$` over
+// scanner tries every start position and its limit covers them all. A pattern that the prefix
+// could change is counted step by step instead (kStepCost below). With JIT, `(\w+\s*)+;$` over
 // 100,000 lines of "cost x1 y2 z3;" needs 142 million units in one call (half the budget
 // with the tries below), six words a line need more than the budget, and `(a+)+$` on 20,000
 // a's and a "!" spends it in about a second of a quiet machine's CPU. Counting work, not
@@ -32,6 +33,16 @@ constexpr uint32_t kFirstLimit = 16;
 // lines takes 0.5 ms this way and 13 ms through it). That try is charged one unit for each
 // start position it may have passed, and ends in the scanner when a position needs more.
 constexpr uint32_t kQuickLimit = 32;
+// A pattern that may recurse into the whole pattern, or that holds a backtracking verb, is
+// matched as written, every start position of every call, with a callout before each item of
+// the pattern; each callout is a step charged this much. Its quick try is left out too, as JIT
+// without callouts reads some verbs differently: `a+(*PRUNE)b|a+c` finds "aac" in "aaac aab",
+// which the interpreter, and JIT with callouts, do not. (The interpreter itself is not used:
+// allowing invalid UTF, it checks the subject to its end at each call, and a scan of many hits
+// becomes quadratic.) A step takes three to four times a match-limit unit of the scanner (15-19
+// ns against 5 ns on a loaded machine, `(a+)+$` over 20,000 a's and a "!"), so a runaway
+// through either ends in about the same time.
+constexpr uint64_t kStepCost = 4;
 // Literal text costs at most its length at each start position.
 constexpr uint32_t kLiteralMatchLimit = 5'000'000;
 // Nesting of backtracking (the interpreter; JIT is bounded by its stack) and heap.
@@ -83,6 +94,18 @@ pcre2_code* compile_scanner(TextView pattern, uint32_t options, uint32_t groups)
   return nullptr;
 }
 
+// Whether the scanner's prefix leaves every match of the valid pattern `pattern` as it is. It
+// does not when the pattern recurses into group 0, which would then take the prefix in
+// ((?R), (?0), \g<0>, \g'0'), or holds a backtracking verb or (*ACCEPT), which anchored would
+// give up the whole scan instead of one start position; nor can options that must lead the
+// pattern, such as (*UCP), go behind it. Read from the text, so a look-alike inside a class or
+// quoting counts too: such a pattern is only counted the slower way.
+bool prefix_keeps_matches(TextView pattern) {
+  for (TextView marker : {u"(*", u"(?R", u"(?0", u"\\g<0", u"\\g'0"})
+    if (pattern.find(marker) != TextView::npos) return false;
+  return true;
+}
+
 // The first unit at or after `from` that is half of a surrogate pair without its other half.
 size_t next_lone_surrogate(TextView text, size_t from) {
   for (size_t i = from; i < text.size(); ++i) {
@@ -102,16 +125,22 @@ size_t next_lone_surrogate(TextView text, size_t from) {
 }  // namespace
 
 struct Pattern::Engine {
-  pcre2_code* code = nullptr;     // the pattern as written
-  pcre2_code* scanner = nullptr;  // regular expressions: the pattern behind its prefix
+  pcre2_code* code = nullptr;  // the pattern as written
+  // A regular expression past its quick try: the pattern behind the scanner's prefix when that
+  // keeps its matches, else the pattern as written with a callout before each item.
+  pcre2_code* scanner = nullptr;
+  pcre2_code* counted = nullptr;
   pcre2_match_data* match_data = nullptr;
   pcre2_match_context* match_context = nullptr;
+  pcre2_match_context* counting_context = nullptr;  // match_context with the step count
   pcre2_jit_stack* jit_stack = nullptr;
 
   ~Engine() {
     if (jit_stack) pcre2_jit_stack_free(jit_stack);
+    if (counting_context) pcre2_match_context_free(counting_context);
     if (match_context) pcre2_match_context_free(match_context);
     if (match_data) pcre2_match_data_free(match_data);
+    if (counted) pcre2_code_free(counted);
     if (scanner) pcre2_code_free(scanner);
     if (code) pcre2_code_free(code);
   }
@@ -145,6 +174,27 @@ struct Pattern::Engine {
     if (budget == 0) throw SearchBudgetError("the search ran past its budget of work");
   }
 
+  // The callout before each item of `counted`: one step charged, and the call abandoned with
+  // PCRE2_ERROR_CALLOUT once the budget is spent.
+  static int count_step(pcre2_callout_block*, void* data) {
+    const Engine& engine = *static_cast<const Engine*>(data);
+    if (engine.budget <= kStepCost) {
+      engine.budget = 0;
+      return PCRE2_ERROR_CALLOUT;
+    }
+    engine.budget -= kStepCost;
+    return 0;
+  }
+
+  // One call of `counted` from `from`: every start position as the pattern as written tries
+  // them. The engine's own limit is the budget left, which the steps reach first.
+  int counted_match(TextView text, size_t from, uint32_t options) const {
+    pcre2_set_match_limit(counting_context, static_cast<uint32_t>(std::min<uint64_t>(
+                                                budget, std::numeric_limits<uint32_t>::max())));
+    return pcre2_match(counted, units(text), text.size(), from, options, match_data,
+                       counting_context);
+  }
+
   // The pattern as written from `from`, with kQuickLimit at each start position; none when a
   // position needed more.
   std::optional<int> quick_match(TextView text, size_t from, uint32_t options) const {
@@ -161,7 +211,9 @@ struct Pattern::Engine {
     while (from <= text.size()) {
       bool scanned = false;  // the scanner's answer stops at a unit that is not valid UTF-16
       int rc = 0;
-      if (!scanner) {
+      if (counted) {
+        rc = counted_match(text, from, options);
+      } else if (!scanner) {  // literal text
         rc = pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
       } else if (std::optional<int> quick = quick_match(text, from, options)) {
         rc = *quick;
@@ -182,6 +234,8 @@ struct Pattern::Engine {
         case PCRE2_ERROR_HEAPLIMIT:
         case PCRE2_ERROR_JIT_STACKLIMIT:
           throw SearchBudgetError("match failed: " + error_text(rc));
+        case PCRE2_ERROR_CALLOUT:  // what count_step gives once the budget is spent
+          throw SearchBudgetError("the search ran past its budget of work");
         default:
           throw PatternError("match failed: " + error_text(rc));
       }
@@ -213,10 +267,14 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   if (!engine_->code)
     throw PatternError(error_text(error) + " at position " + std::to_string(offset));
   pcre2_code* matcher = engine_->code;
-  if (mode.regex) {
+  if (mode.regex && prefix_keeps_matches(pattern)) {
     engine_->scanner = compile_scanner(pattern, options, capture_count(engine_->code));
     if (!engine_->scanner) throw PatternError("the pattern cannot be scanned");
     matcher = engine_->scanner;
+  } else if (mode.regex) {
+    engine_->counted = compile(pattern, options | PCRE2_AUTO_CALLOUT, error, offset);
+    if (!engine_->counted) throw PatternError("the pattern cannot be counted");
+    matcher = engine_->counted;
   }
 
   engine_->match_data = pcre2_match_data_create_from_pattern(matcher, nullptr);
@@ -231,6 +289,11 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
     engine_->jit_stack = pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr);
     if (engine_->jit_stack)
       pcre2_jit_stack_assign(engine_->match_context, nullptr, engine_->jit_stack);
+  }
+  if (engine_->counted) {
+    engine_->counting_context = pcre2_match_context_copy(engine_->match_context);
+    if (!engine_->counting_context) throw PatternError("out of memory for the pattern");
+    pcre2_set_callout(engine_->counting_context, &Engine::count_step, engine_.get());
   }
 }
 

@@ -285,6 +285,53 @@ TEST_F(FindDialog, TheRegexErrorBoxSaysWhatHappened) {
   }
 }
 
+// Patterns that recurse into the whole pattern or hold a backtracking verb find, by Next, Prev,
+// Replace and Replace All, what they find as written, however much work the positions before
+// their hits took, and show no box.
+TEST_F(FindDialog, RecursionAndVerbsFindWhatThePatternFinds) {
+  tk::Widget editor = win().model_text;
+  std::string pairs;
+  for (int i = 0; i < 40; ++i) pairs += "ab";
+  struct Case {
+    const char* pattern;
+    std::string text;
+    std::string next, prev;  // the hits Next and Prev mark from the top
+    std::string one;         // Replace of Next's hit by "[\g<0>]"
+    std::string all;         // Replace All
+  };
+  const std::string parens(30, '(');
+  const Case cases[] = {
+      {"\\((?:[^()]++|(?R))*\\)", "(((((((((( ((y)) sum(x(i)) ", "11-16", "20-26",
+       "(((((((((( [((y))] sum(x(i)) ", "(((((((((( [((y))] sum[(x(i))] "},
+      {"\\((?:[^()]|(?R))*\\)", parens + "x (a(b)c)", "32-39", "32-39", parens + "x [(a(b)c)]",
+       parens + "x [(a(b)c)]"},
+      {"(\\w)(?:(?R)|\\w?)\\1", "abcdefghijklmnopqrstuvwxyz abcba", "27-32", "27-32",
+       "abcdefghijklmnopqrstuvwxyz [abcba]", "abcdefghijklmnopqrstuvwxyz [abcba]"},
+      {"(?:a|b)*x|(?:a|b)*(*PRUNE)c", pairs + " abc", "81-84", "81-84", pairs + " [abc]",
+       pairs + " [abc]"},
+  };
+  open_dialog();
+  part("regex_cb").call({"invoke"});
+  part("case_cb").call({"invoke"});
+  type_into("replace_entry", "[\\g<0>]");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    type_into("find_entry", c.pattern);
+    set_text(editor, c.text);
+    click("prev");
+    EXPECT_EQ(hit(editor), c.prev);
+    set_text(editor, c.text);
+    click("next");
+    EXPECT_EQ(hit(editor), c.next);
+    click("replace");
+    EXPECT_EQ(text_of(editor), c.one);
+    set_text(editor, c.text);
+    click("replace_all");
+    EXPECT_EQ(text_of(editor), c.all);
+    EXPECT_TRUE(boxes().empty());
+  }
+}
+
 TEST_F(FindDialog, ReplaceAllIsOneEditThatTheDialogsKeysUndoAndRedo) {
   tk::Widget editor = win().model_text;
   editor.call({"insert", "1.0", "banana"});
