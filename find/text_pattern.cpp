@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include "find/text_pattern.hpp"
 
+#include "find/leading_options.hpp"
+
 #include <pcre2.h>
 
 #include <algorithm>
@@ -17,11 +19,12 @@ namespace {
 // expression that needs more than a little at some start position (kQuickLimit below) is
 // matched as "(?s:.*?)\K(?:pattern)" anchored where the scan stands: one call of this
 // scanner tries every start position and its limit covers them all. A pattern that the prefix
-// could change is counted step by step instead (kStepCost below). With JIT, `(\w+\s*)+;$` over
-// 100,000 lines of "cost x1 y2 z3;" needs 142 million units in one call (half the budget
-// with the tries below), six words a line need more than the budget, and `(a+)+$` on 20,000
-// a's and a "!" spends it in about a second of a quiet machine's CPU. Counting work, not
-// time, gives the same outcome at any load.
+// could change is matched as written, one start position a call wherever one needs more than
+// a little, each call's limit counted the same way. With JIT, `(\w+\s*)+;$` over 100,000
+// lines of "cost x1 y2 z3;" needs 142 million units in one call (half the budget with the
+// tries below), six words a line need more than the budget, and `(a+)+$` on 20,000 a's and a
+// "!" spends it in about a second of a quiet machine's CPU. Counting work, not time, gives
+// the same outcome at any load.
 constexpr uint64_t kSearchBudget = uint64_t{1} << 29;
 // A call's first limit: a call that needs more is tried again with twice the limit, so the
 // budget is charged the work of every try. A call that ends gets charged half its limit, the
@@ -33,16 +36,15 @@ constexpr uint32_t kFirstLimit = 16;
 // lines takes 0.5 ms this way and 13 ms through it). That try is charged one unit for each
 // start position it may have passed, and ends in the scanner when a position needs more.
 constexpr uint32_t kQuickLimit = 32;
-// A pattern that may recurse into the whole pattern, or that holds a backtracking verb, is
-// matched as written, every start position of every call, with a callout before each item of
-// the pattern; each callout is a step charged this much. Its quick try is left out too, as JIT
-// without callouts reads some verbs differently: `a+(*PRUNE)b|a+c` finds "aac" in "aaac aab",
-// which the interpreter, and JIT with callouts, do not. (The interpreter itself is not used:
-// allowing invalid UTF, it checks the subject to its end at each call, and a scan of many hits
-// becomes quadratic.) A step takes three to four times a match-limit unit of the scanner (15-19
-// ns against 5 ns on a loaded machine, `(a+)+$` over 20,000 a's and a "!"), so a runaway
-// through either ends in about the same time.
-constexpr uint64_t kStepCost = 4;
+// A counted pattern runs behind a callout at its start, which tells each start position the
+// engine tries from a call of the whole pattern within one. It has no quick try without that
+// callout: JIT without callouts reads some verbs differently, `a+(*PRUNE)b|a+c` finds "aac"
+// in "aaac aab", which the interpreter, and JIT with a callout, do not. (The interpreter
+// itself is not used: allowing invalid UTF, it checks the subject to its end at each call,
+// and a scan of many hits becomes quadratic.) The callout returns this at the next start
+// position when a call is for one position only: no code of the engine's own.
+constexpr int kNextStart = -1000;
+constexpr size_t kNoStart = static_cast<size_t>(-1);
 // Literal text costs at most its length at each start position.
 constexpr uint32_t kLiteralMatchLimit = 5'000'000;
 // Nesting of backtracking (the interpreter; JIT is bounded by its stack) and heap.
@@ -77,33 +79,53 @@ uint32_t capture_count(const pcre2_code* code) {
   return count;
 }
 
-// The valid pattern `pattern` behind a lazy any-character prefix and \K, anchored: the first
-// match at or after the start offset, found in one call. The pattern is closed by ")", or, when
-// it ends inside \Q quoting or an extended-mode comment that would take the ")" in, by "\E" or
-// a line break before it. Null when no closing gives the pattern's own groups.
-pcre2_code* compile_scanner(TextView pattern, uint32_t options, uint32_t groups) {
+// The valid pattern `pattern` with `head` put between its leading option items (the first
+// `lead` units) and the rest, which is closed in a group: lead + head + "(?:" + rest + ")".
+// The rest is closed by ")", or, when it ends inside \Q quoting or an extended-mode comment
+// that would take the ")" in, by "\E" or a line break before it. Null when no closing gives
+// the pattern's own groups.
+pcre2_code* compile_wrapped(TextView pattern, size_t lead, TextView head, uint32_t options,
+                            uint32_t groups) {
   for (TextView closing : {u")", u"\\E)", u"\n)", u"\\E\n)"}) {
-    Text wrapped = u"(?s:.*?)\\K(?:";
-    wrapped.append(pattern).append(closing);
+    Text wrapped(pattern.substr(0, lead));
+    wrapped.append(head).append(u"(?:").append(pattern.substr(lead)).append(closing);
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = compile(wrapped, options | PCRE2_ANCHORED, error, offset);
+    pcre2_code* code = compile(wrapped, options, error, offset);
     if (code && capture_count(code) == groups) return code;
     if (code) pcre2_code_free(code);
   }
   return nullptr;
 }
 
+// Whether the valid pattern `pattern` may call the whole pattern again: (?R), (?0), \g<0> or
+// \g'0'. Read from the text, so a look-alike inside a class or quoting counts too.
+bool calls_whole_pattern(TextView pattern) {
+  for (TextView marker : {u"(?R", u"(?0", u"\\g<0", u"\\g'0"})
+    if (pattern.find(marker) != TextView::npos) return true;
+  return false;
+}
+
 // Whether the scanner's prefix leaves every match of the valid pattern `pattern` as it is. It
 // does not when the pattern recurses into group 0, which would then take the prefix in
 // ((?R), (?0), \g<0>, \g'0'), or holds a backtracking verb or (*ACCEPT), which anchored would
-// give up the whole scan instead of one start position; nor can options that must lead the
-// pattern, such as (*UCP), go behind it. Read from the text, so a look-alike inside a class or
-// quoting counts too: such a pattern is only counted the slower way.
-bool prefix_keeps_matches(TextView pattern) {
-  for (TextView marker : {u"(*", u"(?R", u"(?0", u"\\g<0", u"\\g'0"})
-    if (pattern.find(marker) != TextView::npos) return false;
-  return true;
+// give up the whole scan instead of one start position; nor when a leading option would mean
+// something else in front of the prefix. Read from the text after the leading options, so a
+// look-alike inside a class or quoting counts too: such a pattern is only matched the counted
+// way, which finds the same.
+bool prefix_keeps_matches(TextView pattern, const LeadingOptions& lead) {
+  if (!lead.keep_matches_behind_prefix) return false;
+  TextView rest = pattern.substr(lead.length);
+  return rest.find(u"(*") == TextView::npos && !calls_whole_pattern(rest);
+}
+
+// Whether the valid pattern `pattern`, matched the counted way, must run each call from the
+// scan's own start: a later start offset would change what \G or (*NOTEMPTY_ATSTART) means,
+// and after \K a call of the whole pattern cannot be told from the next start position. Read
+// from the text: a look-alike counts too.
+bool counted_from_scan_start(TextView pattern, const LeadingOptions& lead) {
+  return lead.bound_to_start_offset || pattern.find(u"\\G") != TextView::npos ||
+         (pattern.find(u"\\K") != TextView::npos && calls_whole_pattern(pattern));
 }
 
 // The first unit at or after `from` that is half of a surrogate pair without its other half.
@@ -122,17 +144,24 @@ size_t next_lone_surrogate(TextView text, size_t from) {
   return TextView::npos;
 }
 
+uint32_t doubled(uint32_t limit) {
+  return limit > std::numeric_limits<uint32_t>::max() / 2 ? std::numeric_limits<uint32_t>::max()
+                                                          : limit * 2;
+}
+
 }  // namespace
 
 struct Pattern::Engine {
   pcre2_code* code = nullptr;  // the pattern as written
   // A regular expression past its quick try: the pattern behind the scanner's prefix when that
-  // keeps its matches, else the pattern as written with a callout before each item.
+  // keeps its matches, else the pattern as written behind a callout that marks each start
+  // position, "(?C)(?:pattern)" after its leading options.
   pcre2_code* scanner = nullptr;
   pcre2_code* counted = nullptr;
+  bool from_scan_start = false;  // each counted call from the scan's own start
   pcre2_match_data* match_data = nullptr;
   pcre2_match_context* match_context = nullptr;
-  pcre2_match_context* counting_context = nullptr;  // match_context with the step count
+  pcre2_match_context* counting_context = nullptr;  // match_context with the callout
   pcre2_jit_stack* jit_stack = nullptr;
 
   ~Engine() {
@@ -147,6 +176,13 @@ struct Pattern::Engine {
 
   mutable uint64_t budget = kSearchBudget;  // work left for this pattern's searches
   mutable uint32_t first_limit = kFirstLimit;
+  mutable uint32_t first_start_limit = 2 * kQuickLimit;  // for one start position alone
+
+  // What the callout of `counted` saw in the current call.
+  mutable size_t start = kNoStart;  // the start position being tried
+  mutable size_t next_start = 0;    // the next one, when the call is for one position only
+  mutable uint64_t starts = 0;      // start positions tried
+  mutable bool one_start_only = false;
 
   // One call of the scanner from `from`, retried with twice the limit while the limit is
   // what stops it. Throws SearchBudgetError once the budget is spent.
@@ -163,9 +199,7 @@ struct Pattern::Engine {
         return rc;
       }
       charge(limit);
-      limit = limit > std::numeric_limits<uint32_t>::max() / 2
-                  ? std::numeric_limits<uint32_t>::max()
-                  : limit * 2;
+      limit = doubled(limit);
     }
   }
 
@@ -174,25 +208,82 @@ struct Pattern::Engine {
     if (budget == 0) throw SearchBudgetError("the search ran past its budget of work");
   }
 
-  // The callout before each item of `counted`: one step charged, and the call abandoned with
-  // PCRE2_ERROR_CALLOUT once the budget is spent.
-  static int count_step(pcre2_callout_block*, void* data) {
+  // The callout at the start of `counted`, reached at each start position and again by each
+  // call of the whole pattern within one. Ends a call for one start position at the next.
+  static int at_start(pcre2_callout_block* block, void* data) {
     const Engine& engine = *static_cast<const Engine*>(data);
-    if (engine.budget <= kStepCost) {
-      engine.budget = 0;
-      return PCRE2_ERROR_CALLOUT;
+    if (block->start_match == engine.start) return 0;
+    if (engine.one_start_only && engine.start != kNoStart) {
+      engine.next_start = block->start_match;
+      return kNextStart;
     }
-    engine.budget -= kStepCost;
+    engine.start = block->start_match;
+    ++engine.starts;
     return 0;
   }
 
-  // One call of `counted` from `from`: every start position as the pattern as written tries
-  // them. The engine's own limit is the budget left, which the steps reach first.
-  int counted_match(TextView text, size_t from, uint32_t options) const {
-    pcre2_set_match_limit(counting_context, static_cast<uint32_t>(std::min<uint64_t>(
-                                                budget, std::numeric_limits<uint32_t>::max())));
+  int counted_call(TextView text, size_t from, uint32_t options, uint32_t limit,
+                   bool one_start) const {
+    start = kNoStart;
+    starts = 0;
+    one_start_only = one_start;
+    pcre2_set_match_limit(counting_context, limit);
     return pcre2_match(counted, units(text), text.size(), from, options, match_data,
                        counting_context);
+  }
+
+  // The start positions a call from `from` may have passed: up to its match, else all.
+  uint64_t positions_passed(TextView text, size_t from, int rc) const {
+    return (rc >= 0 ? pcre2_get_startchar(match_data) : text.size()) - from + 1;
+  }
+
+  // The pattern as written from `from`, its start positions as the engine picks them: all of
+  // them with kQuickLimit each, charged as the quick try is; where one needs more, that one
+  // alone, its limit doubled as the scanner's is, and then on from the next.
+  int counted_match(TextView text, size_t from, uint32_t options) const {
+    if (from_scan_start) return counted_in_one_call(text, from, options);
+    for (;;) {
+      int rc = counted_call(text, from, options, kQuickLimit, false);
+      if (rc != PCRE2_ERROR_MATCHLIMIT) {
+        charge(positions_passed(text, from, rc));
+        return rc;
+      }
+      const size_t at = start == kNoStart ? from : start;
+      charge(at - from + 1);
+      if (at != from) options = 0;  // the scan's options hold for its own start only
+      uint32_t limit = first_start_limit;
+      for (;;) {
+        limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
+        rc = counted_call(text, at, options, limit, true);
+        if (rc != PCRE2_ERROR_MATCHLIMIT) break;
+        charge(limit);
+        limit = doubled(limit);
+      }
+      budget -= limit / 2;
+      first_start_limit = std::max(2 * kQuickLimit, limit / 2);
+      if (rc != kNextStart) return rc;
+      from = next_start;
+      options = 0;
+    }
+  }
+
+  // The pattern as written from `from` in one call, every start position under the same
+  // limit, doubled while it is what stops the call; each position tried is charged half the
+  // limit, as it may have needed that much.
+  int counted_in_one_call(TextView text, size_t from, uint32_t options) const {
+    uint32_t limit = kQuickLimit;
+    for (;;) {
+      limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
+      int rc = counted_call(text, from, options, limit, false);
+      if (rc != PCRE2_ERROR_MATCHLIMIT) {
+        uint64_t spent =
+            limit == kQuickLimit ? positions_passed(text, from, rc) : starts * (limit / 2);
+        budget -= std::min(budget, spent);
+        return rc;
+      }
+      charge((starts + 1) * (limit / 2));
+      limit = doubled(limit);
+    }
   }
 
   // The pattern as written from `from`, with kQuickLimit at each start position; none when a
@@ -234,8 +325,6 @@ struct Pattern::Engine {
         case PCRE2_ERROR_HEAPLIMIT:
         case PCRE2_ERROR_JIT_STACKLIMIT:
           throw SearchBudgetError("match failed: " + error_text(rc));
-        case PCRE2_ERROR_CALLOUT:  // what count_step gives once the budget is spent
-          throw SearchBudgetError("the search ran past its budget of work");
         default:
           throw PatternError("match failed: " + error_text(rc));
       }
@@ -267,13 +356,17 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   if (!engine_->code)
     throw PatternError(error_text(error) + " at position " + std::to_string(offset));
   pcre2_code* matcher = engine_->code;
-  if (mode.regex && prefix_keeps_matches(pattern)) {
-    engine_->scanner = compile_scanner(pattern, options, capture_count(engine_->code));
+  const LeadingOptions lead = leading_options(pattern);
+  const uint32_t groups = capture_count(engine_->code);
+  if (mode.regex && prefix_keeps_matches(pattern, lead)) {
+    engine_->scanner =
+        compile_wrapped(pattern, lead.length, u"(?s:.*?)\\K", options | PCRE2_ANCHORED, groups);
     if (!engine_->scanner) throw PatternError("the pattern cannot be scanned");
     matcher = engine_->scanner;
   } else if (mode.regex) {
-    engine_->counted = compile(pattern, options | PCRE2_AUTO_CALLOUT, error, offset);
+    engine_->counted = compile_wrapped(pattern, lead.length, u"(?C)", options, groups);
     if (!engine_->counted) throw PatternError("the pattern cannot be counted");
+    engine_->from_scan_start = counted_from_scan_start(pattern, lead);
     matcher = engine_->counted;
   }
 
@@ -293,7 +386,7 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   if (engine_->counted) {
     engine_->counting_context = pcre2_match_context_copy(engine_->match_context);
     if (!engine_->counting_context) throw PatternError("out of memory for the pattern");
-    pcre2_set_callout(engine_->counting_context, &Engine::count_step, engine_.get());
+    pcre2_set_callout(engine_->counting_context, &Engine::at_start, engine_.get());
   }
 }
 

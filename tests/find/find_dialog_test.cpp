@@ -237,6 +237,28 @@ TEST_F(FindDialog, AValidSearchCompletesWhileABusyLoopSharesTheCpu) {
   EXPECT_TRUE(text_of(editor) == expected);
 }
 
+// A leading option the window sets anyway, or a verb that changes nothing of the work, does
+// not make the same search too much work: Replace All over 100,000 lines makes its one
+// replacement, as the pattern without them does.
+TEST_F(FindDialog, AVerbOrALeadingOptionThatChangesNothingKeepsAValidSearchValid) {
+  tk::Widget editor = win().model_text;
+  std::string model;
+  for (int i = 0; i < 100000; ++i) model += i ? "\ncost x1 y2 z3;" : "cost x1 y2 z3;";
+  const std::string expected = model.substr(0, model.size() - 14) + "ok;";
+  open_dialog();
+  type_into("replace_entry", "ok;");
+  part("regex_cb").call({"invoke"});
+  for (const char* pattern : {"(*UCP)(\\w+\\s*)+;$", "(\\w+\\s*)+;$(*PRUNE)"}) {
+    SCOPED_TRACE(pattern);
+    set_text(editor, model);
+    type_into("find_entry", pattern);
+    dialogs().clear();
+    click("replace_all");
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(text_of(editor) == expected);
+  }
+}
+
 // The "Regex error" box says what happened: a malformed pattern or template is invalid; a
 // valid pattern that needs too much work is stopped by the budget. Neither changes the text.
 TEST_F(FindDialog, TheRegexErrorBoxSaysWhatHappened) {

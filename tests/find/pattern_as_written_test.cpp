@@ -1,8 +1,9 @@
 // Every way a search can go finds what the pattern as written finds: a table of the pattern
 // language's constructs, each searched plainly, behind a branch that sends the search past its
-// quick try into the scanner, and behind a verb that sends it to the counted way, by Next and
-// Prev from every hit, Replace and Replace All, against an oracle that calls the engine's
-// interpreter from each scan position with no prefix, no callouts and no budget.
+// quick try into the scanner, and behind a verb that sends it to the counted way, with and
+// without work past the quick try at each position, by Next and Prev from every hit, Replace and
+// Replace All, against an oracle that calls the engine's interpreter from each scan position with
+// no prefix, no callouts and no budget.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <gtest/gtest.h>
 #include <pcre2.h>
@@ -83,9 +84,23 @@ struct Construct {
   Text pattern;
   Text text;
   bool case_sensitive = true;
-  // Options that must lead the pattern: nothing can be put in front of it.
+  // Options that lead the pattern: the routes below go after them.
   bool leads = false;
 };
+
+// The length of the pattern's leading option items, "(*NAME)" or "(*NAME=digits)".
+size_t options_length(TextView pattern) {
+  size_t at = 0;
+  while (pattern.substr(at, 2) == u"(*") {
+    size_t close = pattern.find(u')', at);
+    TextView name = pattern.substr(at + 2, close - at - 2);
+    if (name.empty() ||
+        name.find_first_not_of(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ_=0123456789") != TextView::npos)
+      break;
+    at = close + 1;
+  }
+  return at;
+}
 
 const Construct kConstructs[] = {
     // The issue's own examples.
@@ -142,6 +157,23 @@ const Construct kConstructs[] = {
     {"(*MARK) and (*SKIP:name)", u"(*MARK:m)a(*SKIP:m)b|a", u"ab ac"},
     {"leading options", u"(*UCP)(*NO_START_OPT)\\w+", u"\u00e9t\u00e9 x", true, true},
     {"(*NOTEMPTY)", u"(*NOTEMPTY)x*", u"axxb", true, true},
+    // Every start-of-pattern option, with what it changes in sight.
+    {"(*UTF) and (*NO_AUTO_POSSESS)", u"(*UTF)(*NO_AUTO_POSSESS)a+b|a+", u"aab aa", true, true},
+    {"(*NO_DOTSTAR_ANCHOR)", u"(*NO_DOTSTAR_ANCHOR).*x|.", u"ab\ncx\nd", true, true},
+    {"(*NO_JIT)", u"(*NO_JIT)(\\w)\\1", u"abba xyy", true, true},
+    {"(*NOTEMPTY_ATSTART)", u"(*NOTEMPTY_ATSTART)x*|b", u"axxbx", true, true},
+    {"(*CR)", u"(*CR)(?m)^\\w|.$", u"a\rb\nc\r", true, true},
+    {"(*LF)", u"(*LF)(?m)^\\w|.$", u"a\rb\nc\r", true, true},
+    {"(*NUL)", u"(*NUL)(?m)^\\w", Text(u"a") + char16_t(0) + u"b\nc", true, true},
+    {"(*CRLF) between CR and LF", u"(*CRLF)(?<=\\s)\\s|.$", u"a\r\nb\r\n c", true, true},
+    {"(*ANYCRLF)", u"(*ANYCRLF)(?<=\\s)\\s|(?m)^.", u"a\r\nb\rc\nd", true, true},
+    {"(*ANY)", u"(*ANY)(?<=\\s)\\s|.$", u"a\r\nb\u2028c", true, true},
+    {"(*BSR_ANYCRLF)", u"(*BSR_ANYCRLF)\\R", u"a\r\n\u2028b\n", true, true},
+    {"(*BSR_UNICODE)", u"(*BSR_UNICODE)\\R", u"a\r\n\u2028b\n", true, true},
+    {"(*LIMIT_MATCH) and the others",
+     u"(*LIMIT_MATCH=100000)(*LIMIT_DEPTH=9999)(*LIMIT_HEAP=9999)\\w+", u"ab cd", true, true},
+    {"\\G with a verb", u"\\Ga(*PRUNE)|b", u"aabab", true, true},
+    {"\\K with recursion", u"a\\K(?:b|(?R))", u"aab ab", true, true},
     // Flags.
     {"case ignored", u"MAX", u"Max max MAX", false},
     {"(?i) in the pattern", u"m(?i)ax", u"MAX mAX max"},
@@ -156,18 +188,20 @@ const Construct kConstructs[] = {
 };
 
 // In front of a pattern, a branch that never matches but backtracks through 4,096 empty paths
-// at every position, so that no position passes the quick try; and a branch holding a verb, so
-// that the pattern is matched the counted way.
+// at every position, so that no position passes the quick try; a branch holding a verb, so
+// that the pattern is matched the counted way; and both, so that the counted way tries each
+// position on its own.
 const Text kToScanner = u"(?:(?:|){12}@)|";
 const Text kToCounted = u"(?:@(*FAIL))|";
+const Text kToCountedOneByOne = u"(?:(?:|){12}@(*FAIL))|";
 
 TEST(PatternAsWritten, EveryPathOfEverySearchFindsWhatThePatternFinds) {
   for (const Construct& c : kConstructs) {
-    std::vector<Text> routes{c.pattern};
-    if (!c.leads) {
-      routes.push_back(kToScanner + c.pattern);
-      routes.push_back(kToCounted + c.pattern);
-    }
+    const size_t lead = c.leads ? options_length(c.pattern) : 0;
+    const Text options = c.pattern.substr(0, lead), rest = c.pattern.substr(lead);
+    const std::vector<Text> routes{c.pattern, options + kToScanner + rest,
+                                   options + kToCounted + rest,
+                                   options + kToCountedOneByOne + rest};
     for (const Text& pattern : routes) {
       SCOPED_TRACE(std::string(c.name) + ": " + narrow(pattern));
       const SearchMode mode{true, c.case_sensitive};
@@ -202,6 +236,12 @@ TEST(PatternAsWritten, TheCountedWayKeepsTheBudget) {
   const Text runaway = Text(20000, u'a') + u"!";
   EXPECT_THROW(replace_all(runaway, u"(a+)+$|(*FAIL)", u"", SearchMode{true, false}),
                SearchBudgetError);
+  // Work exponential in each line's length at every start position, each within a little of
+  // what one position may take: the positions' sum ends the search.
+  Text lines;
+  for (int i = 0; i < 100000; ++i) lines += u"cost x1 y2 z3 w4 v5;\n";
+  EXPECT_THROW(replace_all(lines + u"end", u"(\\w+\\s*)+;$(*PRUNE)", u"", SearchMode{true, true}),
+               SearchBudgetError);
   Text model, expected;
   for (int i = 0; i < 100000; ++i) {
     model += u"s(x(i)) + t(y) <= (1);\n";
@@ -209,6 +249,44 @@ TEST(PatternAsWritten, TheCountedWayKeepsTheBudget) {
   }
   EXPECT_EQ(replace_all(model, u"\\((?:[^()]++|(?R))*\\)", u"[\\g<0>]", SearchMode{true, true}),
             expected);
+}
+
+// A verb or a call of the whole pattern that changes nothing of a search's work does not
+// change its outcome either: each pattern below does what `(\w+\s*)+;$` does over 70,000
+// lines of "cost x1 y2 z3;", about half the budget on the plain way, and makes the same one
+// replacement, the last line. So do the leading options, which the window sets anyway or
+// which change nothing of this search; and with (*UCP) over 100,000 lines, three quarters of
+// the budget on the plain way.
+TEST(PatternAsWritten, AVerbThatChangesNothingOfTheWorkChangesNothingOfTheOutcome) {
+  auto model = [](int lines) {
+    Text out;
+    for (int i = 0; i < lines; ++i) out += i ? u"\ncost x1 y2 z3;" : u"cost x1 y2 z3;";
+    return out;
+  };
+  const Text at_70k = model(70000), at_100k = model(100000);
+  const SearchMode mode{true, true};
+  struct Case {
+    const char16_t* pattern;
+    const Text* text;
+  };
+  const Case cases[] = {
+      {u"(\\w+\\s*)+;$", &at_70k},          {u"(*UCP)(\\w+\\s*)+;$", &at_70k},
+      {u"(*UCP)(\\w+\\s*)+;$", &at_100k},   {u"(*UTF)(*NO_START_OPT)(\\w+\\s*)+;$", &at_70k},
+      {u"(*CRLF)(\\w+\\s*)+;$", &at_70k},   {u"(\\w+\\s*)+;$(*PRUNE)", &at_70k},
+      {u"(\\w+\\s*)+;$(*SKIP)", &at_70k},   {u"(\\w+\\s*)+;$(*COMMIT)", &at_70k},
+      {u"(\\w+\\s*)+;$(*THEN)", &at_70k},   {u"(\\w+\\s*)+;$(*ACCEPT)", &at_70k},
+      {u"(*MARK:m)(\\w+\\s*)+;$", &at_70k}, {u"(\\w+\\s*)+;$|@(*FAIL)", &at_70k},
+      {u"(\\w+\\s*)+;$|@(?R)", &at_70k},    {u"(\\w+\\s*)+;$|@\\g<0>", &at_70k},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(narrow(c.pattern) + " over " + std::to_string(c.text->size() / 15) + " lines");
+    Text expected = c.text->substr(0, c.text->size() - 14) + u"ok;";
+    try {
+      EXPECT_TRUE(replace_all(*c.text, c.pattern, u"ok;", mode) == expected);
+    } catch (const SearchBudgetError&) {
+      ADD_FAILURE() << "refused as too much work";
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// The counted way of matching (patterns with a backtracking verb or a call of the whole
+// pattern) against the plain way, on the same search: each pair is Replace All by a plain
+// pattern and by one that holds a verb or a call changing nothing of its matches, on the same
+// text, the legs alternating in order, timed in the CPU time of the search, which is what the
+// window waits for. The ratio is counted / plain, per pair. Cases: one hit at the end of
+// 100,000 lines of "cost x1 y2 z3;" by `(\w+\s*)+;$`, where every start position backtracks
+// (the counted way tries each one on its own); 300,000 hits of nested parentheses, where few
+// positions need any work; and the runaway `(a+)+$` over 20,000 a's and a "!", the CPU time
+// until the budget ends it. Left out: the dialog and the text widget around the search, the
+// same for both legs (bench_find_replace times them). Run: build/bench_counted_search [rounds]
+// (default 7).
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "bench/figures.hpp"
+#include "find/text_search.hpp"
+
+namespace {
+
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+find::Text repeated(find::TextView line, int times) {
+  find::Text out;
+  for (int i = 0; i < times; ++i) out.append(line);
+  return out;
+}
+
+struct Leg {
+  const char16_t* pattern;
+  double ms = 0;
+  std::string outcome;
+};
+
+// Replace All by "[\g<0>]": its CPU time, and the result's size or the refusal.
+void run(Leg& leg, const find::Text& text) {
+  double t0 = cpu_ms();
+  try {
+    find::Text out =
+        find::replace_all(text, leg.pattern, u"[\\g<0>]", find::SearchMode{true, true});
+    leg.outcome = std::to_string(out.size());
+  } catch (const find::SearchBudgetError&) {
+    leg.outcome = "refused";
+  }
+  leg.ms = cpu_ms() - t0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 7;
+  find::Text one_hit = repeated(u"cost x1 y2 z3;\n", 100000);
+  one_hit.pop_back();
+  const find::Text nested = repeated(u"s(x(i)) + t(y) <= (1);\n", 100000);
+  const find::Text runaway = find::Text(20000, u'a') + u"!";
+  struct Case {
+    const char* name;
+    const find::Text* text;
+    const char16_t* plain;
+    const char16_t* counted;
+    double limit;  // of the median ratio
+  };
+  const Case cases[] = {
+      {"counted_one_hit_100k", &one_hit, u"(\\w+\\s*)+;$", u"(\\w+\\s*)+;$(*PRUNE)", 1.5},
+      {"counted_nested_300k_hits", &nested, u"\\((?:[^()]++|\\((?:[^()]++|\\([^()]*+\\))*\\))*\\)",
+       u"\\((?:[^()]++|(?R))*\\)", 1.5},
+      {"counted_runaway", &runaway, u"(a+)+$", u"(a+)+$|(*FAIL)", 1.5},
+  };
+  std::printf("counted_search: %d paired rounds; ratio = counted / plain, per pair\n", rounds);
+  bool same_outcomes = true;
+  std::vector<double> medians;
+  for (const Case& c : cases) {
+    std::vector<double> plain_ms, counted_ms, ratio;
+    for (int i = 0; i < rounds; ++i) {
+      Leg plain{c.plain}, counted{c.counted};
+      if (i % 2 == 0) {
+        run(plain, *c.text);
+        run(counted, *c.text);
+      } else {
+        run(counted, *c.text);
+        run(plain, *c.text);
+      }
+      if (plain.outcome != counted.outcome) {
+        std::printf("  %s: plain gave %s, counted %s\n", c.name, plain.outcome.c_str(),
+                    counted.outcome.c_str());
+        same_outcomes = false;
+      }
+      plain_ms.push_back(plain.ms);
+      counted_ms.push_back(counted.ms);
+      ratio.push_back(counted.ms / plain.ms);
+    }
+    std::printf("%s\n", c.name);
+    bench::print_spread("plain, CPU", bench::spread(plain_ms), "ms");
+    bench::print_spread("counted, CPU", bench::spread(counted_ms), "ms");
+    bench::print_spread("ratio", bench::spread(ratio), "");
+    medians.push_back(bench::spread(ratio).median);
+  }
+  bench::target("counted_same_outcomes", same_outcomes ? 0 : 1, 0, "cases");
+  for (size_t i = 0; i < medians.size(); ++i)
+    bench::target((std::string(cases[i].name) + "_to_plain").c_str(), medians[i], cases[i].limit,
+                  "ratio");
+  return same_outcomes ? 0 : 1;
+}
