@@ -72,6 +72,14 @@ std::string trucks(const std::string& big_m) {
          big_m + " * trucks;\n}\n";
 }
 
+// CBC takes the truck as whole at 2.5e-17 even with its tightest integer tolerance.
+const std::string kTruckPastResolution =
+    "dvar boolean truck;\ndvar float+ load;\nminimize 500 * truck + load;\n"
+    "subject to {\n  need: load >= 25;\n  cap: load <= 1e18 * truck;\n}\n";
+const std::string kTruckPastResolutionMessage =
+    "The solver failed: the solver's point breaks 'cap' (line 6): 25.0 where at most 0.0 is "
+    "allowed.";
+
 }  // namespace
 
 // Each model is solved as the window solves it, and each printed point is checked here against
@@ -105,6 +113,8 @@ TEST(CheckedPoint, AnswersHoldForTheModelAsWritten) {
       {"three ovens behind 1e14", ovens("1e14"), "optimal", 630},
       {"trucks behind 1e10", trucks("1e10"), "optimal", 525},
       {"trucks behind 1e12", trucks("1e12"), "optimal", 525},
+      // past what an integer tolerance resolves: no point that holds, and the answer says so
+      {"truck behind 1e18", kTruckPastResolution, "error", none},
       // CLP takes a row bound from 1e15 up as none
       {"row bound of 1e15", "dvar float+ x;\nmaximize x;\nsubject to {\n  r: x <= 1e15;\n}\n",
        "optimal", 1e15},
@@ -143,6 +153,9 @@ TEST(CheckedPoint, AnswersHoldForTheModelAsWritten) {
   for (const auto& c : cases) {
     ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
     EXPECT_EQ(r["status"], c.status) << c.name << "\n" << r.dump();
+    if (c.status == "error") {
+      EXPECT_EQ(r["message"], kTruckPastResolutionMessage) << c.name;
+    }
     if (c.status != "optimal") {
       EXPECT_TRUE(r["objective_value"].is_null()) << c.name;
       EXPECT_TRUE(r["solution"].empty()) << c.name;

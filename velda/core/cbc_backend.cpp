@@ -106,6 +106,11 @@ double careful_integer_tolerance(const LinearModel& lp) {
   return ratio > 0 ? std::clamp(1e-3 / ratio, 1e-16, 1e-10) : 1e-10;
 }
 
+// Past this ratio of coefficients in a row, an integer's distance from whole that moves the row
+// by a real amount is lost to rounding, and a careful search calls models with an optimum
+// infeasible (load <= 1e18 * truck with a load of 25): its "infeasible" proves nothing there.
+constexpr double kResolvedRatio = 1e16;
+
 // A model with open integer columns is loaded without CBC's preprocessing.
 CbcModelPtr cbc_load_for_search(const LinearModel& lp, const Search& how) {
   CbcModelPtr m = cbc_load(lp);
@@ -249,7 +254,7 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
         return out;
       }
       breach = second;
-    } else if (again.status != "error") {
+    } else if (again.status != "error" && integer_row_ratio(lp) <= kResolvedRatio) {
       take_over(out, std::move(again));  // infeasible or unbounded, as proved without the point
       return out;
     }

@@ -57,8 +57,9 @@ PointBreach first_breach(const LinearModel& lp, const std::vector<double>& x) {
 }
 
 std::string breach_text(const PointBreach& b, const std::string& what) {
-  return "the solver's point breaks " + what + ": " + base::float_text(b.value) +
-         (b.upper ? " where at most " : " where at least ") + base::float_text(b.bound) +
+  // + 0.0 writes a bound of -0.0 (the negated constant of `load <= 1e17 * truck`) as 0.0
+  return "the solver's point breaks " + what + ": " + base::float_text(b.value + 0.0) +
+         (b.upper ? " where at most " : " where at least ") + base::float_text(b.bound + 0.0) +
          (b.upper ? " is allowed" : " is required");
 }
 
