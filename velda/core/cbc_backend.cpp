@@ -2,10 +2,13 @@
 
 #include <coin/Cbc_C_Interface.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <type_traits>
 
 #include "velda/core/integer_rows.hpp"
+#include "velda/core/point_check.hpp"
 
 namespace velda::core {
 
@@ -17,6 +20,24 @@ std::string cbc_version() {
   return Cbc_getVersion();
 }
 
+namespace {
+
+// CLP takes a row bound of this magnitude or more as no bound at all.
+constexpr double kRowBoundLimit = 1e15;
+
+// The power of two that brings a row's finite bounds below kRowBoundLimit, or 1. A row scaled
+// by a power of two keeps its coefficients and bounds exact, and its points are the same.
+double row_scale(double lo, double hi) {
+  double size = 0;
+  for (double b : {lo, hi})
+    if (std::isfinite(b)) size = std::max(size, std::fabs(b));
+  double s = 1;
+  while (size * s >= kRowBoundLimit) s *= 0.5;
+  return s;
+}
+
+}  // namespace
+
 CbcModelPtr cbc_load(const LinearModel& lp) {
   CbcModelPtr m(Cbc_newModel());
   Cbc_setLogLevel(m.get(), 0);
@@ -25,9 +46,29 @@ CbcModelPtr cbc_load(const LinearModel& lp) {
   Columns cols = to_columns(lp);
   static_assert(std::is_same_v<CoinBigIndex, int>, "column starts are handed over as they are");
   const int ncols = static_cast<int>(lp.ncols), nrows = static_cast<int>(lp.nrows());
+  const double* row_lb = lp.row_lb.data();
+  const double* row_ub = lp.row_ub.data();
+  // Rows with a bound past what CLP keeps reach it scaled down, so that the bound stays a bound.
+  std::vector<double> scale, scaled_lb, scaled_ub;
+  for (int i = 0; i < nrows; ++i) {
+    const double s = row_scale(lp.row_lb[i], lp.row_ub[i]);
+    if (s == 1) continue;
+    if (scale.empty()) {
+      scale.assign(nrows, 1.0);
+      scaled_lb = lp.row_lb;
+      scaled_ub = lp.row_ub;
+    }
+    scale[i] = s;
+    scaled_lb[i] *= s;
+    scaled_ub[i] *= s;
+  }
+  if (!scale.empty()) {
+    for (size_t k = 0; k < cols.index.size(); ++k) cols.value[k] *= scale[cols.index[k]];
+    row_lb = scaled_lb.data();
+    row_ub = scaled_ub.data();
+  }
   Cbc_loadProblem(m.get(), ncols, nrows, cols.start.data(), cols.index.data(), cols.value.data(),
-                  lp.col_lb.data(), lp.col_ub.data(), lp.obj.data(), lp.row_lb.data(),
-                  lp.row_ub.data());
+                  lp.col_lb.data(), lp.col_ub.data(), lp.obj.data(), row_lb, row_ub);
   for (int j = 0; j < ncols; ++j)
     if (lp.is_int[j]) Cbc_setInteger(m.get(), j);
   Cbc_setObjSense(m.get(), lp.maximize ? -1 : 1);
@@ -48,22 +89,49 @@ bool has_open_integer_column(const LinearModel& lp) {
   return false;
 }
 
+// How CBC is asked to search. A careful search, for an answer the first one got wrong or an
+// "infeasible" that a big-M row may have caused, runs without preprocessing (which may hand back
+// a point of its own transformed model) and with a tight integer tolerance.
+struct Search {
+  bool open_integers = false;
+  bool careful = false;
+  double integer_tolerance = 0;  // for a careful search
+};
+
+// The integer tolerance of a careful search: 1e-10, or tighter where a row's coefficients lie
+// further apart, so that a big coefficient times an integer's distance from whole stays a
+// thousandth of its smallest one. Below 1e-16 the distance is lost to rounding in any case.
+double careful_integer_tolerance(const LinearModel& lp) {
+  const double ratio = integer_row_ratio(lp);
+  return ratio > 0 ? std::clamp(1e-3 / ratio, 1e-16, 1e-10) : 1e-10;
+}
+
+// Past this ratio of coefficients in a row, an integer's distance from whole that moves the row
+// by a real amount is lost to rounding, and a careful search calls models with an optimum
+// infeasible (load <= 1e18 * truck with a load of 25): its "infeasible" proves nothing there.
+constexpr double kResolvedRatio = 1e16;
+
 // A model with open integer columns is loaded without CBC's preprocessing.
-CbcModelPtr cbc_load_for_search(const LinearModel& lp, bool open_integers) {
+CbcModelPtr cbc_load_for_search(const LinearModel& lp, const Search& how) {
   CbcModelPtr m = cbc_load(lp);
-  if (open_integers) Cbc_setParameter(m.get(), "preprocess", "off");
+  if (how.open_integers || how.careful) Cbc_setParameter(m.get(), "preprocess", "off");
+  if (how.careful) {
+    char tolerance[32];
+    std::snprintf(tolerance, sizeof tolerance, "%.17g", how.integer_tolerance);
+    Cbc_setParameter(m.get(), "integerTolerance", tolerance);
+  }
   return m;
 }
 
 // Decides "infeasible or unbounded". The relaxation has no finite optimum, so the model is
 // unbounded exactly when it has a feasible point: a search with a zero objective looks for one
 // and stops at the first. A search cut off by its limit leaves the answer undecided.
-void decide_infeasible_or_unbounded(const LinearModel& lp, bool open_integers, CbcOutcome& out) {
-  CbcModelPtr m = cbc_load_for_search(lp, open_integers);
+void decide_infeasible_or_unbounded(const LinearModel& lp, const Search& how, CbcOutcome& out) {
+  CbcModelPtr m = cbc_load_for_search(lp, how);
   Cbc_Model* cbc = m.get();
   for (int j = 0; j < static_cast<int>(lp.ncols); ++j) Cbc_setObjCoeff(cbc, j, 0.0);
   Cbc_setMaximumSolutions(cbc, 1);
-  if (open_integers) Cbc_setMaximumNodes(cbc, kOpenSearchNodes);
+  if (how.open_integers) Cbc_setMaximumNodes(cbc, kOpenSearchNodes);
   Cbc_solve(cbc);
   out.nodes += Cbc_getNodeCount(cbc);
   out.iterations += Cbc_getIterationCount(cbc);
@@ -77,19 +145,10 @@ void decide_infeasible_or_unbounded(const LinearModel& lp, bool open_integers, C
                      : "the search for a feasible point ended without an answer";
 }
 
-}  // namespace
-
-CbcOutcome cbc_solve(const LinearModel& lp) {
+// One search and its outcome as CBC states it, the point as CBC gives it.
+CbcOutcome solve_once(const LinearModel& lp, long nint, const Search& how) {
   CbcOutcome out;
-  long nint = 0;
-  for (char c : lp.is_int) nint += c;
-  // No search ends on a row whose integer columns cannot meet it, so it is looked for first.
-  if (nint > 0 && has_integer_row_without_point(lp)) {
-    out.status = "infeasible";
-    return out;
-  }
-  const bool open_integers = has_open_integer_column(lp);
-  CbcModelPtr m = cbc_load_for_search(lp, open_integers);
+  CbcModelPtr m = cbc_load_for_search(lp, how);
   Cbc_solve(m.get());
   Cbc_Model* cbc = m.get();
   out.nodes = Cbc_getNodeCount(cbc);
@@ -99,16 +158,10 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
   if (nint == 0 && proven_optimal) best = Cbc_getColSolution(cbc);
   if (nint > 0 && !best && proven_optimal) best = Cbc_getColSolution(cbc);
   out.has_solution = best != nullptr;
-  if (best) {
-    out.x.assign(best, best + lp.ncols);
-    double obj = lp.obj_constant;
-    for (long j = 0; j < lp.ncols; ++j) obj += lp.obj[j] * out.x[j];
-    out.objective = obj;
-  }
+  if (best) out.x.assign(best, best + lp.ncols);  // its objective comes with the check
   out.best_bound = Cbc_getBestPossibleObjValue(cbc) + lp.obj_constant;
   if (proven_optimal && out.has_solution) {
     out.status = "optimal";
-    if (nint == 0) out.best_bound = out.objective;
   } else if (Cbc_isContinuousUnbounded(cbc)) {
     out.status = nint == 0 || out.has_solution ? "unbounded" : "infeasible or unbounded";
   } else if (nint == 0 && Cbc_isProvenInfeasible(cbc)) {
@@ -133,11 +186,101 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
     out.status = "error";
     out.detail = "CBC stopped without a solution and without proving infeasibility";
   }
-  if (out.status == "infeasible or unbounded")
-    decide_infeasible_or_unbounded(lp, open_integers, out);
+  if (out.status == "infeasible or unbounded") decide_infeasible_or_unbounded(lp, how, out);
   if (out.status != "optimal" && out.status != "feasible") {
     out.has_solution = false;  // no finite optimum to report
     out.x.clear();
+  }
+  return out;
+}
+
+// Puts the point of `out` as the result prints it, with its objective, and returns what that
+// point breaks. Continuous values are tidied to whole numbers near them only where the point
+// still holds then (5e-16 stays 5e-16 where a row needs 1e16 times it to reach 5).
+PointBreach check_printed_point(const LinearModel& lp, long nint, CbcOutcome& out) {
+  std::vector<double> printed(out.x.size());
+  for (long j = 0; j < lp.ncols; ++j) printed[j] = printed_value(lp, j, out.x[j]);
+  PointBreach breach = first_breach(lp, printed);
+  if (breach.found()) {
+    std::vector<double> untidied = out.x;
+    for (long j = 0; j < lp.ncols; ++j)
+      if (lp.is_int[j]) untidied[j] = printed[j];
+    if (!first_breach(lp, untidied).found()) {
+      printed.swap(untidied);
+      breach = PointBreach{};
+    }
+  }
+  out.x.swap(printed);
+  double obj = lp.obj_constant;
+  for (long j = 0; j < lp.ncols; ++j) obj += lp.obj[j] * out.x[j];
+  out.objective = obj;
+  if (nint == 0 && out.status == "optimal") out.best_bound = obj;
+  return breach;
+}
+
+// `again` in place of `out`, with the work of both.
+void take_over(CbcOutcome& out, CbcOutcome again) {
+  again.nodes += out.nodes;
+  again.iterations += out.iterations;
+  out = std::move(again);
+}
+
+}  // namespace
+
+CbcOutcome cbc_solve(const LinearModel& lp) {
+  long nint = 0;
+  for (char c : lp.is_int) nint += c;
+  // No search ends on a row whose integer columns cannot meet it, so it is looked for first.
+  if (nint > 0 && has_integer_row_without_point(lp)) {
+    CbcOutcome out;
+    out.status = "infeasible";
+    return out;
+  }
+  Search how;
+  how.open_integers = has_open_integer_column(lp);
+  CbcOutcome out = solve_once(lp, nint, how);
+  if (out.has_solution) {
+    PointBreach breach = check_printed_point(lp, nint, out);
+    if (!breach.found()) return out;
+    // The point breaks the model as written: a careful search answers instead, and where it
+    // gives no point that holds either, the answer is an error that names what is broken.
+    how.careful = true;
+    how.integer_tolerance = careful_integer_tolerance(lp);
+    CbcOutcome again = solve_once(lp, nint, how);
+    if (again.has_solution) {
+      PointBreach second = check_printed_point(lp, nint, again);
+      if (!second.found()) {
+        take_over(out, std::move(again));
+        return out;
+      }
+      breach = second;
+    } else if (again.status != "error" && integer_row_ratio(lp) <= kResolvedRatio) {
+      take_over(out, std::move(again));  // infeasible or unbounded, as proved without the point
+      return out;
+    }
+    CbcOutcome failed;
+    failed.nodes = out.nodes + again.nodes;
+    failed.iterations = out.iterations + again.iterations;
+    out = std::move(failed);
+    out.status = "error";
+    out.breach = breach;
+    out.detail = breach_text(
+        breach, breach.row >= 0 ? "row " + std::to_string(breach.row + 1)
+                                : "the bounds of column " + std::to_string(breach.col + 1));
+    return out;
+  }
+  if (out.status == "infeasible" && nint > 0 && integer_row_ratio(lp) >= kBigMRatio) {
+    // An integer taken as whole within CBC's tolerance moves a big-M row by a real amount, and
+    // searches led astray by it have called models with an optimum infeasible.
+    how.careful = true;
+    how.integer_tolerance = careful_integer_tolerance(lp);
+    CbcOutcome again = solve_once(lp, nint, how);
+    if (again.has_solution && !check_printed_point(lp, nint, again).found()) {
+      take_over(out, std::move(again));
+    } else {
+      out.nodes += again.nodes;
+      out.iterations += again.iterations;
+    }
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "velda/core/instance.hpp"
+#include "velda/core/point_check.hpp"
 
 namespace velda::core {
 
@@ -27,8 +28,12 @@ struct CbcOutcome {
   long nodes = 0;
   long iterations = 0;
   std::string detail;  // why a run ended without a proven result
+  PointBreach breach;  // for an error: what the solver's point breaks
 };
 
+// Solves `lp`. An "optimal" or "feasible" outcome holds a point, as the result prints it, that
+// meets every row and bound of `lp` (see first_breach); where the solver gives no such point,
+// the outcome is an error naming the row or bound broken.
 CbcOutcome cbc_solve(const LinearModel& lp);
 
 // "2.10.8" or what the library reports.

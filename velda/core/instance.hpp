@@ -94,6 +94,9 @@ class Instance {
   const Pools& pools() const { return pools_; }
   // Calls `f(name, column)` for every column: declaration order, then index order.
   void for_each_column(const std::function<void(const std::string&, long)>& f) const;
+  // The name of row `row` of the linear model as messages give it ('cap[3]' (line 7), or "the
+  // constraint on line 7"): the constraints are walked again, counting the rows they add.
+  std::string row_name_at(long row);
   // Text of a value as names show it.
   std::string text(const Value& v) const { return pools_.text(v); }
 
@@ -161,6 +164,10 @@ class Instance {
   // forall labels and index values around the constraint being built
   std::vector<std::string> labels_;
   std::vector<Value> path_;
+  // while row_name_at walks the constraints: the row it names, the rows passed, its name
+  long wanted_row_ = -1;
+  long rows_seen_ = 0;
+  std::string wanted_name_;
 };
 
 }  // namespace velda::core

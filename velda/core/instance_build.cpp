@@ -235,8 +235,10 @@ void Instance::add_row(const Constraint& c) {
     if (!solver_number(coef))
       throw SemanticError(c.line, number_limit_message("a coefficient of " + row_what(c), coef));
     if (coef != 0) {
-      lp_.row_cols.push_back(col);
-      lp_.row_vals.push_back(coef);
+      if (wanted_row_ < 0) {
+        lp_.row_cols.push_back(col);
+        lp_.row_vals.push_back(coef);
+      }
       ++kept;
     }
   }
@@ -246,9 +248,24 @@ void Instance::add_row(const Constraint& c) {
       lp_.infeasible = row_name(c) + " holds no decision variable and cannot be met";
     return;
   }
+  if (wanted_row_ >= 0) {  // naming a row of the model already built
+    if (rows_seen_++ == wanted_row_) wanted_name_ = row_name(c);
+    return;
+  }
   lp_.row_start.push_back(static_cast<long>(lp_.row_cols.size()));
   lp_.row_lb.push_back(lb);
   lp_.row_ub.push_back(ub);
+}
+
+std::string Instance::row_name_at(long row) {
+  wanted_row_ = row;
+  rows_seen_ = 0;
+  wanted_name_.clear();
+  labels_.clear();
+  path_.clear();
+  for (const auto& c : model_->constraints) constraint(c);
+  wanted_row_ = -1;
+  return wanted_name_;
 }
 
 void Instance::for_each_column(const std::function<void(const std::string&, long)>& f) const {

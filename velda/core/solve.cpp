@@ -29,11 +29,13 @@ std::string sentence(const std::string& status, const std::string& detail) {
   return "The solver failed: " + detail + ".";
 }
 
-// A value within a rounding error of a whole number is reported as that number.
-double tidy(double v) {
-  double r = std::round(v);
-  if (std::fabs(v - r) <= 1e-9 * std::max(1.0, std::fabs(v))) v = r;
-  return v == 0 ? 0.0 : v;
+// The name of the column `col` as the result gives it.
+std::string column_name(const Instance& inst, long col) {
+  std::string name;
+  inst.for_each_column([&](const std::string& n, long j) {
+    if (j == col) name = n;
+  });
+  return name;
 }
 
 }  // namespace
@@ -58,6 +60,10 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
   } else {
     out = cbc_solve(lp);
   }
+  if (out.breach.found())  // named as the model names it
+    out.detail = breach_text(
+        out.breach, out.breach.row >= 0 ? inst->row_name_at(out.breach.row)
+                                        : "the bounds of " + column_name(*inst, out.breach.col));
   double solve_seconds = seconds_since(t1);
 
   nlohmann::ordered_json result;
@@ -66,12 +72,12 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
   nlohmann::ordered_json solution = nlohmann::ordered_json::object();
   if (out.has_solution)
     inst->for_each_column([&](const std::string& name, long col) {
-      double v = out.x[col];
+      double v = out.x[col];  // as checked: whole for an integer column
       // Column names are unique, so members are appended without a lookup.
       if (lp.is_int[col])
         base::append_member(solution, name, static_cast<long long>(std::llround(v)));
       else
-        base::append_member(solution, name, tidy(v));
+        base::append_member(solution, name, v);
     });
   result["solution"] = std::move(solution);
 

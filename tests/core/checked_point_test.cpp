@@ -1,0 +1,219 @@
+// The window's "optimal" and "feasible" are claims about the model as written: the point the
+// result prints meets every row and bound, "infeasible" holds for models with big-M rows, and a
+// row bound up to 1e20 stays a bound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "core_test_util.hpp"
+#include "velda/core/model_loading.hpp"
+#include "velda/core/point_check.hpp"
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// What the printed solution breaks of the model, or "": every column is printed, an integer
+// as a whole number, and every bound and row holds within a millionth of the largest of 1, the
+// bound and the row's terms at the point. The objective printed is that of the point.
+std::string printed_point_breaks(const std::string& model, const ordered_json& r) {
+  auto inst = velda::core::load_instance(model, std::nullopt);
+  inst->build();
+  const velda::core::LinearModel& lp = inst->lp();
+  std::vector<double> x(static_cast<size_t>(lp.ncols), 0.0);
+  std::string fault;
+  inst->for_each_column([&](const std::string& name, long col) {
+    if (!r["solution"].contains(name)) {
+      fault = name + " is not printed";
+      return;
+    }
+    const ordered_json& v = r["solution"][name];
+    if (lp.is_int[col] && !v.is_number_integer()) fault = name + " is printed as " + v.dump();
+    x[col] = v.get<double>();
+    if (x[col] < lp.col_lb[col] - 1e-6 * std::max(1.0, std::fabs(lp.col_lb[col])) ||
+        x[col] > lp.col_ub[col] + 1e-6 * std::max(1.0, std::fabs(lp.col_ub[col])))
+      fault = "the bounds of " + name + " at " + v.dump();
+  });
+  if (!fault.empty()) return fault;
+  for (long row = 0; row < lp.nrows(); ++row) {
+    double value = 0, terms = 0;
+    for (long k = lp.row_start[row]; k < lp.row_start[row + 1]; ++k) {
+      value += lp.row_vals[k] * x[lp.row_cols[k]];
+      terms = std::max(terms, std::fabs(lp.row_vals[k] * x[lp.row_cols[k]]));
+    }
+    const double lo = lp.row_lb[row], hi = lp.row_ub[row];
+    if (std::isfinite(lo) && value < lo - 1e-6 * std::max({1.0, std::fabs(lo), terms}))
+      return "row " + std::to_string(row + 1) + " at " + std::to_string(value);
+    if (std::isfinite(hi) && value > hi + 1e-6 * std::max({1.0, std::fabs(hi), terms}))
+      return "row " + std::to_string(row + 1) + " at " + std::to_string(value);
+  }
+  double objective = lp.obj_constant;
+  for (long j = 0; j < lp.ncols; ++j) objective += lp.obj[j] * x[j];
+  if (std::fabs(objective - r["objective_value"].get<double>()) >
+      1e-9 * std::max(1.0, std::fabs(objective)))
+    return "objective " + r["objective_value"].dump();
+  return "";
+}
+
+std::string ovens(const std::string& big_m) {
+  return "range O = 1..3;\nfloat firecost[O] = [600, 600, 915];\n"
+         "dvar boolean fire[O];\ndvar float+ bake[O];\n"
+         "minimize sum(o in O) (firecost[o] * fire[o] + 2 * bake[o]);\n"
+         "subject to {\n  demand: sum(o in O) bake[o] >= 15;\n"
+         "  forall(o in O) link: bake[o] <= " +
+         big_m + " * fire[o];\n}\n";
+}
+
+std::string trucks(const std::string& big_m) {
+  return "dvar int+ trucks;\ndvar float+ load;\nminimize 500 * trucks + load;\n"
+         "subject to {\n  need: load >= 25;\n  cap: load <= " +
+         big_m + " * trucks;\n}\n";
+}
+
+// CBC takes the truck as whole at 2.5e-17 even with its tightest integer tolerance.
+const std::string kTruckPastResolution =
+    "dvar boolean truck;\ndvar float+ load;\nminimize 500 * truck + load;\n"
+    "subject to {\n  need: load >= 25;\n  cap: load <= 1e18 * truck;\n}\n";
+const std::string kTruckPastResolutionMessage =
+    "The solver failed: the solver's point breaks 'cap' (line 6): 25.0 where at most 0.0 is "
+    "allowed.";
+
+}  // namespace
+
+// Each model is solved as the window solves it, and each printed point is checked here against
+// the model. The first ones were answered wrongly by CBC's point or CBC's "infeasible"; the
+// last ones are ordinary models whose answers stay as they were.
+TEST(CheckedPoint, AnswersHoldForTheModelAsWritten) {
+  struct Case {
+    std::string name;
+    std::string model;
+    std::string status;
+    double objective;  // NaN without one
+  };
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Case> cases = {
+      // CBC's preprocessing hands back a point that breaks the tie by 15
+      {"boolean tied to a floor by 1e10",
+       "dvar boolean b;\ndvar float y in 0..1e8;\nminimize y;\n"
+       "subject to {\n  floor15: y >= 15;\n  tie: y == 1e10 * b;\n}\n",
+       "infeasible", none},
+      // both ovens off, which leaves no oven for the presold trays; the relaxation fires both
+      // at 5/6 and CBC's preprocessing printed "optimal" 16 with them off
+      {"two ovens on a 5 kW generator",
+       "range O = 1..2;\ndvar boolean fire[O];\ndvar float+ trays;\nminimize 2 * trays;\n"
+       "subject to {\n  together: fire[1] == fire[2];\n"
+       "  generator: sum(o in O) 3 * fire[o] <= 5;\n  link: trays <= 1e7 * fire[1];\n"
+       "  presold: trays >= 8;\n}\n",
+       "infeasible", none},
+      // CBC called these infeasible at its default integer tolerance
+      {"three ovens behind 1e9", ovens("1e9"), "optimal", 630},
+      {"three ovens behind 1e10", ovens("1e10"), "optimal", 630},
+      {"three ovens behind 1e14", ovens("1e14"), "optimal", 630},
+      {"trucks behind 1e10", trucks("1e10"), "optimal", 525},
+      {"trucks behind 1e12", trucks("1e12"), "optimal", 525},
+      // past what an integer tolerance resolves: no point that holds, and the answer says so
+      {"truck behind 1e18", kTruckPastResolution, "error", none},
+      // CLP takes a row bound from 1e15 up as none
+      {"row bound of 1e15", "dvar float+ x;\nmaximize x;\nsubject to {\n  r: x <= 1e15;\n}\n",
+       "optimal", 1e15},
+      {"row bound of 1e15 beside an integer",
+       "dvar float+ x;\ndvar int+ n;\nmaximize x + n;\nsubject to {\n  r: 2 * x <= 3e15;\n"
+       "  n <= 3;\n}\n",
+       "optimal", 1.5e15 + 3},
+      // a continuous value near 0 that a row needs
+      {"row of 1e16 on a tiny amount",
+       "dvar float x in 0..9;\nminimize x + 1;\nsubject to {\n  far: 1e16 * x >= 5;\n}\n",
+       "optimal", 1 + 5e-16},
+      // ordinary models
+      {"ranged rows",
+       "dvar float x;\ndvar float y;\nminimize 2 * x + y;\n"
+       "subject to {\n  1 <= x - y <= 3;\n  5 >= x + y >= 2;\n  y >= 0;\n}\n",
+       "optimal", 3.5},
+      {"ranged row up to 9e19",
+       "dvar float x;\nmaximize 2 * x;\nsubject to {\n  r: -3 <= x - 1 <= 9e19;\n}\n", "optimal",
+       1.8e20 + 2},
+      {"large column bounds",
+       "dvar float x in -1e19..1e19;\ndvar int n in 0..1e9;\nmaximize x - n;\n"
+       "subject to {\n  x + n <= 1e19;\n}\n",
+       "optimal", 1e19},
+      {"big-M with an optimum at the default tolerance",
+       "dvar boolean open;\ndvar float ship in 0..500;\nminimize 1000 * open + 2 * ship;\n"
+       "subject to {\n  need: ship >= 120;\n  link: ship <= 1e6 * open;\n}\n",
+       "optimal", 1240},
+      {"unbounded integer model",
+       "dvar int+ n;\ndvar float+ y;\nmaximize n + y;\nsubject to {\n  n - y >= 1;\n}\n",
+       "unbounded", none},
+      {"infeasible integer model",
+       "dvar boolean b[1..3];\nmaximize b[1];\n"
+       "subject to {\n  b[1] + b[2] >= 1.5;\n  b[2] + b[3] <= 0;\n}\n",
+       "infeasible", none},
+  };
+  for (const auto& c : cases) {
+    ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
+    EXPECT_EQ(r["status"], c.status) << c.name << "\n" << r.dump();
+    if (c.status == "error") {
+      EXPECT_EQ(r["message"], kTruckPastResolutionMessage) << c.name;
+    }
+    if (c.status != "optimal") {
+      EXPECT_TRUE(r["objective_value"].is_null()) << c.name;
+      EXPECT_TRUE(r["solution"].empty()) << c.name;
+      continue;
+    }
+    if (r["status"] != "optimal") continue;
+    EXPECT_NEAR(r["objective_value"].get<double>(), c.objective,
+                1e-9 * std::max(1.0, std::fabs(c.objective)))
+        << c.name;
+    EXPECT_EQ(printed_point_breaks(c.model, r), "") << c.name << "\n" << r.dump();
+    EXPECT_EQ(r["message"], "Optimal solution found.") << c.name;
+  }
+}
+
+// The rule a point is held to, on a point given by hand: a bound may be missed by a millionth of
+// the largest of 1, that bound and the row's terms at the point, and the far bound of a ranged
+// row gives no room (ship 950 with the depot closed misses the upper bound 0 by 950, however far
+// off the lower bound lies). A broken row is named as the model names it.
+TEST(CheckedPoint, RuleFollowsTheBoundAndTheRowsTerms) {
+  const std::string model =
+      "dvar boolean open;\ndvar float ship in 0..2e9;\ndvar float spare in 0..2;\n"
+      "minimize ship;\nsubject to {\n"
+      "  forall(d in 1..2) depot: 100 - 1e9 <= ship - 1e9 * open <= 0;\n"
+      "  spare <= 5;\n}\n";
+  auto inst = velda::core::load_instance(model, std::nullopt);
+  inst->build();
+  const velda::core::LinearModel& lp = inst->lp();
+  struct Case {
+    std::string name;
+    std::vector<double> x;  // open, ship, spare
+    long row;               // the row broken, or -1
+    long col;               // else the column broken, or -1
+  };
+  const std::vector<Case> cases = {
+      {"within every bound", {1, 500, 1}, -1, -1},
+      {"ship past a closed depot", {0, 950, 0}, 0, -1},
+      // terms of 1e9: the upper bound 0 may be missed by about 1000
+      {"missed by a millionth of the terms", {1, 1e9 + 1000, 0}, -1, -1},
+      {"missed by more than that", {1, 1e9 + 1002, 0}, 0, -1},
+      {"missed by a millionth of 1", {0, 1e-6, 0}, -1, -1},
+      {"missed by more than a millionth of 1", {0, 2.5e-6, 0}, 0, -1},
+      {"unnamed row", {1, 500, 5.5}, 2, -1},
+      {"column bound within a millionth of it", {1, 500, 2 + 1.5e-6}, -1, -1},
+      {"column bound missed by more", {1, 500, 2 + 2.5e-6}, -1, 2},
+      {"column bound below", {1, 500, -0.01}, -1, 2},
+  };
+  for (const auto& c : cases) {
+    velda::core::PointBreach b = velda::core::first_breach(lp, c.x);
+    EXPECT_EQ(b.row, c.row) << c.name;
+    EXPECT_EQ(b.col, c.col) << c.name;
+  }
+  velda::core::PointBreach col = velda::core::first_breach(lp, {1, 500, -0.01});
+  EXPECT_EQ(velda::core::breach_text(col, "the bounds of spare"),
+            "the solver's point breaks the bounds of spare: -0.01 where at least 0.0 is "
+            "required");
+  velda::core::PointBreach b = velda::core::first_breach(lp, {0, 950, 0});
+  EXPECT_EQ(velda::core::breach_text(b, inst->row_name_at(b.row)),
+            "the solver's point breaks 'depot[1]' (line 6): 950.0 where at most 0.0 is allowed");
+  EXPECT_EQ(inst->row_name_at(1), "'depot[2]' (line 6)");
+  EXPECT_EQ(inst->row_name_at(2), "the constraint on line 7");
+}

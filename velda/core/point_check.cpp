@@ -1,0 +1,82 @@
+#include "velda/core/point_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/text.hpp"
+
+namespace velda::core {
+namespace {
+
+constexpr double kRelativeTolerance = 1e-6;
+
+// The amount by which `value` may miss `bound`, given the largest term that makes it up.
+double allowance(double bound, double largest_term) {
+  return kRelativeTolerance * std::max({1.0, std::fabs(bound), largest_term});
+}
+
+}  // namespace
+
+double printed_value(const LinearModel& lp, long col, double v) {
+  double r = std::round(v);
+  if (lp.is_int[col]) return r == 0 ? 0.0 : r;
+  if (std::fabs(v - r) <= 1e-9 * std::max(1.0, std::fabs(v))) v = r;
+  return v == 0 ? 0.0 : v;
+}
+
+PointBreach first_breach(const LinearModel& lp, const std::vector<double>& x) {
+  PointBreach b;
+  const long nrows = lp.nrows();
+  for (long r = 0; r < nrows; ++r) {
+    double activity = 0, largest = 0;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      double term = lp.row_vals[k] * x[lp.row_cols[k]];
+      activity += term;
+      largest = std::max(largest, std::fabs(term));
+    }
+    const double lo = lp.row_lb[r], hi = lp.row_ub[r];
+    if (activity < lo - allowance(lo, largest) || activity > hi + allowance(hi, largest)) {
+      b.row = r;
+      b.value = activity;
+      b.upper = activity > hi;
+      b.bound = b.upper ? hi : lo;
+      return b;
+    }
+  }
+  for (long j = 0; j < lp.ncols; ++j) {
+    const double v = x[j], lo = lp.col_lb[j], hi = lp.col_ub[j];
+    if (v < lo - allowance(lo, 0) || v > hi + allowance(hi, 0)) {
+      b.col = j;
+      b.value = v;
+      b.upper = v > hi;
+      b.bound = b.upper ? hi : lo;
+      return b;
+    }
+  }
+  return b;
+}
+
+std::string breach_text(const PointBreach& b, const std::string& what) {
+  // + 0.0 writes a bound of -0.0 (the negated constant of `load <= 1e17 * truck`) as 0.0
+  return "the solver's point breaks " + what + ": " + base::float_text(b.value + 0.0) +
+         (b.upper ? " where at most " : " where at least ") + base::float_text(b.bound + 0.0) +
+         (b.upper ? " is allowed" : " is required");
+}
+
+double integer_row_ratio(const LinearModel& lp) {
+  double ratio = 0;
+  for (long r = 0; r < lp.nrows(); ++r) {
+    bool integer = false;
+    double smallest = kInf, largest = 0;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      integer = integer || lp.is_int[lp.row_cols[k]];
+      const double a = std::fabs(lp.row_vals[k]);
+      smallest = std::min(smallest, a);
+      largest = std::max(largest, a);
+    }
+    if (integer) ratio = std::max(ratio, largest / smallest);
+  }
+  return ratio;
+}
+
+}  // namespace velda::core
