@@ -98,7 +98,7 @@ std::string bakery_model(const std::string& trays, const std::string& big_m) {
 
 // Kitchens, each with a demand of its own, met by its oven or by buying at 3000 a tray. HiGHS
 // fires every oven 1.5e-7, within its integrality tolerance: an integer to settle per kitchen.
-// Sixty of them took more than the 200 solves the search was once allowed.
+// Sixty of them take the search 181 solves.
 std::string kitchens_model(int count) {
   return "range K = 1.." + std::to_string(count) +
          ";\ndvar boolean fire[K];\ndvar float bake[K] in 0..1e8;\n"
