@@ -100,8 +100,8 @@ def _gap(key):
 
 def _settle(solve, status, values):
     """The answer of the model as written from the solver's answer (status "optimal", or
-    "feasible" when the time limit cut the solve, and its point): the status and the point to
-    print, or an error status and None.
+    "feasible" when the solver stopped short of proof, and its point): the status and the point
+    to print, or an error status and None.
 
     The integer columns are rounded to whole values. Where that point breaks the model as
     written or is worse than the solver's answer, the continuous columns are solved again with
@@ -171,13 +171,13 @@ def _settle(solve, status, values):
         # The rounded point stands where it holds and is as good; else the continuous columns
         # are solved again with the integer ones fixed at their whole values.
         near = _near(x, lower, upper)
-        point, fixed_status, y = near, "optimal", None
+        point, fixed_status, fixed = near, "optimal", None
         if _broken(near) is not None or sense * _objective_at(near) > node_key + _gap(node_key):
             fixed_lower, fixed_upper = list(lower), list(upper)
             for k in integer:
                 fixed_lower[k] = fixed_upper[k] = near[k]
             fixed_status, y = timed(fixed_lower, fixed_upper)
-            point = _whole(y) if y is not None else None
+            point = fixed = _whole(y) if y is not None else None
         broken = _broken(point if point is not None else near)
         if broken is not None:
             first_broken = first_broken or broken
@@ -207,7 +207,7 @@ def _settle(solve, status, values):
                 for i, (_, terms, _, _) in enumerate(_rows):
                     for j, _ in terms:
                         holding[j].append(i)
-            k = _pivot(near, y, x, lower, upper, integer, holding, reach)
+            k = _pivot(near, fixed, x, lower, upper, integer, holding, reach)
             if k is None:
                 proved = False
                 continue
@@ -234,7 +234,7 @@ def _settle(solve, status, values):
     return "error", None
 
 
-def _pivot(near, y, x, lower, upper, integer, holding, reach):
+def _pivot(near, fixed, x, lower, upper, integer, holding, reach):
     """The integer column to split a branch on where none is fractional: of the rows that the
     rounded point (or the point solved with the integers fixed) breaks, the free integer column
     with the largest coefficient there; else one the solver left outside the branch's bounds;
@@ -243,7 +243,7 @@ def _pivot(near, y, x, lower, upper, integer, holding, reach):
     if not free:
         return None
     weight = {}
-    for point in (near, y):
+    for point in (near, fixed):
         if point is None:
             continue
         for kind, index, _ in _faults(point):
