@@ -96,14 +96,17 @@ std::string bakery_model(const std::string& trays, const std::string& big_m) {
          big_m + " * fire[o];\n}\n";
 }
 
-// Twelve kitchens, each with a demand of its own, met by its oven or by buying at 3000 a tray.
-// HiGHS fires every oven 1.5e-7, within its integrality tolerance: twelve integers to settle.
-const std::string kKitchensModel =
-    "range K = 1..12;\ndvar boolean fire[K];\ndvar float bake[K] in 0..1e8;\n"
-    "dvar float+ buy[K];\n"
-    "minimize sum(k in K) ((600 + k) * fire[k] + 2 * bake[k] + 3000 * buy[k]);\n"
-    "subject to {\n  forall(k in K) demand: bake[k] + buy[k] >= 15;\n"
-    "  forall(k in K) link: bake[k] <= 1e10 * fire[k];\n}\n";
+// Kitchens, each with a demand of its own, met by its oven or by buying at 3000 a tray. HiGHS
+// fires every oven 1.5e-7, within its integrality tolerance: an integer to settle per kitchen.
+// Sixty of them take the search 181 solves.
+std::string kitchens_model(int count) {
+  return "range K = 1.." + std::to_string(count) +
+         ";\ndvar boolean fire[K];\ndvar float bake[K] in 0..1e8;\n"
+         "dvar float+ buy[K];\n"
+         "minimize sum(k in K) ((600 + k) * fire[k] + 2 * bake[k] + 3000 * buy[k]);\n"
+         "subject to {\n  forall(k in K) demand: bake[k] + buy[k] >= 15;\n"
+         "  forall(k in K) link: bake[k] <= 1e10 * fire[k];\n}\n";
+}
 
 // A budget row whose coefficients are 3.75e9 apart; storage is limited by it alone. Divided by
 // 1.5e7, storage's coefficient fell to the drop level and both programs printed "unbounded".
@@ -132,6 +135,37 @@ const std::string kNoWholeValueModel =
     "dvar int x in 0..10;\ndvar float+ w;\nmaximize w;\n"
     "subject to {\n  1e10 * x == 1;\n  w <= x;\n}\n";
 
+// HiGHS hands back n = 0, whole, beside y = 0, outside y's bounds; with n fixed at 0 there is
+// no point. The programs printed an error: their search branched only on integers not whole.
+const std::string kWholeIntegerBrokenRowModel =
+    "dvar int n in 0..5;\ndvar float y in 8..1e12;\nminimize 100 * n + y;\n"
+    "subject to {\n  tie: 1e7 * n - y == 0;\n}\n";
+
+// Infeasible: HiGHS takes b = 2e-8 as whole, and in the branch b <= 0 it still leaves b at 2e-8,
+// outside the branch's bounds. The programs printed an error for that branch.
+const std::string kIntegerOutsideItsBranchModel =
+    "dvar int b in -1..1;\ndvar float y in 0..1;\nminimize y;\n"
+    "subject to {\n  r: y - 1e8 * b == 2;\n}\n";
+
+// A depot that ships only when open, and then at least minShip, as one ranged big-M row. HiGHS
+// opens it 9.5e-7, within its integrality tolerance; rounded, the point ships 950 with the depot
+// shut, 950 past the row's upper bound of 0. The tolerance counted the far bound, about 1e9,
+// and the programs printed "optimal" 1900.
+const std::string kRangedDepotModel =
+    "float minShip = 100;\ndvar boolean open;\ndvar float ship in 0..2000;\ndvar float+ buy;\n"
+    "minimize 4000 * open + 2 * ship + 10 * buy;\n"
+    "subject to {\n  demand: ship + buy >= 950;\n"
+    "  depot: minShip - 1e9 <= ship - 1e9 * open <= 0;\n}\n";
+
+// Fees below 1: lifted to a largest coefficient of 1, the row's bound became 1.125e20, which
+// Gurobi (and the stand-in, through HiGHS) takes as no bound at all; the gurobipy program
+// printed an error where the SciPy program, which keeps lifted bounds below that, gave the
+// optimum.
+const std::string kFeesModel =
+    "dvar float a in 0..6e19;\ndvar float h in 0..6e19;\ndvar float s in 0..6e19;\n"
+    "maximize 0.035 * a + 0.06 * h + 0.09 * s;\n"
+    "subject to {\n  fees: 0.03 * a + 0.05 * h + 0.08 * s <= 9e18;\n}\n";
+
 struct WindowCase {
   std::string name;
   std::string model;
@@ -157,13 +191,21 @@ const std::vector<WindowCase>& window_cases() {
       {"budget row with storage bounded", kBoundedBudgetModel, "", "optimal", 116250000.0},
       {"equality of big coefficients", kTanksModel, "", "optimal", 500000307.0},
       {"equality no whole value meets", kNoWholeValueModel, "", "infeasible", none},
+      {"sixty kitchens, each oven within tolerance", kitchens_model(60), "", "optimal", 39630.0},
+      {"whole integer beside a column outside its bounds", kWholeIntegerBrokenRowModel, "",
+       "optimal", 10000100.0},
+      {"integer left outside its branch's bounds", kIntegerOutsideItsBranchModel, "", "infeasible",
+       none},
+      {"ranged big-M row", kRangedDepotModel, "", "optimal", 5900.0},
+      {"fees row lifted up to the solvers' infinity", kFeesModel, "", "optimal", 1.0425e19},
   };
   return cases;
 }
 
-// What the printed point breaks of the model as written, or "": a bound or a row missed by
-// more than a millionth of the largest of 1, its terms at the point and its bounds; an integer
-// printed as a fraction; an objective that is not the point's.
+// What the printed point breaks of the model as written, or "": a bound missed by more than a
+// millionth of the largest of 1, that bound and, for a row, the row's terms at the point (never
+// the row's other bound); an integer printed as a fraction; an objective that is not the
+// point's.
 std::string printed_point_breaks(const WindowCase& c, const Printed& p) {
   auto inst = velda::core::load_instance(
       c.model, c.data.empty() ? std::nullopt : std::optional<std::string>(c.data));
@@ -181,8 +223,8 @@ std::string printed_point_breaks(const WindowCase& c, const Printed& p) {
     double v = x[col] = std::strtod(it->second.c_str(), nullptr);
     if (lp.is_int[col] && it->second.find_first_of(".e") != std::string::npos)
       fault = name + " is printed as " + it->second;
-    double slack = 1e-6 * std::max(1.0, std::fabs(v));
-    if (v < lp.col_lb[col] - slack || v > lp.col_ub[col] + slack)
+    if (v < lp.col_lb[col] - 1e-6 * std::max(1.0, std::fabs(lp.col_lb[col])) ||
+        v > lp.col_ub[col] + 1e-6 * std::max(1.0, std::fabs(lp.col_ub[col])))
       fault = "the bounds of " + name + " at " + it->second;
   });
   if (!fault.empty()) return fault;
@@ -193,9 +235,9 @@ std::string printed_point_breaks(const WindowCase& c, const Printed& p) {
       value += term;
       size = std::max(size, std::fabs(term));
     }
-    for (double b : {lp.row_lb[r], lp.row_ub[r]})
-      if (std::isfinite(b)) size = std::max(size, std::fabs(b));
-    if (value < lp.row_lb[r] - 1e-6 * size || value > lp.row_ub[r] + 1e-6 * size)
+    const double lb = lp.row_lb[r], ub = lp.row_ub[r];
+    if ((std::isfinite(lb) && value < lb - 1e-6 * std::max(size, std::fabs(lb))) ||
+        (std::isfinite(ub) && value > ub + 1e-6 * std::max(size, std::fabs(ub))))
       return "row " + std::to_string(r + 1) + " at " + std::to_string(value);
   }
   double objective = lp.obj_constant;
@@ -244,6 +286,56 @@ TEST(Export, ProgramsGiveTheAnswerTheWindowProves) {
       EXPECT_EQ(printed_point_breaks(c, p), "") << what << "\n" << run.output;
     }
   }
+}
+
+// The search's time limit is a constant at the top of each program, for the user to change. Only
+// a search it cuts short prints "feasible", with its best point, which holds; one cut before it
+// has a point says so. A model whose first answer holds needs no search and is optimal whatever
+// the limit; None lifts the limit.
+TEST(Export, TheTimeLimitAtTheTopOfTheProgramCutsOnlyTheSearch) {
+  struct Case {
+    std::string name;
+    std::string model;
+    std::string data;
+    std::string limit;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"two hundred kitchens in two seconds", kitchens_model(200), "", "2", "feasible"},
+      {"twelve kitchens in no time", kitchens_model(12), "", "0",
+       "error: no point that holds was found within the time limit (TIME_LIMIT = 0 s)"},
+      {"knapsack in no time", kWideKnapsackModel, kWideKnapsackData, "0", "optimal"},
+      {"sixty kitchens without a limit", kitchens_model(60), "", "None", "optimal"},
+  };
+  const std::string kDefault = "\nTIME_LIMIT = 600\n";
+  const std::vector<std::string> solvers = {"scipy", "gurobi"};
+  TempDir dir;
+  // The programs run side by side; each is given a deadline.
+  std::vector<core_test::Started> programs;
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (const auto& solver : solvers) {
+      std::string program = compile(cases[i].model, cases[i].data, solver);
+      size_t at = program.find(kDefault);
+      ASSERT_NE(at, std::string::npos) << solver;
+      ASSERT_LT(at, program.find("\ndef ")) << solver << ": the limit is not at the top";
+      program.replace(at, kDefault.size(), "\nTIME_LIMIT = " + cases[i].limit + "\n");
+      std::string path = dir.write("limit" + std::to_string(i) + "_" + solver + ".py", program);
+      programs.push_back(core_test::start_program(program_command(solver, path)));
+    }
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t s = 0; s < solvers.size(); ++s) {
+      const Case& c = cases[i];
+      std::string what = c.name + " (" + solvers[s] + ")";
+      auto run =
+          core_test::finish_program(programs[i * solvers.size() + s], core_test::kHangSeconds);
+      ASSERT_FALSE(run.timed_out) << what;
+      ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
+      Printed p = read_output(run.output);
+      EXPECT_EQ(p.status, c.status) << what << "\n" << run.output;
+      if (p.objective == "None") continue;
+      WindowCase model{c.name, c.model, c.data, c.status, 0.0};
+      EXPECT_EQ(printed_point_breaks(model, p), "") << what << "\n" << run.output;
+    }
 }
 
 // Gurobi is asked for a zero gap; its default, 1e-4, would let it call a gap-limited answer

@@ -8,10 +8,15 @@ const char* kPrelude = R"PY(
 # Standalone gurobipy program written by Corvane from an RIR model.
 # Run it with a Python that has gurobipy and a Gurobi licence: python3 this_file.py
 import math
+import time
 from collections import namedtuple
 
 import gurobipy as gp
 from gurobipy import GRB
+
+# The longest the search for whole-number answers may run after the solver's first answer, in
+# seconds, or None for no limit. A search cut short by it prints its best point as "feasible".
+TIME_LIMIT = 600
 
 _model = gp.Model()
 _columns = []  # (name, lower bound, upper bound, integer), as the model writes them
@@ -59,13 +64,13 @@ def _add_row(name, expr, lo, hi):
         return
     terms = _terms(expr)
     _rows.append((label, terms, lo, hi))
-    # A row whose coefficients are all below 1 reaches Gurobi lifted to a largest of 1, bounds
-    # with it, so that they stay clear of the solver's drop tolerance. No row is brought down:
+    # A row whose coefficients are all below 1 reaches Gurobi lifted (`_lift`), bounds with
+    # it, so that they stay clear of the solver's drop tolerance. No row is brought down:
     # dividing it by a large coefficient would put its ordinary ones at that tolerance and
     # widen its feasibility tolerance as much.
-    largest = max(abs(a) for _, a in terms)
-    if 0.0 < largest < 1.0:
-        expr, lo, hi = expr * (1.0 / largest), lo / largest, hi / largest
+    scale = _lift(terms, lo, hi)
+    if scale != 1.0:
+        expr, lo, hi = expr * (1.0 / scale), lo / scale, hi / scale
     stored = _gurobi_name(name)
     if lo == hi:
         _model.addLConstr(expr, GRB.EQUAL, lo, name=stored)
@@ -90,6 +95,8 @@ _model.setObjective(_cost, GRB.MAXIMIZE if _sense == "maximize" else GRB.MINIMIZ
 _model.Params.OutputFlag = 0
 # A zero relative gap: "optimal" is said only of a proved optimum.
 _model.Params.MIPGap = 0
+
+
 _model.optimize()
 if _model.Status == GRB.INF_OR_UNBD and not _unmet:
     # Presolve's dual reductions cannot tell infeasible from unbounded; without them Gurobi
@@ -128,6 +135,10 @@ def _solve_within(lower, upper):
         if _columns[k][3]:
             v.LB = max(lower[k], -GRB.INFINITY)
             v.UB = min(upper[k], GRB.INFINITY)
+    # The search's solves end with what is left of its time.
+    left = _seconds_left()
+    if left is not None:
+        _model.Params.TimeLimit = left
     _model.optimize()
     if _model.Status == GRB.OPTIMAL:
         return "optimal", [v.X for v in _vars]
@@ -135,7 +146,7 @@ def _solve_within(lower, upper):
         return "infeasible", None
     if _model.SolCount > 0:
         return "feasible", [v.X for v in _vars]
-    return "error", None
+    return ("stopped" if _model.Status == GRB.TIME_LIMIT else "error"), None
 
 
 _point = None

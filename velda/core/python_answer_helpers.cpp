@@ -24,6 +24,20 @@ def _row_label(name):
     return name if name is not None else "unnamed constraint %d" % _constraint_count
 
 
+# Both solvers take a bound of this magnitude or more as infinite.
+_INFINITE = 1e20
+
+
+def _lift(terms, lo, hi):
+    """What a row is divided by on its way to the solver: its largest coefficient where all of
+    them are below 1, as far as its bounds stay a tenth of the solver's infinity or less; else 1."""
+    largest = max(abs(a) for _, a in terms)
+    if largest >= 1.0:
+        return 1.0
+    limit = max([abs(b) for b in (lo, hi) if not math.isinf(b)], default=0.0)
+    return min(1.0, max(largest, limit * 10.0 / _INFINITE))
+
+
 def _limit_text(value, lo, hi):
     if lo == hi:
         return "%r where %r is required" % (value, lo)
@@ -32,21 +46,26 @@ def _limit_text(value, lo, hi):
     return "%r where at least %r is required" % (value, lo)
 
 
-def _broken(point):
-    """What the point breaks of the model as written, or None. A bound may be missed by a
-    millionth of the value; a row by a millionth of the largest of 1, its terms at the point
-    and its finite bounds: what the row holds there, not the size of its coefficients."""
-    for (label, lo, hi, _), v in zip(_columns, point):
-        slack = 1e-6 * max(1.0, abs(v))
-        if v < lo - slack or v > hi + slack:
-            return "the bounds of %s: %s" % (label, _limit_text(v, lo, hi))
-    for label, terms, lo, hi in _rows:
+def _faults(point):
+    """What the point breaks of the model as written, in order: ("column", k, text) for the
+    bounds of column k, ("row", i, text) for row i. A bound holds when it is missed by no more
+    than 1e-6 times the largest of 1, the magnitude of that bound and, for a row, the magnitudes
+    of the row's terms at the point; the other bound of a ranged row never counts."""
+    for k, ((label, lo, hi, _), v) in enumerate(zip(_columns, point)):
+        if v < lo - 1e-6 * max(1.0, abs(lo)) or v > hi + 1e-6 * max(1.0, abs(hi)):
+            yield "column", k, "the bounds of %s: %s" % (label, _limit_text(v, lo, hi))
+    for i, (label, terms, lo, hi) in enumerate(_rows):
         parts = [a * point[k] for k, a in terms]
         value = math.fsum(parts)
-        size = max([1.0] + [abs(p) for p in parts] + [abs(b) for b in (lo, hi) if not math.isinf(b)])
-        if value < lo - 1e-6 * size or value > hi + 1e-6 * size:
-            return "%s: %s" % (label, _limit_text(value, lo, hi))
-    return None
+        size = max(1.0, max(map(abs, parts)))
+        if value < lo - 1e-6 * max(size, abs(lo)) or value > hi + 1e-6 * max(size, abs(hi)):
+            yield "row", i, "%s: %s" % (label, _limit_text(value, lo, hi))
+
+
+def _broken(point):
+    """What the point breaks first, as the status names it, or None."""
+    fault = next(_faults(point), None)
+    return None if fault is None else fault[2]
 
 
 def _whole(values):
@@ -54,12 +73,24 @@ def _whole(values):
     return [float(round(v)) if col[3] else float(v) for col, v in zip(_columns, values)]
 
 
+def _near(values, lower, upper):
+    """The point with each integer column at the whole value nearest the solver's, within the
+    bounds it was solved under (a solver may leave a column outside them by its tolerance)."""
+    return [float(min(max(round(v), lower[k]), upper[k])) if col[3] else float(v)
+            for k, (col, v) in enumerate(zip(_columns, values))]
+
+
 def _objective_at(point):
     return math.fsum([a * point[k] for k, a in _cost_terms]) + _cost_constant
 
 
-# Solves the search may add before it stops with the best point it has as "feasible".
-_SEARCH_SOLVES = 200
+_deadline = None
+
+
+def _seconds_left():
+    """What is left of the search's TIME_LIMIT, in seconds; None before the search or without a
+    limit."""
+    return None if _deadline is None else max(0.0, _deadline - time.monotonic())
 
 
 def _gap(key):
@@ -68,20 +99,26 @@ def _gap(key):
 
 
 def _settle(solve, status, values):
-    """The answer of the model as written from the solver's answer (status "optimal" or
-    "feasible", and its point): the status and the point to print, or an error status and None.
+    """The answer of the model as written from the solver's answer (status "optimal", or
+    "feasible" when the solver stopped short of proof, and its point): the status and the point
+    to print, or an error status and None.
 
     The integer columns are rounded to whole values. Where that point breaks the model as
     written or is worse than the solver's answer, the continuous columns are solved again with
     the integer ones fixed there, and that point is checked. Where it still falls short, the
-    search branches on the integer column whose distance from whole moves its rows the most,
-    each side with exact bounds. A proved optimum of a branch bounds every point in it (the
-    solver's tolerance only widens what it searched), so the branch with the lowest bound is
-    solved first, and one that cannot beat the best point is left.
+    search branches, each side with exact bounds: on the integer column whose distance from
+    whole moves its rows the most, or, where every integer is whole (or held outside its bounds
+    by the solver's tolerance), on an integer column of the rows the point breaks, at its value.
+    A proved optimum of a branch bounds every point in it (the solver's tolerance only widens
+    what it searched), so the branch with the lowest bound is solved first, and one that cannot
+    beat the best point is left. The search ends with a proof, or when TIME_LIMIT runs out.
     solve(lower, upper) solves with those column bounds and returns its status ("optimal" when
-    proved, "feasible", "infeasible", or another word) and its point or None."""
+    proved; "feasible" or "stopped" when the time limit cut it, with a point or without;
+    "infeasible"; or another word) and its point or None."""
     import heapq
 
+    global _deadline
+    _deadline = None if TIME_LIMIT is None else time.monotonic() + TIME_LIMIT
     integer = [k for k, col in enumerate(_columns) if col[3]]
     if not integer:
         broken = _broken(_whole(values))
@@ -93,21 +130,38 @@ def _settle(solve, status, values):
     for _, terms, _, _ in _rows:
         for k, a in terms:
             reach[k] = max(reach[k], abs(a))
+    holding = None  # the rows holding each column, once a branch needs them
     best, best_key = None, math.inf
-    proved, first_broken, solves, pushed = True, None, 0, 0
+    proved, cut, first_broken, pushed = True, status == "feasible", None, 0
+    root_lower = [math.ceil(col[1]) if col[3] and not math.isinf(col[1]) else col[1]
+                  for col in _columns]
+    root_upper = [math.floor(col[2]) if col[3] and not math.isinf(col[2]) else col[2]
+                  for col in _columns]
     # (bound, order, lower, upper, status, point): among equal bounds the newest comes first.
-    waiting = [(-math.inf, 0, [col[1] for col in _columns], [col[2] for col in _columns], status,
-                values)]
+    waiting = [(-math.inf, 0, root_lower, root_upper, status, values)]
+
+    def timed(lower, upper):
+        nonlocal cut
+        left = _seconds_left()
+        answer = ("stopped", None) if left is not None and left <= 0 else solve(lower, upper)
+        cut = cut or answer[0] in ("feasible", "stopped")
+        return answer
+
     while waiting:
         bound, _, lower, upper, node_status, x = heapq.heappop(waiting)
         if best is not None and bound >= best_key - _gap(best_key):
             continue
         if node_status is None:
-            if solves >= _SEARCH_SOLVES:
-                proved = False
+            node_status, x = timed(lower, upper)
+            if node_status == "stopped":
                 break
-            node_status, x = solve(lower, upper)
-            solves += 1
+            if node_status == "optimal" and waiting:
+                node_key = sense * _objective_at(x)
+                if node_key > waiting[0][0] + _gap(waiting[0][0]):
+                    # Another branch may hold a better point: this one waits with its answer.
+                    pushed += 1
+                    heapq.heappush(waiting, (node_key, -pushed, lower, upper, node_status, x))
+                    continue
         if x is None:
             proved = proved and node_status == "infeasible"
             continue
@@ -116,15 +170,14 @@ def _settle(solve, status, values):
             continue
         # The rounded point stands where it holds and is as good; else the continuous columns
         # are solved again with the integer ones fixed at their whole values.
-        near = _whole(x)
-        point, fixed_status = near, "optimal"
+        near = _near(x, lower, upper)
+        point, fixed_status, fixed = near, "optimal", None
         if _broken(near) is not None or sense * _objective_at(near) > node_key + _gap(node_key):
             fixed_lower, fixed_upper = list(lower), list(upper)
             for k in integer:
                 fixed_lower[k] = fixed_upper[k] = near[k]
-            fixed_status, y = solve(fixed_lower, fixed_upper)
-            solves += 1
-            point = _whole(y) if y is not None else None
+            fixed_status, y = timed(fixed_lower, fixed_upper)
+            point = fixed = _whole(y) if y is not None else None
         broken = _broken(point if point is not None else near)
         if broken is not None:
             first_broken = first_broken or broken
@@ -136,28 +189,73 @@ def _settle(solve, status, values):
         if node_status != "optimal" or fixed_status not in ("optimal", "infeasible"):
             proved = False
             continue
+        if point is not None and key <= node_key + _gap(node_key):
+            continue
         off = [k for k in integer if lower[k] < x[k] < upper[k] and x[k] != near[k]]
-        if point is not None and (not off or key <= node_key + _gap(node_key)):
-            continue
-        if not off:
-            proved = False
-            continue
-        k = max(off, key=lambda j: abs(x[j] - near[j]) * reach[j])
-        below, above = list(upper), list(lower)
-        below[k], above[k] = math.floor(x[k]), math.ceil(x[k])
-        sides = [(lower, below), (above, upper)]
-        if near[k] > x[k]:
-            sides.reverse()  # the side holding the whole value comes first
+        if off:
+            k = max(off, key=lambda j: abs(x[j] - near[j]) * reach[j])
+            below, above = list(upper), list(lower)
+            below[k], above[k] = math.floor(x[k]), math.ceil(x[k])
+            sides = [(lower, below), (above, upper)]
+            if near[k] > x[k]:
+                sides.reverse()  # the side holding the whole value comes first
+        else:
+            # Every integer is whole, yet no point of this branch holds at the solver's answer:
+            # the branch is split around the value of an integer column of the rows broken.
+            if holding is None:
+                holding = [[] for _ in _columns]
+                for i, (_, terms, _, _) in enumerate(_rows):
+                    for j, _ in terms:
+                        holding[j].append(i)
+            k = _pivot(near, fixed, x, lower, upper, integer, holding, reach)
+            if k is None:
+                proved = False
+                continue
+            v = near[k]
+            sides = []
+            for side_lower, side_upper in ((v, v), (lower[k], v - 1), (v + 1, upper[k])):
+                if side_lower <= side_upper:
+                    sides.append((list(lower), list(upper)))
+                    sides[-1][0][k], sides[-1][1][k] = side_lower, side_upper
         for side_lower, side_upper in reversed(sides):
             pushed += 1
             heapq.heappush(waiting, (node_key, -pushed, side_lower, side_upper, None, None))
-    if best is not None:
-        return ("optimal" if proved else "feasible"), best
+    if best is not None and proved and not cut:
+        return "optimal", best
+    if cut and best is not None:
+        return "feasible", best
+    if cut:
+        return "error: no point that holds was found within the time limit (TIME_LIMIT = %r s)" % (
+            TIME_LIMIT), None
     if proved:
         return "infeasible", None
     if first_broken is not None:
         return "error: the solver's point breaks " + first_broken, None
     return "error", None
+
+
+def _pivot(near, fixed, x, lower, upper, integer, holding, reach):
+    """The integer column to split a branch on where none is fractional: of the rows that the
+    rounded point (or the point solved with the integers fixed) breaks, the free integer column
+    with the largest coefficient there; else one the solver left outside the branch's bounds;
+    else the free one that moves its rows the most. None when every integer is fixed."""
+    free = [k for k in integer if lower[k] < upper[k]]
+    if not free:
+        return None
+    weight = {}
+    for point in (near, fixed):
+        if point is None:
+            continue
+        for kind, index, _ in _faults(point):
+            rows = holding[index] if kind == "column" else [index]
+            for i in rows:
+                for k, a in _rows[i][1]:
+                    if _columns[k][3] and lower[k] < upper[k]:
+                        weight[k] = max(weight.get(k, 0.0), abs(a))
+    if weight:
+        return max(weight, key=weight.get)
+    moved = [k for k in free if x[k] != near[k]]
+    return max(moved or free, key=lambda k: (abs(x[k] - near[k]), reach[k]))
 
 )PY";
 }

@@ -10,23 +10,23 @@ namespace {
 
 const std::unordered_set<std::string>& reserved() {
   static const std::unordered_set<std::string> names = {
-      "False",      "None",       "True",       "and",    "as",
-      "assert",     "async",      "await",      "break",  "class",
-      "continue",   "def",        "del",        "elif",   "else",
-      "except",     "finally",    "for",        "from",   "global",
-      "if",         "import",     "in",         "is",     "lambda",
-      "nonlocal",   "not",        "or",         "pass",   "raise",
-      "return",     "try",        "while",      "with",   "yield",
-      "match",      "case",       "sum",        "range",  "list",
-      "print",      "len",        "int",        "float",  "str",
-      "abs",        "min",        "max",        "math",   "np",
-      "gp",         "GRB",        "milp",       "Bounds", "LinearConstraint",
-      "coo_matrix", "namedtuple", "isinstance", "dict",   "tuple",
-      "bool",       "round",      "sorted",     "set",    "object",
-      "type",       "id",         "iter",       "next",   "map",
-      "zip",        "any",        "all",        "sys",    "enumerate",
-      "format",     "repr",       "hash",       "vars",   "open",
-      "input",      "exit"};
+      "False",      "None",       "True",       "and",       "as",
+      "assert",     "async",      "await",      "break",     "class",
+      "continue",   "def",        "del",        "elif",      "else",
+      "except",     "finally",    "for",        "from",      "global",
+      "if",         "import",     "in",         "is",        "lambda",
+      "nonlocal",   "not",        "or",         "pass",      "raise",
+      "return",     "try",        "while",      "with",      "yield",
+      "match",      "case",       "sum",        "range",     "list",
+      "print",      "len",        "int",        "float",     "str",
+      "abs",        "min",        "max",        "math",      "np",
+      "gp",         "GRB",        "milp",       "Bounds",    "LinearConstraint",
+      "coo_matrix", "namedtuple", "isinstance", "dict",      "tuple",
+      "bool",       "round",      "sorted",     "set",       "object",
+      "type",       "id",         "iter",       "next",      "map",
+      "zip",        "any",        "all",        "sys",       "enumerate",
+      "format",     "repr",       "hash",       "vars",      "open",
+      "input",      "exit",       "time",       "TIME_LIMIT"};
   return names;
 }
 

@@ -9,11 +9,16 @@ const char* kPrelude = R"PY(
 # Standalone SciPy program written by Corvane from an RIR model.
 # Run it with a Python that has SciPy 1.9 or later: python3 this_file.py
 import math
+import time
 from collections import namedtuple
 
 import numpy as np
 from scipy.optimize import Bounds, LinearConstraint, milp
 from scipy.sparse import coo_matrix
+
+# The longest the search for whole-number answers may run after the solver's first answer, in
+# seconds, or None for no limit. A search cut short by it prints its best point as "feasible".
+TIME_LIMIT = 600
 
 
 class _Lin:
@@ -123,26 +128,21 @@ def _decide_unbounded(constraints, integrality, bounds):
     return "infeasible or unbounded"
 
 
-# HiGHS drops matrix entries of this magnitude or less, refuses entries above the next, and
-# takes bounds from the third on as infinite.
+# HiGHS drops matrix entries of this magnitude or less and refuses entries above the next.
 _DROPPED = 1e-9
 _LARGEST = 1e15
-_INFINITE = 1e20
 
 
 def _row_scale(terms, lo, hi):
     """What a row is divided by on its way to HiGHS, and its coefficient that HiGHS would still
-    drop (or None). A row whose coefficients are all below 1 is lifted to a largest of 1, as
-    far as its bounds stay finite to HiGHS; one with a coefficient above what HiGHS takes is
-    brought down to that. No other row is scaled: dividing a row by a large coefficient would
-    put its ordinary ones at the drop level and widen its feasibility tolerance as much."""
+    drop (or None). A row whose coefficients are all below 1 is lifted (`_lift`); one with a
+    coefficient above what HiGHS takes is brought down to that. No other row is scaled:
+    dividing a row by a large coefficient would put its ordinary ones at the drop level and
+    widen its feasibility tolerance as much."""
     sizes = [abs(v) for _, v in terms]
     largest, smallest = max(sizes), min(sizes)
-    scale = 1.0
-    if largest < 1.0:
-        limit = max([abs(b) for b in (lo, hi) if not math.isinf(b)], default=0.0)
-        scale = min(1.0, max(largest, limit * 10.0 / _INFINITE))
-    elif largest > _LARGEST:
+    scale = _lift(terms, lo, hi)
+    if largest > _LARGEST:
         scale = largest / _LARGEST
     if smallest / scale <= _DROPPED:
         return scale, "%r beside %r" % (smallest, largest)
@@ -178,13 +178,16 @@ def _solve():
     integrality = np.array([1 if col[3] else 0 for col in _columns])
 
     def run(lower, upper):
-        # A zero relative gap: "optimal" is said only of a proved optimum.
+        # A zero relative gap: "optimal" is said only of a proved optimum; the search's solves
+        # end with what is left of its time.
+        left = _seconds_left()
+        options = {"mip_rel_gap": 0.0} if left is None else {"mip_rel_gap": 0.0, "time_limit": left}
         return milp(
             sign * c,
             constraints=constraints,
             integrality=integrality,
             bounds=Bounds(lower, upper),
-            options={"mip_rel_gap": 0.0},
+            options=options,
         )
 
     def infeasible(result):
@@ -195,6 +198,8 @@ def _solve():
         result = run(lower, upper)
         if result.x is not None:
             return ("optimal" if result.status == 0 else "feasible"), result.x
+        if result.status == 1:
+            return "stopped", None
         return ("infeasible" if infeasible(result) else "error"), None
 
     result = run([col[1] for col in _columns], [col[2] for col in _columns])
