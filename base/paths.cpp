@@ -207,34 +207,87 @@ void write_file(const std::string& path, const std::string& bytes) {
   if (!fd.close()) fail(path);
 }
 
-void write_file_atomic(const std::string& path, const std::string& bytes) {
-  write_file_atomic(path, [&](const std::function<void(std::string_view)>& put) { put(bytes); });
+namespace {
+
+FileStatus status_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+          static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
-void write_file_atomic(
+// Gives the new file what the file it replaces has: owner and group where we may set them
+// (another user's file stays theirs when root writes it; a shared file keeps its group), then
+// the permission bits, which a change of owner could clear.
+void keep_owner_and_mode(int fd, const struct stat& old) {
+  struct stat now;
+  if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Not allowed to give the file away: the group alone, as a member of it may.
+    if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Not a member either: the file is the writer's own, as any new file of theirs is.
+    }
+  }
+  if (::fchmod(fd, old.st_mode & 07777) != 0) {
+    // A file system without permission bits (a FAT stick) has none to keep.
+  }
+}
+
+}  // namespace
+
+std::optional<FileStatus> file_status(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return status_of(st);
+}
+
+FileStatus write_file_atomic(const std::string& path, const std::string& bytes) {
+  return write_file_atomic(path,
+                           [&](const std::function<void(std::string_view)>& put) { put(bytes); });
+}
+
+FileStatus write_file_atomic(
     const std::string& path,
     const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
-  static std::mt19937_64 rng{std::random_device{}()};
+  // One per thread: the session file's writer thread and the window's thread both write.
+  thread_local std::mt19937_64 rng{std::random_device{}()};
   const std::string target = write_target(path);
+  struct stat old;
+  const bool replaces = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   std::string tmp;
   int raw = -1;
   for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
     tmp = target + "." + std::to_string(rng() % 1000000000ULL) + ".tmp";
     raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (raw < 0 && errno != EEXIST) fail(tmp);
+    if (raw < 0 && errno != EEXIST) fail(path);
   }
-  if (raw < 0) fail(tmp);
+  if (raw < 0) fail(path);
   Descriptor fd(raw);
   try {
-    produce([&](std::string_view piece) { write_all(fd.get(), piece, tmp); });
-    if (::fsync(fd.get()) != 0 || !fd.close()) fail(tmp);
-    if (::rename(tmp.c_str(), target.c_str()) != 0) fail(target);
+    if (replaces) keep_owner_and_mode(fd.get(), old);
+    produce([&](std::string_view piece) { write_all(fd.get(), piece, path); });
+    struct stat written;
+    if (::fsync(fd.get()) != 0 || ::fstat(fd.get(), &written) != 0 || !fd.close()) fail(path);
+    if (::rename(tmp.c_str(), target.c_str()) != 0) fail(path);
+    return status_of(written);
   } catch (...) {
     int saved = errno;
     ::unlink(tmp.c_str());
     errno = saved;
     throw;
   }
+}
+
+FileStatus replace_user_file(const std::string& path, const std::string& bytes) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    // Only a file that is there and refuses us: a missing file or folder is for the write to
+    // make or to report.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      errno = EACCES;
+      fail(path);
+    }
+  }
+  return write_file_atomic(path, bytes);
 }
 
 void remove_stale_temporaries(const std::string& path, int min_age_seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 // File-system places: the per-user configuration folder, the working folder, whole-file I/O.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,16 +24,41 @@ constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
 // reason, or naming why a FIFO, device, folder or larger file is refused (before any read
 // could block or exhaust memory).
 std::string read_file(const std::string& path, std::size_t limit = kMaxReadBytes);
+// What a file's status tells of its bytes without reading them: where it lives, its size and
+// when it was last written, to the nanosecond. Two equal statuses of one path mean that no one
+// wrote the file in between, short of a rewrite of the same size within one tick of the file
+// system's clock (a few milliseconds); a file replaced by a rename has another inode.
+struct FileStatus {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t mtime_sec = 0;
+  std::int64_t mtime_nsec = 0;
+  bool operator==(const FileStatus&) const = default;
+};
+
+// The status of the regular file at `path`, a link followed; none for anything else or nothing.
+std::optional<FileStatus> file_status(const std::string& path);
+
 // Writes a whole file (created or truncated); throws IOError with the system's reason.
 void write_file(const std::string& path, const std::string& bytes);
-// Writes through an exclusively created sibling that is flushed and renamed over `path`.
-// A link is written through to its target, so it stays a link. A failed write removes the
-// sibling it made.
-void write_file_atomic(const std::string& path, const std::string& bytes);
+// Writes through an exclusively created sibling, named `path`'s file name, ".", digits and
+// ".tmp", that is flushed to the disk and renamed over `path`: a reader, or the file after a
+// kill at any moment, has the old bytes or the new ones, whole. A link is written through to
+// its target, so it stays a link. The file keeps its permission bits, and its owner and group
+// where the system lets us set them. A failed write removes the sibling it made and leaves the
+// file as it was; its IOError gives the system's reason and names `path`. Gives the new file's
+// status.
+FileStatus write_file_atomic(const std::string& path, const std::string& bytes);
 // The same, the bytes given in pieces: `produce(put)` calls put() with each piece in order.
-void write_file_atomic(
+FileStatus write_file_atomic(
     const std::string& path,
     const std::function<void(const std::function<void(std::string_view)>&)>& produce);
+// A file the user named (a model, data or exported file), written as write_file_atomic does.
+// A file there that the user may not write is refused as writing it in place would be
+// ("[Errno 13] Permission denied: '<path>'"), not replaced: renaming over it needs only the
+// folder's permission.
+FileStatus replace_user_file(const std::string& path, const std::string& bytes);
 // Removes the siblings that write_file_atomic left beside `path` (a killed or failed write)
 // once they are older than `min_age_seconds`, so a live write elsewhere is left alone.
 void remove_stale_temporaries(const std::string& path, int min_age_seconds = 60);

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/paths.hpp"
 #include "tk/widget.hpp"
 #include "velda/window_core.hpp"
 
@@ -12,10 +13,12 @@ class VUZOVU;
 
 namespace editors {
 // The text the window last loaded into an editor from a file or wrote from it into one (line
-// feeds at the end removed), with that file.
+// feeds at the end removed), with that file and its status then: while the file's status is
+// the same, the file is as the window left it, which a status read tells without reading it.
 struct FileText {
   std::string path;
   std::string text;
+  std::optional<base::FileStatus> status;  // none when not known (the file written elsewhere)
 };
 }  // namespace editors
 

@@ -82,16 +82,19 @@ void make_dirs(const std::string& path) {
 
 }  // namespace
 
-bool file_holds_exactly(const std::string& path, const std::string& bytes) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::size_t>(st.st_size) != bytes.size())
-    return false;
+std::optional<base::FileStatus> status_if_holding(const std::string& path, std::string_view bytes) {
+  const std::optional<base::FileStatus> status = base::file_status(path);
+  if (!status || status->size != bytes.size()) return std::nullopt;
   try {
-    return base::read_file(path, bytes.size()) == bytes;
+    if (base::read_file(path, bytes.size()) == bytes) return status;
   } catch (const std::exception&) {
-    return false;  // not readable as it stands: the caller treats it as holding other bytes
+    // Not readable as it stands: the caller treats it as holding other bytes.
   }
+  return std::nullopt;
+}
+
+bool file_holds_exactly(const std::string& path, std::string_view bytes) {
+  return status_if_holding(path, bytes).has_value();
 }
 
 std::string ensure_working_folder() {

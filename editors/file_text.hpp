@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/text_file.hpp"
 #include "tk/widget.hpp"
@@ -32,7 +33,9 @@ void replace_editor_text(const tk::Widget& editor, const std::string& text);
 
 // Whether `path` is a regular file whose bytes are exactly `bytes`. Sizes are compared first,
 // so a file of another size is not read; a file that cannot be read holds nothing.
-bool file_holds_exactly(const std::string& path, const std::string& bytes);
+bool file_holds_exactly(const std::string& path, std::string_view bytes);
+// The same, giving the file's status, read before its bytes, when it holds them.
+std::optional<base::FileStatus> status_if_holding(const std::string& path, std::string_view bytes);
 
 // The folder "tmp" under the current working directory, created with any missing parents.
 // Throws base::IOError with the system's reason when it cannot be made.

@@ -16,6 +16,8 @@ void open_into(VUZOVU& w, const editors::EditorKind& kind) {
   // The whole file is read before the editor is touched: a file that cannot be read leaves
   // the editor, its binding and its title as they were.
   std::string text;
+  // Its status before the read: a write by another program during the read changes it.
+  const std::optional<base::FileStatus> status = base::file_status(path);
   try {
     text = editors::read_text_file(path);
   } catch (const base::Error& e) {
@@ -23,7 +25,7 @@ void open_into(VUZOVU& w, const editors::EditorKind& kind) {
     return;
   }
   const tk::Widget& editor = kind.widget(w);
-  editors::bind_editor_file(w, kind, path, text, text);
+  editors::bind_editor_file(w, kind, path, text, text, status);
   w.highlight(editor, kind.is_data);
   w._update_caret_position(editor);
   w.editor_notebook.call({"select", (w.*kind.page).path()});

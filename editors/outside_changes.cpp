@@ -3,6 +3,7 @@
 
 #include "base/paths.hpp"
 #include "base/text.hpp"
+#include "editors/file_binding.hpp"
 #include "editors/file_text.hpp"
 #include "editors/unsaved_changes.hpp"
 #include "tk/dialogs.hpp"
@@ -13,12 +14,17 @@ bool loses_outside_change(VUZOVU& w, const EditorWrite& write) {
   const std::optional<std::string>& bound = write.kind->file(w);
   if (!bound || bound->empty() || *bound != write.path) return false;
   if (!base::exists(write.path)) return false;
-  // The common case, checked first: a byte comparison costs far less than reading the file as
-  // text (a 10 MB data file on a busy machine: about 30 ms against 110 ms, on the window's
-  // thread).
+  // The common case costs one status read: the file is as the window left it.
+  const std::optional<FileText>& noted = noted_file_text(w, *write.kind);
+  if (as_left(noted, write.path)) return false;
+  // Its status changed. A file that already holds the text is checked first: a byte
+  // comparison, when the sizes agree, costs far less than reading the file as text.
   if (file_holds_exactly(write.path, write.text)) return false;
-  if (!changed_by_another_program(w, *write.kind)) return false;
-  return file_text_now(write.path) != base::rstrip_newlines(write.text);
+  // Changed by another program when it no longer holds what the window last noted for it, and
+  // lost when it does not hold the text about to be written either.
+  if (!noted || noted->path != write.path) return false;
+  const std::optional<std::string> now = file_text_now(write.path);
+  return now != noted->text && now != base::rstrip_newlines(write.text);
 }
 
 bool confirm_outside_changes(VUZOVU& w, const std::vector<EditorWrite>& writes,

@@ -5,17 +5,19 @@
 // another program since, and the user is asked first. Cancel, the default, stops the command
 // before anything is written.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editors/editor_kinds.hpp"
 
 namespace editors {
 
-// One write a command is about to make: the editor's text `text` into `path`.
+// One write a command is about to make: the editor's text `text` into `path`. The text is
+// the caller's, not a copy: it may be a whole 10 MB model.
 struct EditorWrite {
   const EditorKind* kind;
   std::string path;
-  std::string text;
+  std::string_view text;
 };
 
 // Whether the write would lose another program's change: `path` is the file the editor is

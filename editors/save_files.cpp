@@ -26,15 +26,17 @@ bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as, bool outside_c
       !confirm_outside_changes(w, {{&kind, path, text}}, save_as ? "Save As" : "Save"))
     return false;
   // The path is bound only once the text is on disk, so a failed save never leaves the
-  // editor bound to a file that does not hold its text.
+  // editor bound to a file that does not hold its text. The file is replaced whole: a failure
+  // or a kill part-way leaves it as it was.
+  base::FileStatus written;
   try {
-    base::write_file(path, text);
+    written = base::replace_user_file(path, text);
   } catch (const std::exception& e) {
     editors::show_error(ip, "Save Error", "Failed to save the file: " + std::string(e.what()));
     return false;
   }
   bound = path;
-  note_file_text(w, kind, path, text);
+  note_file_text(w, kind, path, std::move(text), written);
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { editors::title_tab(w, kind); });
   base::carry_on(base::log::WINDOW_CHANNEL, [&] { w._save_session(); });
   return true;

@@ -11,14 +11,14 @@ namespace editors {
 
 namespace {
 
-// What the window last loaded from the editor's bound file or wrote to it; nothing when it
-// is unbound or the window noted nothing for that file.
-std::optional<FileText> noted_text(VUZOVU& w, const EditorKind& kind) {
+// What the window last loaded from the editor's bound file or wrote to it; null when it is
+// unbound or the window noted nothing for that file.
+const FileText* noted_text(VUZOVU& w, const EditorKind& kind) {
   const std::optional<std::string>& path = kind.file(w);
-  if (!path || path->empty()) return std::nullopt;
-  std::optional<FileText> noted = noted_file_text(w, kind);
-  if (!noted || noted->path != *path) return std::nullopt;
-  return noted;
+  if (!path || path->empty()) return nullptr;
+  const std::optional<FileText>& noted = noted_file_text(w, kind);
+  if (!noted || noted->path != *path) return nullptr;
+  return &*noted;
 }
 
 }  // namespace
@@ -44,14 +44,16 @@ bool has_unsaved_text(VUZOVU& w, const EditorKind& kind) {
   const std::string text = base::rstrip_newlines(editor_text(kind.widget(w)));
   const std::optional<std::string>& path = kind.file(w);
   if (!path || path->empty()) return !text.empty();
-  if (const std::optional<FileText> noted = noted_text(w, kind)) return noted->text != text;
+  if (const FileText* noted = noted_text(w, kind)) return noted->text != text;
   const std::optional<std::string> on_disk = file_text_now(*path);
   return on_disk ? *on_disk != text : !text.empty();
 }
 
 bool changed_by_another_program(VUZOVU& w, const EditorKind& kind) {
-  const std::optional<FileText> noted = noted_text(w, kind);
+  const FileText* noted = noted_text(w, kind);
   if (!noted) return false;
+  // The common case costs one status read; only a file whose status changed is read.
+  if (as_left(noted_file_text(w, kind), noted->path)) return false;
   return file_text_now(noted->path) != noted->text;
 }
 

@@ -23,10 +23,11 @@ EditorsPart::_ensure_model_data_saved(const std::optional<std::string>& model_ta
                                            {&editors::DATA_EDITOR, data_path, data_code}},
                                           command))
       return {std::nullopt, std::nullopt};
-    base::write_file(model_path, model_code);
-    editors::note_file_text(window(), editors::MODEL_EDITOR, model_path, model_code);
-    base::write_file(data_path, data_code);
-    editors::note_file_text(window(), editors::DATA_EDITOR, data_path, data_code);
+    // Each file is replaced whole: a failure or a kill part-way leaves it as it was.
+    base::FileStatus written = base::replace_user_file(model_path, model_code);
+    editors::note_file_text(window(), editors::MODEL_EDITOR, model_path, model_code, written);
+    written = base::replace_user_file(data_path, data_code);
+    editors::note_file_text(window(), editors::DATA_EDITOR, data_path, data_code, written);
     return {model_path, data_path};
   } catch (const std::exception& e) {
     editors::show_error(*tk_, "Save Error", "Failed to write temp files: " + std::string(e.what()));

@@ -76,9 +76,10 @@ void GenaiPart::_apply_pending_genai_revisions() {
   const std::string model_target = genai_area::revision_target(folder, model_name, ts, model_ext);
   const std::string model_text =
       revised_model.empty() ? editors::editor_text(window().model_text) : revised_model;
-  base::write_file_atomic(model_target, model_text);
+  const base::FileStatus model_written = base::write_file_atomic(model_target, model_text);
 
   std::optional<std::string> data_target;
+  std::optional<base::FileStatus> data_written;
   if (!revised_data.empty()) {
     std::string data_name = model_name, data_ext = ".dat";
     if (had_data_file) {
@@ -87,16 +88,17 @@ void GenaiPart::_apply_pending_genai_revisions() {
     }
     data_name = genai_area::strip_ts_suffix(data_name);
     data_target = genai_area::revision_target(folder, data_name, ts, data_ext);
-    base::write_file_atomic(*data_target, revised_data);
+    data_written = base::write_file_atomic(*data_target, revised_data);
   }
 
   // The model editor is bound to the new model file even when only the data was revised.
   editors::bind_editor_file(
       window(), editors::MODEL_EDITOR, model_target, model_text,
-      revised_model.empty() ? std::nullopt : std::optional<std::string>(revised_model));
+      revised_model.empty() ? std::nullopt : std::optional<std::string>(revised_model),
+      model_written);
   if (data_target)
     editors::bind_editor_file(window(), editors::DATA_EDITOR, *data_target, revised_data,
-                              revised_data);
+                              revised_data, data_written);
   window()._record_output_session_artifacts(session_id,
                                             editors::editor_text_stripped(window().model_text),
                                             editors::editor_text_stripped(window().data_text));

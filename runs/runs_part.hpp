@@ -56,12 +56,23 @@ class RunsPart : public virtual WindowCore {
   void _handle_solver_outcome(const OperationPtr& operation, runs::SolverOutcome outcome);
   void _fail_solve(const OperationPtr& operation, const std::string& text);
   void _abort_solve(const OperationPtr& operation, const std::string& text);
-  // The solve once the data text parsed (or needed no check): the names check, the working
-  // files and the child. `failure` is the data check's message, if it failed.
+  // What the window showed before a solve opened its output session: where a solve ends
+  // before it writes or starts anything, the window goes back to it.
+  struct ShownBeforeSolve {
+    std::string status;
+    std::optional<std::string> current_session;
+    std::optional<std::string> viewing_session;
+  };
+  // The solve once the data text parsed (or needed no check): the names check, the question
+  // about another program's change to a file it writes, the working files and the child.
+  // `failure` is the data check's message, if it failed.
   void _solve_after_data_check(const OperationPtr& operation,
                                const std::optional<std::string>& failure,
                                const std::string& model_code, const std::string& data_code,
-                               const std::string& solver_value);
+                               const std::string& solver_value, const ShownBeforeSolve& before);
+  // Ends a solve that has written and started nothing: the operation ends, its output session
+  // leaves the history, and the window shows what it showed before.
+  void _withdraw_solve(const OperationPtr& operation, const ShownBeforeSolve& before);
 
  protected:
   ~RunsPart() = default;

@@ -28,14 +28,20 @@ std::string joined(const std::vector<std::string>& names) {
   return out;
 }
 
-// Writes a working file unless it already holds exactly `bytes`. Truncating and rewriting a
-// file makes the file system write it out at close, which waits behind any flush in progress
-// (a rewrite of a long session file): that held the window for up to a few hundred ms, and
-// solving the same model again needs no write at all.
-void write_working_file(const std::string& path, const std::string& bytes) {
+// Writes a working file unless it already holds exactly `bytes`, and gives its status. Every
+// write replaces the file whole, which makes the file system write it out (the fsync) and can
+// wait behind any flush in progress (a rewrite of a long session file): solving the same model
+// again needs no write at all. The file as the window left it is told by its status alone;
+// another is compared byte for byte.
+base::FileStatus write_working_file(const std::optional<editors::FileText>& noted,
+                                    const std::string& path, const std::string& bytes) {
+  const std::optional<bool> known = editors::holds_exactly_as_noted(noted, path, bytes);
+  if (known == true) return *noted->status;
   // A file not readable as it stands is written: the write replaces it or reports why not.
-  if (editors::file_holds_exactly(path, bytes)) return;
-  base::write_file(path, bytes);
+  if (!known)
+    if (const std::optional<base::FileStatus> held = editors::status_if_holding(path, bytes))
+      return *held;
+  return base::replace_user_file(path, bytes);
 }
 
 }  // namespace
@@ -55,19 +61,8 @@ void RunsPart::run_model(bool explain_after_solve,
   std::string model_code = base::rstrip_newlines(window().model_text.call({"get", "1.0", "end"}));
   std::string data_code = base::rstrip_newlines(window().data_text.call({"get", "1.0", "end"}));
   std::string solver_value = window().solver.empty() ? "gurobi" : window().solver.get();
-
-  // The editors' own files among those the solve writes: over another program's change only
-  // after a question. While an operation runs the lock below refuses the solve, which then
-  // writes nothing.
-  std::vector<editors::EditorWrite> writes;
-  writes.push_back(
-      {&editors::MODEL_EDITOR, target_of(model_file_override, window().model_file), model_code});
-  writes.push_back(
-      {&editors::DATA_EDITOR, target_of(data_file_override, window().data_file), data_code});
-  if (!window()._active_operation &&
-      !editors::confirm_outside_changes(window(), writes,
-                                        explain_after_solve ? "Solve & Explain" : "Solve Model"))
-    return;
+  const ShownBeforeSolve before{window().status_var.get(), window()._current_output_session_id,
+                                window()._viewing_output_session_id};
 
   OperationPtr operation = window()._start_foreground_operation(
       {"solve", "Solve Model", "Solve: Solving model...", "Solving model...", solver_value,
@@ -82,11 +77,12 @@ void RunsPart::run_model(bool explain_after_solve,
       operation->job = _jobs.start(
           "data check",
           [data_code](const tk::JobContext&) { return runs::data_parse_failure(data_code); },
-          [this, operation, model_code, data_code,
-           solver_value](const std::optional<std::string>& failure) {
+          [this, operation, model_code, data_code, solver_value,
+           before](const std::optional<std::string>& failure) {
             // An interrupt may have ended the operation meanwhile.
             if (window()._active_operation != operation || operation->cancel_requested) return;
-            _solve_after_data_check(operation, failure, model_code, data_code, solver_value);
+            _solve_after_data_check(operation, failure, model_code, data_code, solver_value,
+                                    before);
           },
           [this, operation](std::exception_ptr failure) {
             if (window()._active_operation != operation || operation->cancel_requested) return;
@@ -106,13 +102,14 @@ void RunsPart::run_model(bool explain_after_solve,
     _abort_solve(operation, std::string("Error starting solve: ") + e.what());
     return;
   }
-  _solve_after_data_check(operation, std::nullopt, model_code, data_code, solver_value);
+  _solve_after_data_check(operation, std::nullopt, model_code, data_code, solver_value, before);
 }
 
 void RunsPart::_solve_after_data_check(const OperationPtr& operation,
                                        const std::optional<std::string>& failure,
                                        const std::string& model_code, const std::string& data_code,
-                                       const std::string& solver_value) {
+                                       const std::string& solver_value,
+                                       const ShownBeforeSolve& before) {
   try {
     if (failure) {
       _fail_solve(operation, "Error: Data file failed to parse: " + *failure);
@@ -125,6 +122,21 @@ void RunsPart::_solve_after_data_check(const OperationPtr& operation,
       return;
     }
 
+    // The editors' own files among those the solve writes: over another program's change only
+    // after a question, asked now, right before the write, so that a change made while the
+    // data was checked is asked about too. Cancel writes nothing and starts nothing.
+    const std::vector<editors::EditorWrite> writes = {
+        {&editors::MODEL_EDITOR, target_of(operation->model_file, window().model_file), model_code},
+        {&editors::DATA_EDITOR, target_of(operation->data_file, window().data_file), data_code}};
+    const bool go_on = editors::confirm_outside_changes(
+        window(), writes, operation->explain_after_solve ? "Solve & Explain" : "Solve Model");
+    // The question waited in an event loop of its own: an interrupt may have ended the solve.
+    if (window()._active_operation != operation || operation->cancel_requested) return;
+    if (!go_on) {
+      _withdraw_solve(operation, before);
+      return;
+    }
+
     std::string model_path, data_path;
     try {
       // The same working folder as the requests' working files.
@@ -133,13 +145,16 @@ void RunsPart::_solve_after_data_check(const OperationPtr& operation,
                                               editors::WORKING_MODEL_NAME);
       data_path = editors::working_file_path(operation->data_file, window().data_file, work_dir,
                                              editors::WORKING_DATA_NAME);
-      write_working_file(model_path, model_code);
-      write_working_file(data_path, data_code);
+      const base::FileStatus model_written = write_working_file(
+          editors::noted_file_text(window(), editors::MODEL_EDITOR), model_path, model_code);
+      const base::FileStatus data_written = write_working_file(
+          editors::noted_file_text(window(), editors::DATA_EDITOR), data_path, data_code);
       // An editor's own file now holds the text solved: what the window last wrote to it.
       if (model_path == window().model_file)
-        editors::note_file_text(window(), editors::MODEL_EDITOR, model_path, model_code);
+        editors::note_file_text(window(), editors::MODEL_EDITOR, model_path, model_code,
+                                model_written);
       if (data_path == window().data_file)
-        editors::note_file_text(window(), editors::DATA_EDITOR, data_path, data_code);
+        editors::note_file_text(window(), editors::DATA_EDITOR, data_path, data_code, data_written);
     } catch (const std::exception& e) {
       _fail_solve(operation, std::string("Error saving temp files: ") + e.what());
       return;
@@ -169,6 +184,13 @@ void RunsPart::_solve_after_data_check(const OperationPtr& operation,
   } catch (const std::exception& e) {
     _abort_solve(operation, std::string("Error starting solve: ") + e.what());
   }
+}
+
+void RunsPart::_withdraw_solve(const OperationPtr& operation, const ShownBeforeSolve& before) {
+  window()._finish_foreground_operation(operation);
+  window()._discard_output_session(operation->session_id, before.current_session,
+                                   before.viewing_session);
+  window().status_var.set(before.status);
 }
 
 // Reports a failure before the child started: status, session block, end of the operation.

@@ -281,8 +281,9 @@ void bind_named_files(VUZOVU& w, const Json& state, bool model, bool data) {
         if (!value->is_string() || !kind.widget(w).exists())
           throw base::ValueError("no file to read");
         const std::string path = as_text(*value);
+        const std::optional<base::FileStatus> status = base::file_status(path);
         std::string content = base::read_text_file(path);
-        editors::bind_editor_file(w, kind, path, content, content);
+        editors::bind_editor_file(w, kind, path, content, content, status);
         return;
       } catch (const std::exception& failure) {
         base::log_passed_over(base::log::WINDOW_CHANNEL, failure);

@@ -144,6 +144,12 @@ class SessionsPart : public virtual WindowCore {
   RequestMenuCommands _request_menu_commands;  // Tcl command names of the menu entries
   void _populate_request_context_menu(const std::optional<std::string>& session_id);
   void _delete_selected_request();
+  // Takes back the output session `session_id` that an operation opened and then started
+  // nothing in: it leaves the history and its list, and the current and the shown session
+  // become `current` and `viewing` again (where they are still listed).
+  void _discard_output_session(const std::string& session_id,
+                               const std::optional<std::string>& current,
+                               const std::optional<std::string>& viewing);
   std::optional<std::string> _ask_short_text(const std::string& title, const std::string& prompt,
                                              const std::string& initial_text = "");
   void _rename_selected_request();

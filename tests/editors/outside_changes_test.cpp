@@ -200,6 +200,55 @@ TEST_F(OutsideChanges, AFileAsTheWindowLeftItOrRemovedIsWrittenWithoutAQuestion)
   }
 }
 
+TEST_F(OutsideChanges, SolveAsksAboutAChangeMadeWhileItChecksTheData) {
+  // A data file long enough that its check beside the window takes a moment.
+  std::string data = on_disk("diet.dat");
+  for (int i = 0; i < 60000; ++i)
+    data += "// filler line " + std::to_string(i) + " of a long data file\n";
+  corvane_test::write_file(path("diet.dat"), data);
+  dialogs().answer("tk_getOpenFile", path("diet.dat"));
+  menu_invoke("File", "Open Data...");
+  win().editor_notebook.call({"select", win().model_frame.path()});
+  pump_until([&] { return ip().pending_timers() == 0; });
+  const std::string appended = "// appended by another program\n";
+
+  for (const std::string answer : {"cancel", "ok"}) {
+    SCOPED_TRACE(answer);
+    dialogs().clear();
+    dialogs().answer("tk_messageBox", answer);
+    const size_t sessions = win()._output_session_ids().size();
+    const std::string disk_before = on_disk("diet.dat");
+    // Ctrl+R starts the data check; another program appends its line before the check's
+    // answer reaches the window, which then writes the files.
+    ip().call({"update"});
+    ip().call({"focus", "-force", win().model_text.path()});
+    ASSERT_TRUE(pump_until([&] { return focused() == win().model_text.path(); }));
+    ip().call({"event", "generate", win().model_text.path(), "<Control-r>"});
+    ASSERT_TRUE(win()._active_operation);
+    corvane_test::write_file(path("diet.dat"), disk_before + appended);
+    ASSERT_TRUE(finished());
+
+    EXPECT_EQ(
+        overwrite_question_texts(),
+        std::vector<std::string>{"diet.dat was changed by another program since it was opened."});
+    EXPECT_EQ(overwrite_questions()[0].option("-detail"),
+              "Solve Model would write the Data editor's text over that change. OK writes it; "
+              "Cancel leaves diet.dat as it is.");
+    if (answer == "cancel") {
+      EXPECT_EQ(on_disk("diet.dat"), disk_before + appended);
+      EXPECT_EQ(win()._output_session_ids().size(), sessions);
+      EXPECT_FALSE(win()._current_output_session_id);
+    } else {
+      EXPECT_TRUE(holds_editor_text("diet.dat", win().data_text));
+      ASSERT_EQ(win()._output_session_ids().size(), sessions + 1);
+      const std::string& id = win()._output_session_ids().front();
+      const std::string session = win()._output_sessions[id].get<std::string>();
+      EXPECT_NE(session.find("Objective"), std::string::npos) << session;
+    }
+    EXPECT_EQ(dialogs().calls_of("tk_messageBox").size(), 1u);
+  }
+}
+
 TEST_F(OutsideChanges, SaveAsAsksOnlyWhenItWritesTheBoundFile) {
   corvane_test::write_file(path("diet.mod"), kElsewhereModel);
   // Onto the changed file it is bound to: asked, and Cancel writes nothing.
