@@ -1,6 +1,7 @@
 // Hand-offs from worker threads run only in a turn of the event loop that services them, never
 // inside Tk's own limited servicing (window events only, idle tasks); a real message box handed
-// over while a text widget scrolls opens after the scroll and takes its key.
+// over while a text widget scrolls opens after the scroll and takes its key; and no dialog
+// opens inside the scroll, whoever asks for it there.
 #include <tcl.h>
 #include <tk.h>
 
@@ -153,6 +154,53 @@ TEST_F(ScrollingText, AMessageBoxHandedOverMeanwhileOpensAfterTheScrollAndTakesI
   EXPECT_FALSE(gave_up);
   EXPECT_TRUE(key_sent);
   EXPECT_EQ(answer, "ok");
+  EXPECT_TRUE(answers());
+}
+
+// Work that some other event source runs whatever Tk services, as a hand-off once did.
+struct Careless {
+  Tcl_Event header;  // must come first
+  std::function<void()>* fn;
+};
+
+void queue_careless(std::function<void()> fn) {
+  auto* ev = reinterpret_cast<Careless*>(ckalloc(sizeof(Careless)));
+  ev->header.proc = [](Tcl_Event* e, int) {
+    std::unique_ptr<std::function<void()>> fn(reinterpret_cast<Careless*>(e)->fn);
+    (*fn)();
+    return 1;
+  };
+  ev->header.nextPtr = nullptr;
+  ev->fn = new std::function<void()>(std::move(fn));
+  Tcl_QueueEvent(&ev->header, TCL_QUEUE_TAIL);
+}
+
+TEST_F(ScrollingText, NoDialogOpensWhileTheScrollHoldsBackEvents) {
+  answer_box_by_key();
+  bool ran_in_scroll = false;
+  std::string message_answer, question_failure;
+  queue_careless([&] {
+    ran_in_scroll = scrolling;
+    // A message is shown later; the call does not wait for it.
+    message_answer = tk::tk_dialog(
+        ip, {"tk_messageBox", "-title", "Failure", "-message", "It failed.", "-type", "ok"});
+    // A question cannot wait, and is not asked.
+    try {
+      tk::tk_dialog(ip,
+                    {"tk_messageBox", "-title", "Go on?", "-message", "Go on?", "-type", "yesno"});
+    } catch (const tk::TclError& e) {
+      question_failure = e.what();
+    }
+    if (box_exists()) box_in_scroll = true;
+  });
+  scroll();
+  ASSERT_TRUE(ran_in_scroll);  // the careless source did run inside the scroll
+  EXPECT_FALSE(box_in_scroll);
+  EXPECT_EQ(message_answer, "ok");
+  EXPECT_NE(question_failure.find("cannot open"), std::string::npos) << question_failure;
+  // The message opens at the next full turn of the event loop and takes its key.
+  ASSERT_TRUE(ip.pump_until([&] { return (key_sent && !box_exists()) || gave_up; }, 20000));
+  EXPECT_FALSE(gave_up);
   EXPECT_TRUE(answers());
 }
 
