@@ -29,6 +29,9 @@ class DialogGuard {
 // tk_chooseDirectory) with its words, e.g. {"tk_messageBox", "-title", t, "-message", m},
 // under a DialogGuard, and returns its answer. A message box's -message and -detail texts
 // are cut to a length it can lay out. Every caller of these dialogs goes through here.
+// No dialog opens while Tk holds back events inside its own work (a text widget's scroll):
+// there a message box that asks nothing is shown at the next turn of the event loop that
+// services hand-offs and "ok" is returned at once, and any other dialog throws TclError.
 std::string tk_dialog(Interp& ip, const std::vector<Obj>& words);
 
 // Whether a dialog called through tk_dialog is open in this interpreter.

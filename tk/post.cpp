@@ -1,4 +1,10 @@
-// Hand-offs from worker threads to the Tk thread through Tcl's thread event queue.
+// Hand-offs from worker threads to the Tk thread through Tcl's thread event queue. A hand-off
+// is serviced as a file event, like the end of a pipe the worker writes into: Tk services
+// window events alone while it waits inside its own work (a text widget's scroll waits for
+// the window system's answer to its copy, `update idletasks`, a window manager's reply), with
+// every other event held back until it returns. Work handed over must not run there: a message
+// box opened from it would wait for keys that Tk holds back, and the window would never answer
+// again.
 #include <atomic>
 #include <mutex>
 
@@ -18,7 +24,9 @@ Tcl_ThreadId g_tk_thread{};
 std::atomic<unsigned long> g_generation{0};
 std::atomic<bool> g_accepting{false};
 
-int run_post(Tcl_Event* ev, int) {
+// Tcl's contract for queued events: 0 leaves the event queued for a later servicing.
+int run_post(Tcl_Event* ev, int flags) {
+  if (!(flags & TCL_FILE_EVENTS)) return 0;
   auto* pe = reinterpret_cast<PostEvent*>(ev);
   std::unique_ptr<std::function<void()>> fn(pe->fn);
   if (g_accepting.load() && pe->generation == g_generation.load()) Interp::guarded(*fn);
