@@ -20,6 +20,7 @@
 
 #include "base/json.hpp"
 #include "base/paths.hpp"
+#include "bench/big_lp.hpp"
 #include "bench/figures.hpp"
 #include "bench/stall_meter.hpp"
 #include "tests/support/session_history.hpp"
@@ -30,13 +31,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-const char* MODEL =
-    "int n = ...;\ndvar float+ x[1..n];\nminimize sum(i in 1..n) x[i];\n"
-    "subject to {\n  forall(i in 1..n) x[i] >= 1;\n}";
+using bench::seconds_since;
+const char* const MODEL = bench::BIG_LP_MODEL;
 
 void set_text(const tk::Widget& w, const std::string& text) {
   w.call({"delete", "1.0", "end"});

@@ -8,7 +8,8 @@
 // positions need any work; and the runaway `(a+)+$` over 20,000 a's and a "!", the CPU time
 // until the budget ends it. Left out: the dialog and the text widget around the search, the
 // same for both legs (bench_find_replace times them). Run: build/bench_counted_search [rounds]
-// (default 7).
+// (default 7). Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target:
+// the outcomes alike on both ways, and each case's median ratio.
 #include <ctime>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) {
     std::vector<double> plain_ms, counted_ms, ratio;
     for (int i = 0; i < rounds; ++i) {
-      Leg plain{c.plain}, counted{c.counted};
+      Leg plain{c.plain, 0, {}}, counted{c.counted, 0, {}};
       if (i % 2 == 0) {
         run(plain, *c.text);
         run(counted, *c.text);

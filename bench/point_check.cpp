@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/big_lp.hpp"
 #include "bench/figures.hpp"
 #include "velda/core/cbc_backend.hpp"
 #include "velda/core/model_loading.hpp"
@@ -26,13 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-const char* MODEL =
-    "int n = ...;\ndvar float+ x[1..n];\nminimize sum(i in 1..n) x[i];\n"
-    "subject to {\n  forall(i in 1..n) x[i] >= 1;\n}";
+using bench::seconds_since;
+const char* const MODEL = bench::BIG_LP_MODEL;
 
 }  // namespace
 
