@@ -215,25 +215,31 @@ constexpr double kObjectiveRounding = 4 * std::numeric_limits<double>::epsilon()
 // reach 5) and the objective stays that of the solver's values (5000000.003 at a cost of 2.5
 // stays, beside a constant that leaves an optimum of 0.0075).
 PointBreach check_printed_point(const LinearModel& lp, long nint, CbcOutcome& out) {
-  std::vector<double> solver = out.x, tidied(out.x.size());
+  std::vector<double> solver(out.x.size());
+  bool near_whole = false;  // some continuous value would be tidied
   for (long j = 0; j < lp.ncols; ++j) {
-    tidied[j] = printed_value(lp, j, out.x[j]);
-    if (lp.is_int[j]) solver[j] = tidied[j];
+    const double printed = printed_value(lp, j, out.x[j]);
+    solver[j] = lp.is_int[j] ? printed : out.x[j] + 0.0;  // + 0.0 prints -0.0 as 0.0
+    near_whole = near_whole || printed != solver[j];
   }
   const double objective = objective_at(lp, solver);
-  const double moves = kObjectiveRounding * std::max(1.0, std::fabs(objective));
-  for (long j = 0; j < lp.ncols; ++j)
-    if (std::fabs(lp.obj[j] * (tidied[j] - solver[j])) > moves) tidied[j] = solver[j];
-  const bool tidy = tidied != solver && std::fabs(objective_at(lp, tidied) - objective) <= moves;
-  PointBreach breach = first_breach(lp, tidy ? tidied : solver);
-  if (tidy) {  // the tidied point is printed unless only the solver's values hold
-    if (!breach.found() || first_breach(lp, solver).found())
-      solver.swap(tidied);
-    else
-      breach = PointBreach{};
+  std::vector<double> tidied;
+  bool tidy = false;
+  if (near_whole) {
+    const double moves = kObjectiveRounding * std::max(1.0, std::fabs(objective));
+    tidied.resize(solver.size());
+    for (long j = 0; j < lp.ncols; ++j) {
+      const double printed = printed_value(lp, j, out.x[j]);
+      tidied[j] = std::fabs(lp.obj[j] * (printed - solver[j])) > moves ? solver[j] : printed;
+    }
+    tidy = tidied != solver && std::fabs(objective_at(lp, tidied) - objective) <= moves;
   }
-  out.x.swap(solver);
-  out.objective = objective_at(lp, out.x);
+  PointBreach breach = first_breach(lp, tidy ? tidied : solver);
+  // The tidied point is printed unless only the solver's values hold.
+  const bool tidied_printed = tidy && (!breach.found() || first_breach(lp, solver).found());
+  if (tidy && !tidied_printed) breach = PointBreach{};
+  out.x.swap(tidied_printed ? tidied : solver);
+  out.objective = tidied_printed ? objective_at(lp, out.x) : objective;
   if (nint == 0 && out.status == "optimal") out.best_bound = out.objective;
   return breach;
 }
