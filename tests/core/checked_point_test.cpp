@@ -90,7 +90,8 @@ std::string kitchens(const std::string& big_m) {
 }
 
 // a = 2h spends 0.11 of the fees per h and earns 2.7: the optimum is 2.7 * 9e18 / 0.11 with
-// k = 0, and a of 1.6e20 lies past the numbers CBC takes as finite.
+// k = 0, and a of 1.6e20 lies past the numbers CBC takes as finite (it calls the model
+// unbounded).
 std::string fees(const std::string& objective) {
   return "dvar float+ a;\ndvar float+ h;\ndvar int+ k;\n" + objective +
          ";\nsubject to {\n  fees: 0.03 * a + 0.05 * h + 0.08 * k <= 9e18;\n"
@@ -248,15 +249,19 @@ TEST(CheckedPoint, AnswersWhereTheSolversNumbersRunOut) {
        -1e19,
        "",
        {{"n", -1e19}}},
-      // CBC calls these unbounded
-      {"fees past 1e20, maximized",
-       fees("maximize 0.7 * a + 1.3 * h + k"),
-       fees_optimum,
+      // CBC calls these unbounded; with `a` and `h` in larger units it solves the fees
+      {"fees past 1e20, maximized", fees("maximize 0.7 * a + 1.3 * h + k"), fees_optimum, "", {}},
+      {"fees past 1e20, minimized", fees("minimize -0.7 * a - 1.3 * h - k"), -fees_optimum, "", {}},
+      // past the limit in the relaxation too, where no unit helps
+      {"linear program with its optimum at 9e25",
+       "dvar float+ x;\nmaximize x;\nsubject to {\n  r: 1e-6 * x <= 9e19;\n}\n",
+       9e25,
        limit_error,
        {}},
-      {"fees past 1e20, minimized",
-       fees("minimize -0.7 * a - 1.3 * h - k"),
-       -fees_optimum,
+      {"integer model with its optimum at 9e31",
+       "dvar float+ x;\ndvar int+ k;\nmaximize x + k;\n"
+       "subject to {\n  r: 1e-12 * x <= 9e19;\n  k <= 2;\n}\n",
+       9e31,
        limit_error,
        {}},
   };

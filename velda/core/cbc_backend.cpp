@@ -8,6 +8,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "velda/core/column_scaling.hpp"
 #include "velda/core/improving_ray.hpp"
 #include "velda/core/integer_rows.hpp"
 #include "velda/core/point_check.hpp"
@@ -326,16 +327,42 @@ std::vector<double> point_that_holds(const LinearModel& lp, const Search& how, C
   return search.x;
 }
 
+// The answer of a model that CBC called unbounded though no direction improves its objective
+// without limit: its optimum has a value from 1e20 on, which is infinite to CBC. The relaxation
+// (CLP solves a linear program there) shows the continuous columns that reach that far; the
+// model with those in larger units is solved, and its point is checked on the model as written.
+// False where this gives no answer that holds.
+bool solve_in_larger_units(const LinearModel& lp, long nint, const Search& how, CbcOutcome& out) {
+  LinearModel relaxed = lp;
+  std::fill(relaxed.is_int.begin(), relaxed.is_int.end(), 0);
+  CbcOutcome relaxation = solve_once(relaxed, 0, Search{});
+  out.iterations += relaxation.iterations;
+  if (relaxation.status != "optimal") return false;
+  const std::vector<double> unit = larger_units(lp, relaxation.x);
+  if (unit.empty()) return false;
+  CbcOutcome answer = checked_search(in_units(lp, unit), nint, how);
+  out.nodes += answer.nodes;
+  out.iterations += answer.iterations;
+  if (!answer.has_solution) return false;
+  for (long j = 0; j < lp.ncols; ++j) answer.x[j] *= unit[j];
+  if (check_printed_point(lp, nint, answer).found()) return false;
+  answer.nodes = out.nodes;
+  answer.iterations = out.iterations;
+  out = std::move(answer);
+  return true;
+}
+
 // CBC takes numbers from 1e20 on as infinite, and calls a model whose optimum lies there
 // unbounded. An "unbounded" is given only with its proof: a direction that improves the
 // objective without limit (improving_ray) and a point of the model that holds. Without a
 // direction the status is an error that says why the solver failed; with one but no point, the
 // model is infeasible, or the answer stays open.
-void confirm_unbounded(const LinearModel& lp, const Search& how, CbcOutcome& out) {
+void confirm_unbounded(const LinearModel& lp, long nint, const Search& how, CbcOutcome& out) {
   std::vector<double> point;
   point.swap(out.x);
   switch (improving_ray(lp, out.iterations)) {
     case RayOutcome::none:
+      if (solve_in_larger_units(lp, nint, how, out)) return;
       out.status = "error";
       out.detail =
           "it called the model unbounded, but no direction improves the objective without "
@@ -376,7 +403,7 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
   Search how;
   how.open_integers = has_open_integer_column(lp);
   CbcOutcome out = checked_search(lp, nint, how);
-  if (out.status == "unbounded") confirm_unbounded(lp, how, out);
+  if (out.status == "unbounded") confirm_unbounded(lp, nint, how, out);
   out.x.resize(out.has_solution ? out.x.size() : 0);
   return out;
 }

@@ -15,7 +15,8 @@ namespace {
 constexpr double kRayTolerance = 1e-9;
 
 // The direction's program: the columns and rows of `lp` with their bounds taken to 0 where
-// finite, no integer columns, no objective, and one more row fixing the objective's change.
+// finite and each row's largest coefficient brought between 1 and 2, no integer columns, no
+// objective, and one more row fixing the objective's change.
 LinearModel ray_program(const LinearModel& lp) {
   LinearModel ray = lp;
   auto to_cone = [](double& lo, double& hi) {
@@ -23,7 +24,17 @@ LinearModel ray_program(const LinearModel& lp) {
     hi = std::isfinite(hi) ? 0.0 : kInf;
   };
   for (long j = 0; j < ray.ncols; ++j) to_cone(ray.col_lb[j], ray.col_ub[j]);
-  for (long r = 0; r < ray.nrows(); ++r) to_cone(ray.row_lb[r], ray.row_ub[r]);
+  for (long r = 0; r < ray.nrows(); ++r) {
+    to_cone(ray.row_lb[r], ray.row_ub[r]);
+    // A row with bounds of 0 may be scaled at will: with its largest coefficient near 1, CLP's
+    // tolerance cannot take 1e-12 * d <= 0 as holding for d = 1. A power of two keeps it exact.
+    double largest = 0;
+    for (long k = ray.row_start[r]; k < ray.row_start[r + 1]; ++k)
+      largest = std::max(largest, std::fabs(ray.row_vals[k]));
+    if (largest == 0) continue;
+    const double unit = std::ldexp(1.0, -std::ilogb(largest));
+    for (long k = ray.row_start[r]; k < ray.row_start[r + 1]; ++k) ray.row_vals[k] *= unit;
+  }
   std::fill(ray.is_int.begin(), ray.is_int.end(), 0);
   std::fill(ray.obj.begin(), ray.obj.end(), 0.0);
   ray.obj_constant = 0;
