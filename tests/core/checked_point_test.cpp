@@ -30,7 +30,11 @@ std::string printed_point_breaks(const std::string& model, const ordered_json& r
       return;
     }
     const ordered_json& v = r["solution"][name];
-    if (lp.is_int[col] && !v.is_number_integer()) fault = name + " is printed as " + v.dump();
+    // past 2^63 a whole value is printed as the solver's number
+    const bool past_long_long = v.is_number_float() && std::fabs(v.get<double>()) >= 0x1p63 &&
+                                v.get<double>() == std::round(v.get<double>());
+    if (lp.is_int[col] && !v.is_number_integer() && !past_long_long)
+      fault = name + " is printed as " + v.dump();
     x[col] = v.get<double>();
     if (x[col] < lp.col_lb[col] - 1e-6 * std::max(1.0, std::fabs(lp.col_lb[col])) ||
         x[col] > lp.col_ub[col] + 1e-6 * std::max(1.0, std::fabs(lp.col_ub[col])))
@@ -70,6 +74,28 @@ std::string trucks(const std::string& big_m) {
   return "dvar int+ trucks;\ndvar float+ load;\nminimize 500 * trucks + load;\n"
          "subject to {\n  need: load >= 25;\n  cap: load <= " +
          big_m + " * trucks;\n}\n";
+}
+
+// Three kitchens of three ovens each; firing the cheapest oven of each kitchen is the optimum:
+// 600 + 2*15, 590 + 2*17 and 600 + 2*19, that is 1892.
+std::string kitchens(const std::string& big_m) {
+  return "int n = 3;\nrange K = 1..n;\nrange O = 1..3;\n"
+         "float fireCost[K][O] = [[600, 600, 915], [610, 590, 915], [600, 605, 900]];\n"
+         "float need[K] = [15, 17, 19];\n"
+         "dvar boolean fire[K][O];\ndvar float+ bake[K][O];\n"
+         "minimize sum(k in K, o in O) (fireCost[k][o] * fire[k][o] + 2 * bake[k][o]);\n"
+         "subject to {\n  forall(k in K) demand: sum(o in O) bake[k][o] >= need[k];\n"
+         "  forall(k in K, o in O) link: bake[k][o] <= " +
+         big_m + " * fire[k][o];\n}\n";
+}
+
+// a = 2h spends 0.11 of the fees per h and earns 2.7: the optimum is 2.7 * 9e18 / 0.11 with
+// k = 0, and a of 1.6e20 lies past the numbers CBC takes as finite (it calls the model
+// unbounded).
+std::string fees(const std::string& objective) {
+  return "dvar float+ a;\ndvar float+ h;\ndvar int+ k;\n" + objective +
+         ";\nsubject to {\n  fees: 0.03 * a + 0.05 * h + 0.08 * k <= 9e18;\n"
+         "  mix: a - 2 * h == 0;\n  kk: k <= 5;\n}\n";
 }
 
 // CBC takes the truck as whole at 2.5e-17 even with its tightest integer tolerance.
@@ -145,6 +171,17 @@ TEST(CheckedPoint, AnswersHoldForTheModelAsWritten) {
       {"unbounded integer model",
        "dvar int+ n;\ndvar float+ y;\nmaximize n + y;\nsubject to {\n  n - y >= 1;\n}\n",
        "unbounded", none},
+      {"unbounded integer model along an equality",
+       "dvar int+ n;\ndvar float+ y;\nmaximize y;\nsubject to {\n  y - 2 * n == 0;\n}\n",
+       "unbounded", none},
+      {"unbounded linear program with rows on both sides",
+       "dvar float+ x;\ndvar float+ y;\nmaximize x;\n"
+       "subject to {\n  x - y >= 0;\n  y <= 3;\n  x + y >= 10;\n}\n",
+       "unbounded", none},
+      {"linear program with its optimum past 1e20",
+       "dvar float+ a;\ndvar float+ h;\nmaximize 0.7 * a + 1.3 * h;\n"
+       "subject to {\n  fees: 0.03 * a + 0.05 * h <= 9e18;\n  mix: a - 2 * h == 0;\n}\n",
+       "optimal", 2.7 * 9e18 / 0.11},
       {"infeasible integer model",
        "dvar boolean b[1..3];\nmaximize b[1];\n"
        "subject to {\n  b[1] + b[2] >= 1.5;\n  b[2] + b[3] <= 0;\n}\n",
@@ -167,6 +204,85 @@ TEST(CheckedPoint, AnswersHoldForTheModelAsWritten) {
         << c.name;
     EXPECT_EQ(printed_point_breaks(c.model, r), "") << c.name << "\n" << r.dump();
     EXPECT_EQ(r["message"], "Optimal solution found.") << c.name;
+  }
+}
+
+// Answers the solver got wrong where its numbers run out, each against a reference worked out
+// by hand and the test's own evaluation of the printed point. Where the window cannot give the
+// optimum, it says what it knows: an error naming the row a point breaks, or the limit of 1e20
+// that a value reached; never "infeasible" or "unbounded" for a model with an optimum.
+TEST(CheckedPoint, AnswersWhereTheSolversNumbersRunOut) {
+  struct Case {
+    std::string name;
+    std::string model;
+    double optimum;                        // the model's optimum
+    std::string error_start;               // the message of an error the window may give instead
+    std::map<std::string, double> values;  // printed values the optimum fixes
+  };
+  const std::string link_error = "The solver failed: the solver's point breaks 'link[";
+  const std::string limit_error =
+      "The solver failed: it called the model unbounded, but no direction improves the "
+      "objective without limit: a value reached the solver's limit of 1e20";
+  const double fees_optimum = 2.7 * 9e18 / 0.11;
+  const std::vector<Case> cases = {
+      // CBC's first search says infeasible; the careful one fires an oven at 1.7e-13 (1e14) or
+      // less, which carries a whole kitchen's bake
+      {"kitchens behind 1e14", kitchens("1e14"), 1892, link_error, {}},
+      {"kitchens behind 1e15", kitchens("1e15"), 1892, link_error, {}},
+      {"kitchens behind 1e17", kitchens("1e17"), 1892, link_error, {}},
+      // 5000000.003 is within a rounding error of 5000000, which would print an optimum of 0
+      // where it is 0.0075 (in doubles, 0.0074999984)
+      {"a value near a whole number that the objective counts",
+       "dvar float+ x;\nminimize 2.5 * x - 12500000;\nsubject to {\n  need: x >= 5000000.003;\n}\n",
+       2.5 * 5000000.003 - 12500000,
+       "",
+       {{"x", 5000000.003}}},
+      // whole numbers past what a long long holds
+      {"integer at 1e19",
+       "dvar int+ n;\nmaximize n;\nsubject to {\n  r: n <= 1e19;\n}\n",
+       1e19,
+       "",
+       {{"n", 1e19}}},
+      {"integer at -1e19",
+       "dvar int n in -1e19..0;\ndvar float+ y;\nminimize n + y;\n"
+       "subject to {\n  r: y - n >= 0.5;\n}\n",
+       -1e19,
+       "",
+       {{"n", -1e19}}},
+      // CBC calls these unbounded; with `a` and `h` in larger units it solves the fees
+      {"fees past 1e20, maximized", fees("maximize 0.7 * a + 1.3 * h + k"), fees_optimum, "", {}},
+      {"fees past 1e20, minimized", fees("minimize -0.7 * a - 1.3 * h - k"), -fees_optimum, "", {}},
+      // past the limit in the relaxation too, where no unit helps
+      {"linear program with its optimum at 9e25",
+       "dvar float+ x;\nmaximize x;\nsubject to {\n  r: 1e-6 * x <= 9e19;\n}\n",
+       9e25,
+       limit_error,
+       {}},
+      {"integer model with its optimum at 9e31",
+       "dvar float+ x;\ndvar int+ k;\nmaximize x + k;\n"
+       "subject to {\n  r: 1e-12 * x <= 9e19;\n  k <= 2;\n}\n",
+       9e31,
+       limit_error,
+       {}},
+  };
+  for (const auto& c : cases) {
+    ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
+    const std::string message = r.value("message", "");
+    if (r["status"] == "error" && !c.error_start.empty()) {
+      EXPECT_EQ(message.substr(0, c.error_start.size()), c.error_start) << c.name;
+      EXPECT_TRUE(r["objective_value"].is_null()) << c.name;
+      EXPECT_TRUE(r["solution"].empty()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(r["status"], "optimal") << c.name << "\n" << r.dump();
+    if (r["status"] != "optimal") continue;
+    EXPECT_NEAR(r["objective_value"].get<double>(), c.optimum,
+                1e-9 * std::max(1.0, std::fabs(c.optimum)))
+        << c.name;
+    EXPECT_EQ(printed_point_breaks(c.model, r), "") << c.name << "\n" << r.dump();
+    for (const auto& [name, value] : c.values)
+      EXPECT_NEAR(r["solution"][name].get<double>(), value, 1e-12 * std::fabs(value))
+          << c.name << " " << name;
   }
 }
 

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <type_traits>
 
+#include "velda/core/column_scaling.hpp"
+#include "velda/core/improving_ray.hpp"
 #include "velda/core/integer_rows.hpp"
 #include "velda/core/point_check.hpp"
 
@@ -135,9 +138,12 @@ void decide_infeasible_or_unbounded(const LinearModel& lp, const Search& how, Cb
   Cbc_solve(cbc);
   out.nodes += Cbc_getNodeCount(cbc);
   out.iterations += Cbc_getIterationCount(cbc);
-  if (Cbc_bestSolution(cbc) || Cbc_isProvenOptimal(cbc))
+  const double* found = Cbc_bestSolution(cbc);
+  if (!found && Cbc_isProvenOptimal(cbc)) found = Cbc_getColSolution(cbc);
+  if (found) {
     out.status = "unbounded";
-  else if (Cbc_isProvenInfeasible(cbc))
+    out.x.assign(found, found + lp.ncols);  // the point that confirms it
+  } else if (Cbc_isProvenInfeasible(cbc))
     out.status = "infeasible";
   else
     out.detail = Cbc_isNodeLimitReached(cbc)
@@ -188,33 +194,54 @@ CbcOutcome solve_once(const LinearModel& lp, long nint, const Search& how) {
   }
   if (out.status == "infeasible or unbounded") decide_infeasible_or_unbounded(lp, how, out);
   if (out.status != "optimal" && out.status != "feasible") {
-    out.has_solution = false;  // no finite optimum to report
-    out.x.clear();
+    out.has_solution = false;                      // no finite optimum to report
+    if (out.status != "unbounded") out.x.clear();  // a point of an unbounded model confirms it
   }
   return out;
 }
 
-// Puts the point of `out` as the result prints it, with its objective, and returns what that
-// point breaks. Continuous values are tidied to whole numbers near them only where the point
-// still holds then (5e-16 stays 5e-16 where a row needs 1e16 times it to reach 5).
-PointBreach check_printed_point(const LinearModel& lp, long nint, CbcOutcome& out) {
-  std::vector<double> printed(out.x.size());
-  for (long j = 0; j < lp.ncols; ++j) printed[j] = printed_value(lp, j, out.x[j]);
-  PointBreach breach = first_breach(lp, printed);
-  if (breach.found()) {
-    std::vector<double> untidied = out.x;
-    for (long j = 0; j < lp.ncols; ++j)
-      if (lp.is_int[j]) untidied[j] = printed[j];
-    if (!first_breach(lp, untidied).found()) {
-      printed.swap(untidied);
-      breach = PointBreach{};
-    }
-  }
-  out.x.swap(printed);
+// The objective at `x`.
+double objective_at(const LinearModel& lp, const std::vector<double>& x) {
   double obj = lp.obj_constant;
-  for (long j = 0; j < lp.ncols; ++j) obj += lp.obj[j] * out.x[j];
-  out.objective = obj;
-  if (nint == 0 && out.status == "optimal") out.best_bound = obj;
+  for (long j = 0; j < lp.ncols; ++j) obj += lp.obj[j] * x[j];
+  return obj;
+}
+
+// Tidying may move the objective by no more than its own rounding: a few units in the last place.
+constexpr double kObjectiveRounding = 4 * std::numeric_limits<double>::epsilon();
+
+// Puts the point of `out` as the result prints it, with its objective, and returns what that
+// point breaks. Integer values are whole. A continuous value is tidied to a whole number near it
+// only where the point still holds then (5e-16 stays 5e-16 where a row needs 1e16 times it to
+// reach 5) and the objective stays that of the solver's values (5000000.003 at a cost of 2.5
+// stays, beside a constant that leaves an optimum of 0.0075).
+PointBreach check_printed_point(const LinearModel& lp, long nint, CbcOutcome& out) {
+  std::vector<double> solver(out.x.size());
+  bool near_whole = false;  // some continuous value would be tidied
+  for (long j = 0; j < lp.ncols; ++j) {
+    const double printed = printed_value(lp, j, out.x[j]);
+    solver[j] = lp.is_int[j] ? printed : out.x[j] + 0.0;  // + 0.0 prints -0.0 as 0.0
+    near_whole = near_whole || printed != solver[j];
+  }
+  const double objective = objective_at(lp, solver);
+  std::vector<double> tidied;
+  bool tidy = false;
+  if (near_whole) {
+    const double moves = kObjectiveRounding * std::max(1.0, std::fabs(objective));
+    tidied.resize(solver.size());
+    for (long j = 0; j < lp.ncols; ++j) {
+      const double printed = printed_value(lp, j, out.x[j]);
+      tidied[j] = std::fabs(lp.obj[j] * (printed - solver[j])) > moves ? solver[j] : printed;
+    }
+    tidy = tidied != solver && std::fabs(objective_at(lp, tidied) - objective) <= moves;
+  }
+  PointBreach breach = first_breach(lp, tidy ? tidied : solver);
+  // The tidied point is printed unless only the solver's values hold.
+  const bool tidied_printed = tidy && (!breach.found() || first_breach(lp, solver).found());
+  if (tidy && !tidied_printed) breach = PointBreach{};
+  out.x.swap(tidied_printed ? tidied : solver);
+  out.objective = tidied_printed ? objective_at(lp, out.x) : objective;
+  if (nint == 0 && out.status == "optimal") out.best_bound = out.objective;
   return breach;
 }
 
@@ -225,19 +252,23 @@ void take_over(CbcOutcome& out, CbcOutcome again) {
   out = std::move(again);
 }
 
-}  // namespace
+// The error that names what the solver's point breaks, with the work of both searches.
+CbcOutcome broken_point(const CbcOutcome& out, const CbcOutcome& again, const PointBreach& breach) {
+  CbcOutcome failed;
+  failed.nodes = out.nodes + again.nodes;
+  failed.iterations = out.iterations + again.iterations;
+  failed.status = "error";
+  failed.breach = breach;
+  failed.detail = breach_text(
+      breach, breach.row >= 0 ? "row " + std::to_string(breach.row + 1)
+                              : "the bounds of column " + std::to_string(breach.col + 1));
+  return failed;
+}
 
-CbcOutcome cbc_solve(const LinearModel& lp) {
-  long nint = 0;
-  for (char c : lp.is_int) nint += c;
-  // No search ends on a row whose integer columns cannot meet it, so it is looked for first.
-  if (nint > 0 && has_integer_row_without_point(lp)) {
-    CbcOutcome out;
-    out.status = "infeasible";
-    return out;
-  }
-  Search how;
-  how.open_integers = has_open_integer_column(lp);
+// CBC's answer with its point checked: what the solver says, confirmed by a careful search where
+// its point breaks the model or a big-M row may have caused its "infeasible".
+CbcOutcome checked_search(const LinearModel& lp, long nint, const Search& first) {
+  Search how = first;
   CbcOutcome out = solve_once(lp, nint, how);
   if (out.has_solution) {
     PointBreach breach = check_printed_point(lp, nint, out);
@@ -258,30 +289,122 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
       take_over(out, std::move(again));  // infeasible or unbounded, as proved without the point
       return out;
     }
-    CbcOutcome failed;
-    failed.nodes = out.nodes + again.nodes;
-    failed.iterations = out.iterations + again.iterations;
-    out = std::move(failed);
-    out.status = "error";
-    out.breach = breach;
-    out.detail = breach_text(
-        breach, breach.row >= 0 ? "row " + std::to_string(breach.row + 1)
-                                : "the bounds of column " + std::to_string(breach.col + 1));
-    return out;
+    return broken_point(out, again, breach);
   }
   if (out.status == "infeasible" && nint > 0 && integer_row_ratio(lp) >= kBigMRatio) {
     // An integer taken as whole within CBC's tolerance moves a big-M row by a real amount, and
-    // searches led astray by it have called models with an optimum infeasible.
+    // searches led astray by it have called models with an optimum infeasible. The careful
+    // search's point decides: one that holds is the answer, and one that breaks a row shows
+    // that the first "infeasible" was not proved either (a link carried by an integer at
+    // 1.7e-13), so the answer names the row.
     how.careful = true;
     how.integer_tolerance = careful_integer_tolerance(lp);
     CbcOutcome again = solve_once(lp, nint, how);
-    if (again.has_solution && !check_printed_point(lp, nint, again).found()) {
+    if (again.has_solution) {
+      PointBreach breach = check_printed_point(lp, nint, again);
+      if (breach.found()) return broken_point(out, again, breach);
       take_over(out, std::move(again));
     } else {
       out.nodes += again.nodes;
       out.iterations += again.iterations;
     }
   }
+  return out;
+}
+
+// A point of the model that holds, looked for with a zero objective; none where the search
+// finds none or its point breaks a row. `out` receives the work, and "infeasible" where the search
+// proves that.
+std::vector<double> point_that_holds(const LinearModel& lp, const Search& how, CbcOutcome& out) {
+  CbcOutcome search;
+  decide_infeasible_or_unbounded(lp, how, search);
+  out.nodes += search.nodes;
+  out.iterations += search.iterations;
+  if (search.status == "infeasible") out.status = "infeasible";
+  if (search.x.empty()) return {};
+  for (long j = 0; j < lp.ncols; ++j) search.x[j] = printed_value(lp, j, search.x[j]);
+  if (first_breach(lp, search.x).found()) return {};
+  return search.x;
+}
+
+// The answer of a model that CBC called unbounded though no direction improves its objective
+// without limit: its optimum has a value from 1e20 on, which is infinite to CBC. The relaxation
+// (CLP solves a linear program there) shows the continuous columns that reach that far; the
+// model with those in larger units is solved, and its point is checked on the model as written.
+// False where this gives no answer that holds.
+bool solve_in_larger_units(const LinearModel& lp, long nint, const Search& how, CbcOutcome& out) {
+  LinearModel relaxed = lp;
+  std::fill(relaxed.is_int.begin(), relaxed.is_int.end(), 0);
+  CbcOutcome relaxation = solve_once(relaxed, 0, Search{});
+  out.iterations += relaxation.iterations;
+  if (relaxation.status != "optimal") return false;
+  const std::vector<double> unit = larger_units(lp, relaxation.x);
+  if (unit.empty()) return false;
+  CbcOutcome answer = checked_search(in_units(lp, unit), nint, how);
+  out.nodes += answer.nodes;
+  out.iterations += answer.iterations;
+  if (!answer.has_solution) return false;
+  for (long j = 0; j < lp.ncols; ++j) answer.x[j] *= unit[j];
+  if (check_printed_point(lp, nint, answer).found()) return false;
+  answer.nodes = out.nodes;
+  answer.iterations = out.iterations;
+  out = std::move(answer);
+  return true;
+}
+
+// CBC takes numbers from 1e20 on as infinite, and calls a model whose optimum lies there
+// unbounded. An "unbounded" is given only with its proof: a direction that improves the
+// objective without limit (improving_ray) and a point of the model that holds. Without a
+// direction the status is an error that says why the solver failed; with one but no point, the
+// model is infeasible, or the answer stays open.
+void confirm_unbounded(const LinearModel& lp, long nint, const Search& how, CbcOutcome& out) {
+  std::vector<double> point;
+  point.swap(out.x);
+  switch (improving_ray(lp, out.iterations)) {
+    case RayOutcome::none:
+      if (solve_in_larger_units(lp, nint, how, out)) return;
+      out.status = "error";
+      out.detail =
+          "it called the model unbounded, but no direction improves the objective without "
+          "limit: a value reached the solver's limit of 1e20, from which numbers are infinite "
+          "to it";
+      return;
+    case RayOutcome::undecided:
+      out.status = "error";
+      out.detail =
+          "it called the model unbounded, and no direction that improves the objective without "
+          "limit could be confirmed";
+      return;
+    case RayOutcome::found:
+      break;
+  }
+  if (!point.empty()) {
+    for (long j = 0; j < lp.ncols; ++j) point[j] = printed_value(lp, j, point[j]);
+    if (!first_breach(lp, point).found()) return;
+  }
+  if (!point_that_holds(lp, how, out).empty()) return;
+  if (out.status == "unbounded") {
+    out.status = "infeasible or unbounded";
+    out.detail = "the search for a feasible point ended without a point that holds";
+  }
+}
+
+}  // namespace
+
+CbcOutcome cbc_solve(const LinearModel& lp) {
+  long nint = 0;
+  for (char c : lp.is_int) nint += c;
+  // No search ends on a row whose integer columns cannot meet it, so it is looked for first.
+  if (nint > 0 && has_integer_row_without_point(lp)) {
+    CbcOutcome out;
+    out.status = "infeasible";
+    return out;
+  }
+  Search how;
+  how.open_integers = has_open_integer_column(lp);
+  CbcOutcome out = checked_search(lp, nint, how);
+  if (out.status == "unbounded") confirm_unbounded(lp, nint, how, out);
+  out.x.resize(out.has_solution ? out.x.size() : 0);
   return out;
 }
 

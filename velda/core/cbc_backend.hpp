@@ -33,7 +33,10 @@ struct CbcOutcome {
 
 // Solves `lp`. An "optimal" or "feasible" outcome holds a point, as the result prints it, that
 // meets every row and bound of `lp` (see first_breach); where the solver gives no such point,
-// the outcome is an error naming the row or bound broken.
+// the outcome is an error naming the row or bound broken. An "unbounded" outcome comes with an
+// improving direction and a point that holds; where the solver's "unbounded" has none, because
+// a value reached its limit of 1e20, the outcome is the optimum found in larger units or an
+// error that says so.
 CbcOutcome cbc_solve(const LinearModel& lp);
 
 // "2.10.8" or what the library reports.

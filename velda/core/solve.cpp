@@ -29,6 +29,12 @@ std::string sentence(const std::string& status, const std::string& detail) {
   return "The solver failed: " + detail + ".";
 }
 
+// True for a whole value that a long long holds. Past 2^63 an integer column's value is given as
+// the solver's number (1e+19), which is the value the point check tested.
+bool fits_long_long(double v) {
+  return v >= -0x1p63 && v < 0x1p63;
+}
+
 // The name of the column `col` as the result gives it.
 std::string column_name(const Instance& inst, long col) {
   std::string name;
@@ -74,8 +80,8 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
     inst->for_each_column([&](const std::string& name, long col) {
       double v = out.x[col];  // as checked: whole for an integer column
       // Column names are unique, so members are appended without a lookup.
-      if (lp.is_int[col])
-        base::append_member(solution, name, static_cast<long long>(std::llround(v)));
+      if (lp.is_int[col] && fits_long_long(v))
+        base::append_member(solution, name, static_cast<long long>(v));
       else
         base::append_member(solution, name, v);
     });
