@@ -124,6 +124,21 @@ std::string save_in_child(const std::string& path, bool as_other_user) {
   return told;
 }
 
+// Whether a child process may drop to "nobody" (root in a container may lack the right).
+bool can_act_as_other_user() {
+  if (::geteuid() != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const bool dropped =
+        ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    ::_exit(dropped ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 enum class Outcome { kReplacedWhole, kWrittenInPlace, kRefused };
 
 // One save: the files it meets (made by root under the case's folder), the path saved, and
@@ -218,7 +233,8 @@ class UserFileSave : public ::testing::Test {
 
 // A user who is not root saves where the rules of folders and owners bind them.
 TEST_F(UserFileSave, AnotherUserSavesWhereAWriteInPlaceCouldAndIsToldWhatRefused) {
-  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  if (!can_act_as_other_user())
+    GTEST_SKIP() << "acting as another user needs root and the right to change user";
   const std::vector<Case> cases = {
       {"a 0666 file in a 0555 folder",
        [](const std::string& d) {
