@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -232,6 +233,19 @@ void keep_owner_and_mode(int fd, const struct stat& old) {
   }
 }
 
+// Creates the sibling a whole-file write of `target` goes through, under a fresh name (see
+// is_write_temporary), and gives its descriptor; -1 with errno set when none could be made.
+int open_sibling(const std::string& target, std::string& tmp) {
+  // One per thread: the session file's writer thread and the window's thread both write.
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = target + "." + std::to_string(rng() % 1000000000ULL) + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::optional<FileStatus> file_status(const std::string& path) {
@@ -248,20 +262,12 @@ FileStatus write_file_atomic(const std::string& path, const std::string& bytes) 
 FileStatus write_file_atomic(
     const std::string& path,
     const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
-  // One per thread: the session file's writer thread and the window's thread both write.
-  thread_local std::mt19937_64 rng{std::random_device{}()};
   const std::string target = write_target(path);
   struct stat old;
   const bool replaces = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   std::string tmp;
-  int raw = -1;
-  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-    tmp = target + "." + std::to_string(rng() % 1000000000ULL) + ".tmp";
-    raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (raw < 0 && errno != EEXIST) fail(path);
-  }
-  if (raw < 0) fail(path);
-  Descriptor fd(raw);
+  Descriptor fd(open_sibling(target, tmp));
+  if (fd.get() < 0) fail(path);
   try {
     if (replaces) keep_owner_and_mode(fd.get(), old);
     produce([&](std::string_view piece) { write_all(fd.get(), piece, path); });
@@ -277,17 +283,115 @@ FileStatus write_file_atomic(
   }
 }
 
-FileStatus replace_user_file(const std::string& path, const std::string& bytes) {
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
-    // Only a file that is there and refuses us: a missing file or folder is for the write to
-    // make or to report.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      errno = EACCES;
-      fail(path);
-    }
+namespace {
+
+// The access list of a file beyond its permission bits, as the system stores it: `get` reads
+// it into a buffer of the given size, or gives the size with none. Empty for no list, and on a
+// file system without such lists.
+std::string access_acl(const std::function<ssize_t(void*, std::size_t)>& get) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const ssize_t size = get(nullptr, 0);
+    if (size <= 0) return {};
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t n = get(value.data(), value.size());
+    if (n >= 0) return value.substr(0, static_cast<std::size_t>(n));
+    // ERANGE: the list grew between the two calls; its size is asked again.
+    if (errno != ERANGE) return {};
   }
-  return write_file_atomic(path, bytes);
+  return {};
+}
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+std::string access_acl_of(const std::string& path) {
+  return access_acl([&](void* value, std::size_t size) {
+    return ::getxattr(path.c_str(), kAccessAcl, value, size);
+  });
+}
+
+std::string access_acl_of(int fd) {
+  return access_acl(
+      [fd](void* value, std::size_t size) { return ::fgetxattr(fd, kAccessAcl, value, size); });
+}
+
+// Whether the sibling, given the owner, group and permission bits of the file it is to replace,
+// now matches it in all of them and in its access list: the folder's other users then see the
+// same file after the rename. Setting another owner or a group the writer is not in is refused
+// to all but root; a set-group-ID bit is dropped silently for such a group.
+bool takes_file_identity(int fd, const struct stat& old, const std::string& old_acl) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    return false;
+  if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &now) != 0) return false;
+  return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+         (now.st_mode & 07777) == (old.st_mode & 07777) && access_acl_of(fd) == old_acl;
+}
+
+// Writes `bytes` into the file at `target` itself (made when `exists` is false): cut to
+// nothing, written, flushed to the disk. The file keeps its inode, and with it every name, its
+// owner, group, permission bits and access list. A failure part-way leaves it cut short, as
+// any write in place would; a failure names `path`.
+FileStatus write_in_place(const std::string& path, const std::string& target, bool exists,
+                          const std::string& bytes) {
+  const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (exists ? 0 : O_CREAT | O_EXCL);
+  Descriptor fd(::open(target.c_str(), flags, 0666));
+  if (fd.get() < 0) fail(path);
+  if (::ftruncate(fd.get(), 0) != 0) fail(path);
+  write_all(fd.get(), bytes, path);
+  struct stat written;
+  if (::fsync(fd.get()) != 0 || ::fstat(fd.get(), &written) != 0 || !fd.close()) fail(path);
+  return status_of(written);
+}
+
+// How a folder says no to a new name in it, where the file already under a name of its own may
+// still take a write: no permission to add an entry, or a sibling's name over the length limit.
+bool folder_refuses_sibling(int err) {
+  return err == EACCES || err == EPERM || err == ENAMETOOLONG;
+}
+
+}  // namespace
+
+FileStatus replace_user_file(const std::string& path, const std::string& bytes) {
+  const std::string target = write_target(path);
+  struct stat old;
+  const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  // A file there that refuses us is refused as a write in place would refuse it, though a
+  // rename over it needs only the folder's permission.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+    fail(path);
+  // A file under another name too would lose that name's share of the new text.
+  if (exists && old.st_nlink != 1) return write_in_place(path, target, exists, bytes);
+
+  const std::string old_acl = exists ? access_acl_of(target) : std::string();
+  std::string tmp;
+  Descriptor fd(open_sibling(target, tmp));
+  if (fd.get() < 0) {
+    if (exists ? folder_refuses_sibling(errno) : errno == ENAMETOOLONG)
+      return write_in_place(path, target, exists, bytes);
+    // No file to write in place: the folder refused the new one.
+    if (errno == EACCES || errno == EPERM || errno == EROFS) fail(parent_dir(target));
+    fail(path);
+  }
+  try {
+    if (!exists || takes_file_identity(fd.get(), old, old_acl)) {
+      write_all(fd.get(), bytes, path);
+      struct stat written;
+      if (::fsync(fd.get()) != 0 || ::fstat(fd.get(), &written) != 0 || !fd.close()) fail(path);
+      if (::rename(tmp.c_str(), target.c_str()) != 0) fail(path);
+      return status_of(written);
+    }
+  } catch (...) {
+    int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    throw;
+  }
+  // The sibling would not be the same file to the folder's other users.
+  fd.close();
+  ::unlink(tmp.c_str());
+  return write_in_place(path, target, exists, bytes);
 }
 
 void remove_stale_temporaries(const std::string& path, int min_age_seconds) {

@@ -54,10 +54,17 @@ FileStatus write_file_atomic(const std::string& path, const std::string& bytes);
 FileStatus write_file_atomic(
     const std::string& path,
     const std::function<void(const std::function<void(std::string_view)>&)>& produce);
-// A file the user named (a model, data or exported file), written as write_file_atomic does.
-// A file there that the user may not write is refused as writing it in place would be
-// ("[Errno 13] Permission denied: '<path>'"), not replaced: renaming over it needs only the
-// folder's permission.
+// A file the user named (a model, data or exported file), written as write_file_atomic does
+// wherever the new file is the same file to everyone: the folder takes a new file beside it,
+// the file has no other name, and the new file can be given its owner, group, permission bits
+// and access list (root may give any; another user only a file of their own, in a group of
+// theirs). Anywhere else the file is written in place: cut short, written and flushed, so it
+// keeps all of these and its other names, though a failure part-way leaves it cut short. A link
+// is written through to its target either way. A file there that the user may not write is
+// refused as writing it in place would be ("[Errno 13] Permission denied: '<path>'"), not
+// replaced: renaming over it needs only the folder's permission. A new file that the folder
+// refuses names the folder ("[Errno 13] Permission denied: '<folder>'"); every other failure
+// names `path`. Gives the file's new status.
 FileStatus replace_user_file(const std::string& path, const std::string& bytes);
 // Removes the siblings that write_file_atomic left beside `path` (a killed or failed write)
 // once they are older than `min_age_seconds`, so a live write elsewhere is left alone.

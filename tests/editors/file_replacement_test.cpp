@@ -2,7 +2,8 @@
 // Solve & Explain, and Export) replaces it whole: the file keeps its permission bits, a file
 // opened through a link stays a link whose target gets the bytes, and a write that fails (here
 // the process may write no file beyond a size, as on a full disk) leaves the old bytes and no
-// temporary file, and says why in the command's own error text.
+// temporary file, and says why in the command's own error text. A file that a new one would not
+// match (here one with a second name) is written in place by every command alike.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -159,6 +160,27 @@ TEST_F(FileReplacement, TheFileKeepsItsModeAndALinkStaysALinkToTheNewBytes) {
       EXPECT_TRUE(temporaries(path(""), c.target).empty());
       EXPECT_TRUE(temporaries(path("real"), c.target).empty());
     }
+  }
+}
+
+// A file with a second name is written in place, so both names hold what the command wrote;
+// a new file in its place would leave the other name with the old text.
+TEST_F(FileReplacement, AFileWithASecondNameIsWrittenInPlaceAndBothNamesHoldTheNewText) {
+  for (const Command& c : commands()) {
+    SCOPED_TRACE(c.name);
+    open_diet("diet.mod", false);
+    prepare_target(*this, c, false);
+    const std::string other = path(std::string("real/") + c.target);
+    fs::remove(other);
+    fs::create_hard_link(path(c.target), other);
+    const std::string before = corvane_test::read_file(other);
+    c.run(*this);
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(dialogs().calls_of("tk_messageBox").empty());
+    EXPECT_NE(corvane_test::read_file(path(c.target)), before);
+    EXPECT_EQ(corvane_test::read_file(other), corvane_test::read_file(path(c.target)));
+    EXPECT_EQ(fs::hard_link_count(path(c.target)), 2u);
+    EXPECT_TRUE(temporaries(path(""), c.target).empty());
   }
 }
 

@@ -1,0 +1,337 @@
+// Where saving a user's file may replace it by a new file and where it must write the file in
+// place. A new file renamed over the old one is the same file only where the folder takes a new
+// file, the file has one name, and the new file can be given the old one's owner, group,
+// permission bits and access list; anywhere else the save writes the file itself, as it did
+// before it replaced files whole, and a file or folder that refuses is named in the error.
+// Each save runs in a child process: the folder and file rules that matter here bind every
+// user but root, so the cases of a user who is not root drop to "nobody" (uid 65534) there.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/paths.hpp"
+
+namespace user_file_save_test {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;  // the saver in the cases of another user
+constexpr uid_t kThird = 4321;    // an owner who is neither root nor the saver
+const char* const kOld = "param n := 2;\n";
+const char* const kNew = "param n := 3;\nparam m := 4;\n";
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put(const std::string& path, const std::string& bytes, mode_t mode, uid_t uid = 0,
+         gid_t gid = 0) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  if (uid || gid) {
+    ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << path;
+  }
+}
+
+void folder(const std::string& path, mode_t mode, uid_t uid = 0) {
+  fs::create_directories(path);
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  if (uid) {
+    ASSERT_EQ(::chown(path.c_str(), uid, uid), 0) << path;
+  }
+}
+
+// An access list that lets user kThird read and write the file beside its owner, in the form
+// the system stores it (version 2, then tag, permissions and id per entry, by tag order).
+std::string acl_for_third_user() {
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  const std::uint32_t version = 2, none = 0xFFFFFFFF;
+  const Entry entries[] = {
+      {0x01, 6, none}, {0x02, 6, kThird}, {0x04, 4, none}, {0x10, 6, none}, {0x20, 4, none}};
+  std::string out(reinterpret_cast<const char*>(&version), sizeof version);
+  for (const Entry& e : entries) {
+    out.append(reinterpret_cast<const char*>(&e.tag), 2);
+    out.append(reinterpret_cast<const char*>(&e.perm), 2);
+    out.append(reinterpret_cast<const char*>(&e.id), 4);
+  }
+  return out;
+}
+
+std::string acl_of(const std::string& path) {
+  char value[256];
+  ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+  return n < 0 ? std::string() : std::string(value, static_cast<std::size_t>(n));
+}
+
+// Saves kNew at `path` with the function the window saves with, in a child process (as
+// "nobody" when `as_other_user`), and gives the error it told, "" for a save that worked.
+std::string save_in_child(const std::string& path, bool as_other_user) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    std::string told;
+    int code = 0;
+    if (as_other_user &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      told = std::string("could not become uid 65534: ") + std::strerror(errno);
+      code = 3;
+    } else {
+      try {
+        base::replace_user_file(path, kNew);
+      } catch (const std::exception& e) {
+        told = e.what();
+        code = 1;
+      } catch (...) {
+        told = "an exception without a text";
+        code = 2;
+      }
+    }
+    ssize_t n = ::write(pipe_fds[1], told.data(), told.size());
+    ::_exit(n == static_cast<ssize_t>(told.size()) ? code : 4);
+  }
+  ::close(pipe_fds[1]);
+  std::string told;
+  char chunk[512];
+  ssize_t n;
+  while ((n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0)
+    told.append(chunk, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status)) return "the child died: " + told;
+  if (WEXITSTATUS(status) == 0 && !told.empty()) return "the child told: " + told;
+  if (WEXITSTATUS(status) != 0 && told.empty()) return "the child failed without a text";
+  return told;
+}
+
+// Whether a child process may drop to "nobody" (root in a container may lack the right).
+bool can_act_as_other_user() {
+  if (::geteuid() != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const bool dropped =
+        ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    ::_exit(dropped ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+enum class Outcome { kReplacedWhole, kWrittenInPlace, kRefused };
+
+// One save: the files it meets (made by root under the case's folder), the path saved, and
+// what should come of it.
+struct Case {
+  const char* name;
+  std::function<void(const std::string& dir)> build;
+  const char* saved;
+  Outcome outcome;
+  const char* refuser = "";  // for kRefused: what the error names, under the case's folder
+  const char* also = "";     // another name that then holds the saved text
+};
+
+class UserFileSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/corvane-user-save-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    // "nobody" reaches the cases' folders.
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  }
+  void TearDown() override {
+    // Folders without write permission are opened up so that they can be removed.
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.is_directory() && !e.is_symlink()) ::chmod(e.path().c_str(), 0755);
+    fs::remove_all(dir_);
+  }
+
+  // The names under `dir` that a whole-file write leaves while it writes.
+  static std::vector<std::string> temporaries(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) out.push_back(name);
+    }
+    return out;
+  }
+
+  void run(const Case& c, bool as_other_user) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = dir_ + "/" + std::to_string(++count_);
+    folder(dir, 0755);
+    c.build(dir);
+    const std::string saved = dir + "/" + c.saved;
+    const bool was_link = fs::is_symlink(saved);
+    const bool existed = fs::exists(saved);
+    struct stat before {};
+    if (existed) {
+      ASSERT_EQ(::stat(saved.c_str(), &before), 0);
+    }
+    const std::string acl_before = existed ? acl_of(saved) : "";
+
+    const std::string told = save_in_child(saved, as_other_user);
+
+    EXPECT_EQ(fs::is_symlink(saved), was_link);
+    EXPECT_TRUE(temporaries(dir).empty()) << temporaries(dir).front();
+    if (c.outcome == Outcome::kRefused) {
+      EXPECT_EQ(told, "[Errno 13] Permission denied: '" + dir + "/" + c.refuser + "'");
+      EXPECT_EQ(fs::exists(saved), existed);
+      if (existed) {
+        EXPECT_EQ(read(saved), kOld);
+      }
+      return;
+    }
+    EXPECT_EQ(told, "");
+    if (!told.empty()) return;
+    EXPECT_EQ(read(saved), kNew);
+    if (*c.also) {
+      EXPECT_EQ(read(dir + "/" + c.also), kNew) << c.also;
+    }
+    if (!existed) return;
+    struct stat after {};
+    if (::stat(saved.c_str(), &after) != 0) {
+      ADD_FAILURE() << "no file after the save";
+      return;
+    }
+    if (c.outcome == Outcome::kReplacedWhole)
+      EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
+    else
+      EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by a new file";
+    // Everyone sees the same file: owner, group, permission bits and access list.
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(acl_of(saved), acl_before);
+  }
+
+  std::string dir_;
+  int count_ = 0;
+};
+
+// A user who is not root saves where the rules of folders and owners bind them.
+TEST_F(UserFileSave, AnotherUserSavesWhereAWriteInPlaceCouldAndIsToldWhatRefused) {
+  if (!can_act_as_other_user())
+    GTEST_SKIP() << "acting as another user needs root and the right to change user";
+  const std::vector<Case> cases = {
+      {"a 0666 file in a 0555 folder",
+       [](const std::string& d) {
+         folder(d + "/ro", 0755);
+         put(d + "/ro/diet.mod", kOld, 0666);
+         folder(d + "/ro", 0555);
+       },
+       "ro/diet.mod", Outcome::kWrittenInPlace},
+      {"root's 0666 file in a 1777 folder",
+       [](const std::string& d) {
+         folder(d + "/tmp", 01777);
+         put(d + "/tmp/diet.mod", kOld, 0666);
+       },
+       "tmp/diet.mod", Outcome::kWrittenInPlace},
+      {"another user's 0666 file in a 0777 folder keeps its owner",
+       [](const std::string& d) {
+         folder(d + "/shared", 0777);
+         put(d + "/shared/diet.mod", kOld, 0666, kThird, kThird);
+       },
+       "shared/diet.mod", Outcome::kWrittenInPlace},
+      {"the saver's file in a group the saver is not in keeps its group",
+       [](const std::string& d) {
+         folder(d + "/shared", 0777);
+         put(d + "/shared/diet.mod", kOld, 0664, kNobody, kThird);
+       },
+       "shared/diet.mod", Outcome::kWrittenInPlace},
+      {"a link in a writable folder to a 0666 file in a 0555 folder",
+       [](const std::string& d) {
+         folder(d + "/ro", 0755);
+         put(d + "/ro/diet.mod", kOld, 0666);
+         folder(d + "/ro", 0555);
+         folder(d + "/mine", 0755, kNobody);
+         fs::create_symlink("../ro/diet.mod", d + "/mine/diet.mod");
+       },
+       "mine/diet.mod", Outcome::kWrittenInPlace, "", "ro/diet.mod"},
+      {"the saver's own file in the saver's folder is still replaced whole",
+       [](const std::string& d) {
+         folder(d + "/mine", 0755, kNobody);
+         put(d + "/mine/diet.mod", kOld, 0640, kNobody, kNobody);
+       },
+       "mine/diet.mod", Outcome::kReplacedWhole},
+      {"a new file in a 0555 folder names the folder",
+       [](const std::string& d) { folder(d + "/ro", 0555); }, "ro/new.mod", Outcome::kRefused,
+       "ro"},
+      {"root's 0444 file in a 0777 folder is not replaced and names the file",
+       [](const std::string& d) {
+         folder(d + "/shared", 0777);
+         put(d + "/shared/diet.mod", kOld, 0444);
+       },
+       "shared/diet.mod", Outcome::kRefused, "shared/diet.mod"},
+  };
+  for (const Case& c : cases) run(c, true);
+}
+
+// What keeps a file the same file applies to root as well.
+TEST_F(UserFileSave, AFileThatANewFileWouldNotMatchIsWrittenInPlace) {
+  const std::string long_name = std::string(NAME_MAX - 4, 'n') + ".mod";
+  const std::vector<Case> cases = {
+      {"a file with a second name: that name holds the new text",
+       [](const std::string& d) {
+         put(d + "/diet.mod", kOld, 0644);
+         fs::create_hard_link(d + "/diet.mod", d + "/copy.mod");
+       },
+       "diet.mod", Outcome::kWrittenInPlace, "", "copy.mod"},
+      {"a file whose name leaves no room for a sibling's",
+       [&](const std::string& d) { put(d + "/" + long_name, kOld, 0644); }, long_name.c_str(),
+       Outcome::kWrittenInPlace},
+      {"a new file whose name leaves no room for a sibling's", [](const std::string&) {},
+       long_name.c_str(), Outcome::kWrittenInPlace},
+      {"a plain file in a writable folder is replaced whole",
+       [](const std::string& d) { put(d + "/diet.mod", kOld, 0640); }, "diet.mod",
+       Outcome::kReplacedWhole},
+      {"a link to a plain file: the target is replaced whole, the link stays",
+       [](const std::string& d) {
+         folder(d + "/real", 0755);
+         put(d + "/real/diet.mod", kOld, 0640);
+         fs::create_symlink("real/diet.mod", d + "/diet.mod");
+       },
+       "diet.mod", Outcome::kReplacedWhole, "", "real/diet.mod"},
+  };
+  for (const Case& c : cases) run(c, false);
+
+  // A file whose access list lets another user write it keeps the list.
+  put(dir_ + "/probe", kOld, 0644);
+  const std::string acl = acl_for_third_user();
+  if (::setxattr((dir_ + "/probe").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) !=
+      0)
+    GTEST_SKIP() << "the file system keeps no access lists: " << std::strerror(errno);
+  run({"a file with an access list",
+       [&](const std::string& d) {
+         put(d + "/diet.mod", kOld, 0664);
+         ASSERT_EQ(::setxattr((d + "/diet.mod").c_str(), "system.posix_acl_access", acl.data(),
+                              acl.size(), 0),
+                   0);
+       },
+       "diet.mod", Outcome::kWrittenInPlace},
+      false);
+}
+
+}  // namespace user_file_save_test
