@@ -1,6 +1,6 @@
 // The helpers both exported programs use to make their solver's answer an answer of the model
-// as written: row labels, the check of a point against every bound and row, and the search
-// that settles integer columns at the whole values the programs print.
+// as written: row labels, the check of a point against every bound and row, the time limit, and
+// the search that settles integer columns at the whole values the programs print.
 //
 // A solver takes an integer column as whole within a tolerance, and a large coefficient turns
 // that tolerance into a real amount: a plant built 1e-8 produces 10 units through
@@ -126,15 +126,19 @@ def _settle(solve, status, values):
     "feasible" when the solver stopped short of proof, and its point): the status and the point
     to print, or an error status and None.
 
-    The integer columns are rounded to whole values. Where that point breaks the model as
-    written or is worse than the solver's answer, the continuous columns are solved again with
-    the integer ones fixed there, and that point is checked. Where it still falls short, the
-    search branches, each side with exact bounds: on the integer column whose distance from
-    whole moves its rows the most, or, where every integer is whole (or held outside its bounds
-    by the solver's tolerance), on an integer column of the rows the point breaks, at its value.
-    A proved optimum of a branch bounds every point in it (the solver's tolerance only widens
-    what it searched), so the branch with the lowest bound is solved first, and one that cannot
-    beat the best point is left. The search ends with a proof, or when TIME_LIMIT runs out.
+    The integer columns are rounded to whole values. Where that point breaks a row, a point
+    that holds is looked for first (`_dive`), and its objective bounds the continuous columns
+    that share a row with an integer one (`_bound_by_objective`) for all that follows, starting
+    with a solve of the whole model within those bounds. Where the rounded point breaks the
+    model as written or is worse than the solver's answer, the continuous columns are solved
+    again with the integer ones fixed there, and that point is checked. Where it still falls
+    short, the search branches, each side with exact bounds: on the integer column whose
+    distance from whole moves its rows the most, or, where every integer is whole (or held
+    outside its bounds by the solver's tolerance), on an integer column of the rows the point
+    breaks, at its value. A proved optimum of a branch bounds every point in it (the solver's
+    tolerance only widens what it searched), so the branch with the lowest bound is solved
+    first, and one that cannot beat the best point is left. The search ends with a proof, or
+    when TIME_LIMIT runs out.
     solve(lower, upper) solves with those column bounds and returns its status ("optimal" when
     proved; "feasible" or "stopped" when the time limit cut it, with a point or without;
     "infeasible"; or another word) and its point or None."""
@@ -179,8 +183,10 @@ def _settle(solve, status, values):
                 if any(_columns[k][3] for k, _ in terms):
                     loose.update(k for k, _ in terms if not _columns[k][3])
             if _bound_by_objective(best_key, root_lower, root_upper, sorted(loose)):
+                # The first answer bounds the narrower model too, and stands where the solver
+                # gives no point: the model holds at least the point found.
                 answer = timed(root_lower, root_upper)
-                if answer[0] in ("optimal", "feasible", "stopped", "infeasible"):
+                if answer[0] in ("optimal", "feasible", "stopped"):
                     status, values = answer
     # (bound, order, lower, upper, status, point): among equal bounds the newest comes first.
     waiting = [(-math.inf, 0, root_lower, root_upper, status, values)]

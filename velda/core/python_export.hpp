@@ -28,9 +28,10 @@ const std::unordered_set<std::string>& python_reserved_names();
 std::string python_common_helpers();
 
 // The helpers both programs use to answer for the model as written: `_row_label`, which
-// numbers rows, `_broken`, the check of a point, and `_settle`, which makes the solver's answer
-// one with whole integers, over the program's own `_columns`, `_rows`, `_cost_terms` and
-// `_cost_constant`.
+// numbers rows, `_broken`, the check of a point, `_time_limit_fault`, `_start_clock` and
+// `_seconds_left`, which keep every solve within TIME_LIMIT, and `_settle`, which makes the
+// solver's answer one with whole integers, over the program's own `_columns`, `_rows`,
+// `_cost_terms` and `_cost_constant`.
 std::string python_answer_helpers();
 
 // The opening comment of a model text, as "# " lines.
