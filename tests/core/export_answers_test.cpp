@@ -10,7 +10,10 @@
 
 #include "core_test_util.hpp"
 #include "exported_program.hpp"
+#include "oven_kitchens.hpp"
+#include "tests/runs/market_split.hpp"
 #include "velda/core/model_loading.hpp"
+#include "velda/core/python_export.hpp"
 
 using core_test::run_program;
 using core_test::TempDir;
@@ -166,13 +169,33 @@ const std::string kFeesModel =
     "maximize 0.035 * a + 0.06 * h + 0.09 * s;\n"
     "subject to {\n  fees: 0.03 * a + 0.05 * h + 0.08 * s <= 9e18;\n}\n";
 
+// A value the row asks for to a thousandth, on a large amount: the objective of the printed
+// point is 0.0075, and a value tidied to 5000000 would print 0.
+const std::string kThousandthModel =
+    "dvar float+ x;\nminimize 2.5 * x - 12500000;\nsubject to {\n  need: x >= 5000000.003;\n}\n";
+
+// Fees up to 9e18 beside a whole column: the optimum, 2.209e20 at k = 0, has a value and an
+// objective past the 1e20 that solvers take as infinite for a bound.
+const std::string kFeesBesideAWholeColumnModel =
+    "dvar float+ a;\ndvar float+ h;\ndvar int+ k;\nmaximize 0.7 * a + 1.3 * h + k;\n"
+    "subject to {\n  fees: 0.03 * a + 0.05 * h + 0.08 * k <= 9e18;\n  mix: a - 2 * h == 0;\n"
+    "  kk: k <= 5;\n}\n";
+
 struct WindowCase {
   std::string name;
   std::string model;
   std::string data;
   std::string status;  // what the window's solve proves
   double objective;    // its objective, NaN without one
+  // Whether the programs are compared with the window's solve here; where not, with the
+  // status and objective above alone (the window's own tests hold it to those).
+  bool window = true;
 };
+
+// How far a printed objective may be from the expected one.
+double objective_slack(double objective) {
+  return std::max(1e-3, 1e-9 * std::fabs(objective));
+}
 
 const std::vector<WindowCase>& window_cases() {
   const double none = std::numeric_limits<double>::quiet_NaN();
@@ -198,6 +221,15 @@ const std::vector<WindowCase>& window_cases() {
        none},
       {"ranged big-M row", kRangedDepotModel, "", "optimal", 5900.0},
       {"fees row lifted up to the solvers' infinity", kFeesModel, "", "optimal", 1.0425e19},
+      {"twelve kitchens of three ovens behind a big-M of 1e10", core_test::OVEN_KITCHENS_MODEL,
+       core_test::oven_kitchens_data(12), "optimal", core_test::oven_kitchens_optimum(12)},
+      // Each kitchen fires its oven at 600 + k and bakes 15, against 45000 for buying them.
+      {"two hundred kitchens, each oven within tolerance", kitchens_model(200), "", "optimal",
+       146100.0},
+      {"value asked for to a thousandth on a large amount", kThousandthModel, "", "optimal", 0.0075,
+       false},
+      {"fees up to 9e18 beside a whole column", kFeesBesideAWholeColumnModel, "", "optimal",
+       2.7 * 9e18 / 0.11, false},
   };
   return cases;
 }
@@ -268,10 +300,15 @@ TEST(Export, ProgramsGiveTheAnswerTheWindowProves) {
     }
   for (size_t i = 0; i < cases.size(); ++i) {
     const WindowCase& c = cases[i];
-    auto expected = core_test::solve_text_in_child(c.model, c.data, core_test::kHangSeconds);
-    ASSERT_EQ(expected["status"], c.status) << c.name << "\n" << expected.dump();
-    if (c.status == "optimal") {
-      ASSERT_NEAR(expected["objective_value"].get<double>(), c.objective, 1e-3) << c.name;
+    nlohmann::ordered_json expected;
+    if (c.window) {
+      expected = core_test::solve_text_in_child(c.model, c.data, core_test::kHangSeconds);
+      ASSERT_EQ(expected["status"], c.status) << c.name << "\n" << expected.dump();
+      if (c.status == "optimal") {
+        ASSERT_NEAR(expected["objective_value"].get<double>(), c.objective,
+                    objective_slack(c.objective))
+            << c.name;
+      }
     }
     for (size_t s = 0; s < solvers.size(); ++s) {
       std::string what = c.name + " (" + solvers[s] + ")";
@@ -280,32 +317,48 @@ TEST(Export, ProgramsGiveTheAnswerTheWindowProves) {
       ASSERT_FALSE(run.timed_out) << what;
       ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
       Printed p = read_output(run.output);
-      expect_agrees(p, expected, what);
+      if (c.window)
+        expect_agrees(p, expected, what);
+      else
+        EXPECT_EQ(p.status, c.status) << what << "\n" << run.output;
       if (c.status != "optimal") continue;
-      EXPECT_NEAR(std::strtod(p.objective.c_str(), nullptr), c.objective, 1e-3) << what;
+      EXPECT_NEAR(std::strtod(p.objective.c_str(), nullptr), c.objective,
+                  objective_slack(c.objective))
+          << what;
       EXPECT_EQ(printed_point_breaks(c, p), "") << what << "\n" << run.output;
     }
   }
 }
 
-// The search's time limit is a constant at the top of each program, for the user to change. Only
-// a search it cuts short prints "feasible", with its best point, which holds; one cut before it
-// has a point says so. A model whose first answer holds needs no search and is optimal whatever
-// the limit; None lifts the limit.
-TEST(Export, TheTimeLimitAtTheTopOfTheProgramCutsOnlyTheSearch) {
+// The time limit is a constant at the top of each program, for the user to change, and it
+// counts from the first solve, which it cuts too. Only a solve it cuts short prints "feasible",
+// with its best point, which holds; one cut before it has a point says so. None lifts the limit;
+// a value that is not a number of seconds is named in one status line.
+TEST(Export, TheTimeLimitAtTheTopOfTheProgramCoversEverySolve) {
   struct Case {
     std::string name;
     std::string model;
     std::string data;
     std::string limit;
     std::string status;
+    // A program that keeps its limit ends well within this; the market split alone runs on
+    // for many minutes.
+    int deadline = core_test::kHangSeconds;
   };
+  const std::string kLimitFault =
+      "error: TIME_LIMIT must be None or a number of seconds, 0 or "
+      "more, not ";
   const std::vector<Case> cases = {
-      {"two hundred kitchens in two seconds", kitchens_model(200), "", "2", "feasible"},
+      {"market split in two seconds", runs_test::MARKET_SPLIT_MODEL,
+       runs_test::market_split_data(4, 34, 3), "2", "feasible", 30},
       {"twelve kitchens in no time", kitchens_model(12), "", "0",
        "error: no point that holds was found within the time limit (TIME_LIMIT = 0 s)"},
-      {"knapsack in no time", kWideKnapsackModel, kWideKnapsackData, "0", "optimal"},
+      {"knapsack in no time", kWideKnapsackModel, kWideKnapsackData, "0",
+       "error: no point that holds was found within the time limit (TIME_LIMIT = 0 s)"},
       {"sixty kitchens without a limit", kitchens_model(60), "", "None", "optimal"},
+      {"a limit written as text", kitchens_model(12), "", "\"5\"", kLimitFault + "'5'"},
+      {"a limit written as a truth value", kitchens_model(12), "", "True", kLimitFault + "True"},
+      {"a negative limit", kitchens_model(12), "", "-1", kLimitFault + "-1"},
   };
   const std::string kDefault = "\nTIME_LIMIT = 600\n";
   const std::vector<std::string> solvers = {"scipy", "gurobi"};
@@ -326,13 +379,15 @@ TEST(Export, TheTimeLimitAtTheTopOfTheProgramCutsOnlyTheSearch) {
     for (size_t s = 0; s < solvers.size(); ++s) {
       const Case& c = cases[i];
       std::string what = c.name + " (" + solvers[s] + ")";
-      auto run =
-          core_test::finish_program(programs[i * solvers.size() + s], core_test::kHangSeconds);
+      auto run = core_test::finish_program(programs[i * solvers.size() + s], c.deadline);
       ASSERT_FALSE(run.timed_out) << what;
       ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
       Printed p = read_output(run.output);
       EXPECT_EQ(p.status, c.status) << what << "\n" << run.output;
-      if (p.objective == "None") continue;
+      if (p.objective == "None") {
+        EXPECT_TRUE(p.solution.empty()) << what << "\n" << run.output;
+        continue;
+      }
       WindowCase model{c.name, c.model, c.data, c.status, 0.0};
       EXPECT_EQ(printed_point_breaks(model, p), "") << what << "\n" << run.output;
     }

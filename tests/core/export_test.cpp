@@ -2,13 +2,16 @@
 // models without a finite optimum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core_test_util.hpp"
 #include "exported_program.hpp"
 #include "velda/core/ast.hpp"
 #include "velda/core/data.hpp"
 #include "velda/core/errors.hpp"
+#include "velda/core/python_export.hpp"
 
 using core_test::run_program;
 using core_test::TempDir;
@@ -140,6 +143,80 @@ TEST(Export, ProgramsMirrorTheModel) {
   EXPECT_NE(result.data->find("freight"), nullptr);
   EXPECT_NE(result.program.find("import gurobipy as gp"), std::string::npos);
   EXPECT_NE(compile(model, data, "scipy").find("from scipy.optimize import"), std::string::npos);
+}
+
+// A name the programs rename, being one of their own or starting with '_' as theirs do, never
+// takes a name the model also uses. Each such name holds the costs of a pick of one of three
+// (5, 3, 4) beside variables named as its renamed forms would be, which the optimum, 3, leaves
+// at 0; both programs must print that optimum.
+TEST(Export, RenamedNamesNeverTakeANameTheModelUses) {
+  struct Case {
+    std::string name;                 // the costs
+    std::vector<std::string> others;  // variables the model also has
+  };
+  std::vector<Case> cases;
+  for (const auto& r : velda::core::python_reserved_names()) {
+    std::vector<velda::core::Token> tokens = velda::core::RIRLexer().tokenize(r);
+    if (tokens.empty() || tokens[0].type != "NAME") continue;  // a word of RIR itself
+    cases.push_back({r, {r + "_"}});
+  }
+  std::sort(cases.begin(), cases.end(), [](auto& a, auto& b) { return a.name < b.name; });
+  cases.push_back({"time", {"time_", "time__"}});
+  cases.push_back({"_time", {"u_time", "u_time_"}});
+  cases.push_back({"_t", {"u_t", "_t_"}});
+  const std::vector<std::string> solvers = {"scipy", "gurobi"};
+
+  TempDir dir;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    std::string model =
+        "int n = ...;\nrange T = 1..n;\nfloat " + c.name + "[T] = ...;\ndvar boolean pick[T];\n";
+    std::string cost = "sum(t in T) " + c.name + "[t] * pick[t]";
+    for (const auto& o : c.others) {
+      model += "dvar float+ " + o + "[T];\n";
+      cost += " + sum(t in T) " + o + "[t]";
+    }
+    model += "minimize " + cost + ";\nsubject to {\n  one: sum(t in T) pick[t] == 1;\n}\n";
+    std::string data = "n = 3;\n" + c.name + " = [5, 3, 4];\n";
+    for (const auto& solver : solvers)
+      paths.push_back(dir.write("names" + std::to_string(i) + "_" + solver + ".py",
+                                compile(model, data, solver)));
+  }
+  // The programs run one after another in one interpreter, each as its own __main__, so that
+  // the table costs one start of Python and SciPy.
+  std::string driver = dir.write("run_each.py",
+                                 "import contextlib, io, runpy, sys\n"
+                                 "for path in sys.argv[1:]:\n"
+                                 "    out = io.StringIO()\n"
+                                 "    try:\n"
+                                 "        with contextlib.redirect_stdout(out):\n"
+                                 "            runpy.run_path(path, run_name='__main__')\n"
+                                 "    except BaseException as e:\n"
+                                 "        out.write('raised %s: %s\\n' % (type(e).__name__, e))\n"
+                                 "    print('== ' + path)\n"
+                                 "    print(out.getvalue(), end='')\n");
+  std::vector<std::string> argv = {kPython, driver};
+  argv.insert(argv.end(), paths.begin(), paths.end());
+  auto run = run_program(with_stand_in(argv));
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  std::map<std::string, std::string> printed;  // program path -> what it printed
+  std::string* current = nullptr;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("== ", 0) == 0)
+      current = &printed[line.substr(3)];
+    else if (current)
+      *current += line + "\n";
+  }
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t s = 0; s < solvers.size(); ++s) {
+      std::string what = cases[i].name + " beside " + cases[i].others[0] + " (" + solvers[s] + ")";
+      const std::string& out = printed[paths[i * solvers.size() + s]];
+      Printed p = read_output(out);
+      EXPECT_EQ(p.status, "optimal") << what << "\n" << out;
+      EXPECT_EQ(p.objective, "3.0") << what << "\n" << out;
+    }
 }
 
 TEST(Export, GurobipyProgramOfEveryExampleCompiles) {

@@ -14,8 +14,8 @@ from collections import namedtuple
 import gurobipy as gp
 from gurobipy import GRB
 
-# The longest the search for whole-number answers may run after the solver's first answer, in
-# seconds, or None for no limit. A search cut short by it prints its best point as "feasible".
+# The longest the program may solve, in seconds from its first solve, or None for no limit. A
+# solve cut short by it prints its best point that holds as "feasible".
 TIME_LIMIT = 600
 
 _model = gp.Model()
@@ -97,12 +97,13 @@ _model.Params.OutputFlag = 0
 _model.Params.MIPGap = 0
 
 
-_model.optimize()
-if _model.Status == GRB.INF_OR_UNBD and not _unmet:
-    # Presolve's dual reductions cannot tell infeasible from unbounded; without them Gurobi
-    # gives a definite answer.
-    _model.Params.DualReductions = 0
+def _optimize():
+    """Solves the model within what is left of TIME_LIMIT."""
+    left = _seconds_left()
+    if left is not None:
+        _model.Params.TimeLimit = left
     _model.optimize()
+
 
 _STATUS = {
     GRB.OPTIMAL: "optimal",
@@ -110,36 +111,44 @@ _STATUS = {
     GRB.UNBOUNDED: "unbounded",
     GRB.INF_OR_UNBD: "infeasible or unbounded",
 }
-if _unmet:
-    _status = "infeasible"
-elif _model.Status == GRB.UNBOUNDED:
-    # An improving ray says nothing of feasibility: the model is unbounded only when it has a
-    # point, which a solve with a zero objective looks for.
-    _model.setObjective(gp.LinExpr())
-    _model.optimize()
-    if _model.Status == GRB.INFEASIBLE:
-        _status = "infeasible"
-    elif _model.SolCount > 0:
-        _status = "unbounded"
-    else:
-        _status = "infeasible or unbounded"
-elif _model.Status in _STATUS:
-    _status = _STATUS[_model.Status]
-else:
-    _status = "feasible" if _model.SolCount > 0 else "error"
+
+
+def _first_status():
+    """The status of the first solve: a word of _STATUS, "feasible" for a point the time limit
+    cut short, or an error."""
+    fault = _time_limit_fault()
+    if fault is not None:
+        return fault
+    if _unmet:
+        return "infeasible"
+    _start_clock()
+    _optimize()
+    if _model.Status == GRB.INF_OR_UNBD:
+        # Presolve's dual reductions cannot tell infeasible from unbounded; without them Gurobi
+        # gives a definite answer.
+        _model.Params.DualReductions = 0
+        _optimize()
+    if _model.Status == GRB.UNBOUNDED:
+        # An improving ray says nothing of feasibility: the model is unbounded only when it has
+        # a point, which a solve with a zero objective looks for.
+        _model.setObjective(gp.LinExpr())
+        _optimize()
+        if _model.Status == GRB.INFEASIBLE:
+            return "infeasible"
+        return "unbounded" if _model.SolCount > 0 else "infeasible or unbounded"
+    if _model.Status in _STATUS:
+        return _STATUS[_model.Status]
+    if _model.SolCount > 0:
+        return "feasible"
+    return _out_of_time() if _model.Status == GRB.TIME_LIMIT else "error"
 
 
 def _solve_within(lower, upper):
-    """Solves again with the integer columns' bounds at lower and upper."""
+    """Solves again with the columns' bounds at lower and upper."""
     for k, v in enumerate(_vars):
-        if _columns[k][3]:
-            v.LB = max(lower[k], -GRB.INFINITY)
-            v.UB = min(upper[k], GRB.INFINITY)
-    # The search's solves end with what is left of its time.
-    left = _seconds_left()
-    if left is not None:
-        _model.Params.TimeLimit = left
-    _model.optimize()
+        v.LB = max(lower[k], -GRB.INFINITY)
+        v.UB = min(upper[k], GRB.INFINITY)
+    _optimize()
     if _model.Status == GRB.OPTIMAL:
         return "optimal", [v.X for v in _vars]
     if _model.Status == GRB.INFEASIBLE:
@@ -149,6 +158,7 @@ def _solve_within(lower, upper):
     return ("stopped" if _model.Status == GRB.TIME_LIMIT else "error"), None
 
 
+_status = _first_status()
 _point = None
 if _status in ("optimal", "feasible"):
     _status, _point = _settle(_solve_within, _status, [v.X for v in _vars])

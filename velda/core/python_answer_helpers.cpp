@@ -1,6 +1,6 @@
 // The helpers both exported programs use to make their solver's answer an answer of the model
-// as written: row labels, the check of a point against every bound and row, and the search
-// that settles integer columns at the whole values the programs print.
+// as written: row labels, the check of a point against every bound and row, the time limit, and
+// the search that settles integer columns at the whole values the programs print.
 //
 // A solver takes an integer column as whole within a tolerance, and a large coefficient turns
 // that tolerance into a real amount: a plant built 1e-8 produces 10 units through
@@ -87,10 +87,33 @@ def _objective_at(point):
 _deadline = None
 
 
+def _time_limit_fault():
+    """The status for a TIME_LIMIT the program cannot keep to, or None: it must be None or a
+    number of seconds, 0 or more."""
+    import numbers
+
+    limit = TIME_LIMIT
+    if limit is None or (isinstance(limit, numbers.Real) and not isinstance(limit, bool)
+                         and limit >= 0):
+        return None
+    return "error: TIME_LIMIT must be None or a number of seconds, 0 or more, not %r" % (limit,)
+
+
+def _start_clock():
+    """Starts TIME_LIMIT's clock, before the first solve."""
+    global _deadline
+    no_limit = TIME_LIMIT is None or math.isinf(TIME_LIMIT)
+    _deadline = None if no_limit else time.monotonic() + float(TIME_LIMIT)
+
+
 def _seconds_left():
-    """What is left of the search's TIME_LIMIT, in seconds; None before the search or without a
-    limit."""
+    """What is left of TIME_LIMIT, in seconds; None before the clock starts or without a limit."""
     return None if _deadline is None else max(0.0, _deadline - time.monotonic())
+
+
+def _out_of_time():
+    return "error: no point that holds was found within the time limit (TIME_LIMIT = %r s)" % (
+        TIME_LIMIT,)
 
 
 def _gap(key):
@@ -103,22 +126,24 @@ def _settle(solve, status, values):
     "feasible" when the solver stopped short of proof, and its point): the status and the point
     to print, or an error status and None.
 
-    The integer columns are rounded to whole values. Where that point breaks the model as
-    written or is worse than the solver's answer, the continuous columns are solved again with
-    the integer ones fixed there, and that point is checked. Where it still falls short, the
-    search branches, each side with exact bounds: on the integer column whose distance from
-    whole moves its rows the most, or, where every integer is whole (or held outside its bounds
-    by the solver's tolerance), on an integer column of the rows the point breaks, at its value.
-    A proved optimum of a branch bounds every point in it (the solver's tolerance only widens
-    what it searched), so the branch with the lowest bound is solved first, and one that cannot
-    beat the best point is left. The search ends with a proof, or when TIME_LIMIT runs out.
+    The integer columns are rounded to whole values. Where that point breaks a row, a point
+    that holds is looked for first (`_dive`), and its objective bounds the continuous columns
+    that share a row with an integer one (`_bound_by_objective`) for all that follows, starting
+    with a solve of the whole model within those bounds. Where the rounded point breaks the
+    model as written or is worse than the solver's answer, the continuous columns are solved
+    again with the integer ones fixed there, and that point is checked. Where it still falls
+    short, the search branches, each side with exact bounds: on the integer column whose
+    distance from whole moves its rows the most, or, where every integer is whole (or held
+    outside its bounds by the solver's tolerance), on an integer column of the rows the point
+    breaks, at its value. A proved optimum of a branch bounds every point in it (the solver's
+    tolerance only widens what it searched), so the branch with the lowest bound is solved
+    first, and one that cannot beat the best point is left. The search ends with a proof, or
+    when TIME_LIMIT runs out.
     solve(lower, upper) solves with those column bounds and returns its status ("optimal" when
     proved; "feasible" or "stopped" when the time limit cut it, with a point or without;
     "infeasible"; or another word) and its point or None."""
     import heapq
 
-    global _deadline
-    _deadline = None if TIME_LIMIT is None else time.monotonic() + TIME_LIMIT
     integer = [k for k, col in enumerate(_columns) if col[3]]
     if not integer:
         broken = _broken(_whole(values))
@@ -137,8 +162,6 @@ def _settle(solve, status, values):
                   for col in _columns]
     root_upper = [math.floor(col[2]) if col[3] and not math.isinf(col[2]) else col[2]
                   for col in _columns]
-    # (bound, order, lower, upper, status, point): among equal bounds the newest comes first.
-    waiting = [(-math.inf, 0, root_lower, root_upper, status, values)]
 
     def timed(lower, upper):
         nonlocal cut
@@ -146,6 +169,27 @@ def _settle(solve, status, values):
         answer = ("stopped", None) if left is not None and left <= 0 else solve(lower, upper)
         cut = cut or answer[0] in ("feasible", "stopped")
         return answer
+
+    if any(kind == "row" for kind, _, _ in _faults(_near(values, root_lower, root_upper))):
+        # The solver's point, rounded, breaks the model as written. A point that holds is looked
+        # for first, so that a search cut by the time has one. Every better point lies within
+        # bounds its objective sets on the continuous columns beside integer ones in a row, and
+        # once such a column is bounded, the solver keeps a big-M row at its own tolerance.
+        best = _dive(timed, values, root_lower, root_upper)
+        if best is not None:
+            best_key = sense * _objective_at(best)
+            loose = set()
+            for _, terms, _, _ in _rows:
+                if any(_columns[k][3] for k, _ in terms):
+                    loose.update(k for k, _ in terms if not _columns[k][3])
+            if _bound_by_objective(best_key, root_lower, root_upper, sorted(loose)):
+                # The first answer bounds the narrower model too, and stands where the solver
+                # gives no point: the model holds at least the point found.
+                answer = timed(root_lower, root_upper)
+                if answer[0] in ("optimal", "feasible", "stopped"):
+                    status, values = answer
+    # (bound, order, lower, upper, status, point): among equal bounds the newest comes first.
+    waiting = [(-math.inf, 0, root_lower, root_upper, status, values)]
 
     while waiting:
         bound, _, lower, upper, node_status, x = heapq.heappop(waiting)
@@ -225,13 +269,88 @@ def _settle(solve, status, values):
     if cut and best is not None:
         return "feasible", best
     if cut:
-        return "error: no point that holds was found within the time limit (TIME_LIMIT = %r s)" % (
-            TIME_LIMIT), None
+        return _out_of_time(), None
     if proved:
         return "infeasible", None
     if first_broken is not None:
         return "error: the solver's point breaks " + first_broken, None
     return "error", None
+
+
+def _dive(timed, x, lower, upper):
+    """A point that holds, looked for from the solver's point x, or None. The integer columns
+    start at their whole values nearest x; in each row that breaks, the integer column with the
+    largest coefficient moves one whole step to the side that mends the row, within its bounds,
+    and the continuous columns are solved with every integer fixed. A point that still breaks a
+    row is mended the same way, a few times over."""
+    whole = _near(x, lower, upper)
+    for step in range(8):
+        moved = set()
+        for kind, i, _ in list(_faults(whole)):
+            if kind != "row":
+                continue
+            _, terms, lo, hi = _rows[i]
+            up = math.fsum([a * whole[k] for k, a in terms]) < lo
+            chosen, size = None, 0.0
+            for k, a in terms:
+                move = 1.0 if (a > 0) == up else -1.0
+                if (_columns[k][3] and k not in moved and abs(a) > size
+                        and lower[k] <= whole[k] + move <= upper[k]):
+                    chosen, size, by = k, abs(a), move
+            if chosen is not None:
+                whole[chosen] += by
+                moved.add(chosen)
+        if step > 0 and not moved:
+            return None
+        fixed_lower, fixed_upper = list(lower), list(upper)
+        for k, col in enumerate(_columns):
+            if col[3]:
+                fixed_lower[k] = fixed_upper[k] = whole[k]
+        status, y = timed(fixed_lower, fixed_upper)
+        if y is None:
+            return None
+        point = _whole(y)
+        if _broken(point) is None:
+            return point
+        whole = _near(y, lower, upper)
+    return None
+
+
+def _bound_by_objective(best_key, lower, upper, columns):
+    """Narrows lower and upper for the given continuous columns to what every point as good as
+    best_key (the objective, signed to be minimized, of a point that holds) keeps, and says
+    whether a bound moved. Each other column's part of the objective is at least its value at
+    the bound that favours it, so a column may take no more of the objective than best_key
+    leaves over those; nothing is narrowed where such a bound is infinite."""
+    sense = -1.0 if _sense == "maximize" else 1.0
+    cost = [0.0] * len(_columns)
+    for k, a in _cost_terms:
+        cost[k] += sense * a
+    parts = [sense * _cost_constant]
+    for k, c in enumerate(cost):
+        if c != 0.0:
+            favoured = lower[k] if c > 0 else upper[k]
+            if math.isinf(favoured):
+                return False
+            parts.append(c * favoured)
+    least = math.fsum(parts)
+    room = max(0.0, best_key - least) + 1e-9 * max(1.0, abs(best_key), abs(least))
+    moved = False
+    for j in columns:
+        c = cost[j]
+        if c == 0.0:
+            continue
+        span = room / abs(c)
+        span += 1e-9 * max(1.0, span)
+        if c > 0:
+            bound = lower[j] + span
+            if bound < upper[j] and abs(bound) < _INFINITE / 10:
+                upper[j], moved = bound, True
+        else:
+            bound = upper[j] - span
+            if bound > lower[j] and abs(bound) < _INFINITE / 10:
+                lower[j], moved = bound, True
+    return moved
 
 
 def _pivot(near, fixed, x, lower, upper, integer, holding, reach):

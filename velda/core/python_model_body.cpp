@@ -1,6 +1,7 @@
 // The part of an exported program that mirrors the model itself.
 #include <charconv>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "velda/core/python_export.hpp"
@@ -8,34 +9,72 @@
 namespace velda::core {
 namespace {
 
-const std::unordered_set<std::string>& reserved() {
-  static const std::unordered_set<std::string> names = {
-      "False",      "None",       "True",       "and",       "as",
-      "assert",     "async",      "await",      "break",     "class",
-      "continue",   "def",        "del",        "elif",      "else",
-      "except",     "finally",    "for",        "from",      "global",
-      "if",         "import",     "in",         "is",        "lambda",
-      "nonlocal",   "not",        "or",         "pass",      "raise",
-      "return",     "try",        "while",      "with",      "yield",
-      "match",      "case",       "sum",        "range",     "list",
-      "print",      "len",        "int",        "float",     "str",
-      "abs",        "min",        "max",        "math",      "np",
-      "gp",         "GRB",        "milp",       "Bounds",    "LinearConstraint",
-      "coo_matrix", "namedtuple", "isinstance", "dict",      "tuple",
-      "bool",       "round",      "sorted",     "set",       "object",
-      "type",       "id",         "iter",       "next",      "map",
-      "zip",        "any",        "all",        "sys",       "enumerate",
-      "format",     "repr",       "hash",       "vars",      "open",
-      "input",      "exit",       "time",       "TIME_LIMIT"};
-  return names;
-}
+// The Python identifier of each name a model uses. A name that could meet the program's own
+// names (one of them, or one starting with '_', as all the program's helpers do) is renamed:
+// `time` to `time_`, `_x` to `u_x`, with one more '_' for as long as that is a name the model
+// uses or another renamed name took. Every other name stays as the model spells it.
+class PythonNames {
+ public:
+  explicit PythonNames(const ModelAst& m) {
+    for (const Decl& d : m.decls) {
+      see(d.name);
+      for (const auto& f : d.fields) see(f.name);
+      for (const Expr* e : d.dims) walk(e);
+      walk(d.value);
+    }
+    walk(m.objective.expr);
+    for (const Constraint& c : m.constraints) walk(c);
+    std::unordered_set<std::string> taken;
+    for (const std::string& n : order_) {
+      if (!needs_rename(n)) continue;
+      std::string py = n[0] == '_' ? "u" + n : n + "_";
+      while (used_.count(py) || taken.count(py) || python_reserved_names().count(py)) py += "_";
+      taken.insert(py);
+      renamed_.emplace(n, std::move(py));
+    }
+  }
 
-// A model name as a Python identifier that cannot meet the program's own names.
-std::string py_name(const std::string& n) {
-  if (!n.empty() && n[0] == '_') return "u" + n;
-  if (reserved().count(n)) return n + "_";
-  return n;
-}
+  const std::string& operator()(const std::string& n) const {
+    auto it = renamed_.find(n);
+    return it == renamed_.end() ? n : it->second;
+  }
+
+ private:
+  static bool needs_rename(const std::string& n) {
+    return (!n.empty() && n[0] == '_') || python_reserved_names().count(n);
+  }
+
+  void see(const std::string& n) {
+    if (used_.insert(n).second) order_.push_back(n);
+  }
+
+  void walk(const Scope* s) {
+    if (!s) return;
+    for (const auto& it : s->iters) {
+      see(it.var);
+      walk(it.set);
+    }
+    walk(s->cond);
+  }
+
+  void walk(const Expr* e) {
+    if (!e) return;
+    if (e->kind == ExprKind::Name || e->kind == ExprKind::Index || e->kind == ExprKind::Field)
+      see(e->text);
+    walk(e->scope.get());
+    for (const Expr* a : e->args) walk(a);
+  }
+
+  void walk(const Constraint& c) {
+    walk(c.scope.get());
+    walk(c.expr);
+    for (const Constraint& b : c.body) walk(b);
+  }
+
+  std::unordered_set<std::string> used_;
+  std::vector<std::string> order_;  // the model's names, in the order they first appear
+  std::unordered_map<std::string, std::string> renamed_;
+};
 
 std::string py_string(const std::string& s) {
   std::string out = "\"";
@@ -96,7 +135,8 @@ const char* py_op(Op op) {
 
 class BodyWriter {
  public:
-  explicit BodyWriter(const Instance& inst) : inst_(inst), m_(inst.model()) {}
+  explicit BodyWriter(const Instance& inst)
+      : inst_(inst), m_(inst.model()), py_name(inst.model()) {}
 
   std::string run() {
     out_ << "# ---- data and decision variables, in the order the model declares them ----\n";
@@ -358,10 +398,33 @@ class BodyWriter {
 
   const Instance& inst_;
   const ModelAst& m_;
+  const PythonNames py_name;  // a model name as the program's identifier
   std::ostringstream out_;
 };
 
 }  // namespace
+
+const std::unordered_set<std::string>& python_reserved_names() {
+  static const std::unordered_set<std::string> names = {
+      "False",      "None",       "True",       "and",       "as",
+      "assert",     "async",      "await",      "break",     "class",
+      "continue",   "def",        "del",        "elif",      "else",
+      "except",     "finally",    "for",        "from",      "global",
+      "if",         "import",     "in",         "is",        "lambda",
+      "nonlocal",   "not",        "or",         "pass",      "raise",
+      "return",     "try",        "while",      "with",      "yield",
+      "match",      "case",       "sum",        "range",     "list",
+      "print",      "len",        "int",        "float",     "str",
+      "abs",        "min",        "max",        "math",      "np",
+      "gp",         "GRB",        "milp",       "Bounds",    "LinearConstraint",
+      "coo_matrix", "namedtuple", "isinstance", "dict",      "tuple",
+      "bool",       "round",      "sorted",     "set",       "object",
+      "type",       "id",         "iter",       "next",      "map",
+      "zip",        "any",        "all",        "sys",       "enumerate",
+      "format",     "repr",       "hash",       "vars",      "open",
+      "input",      "exit",       "time",       "TIME_LIMIT"};
+  return names;
+}
 
 std::string python_model_body(const Instance& inst) {
   return BodyWriter(inst).run();

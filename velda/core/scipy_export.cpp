@@ -16,8 +16,8 @@ import numpy as np
 from scipy.optimize import Bounds, LinearConstraint, milp
 from scipy.sparse import coo_matrix
 
-# The longest the search for whole-number answers may run after the solver's first answer, in
-# seconds, or None for no limit. A search cut short by it prints its best point as "feasible".
+# The longest the program may solve, in seconds from its first solve, or None for no limit. A
+# solve cut short by it prints its best point that holds as "feasible".
 TIME_LIMIT = 600
 
 
@@ -114,12 +114,15 @@ def _decide_unbounded(constraints, integrality, bounds):
     looks for. On integer columns without a finite bound that search need not end, so it
     stops after a few nodes and may leave the answer undecided."""
     open_integer = any(col[3] and (math.isinf(col[1]) or math.isinf(col[2])) for col in _columns)
+    options = {"node_limit": 200} if open_integer else {}
+    if _seconds_left() is not None:
+        options["time_limit"] = _seconds_left()
     check = milp(
         np.zeros(len(_columns)),
         constraints=constraints,
         integrality=integrality,
         bounds=bounds,
-        options={"node_limit": 200} if open_integer else {},
+        options=options,
     )
     if check.x is not None:
         return "unbounded"
@@ -152,6 +155,9 @@ def _row_scale(terms, lo, hi):
 def _solve():
     """The status and the point to print (None without one)."""
     n = len(_columns)
+    fault = _time_limit_fault()
+    if fault is not None:
+        return fault, None
     if _unmet:
         return "infeasible", None
     if n == 0:
@@ -178,8 +184,8 @@ def _solve():
     integrality = np.array([1 if col[3] else 0 for col in _columns])
 
     def run(lower, upper):
-        # A zero relative gap: "optimal" is said only of a proved optimum; the search's solves
-        # end with what is left of its time.
+        # A zero relative gap: "optimal" is said only of a proved optimum; each solve ends with
+        # what is left of the time.
         left = _seconds_left()
         options = {"mip_rel_gap": 0.0} if left is None else {"mip_rel_gap": 0.0, "time_limit": left}
         return milp(
@@ -202,8 +208,11 @@ def _solve():
             return "stopped", None
         return ("infeasible" if infeasible(result) else "error"), None
 
+    _start_clock()
     result = run([col[1] for col in _columns], [col[2] for col in _columns])
     if result.x is None:
+        if result.status == 1:
+            return _out_of_time(), None
         message = str(result.message).lower()
         undecided = result.status == 4 and "unbounded" in message and "infeasible" in message
         if result.status == 3 or undecided:
