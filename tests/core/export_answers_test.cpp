@@ -187,9 +187,6 @@ struct WindowCase {
   std::string data;
   std::string status;  // what the window's solve proves
   double objective;    // its objective, NaN without one
-  // Whether the programs are compared with the window's solve here; where not, with the
-  // status and objective above alone (the window's own tests hold it to those).
-  bool window = true;
 };
 
 // How far a printed objective may be from the expected one.
@@ -226,10 +223,10 @@ const std::vector<WindowCase>& window_cases() {
       // Each kitchen fires its oven at 600 + k and bakes 15, against 45000 for buying them.
       {"two hundred kitchens, each oven within tolerance", kitchens_model(200), "", "optimal",
        146100.0},
-      {"value asked for to a thousandth on a large amount", kThousandthModel, "", "optimal", 0.0075,
-       false},
+      {"value asked for to a thousandth on a large amount", kThousandthModel, "", "optimal",
+       0.0075},
       {"fees up to 9e18 beside a whole column", kFeesBesideAWholeColumnModel, "", "optimal",
-       2.7 * 9e18 / 0.11, false},
+       2.7 * 9e18 / 0.11},
   };
   return cases;
 }
@@ -300,15 +297,12 @@ TEST(Export, ProgramsGiveTheAnswerTheWindowProves) {
     }
   for (size_t i = 0; i < cases.size(); ++i) {
     const WindowCase& c = cases[i];
-    nlohmann::ordered_json expected;
-    if (c.window) {
-      expected = core_test::solve_text_in_child(c.model, c.data, core_test::kHangSeconds);
-      ASSERT_EQ(expected["status"], c.status) << c.name << "\n" << expected.dump();
-      if (c.status == "optimal") {
-        ASSERT_NEAR(expected["objective_value"].get<double>(), c.objective,
-                    objective_slack(c.objective))
-            << c.name;
-      }
+    auto expected = core_test::solve_text_in_child(c.model, c.data, core_test::kHangSeconds);
+    ASSERT_EQ(expected["status"], c.status) << c.name << "\n" << expected.dump();
+    if (c.status == "optimal") {
+      ASSERT_NEAR(expected["objective_value"].get<double>(), c.objective,
+                  objective_slack(c.objective))
+          << c.name;
     }
     for (size_t s = 0; s < solvers.size(); ++s) {
       std::string what = c.name + " (" + solvers[s] + ")";
@@ -317,10 +311,7 @@ TEST(Export, ProgramsGiveTheAnswerTheWindowProves) {
       ASSERT_FALSE(run.timed_out) << what;
       ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
       Printed p = read_output(run.output);
-      if (c.window)
-        expect_agrees(p, expected, what);
-      else
-        EXPECT_EQ(p.status, c.status) << what << "\n" << run.output;
+      expect_agrees(p, expected, what);
       if (c.status != "optimal") continue;
       EXPECT_NEAR(std::strtod(p.objective.c_str(), nullptr), c.objective,
                   objective_slack(c.objective))
