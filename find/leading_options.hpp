@@ -16,6 +16,11 @@ struct LeadingOptions {
   // start offset to the end at every call, work no match limit counts, so a search that calls
   // it at many positions grows with the square of the text.
   Text kept;
+  // Those to match with where the rest holds no backtracking verb: also less (*NO_START_OPT),
+  // whose start-up optimisations then skip only positions where nothing can match. Without
+  // them the compiled matcher runs a repeat like `[a-z]*x` to its end and back at every start
+  // position, work no match limit counts either.
+  Text kept_without_verbs;
   // Every item means the same in front of "(?s:.*?)\K(?:rest)", anchored where a scan stands,
   // as in front of the rest alone at each start position. The items that do not: a newline
   // of two units, whose start positions between CR and LF the engine passes over and the

@@ -380,22 +380,26 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   if (!engine_->code)
     throw PatternError(error_text(error) + " at position " + std::to_string(offset));
   const LeadingOptions lead = leading_options(pattern);
-  // Matched without (*NO_JIT), which the errors above still see where the user wrote it.
-  const Text matched = lead.kept + Text(pattern.substr(lead.length));
-  if (mode.regex && lead.kept.size() != lead.length) {
+  // Matched with the leading options that change what is found (see LeadingOptions); the
+  // errors above still see the pattern as the user wrote it. Read from the text, so a verb's
+  // look-alike inside a class or quoting counts as a verb.
+  const bool verbs = pattern.substr(lead.length).find(u"(*") != TextView::npos;
+  const Text& kept = verbs ? lead.kept : lead.kept_without_verbs;
+  const Text matched = kept + Text(pattern.substr(lead.length));
+  if (mode.regex && kept.size() != lead.length) {
     pcre2_code_free(engine_->code);
     engine_->code = compile(matched, options, error, offset);
-    if (!engine_->code) throw PatternError("the pattern cannot be matched without (*NO_JIT)");
+    if (!engine_->code) throw PatternError("the pattern cannot be matched without its switches");
   }
   pcre2_code* matcher = engine_->code;
   const uint32_t groups = capture_count(engine_->code);
   if (mode.regex && prefix_keeps_matches(pattern, lead)) {
-    engine_->scanner = compile_wrapped(matched, lead.kept.size(), u"(?s:.*?)\\K",
-                                       options | PCRE2_ANCHORED, groups);
+    engine_->scanner =
+        compile_wrapped(matched, kept.size(), u"(?s:.*?)\\K", options | PCRE2_ANCHORED, groups);
     if (!engine_->scanner) throw PatternError("the pattern cannot be scanned");
     matcher = engine_->scanner;
   } else if (mode.regex) {
-    engine_->counted = compile_wrapped(matched, lead.kept.size(), u"(?C)", options, groups);
+    engine_->counted = compile_wrapped(matched, kept.size(), u"(?C)", options, groups);
     if (!engine_->counted) throw PatternError("the pattern cannot be counted");
     engine_->from_scan_start = counted_from_scan_start(pattern, lead);
     matcher = engine_->counted;
