@@ -6,10 +6,18 @@
 // 100,000 lines of "cost x1 y2 z3;" by `(\w+\s*)+;$`, where every start position backtracks
 // (the counted way tries each one on its own); 300,000 hits of nested parentheses, where few
 // positions need any work; and the runaway `(a+)+$` over 20,000 a's and a "!", the CPU time
-// until the budget ends it. Left out: the dialog and the text widget around the search, the
-// same for both legs (bench_find_replace times them). Run: build/bench_counted_search [rounds]
-// (default 7). Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target:
-// the outcomes alike on both ways, and each case's median ratio.
+// until the budget ends it. Then leading options that once sent the search to the engine's
+// interpreter, which checks the text to its end at every call: `(*NO_JIT)(*CRLF)(\w+\s*)+;$`
+// (and with (*ANY), (*ANYCRLF), (*LIMIT_MATCH=100000)) over 16,000, 32,000 and 100,000 lines
+// of "cost x1 y2 z3;", and `(*NO_START_OPT)[a-z]*x` over 1,000,000 letters without an "x",
+// where the engine once ran the repeat to the end at every position unrefused, each paired
+// with the pattern without its options on the same text; each must stay under the plain
+// pattern's limit, the CPU time `(\w+\s*)+;$` takes until the budget refuses it over 100,000
+// lines of six words (paired with the first option set there, refused too), in the same run. Left
+// out: the dialog and the text widget around the search, the same for both legs (bench_find_replace
+// times them). Run: build/bench_counted_search [rounds] (default 7). Ends with one "TARGET <name>
+// <measured> <limit> <unit> PASS|FAIL" line per target: the outcomes alike on both ways, each
+// case's median ratio, and each leading-option case's median against the plain pattern's limit.
 #include <ctime>
 #include <string>
 #include <vector>
@@ -65,15 +73,33 @@ int main(int argc, char** argv) {
     const char16_t* counted;
     double limit;  // of the median ratio
   };
+  const find::Text lines_16k = repeated(u"cost x1 y2 z3;\n", 16000).substr(0, 16000 * 15 - 1);
+  const find::Text lines_32k = repeated(u"cost x1 y2 z3;\n", 32000).substr(0, 32000 * 15 - 1);
+  const find::Text& lines_100k = one_hit;
+  const find::Text letters(1000000, u'a');
+  const find::Text six_words = repeated(u"cost x1 y2 z3 w4 v5;\n", 100000) + u"end";
   const Case cases[] = {
       {"counted_one_hit_100k", &one_hit, u"(\\w+\\s*)+;$", u"(\\w+\\s*)+;$(*PRUNE)", 1.5},
       {"counted_nested_300k_hits", &nested, u"\\((?:[^()]++|\\((?:[^()]++|\\([^()]*+\\))*\\))*\\)",
        u"\\((?:[^()]++|(?R))*\\)", 1.5},
       {"counted_runaway", &runaway, u"(a+)+$", u"(a+)+$|(*FAIL)", 1.5},
+      {"no_jit_crlf_runaway", &six_words, u"(\\w+\\s*)+;$", u"(*NO_JIT)(*CRLF)(\\w+\\s*)+;$", 1.5},
+      {"no_jit_crlf_16k", &lines_16k, u"(\\w+\\s*)+;$", u"(*NO_JIT)(*CRLF)(\\w+\\s*)+;$", 1.5},
+      {"no_jit_crlf_32k", &lines_32k, u"(\\w+\\s*)+;$", u"(*NO_JIT)(*CRLF)(\\w+\\s*)+;$", 1.5},
+      {"no_jit_crlf_100k", &lines_100k, u"(\\w+\\s*)+;$", u"(*NO_JIT)(*CRLF)(\\w+\\s*)+;$", 1.5},
+      {"no_jit_any_100k", &lines_100k, u"(\\w+\\s*)+;$", u"(*NO_JIT)(*ANY)(\\w+\\s*)+;$", 1.5},
+      {"no_jit_anycrlf_100k", &lines_100k, u"(\\w+\\s*)+;$", u"(*NO_JIT)(*ANYCRLF)(\\w+\\s*)+;$",
+       1.5},
+      {"no_jit_limit_match_100k", &lines_100k, u"(\\w+\\s*)+;$",
+       u"(*NO_JIT)(*LIMIT_MATCH=100000)(\\w+\\s*)+;$", 1.5},
+      {"no_start_opt_1m_letters", &letters, u"[a-z]*x", u"(*NO_START_OPT)[a-z]*x", 1.5},
   };
+  // Cases from here on are valid searches behind leading options, held to the plain limit too.
+  const size_t first_option_case = 4;
   std::printf("counted_search: %d paired rounds; ratio = counted / plain, per pair\n", rounds);
   bool same_outcomes = true;
-  std::vector<double> medians;
+  std::vector<double> medians, option_ms;
+  double plain_limit_ms = 0;  // the plain pattern's median CPU time until refused
   for (const Case& c : cases) {
     std::vector<double> plain_ms, counted_ms, ratio;
     for (int i = 0; i < rounds; ++i) {
@@ -99,10 +125,15 @@ int main(int argc, char** argv) {
     bench::print_spread("counted, CPU", bench::spread(counted_ms), "ms");
     bench::print_spread("ratio", bench::spread(ratio), "");
     medians.push_back(bench::spread(ratio).median);
+    option_ms.push_back(bench::spread(counted_ms).median);
+    if (c.text == &six_words) plain_limit_ms = bench::spread(plain_ms).median;
   }
   bench::target("counted_same_outcomes", same_outcomes ? 0 : 1, 0, "cases");
   for (size_t i = 0; i < medians.size(); ++i)
     bench::target((std::string(cases[i].name) + "_to_plain").c_str(), medians[i], cases[i].limit,
                   "ratio");
+  for (size_t i = first_option_case; i < option_ms.size(); ++i)
+    bench::target((std::string(cases[i].name) + "_under_plain_limit").c_str(), option_ms[i],
+                  plain_limit_ms, "ms");
   return same_outcomes ? 0 : 1;
 }

@@ -58,6 +58,9 @@ LeadingOptions leading_options(TextView pattern) {
     found = false;
     for (const OptionItem& item : kOptionItems) {
       if (size_t n = item_length(pattern.substr(out.length), item)) {
+        if (item.name != u"NO_JIT") out.kept.append(pattern.substr(out.length, n));
+        if (item.name != u"NO_JIT" && item.name != u"NO_START_OPT")
+          out.kept_without_verbs.append(pattern.substr(out.length, n));
         out.length += n;
         out.keep_matches_behind_prefix &= item.keeps_matches_behind_prefix;
         out.bound_to_start_offset |= item.name == u"NOTEMPTY_ATSTART";

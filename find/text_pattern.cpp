@@ -41,9 +41,13 @@ constexpr uint32_t kQuickLimit = 32;
 // callout: JIT without callouts reads some verbs differently, `a+(*PRUNE)b|a+c` finds "aac"
 // in "aaac aab", which the interpreter, and JIT with a callout, do not. (The interpreter
 // itself is not used: allowing invalid UTF, it checks the subject to its end at each call,
-// and a scan of many hits becomes quadratic.) The callout returns this at the next start
-// position when a call is for one position only: no code of the engine's own.
+// and a scan of many hits becomes quadratic; see charge_check.) The callout returns this at the
+// next start position when a call is for one position only: no code of the engine's own.
 constexpr int kNextStart = -1000;
+// And this when the start positions of a call, each charged what it may take, would spend more
+// than the budget left: a call of one limit for every position ends there, not at the text's
+// end, so its work stays within the budget however many positions it passes.
+constexpr int kOverBudget = -1001;
 constexpr size_t kNoStart = static_cast<size_t>(-1);
 // Literal text costs at most its length at each start position.
 constexpr uint32_t kLiteralMatchLimit = 5'000'000;
@@ -144,6 +148,12 @@ size_t next_lone_surrogate(TextView text, size_t from) {
   return TextView::npos;
 }
 
+// Whether the engine runs `code` by its compiled matcher rather than its interpreter.
+bool jit_compiled(const pcre2_code* code) {
+  size_t size = 0;
+  return pcre2_pattern_info(code, PCRE2_INFO_JITSIZE, &size) == 0 && size > 0;
+}
+
 uint32_t doubled(uint32_t limit) {
   return limit > std::numeric_limits<uint32_t>::max() / 2 ? std::numeric_limits<uint32_t>::max()
                                                           : limit * 2;
@@ -179,9 +189,10 @@ struct Pattern::Engine {
   mutable uint32_t first_start_limit = 2 * kQuickLimit;  // for one start position alone
 
   // What the callout of `counted` saw in the current call.
-  mutable size_t start = kNoStart;  // the start position being tried
-  mutable size_t next_start = 0;    // the next one, when the call is for one position only
-  mutable uint64_t starts = 0;      // start positions tried
+  mutable size_t start = kNoStart;    // the start position being tried
+  mutable size_t next_start = 0;      // the next one, when the call is for one position only
+  mutable uint64_t starts = 0;        // start positions tried
+  mutable uint64_t start_charge = 0;  // what each may take in a call of one limit for all, or 0
   mutable bool one_start_only = false;
 
   // One call of the scanner from `from`, retried with twice the limit while the limit is
@@ -191,6 +202,7 @@ struct Pattern::Engine {
     for (;;) {
       limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
       pcre2_set_match_limit(match_context, limit);
+      charge_check(scanner, text, from);
       int rc =
           pcre2_match(scanner, units(text), text.size(), from, options, match_data, match_context);
       if (rc != PCRE2_ERROR_MATCHLIMIT) {
@@ -208,6 +220,13 @@ struct Pattern::Engine {
     if (budget == 0) throw SearchBudgetError("the search ran past its budget of work");
   }
 
+  // Charged before each call of `matcher` from `from`. Where the compiled matcher is missing
+  // (JIT refused the pattern), the interpreter checks the text's UTF-16 from `from` to its end
+  // at every call, work its match limit does not count: a unit for each code unit checked.
+  void charge_check(const pcre2_code* matcher, TextView text, size_t from) const {
+    if (!jit_compiled(matcher)) charge(text.size() - from + 1);
+  }
+
   // The callout at the start of `counted`, reached at each start position and again by each
   // call of the whole pattern within one. Ends a call for one start position at the next.
   static int at_start(pcre2_callout_block* block, void* data) {
@@ -219,6 +238,8 @@ struct Pattern::Engine {
     }
     engine.start = block->start_match;
     ++engine.starts;
+    if (engine.start_charge != 0 && engine.starts * engine.start_charge >= engine.budget)
+      return kOverBudget;
     return 0;
   }
 
@@ -228,6 +249,7 @@ struct Pattern::Engine {
     starts = 0;
     one_start_only = one_start;
     pcre2_set_match_limit(counting_context, limit);
+    charge_check(counted, text, from);
     return pcre2_match(counted, units(text), text.size(), from, options, match_data,
                        counting_context);
   }
@@ -269,16 +291,17 @@ struct Pattern::Engine {
 
   // The pattern as written from `from` in one call, every start position under the same
   // limit, doubled while it is what stops the call; each position tried is charged half the
-  // limit, as it may have needed that much.
+  // limit, as it may have needed that much, and the call ends once they would spend the budget.
   int counted_in_one_call(TextView text, size_t from, uint32_t options) const {
     uint32_t limit = kQuickLimit;
     for (;;) {
       limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
+      start_charge = limit == kQuickLimit ? 1 : limit / 2;
       int rc = counted_call(text, from, options, limit, false);
+      start_charge = 0;
+      if (rc == kOverBudget) charge(budget);
       if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        uint64_t spent =
-            limit == kQuickLimit ? positions_passed(text, from, rc) : starts * (limit / 2);
-        budget -= std::min(budget, spent);
+        charge(limit == kQuickLimit ? positions_passed(text, from, rc) : starts * (limit / 2));
         return rc;
       }
       charge((starts + 1) * (limit / 2));
@@ -290,6 +313,7 @@ struct Pattern::Engine {
   // position needed more.
   std::optional<int> quick_match(TextView text, size_t from, uint32_t options) const {
     pcre2_set_match_limit(match_context, kQuickLimit);
+    charge_check(code, text, from);
     int rc = pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
     charge(rc >= 0 ? pcre2_get_startchar(match_data) - from + 1 : text.size() - from + 1);
     if (rc == PCRE2_ERROR_MATCHLIMIT) return std::nullopt;
@@ -355,16 +379,27 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   engine_->code = compile(pattern, options, error, offset);
   if (!engine_->code)
     throw PatternError(error_text(error) + " at position " + std::to_string(offset));
-  pcre2_code* matcher = engine_->code;
   const LeadingOptions lead = leading_options(pattern);
+  // Matched with the leading options that change what is found (see LeadingOptions); the
+  // errors above still see the pattern as the user wrote it. Read from the text, so a verb's
+  // look-alike inside a class or quoting counts as a verb.
+  const bool verbs = pattern.substr(lead.length).find(u"(*") != TextView::npos;
+  const Text& kept = verbs ? lead.kept : lead.kept_without_verbs;
+  const Text matched = kept + Text(pattern.substr(lead.length));
+  if (mode.regex && kept.size() != lead.length) {
+    pcre2_code_free(engine_->code);
+    engine_->code = compile(matched, options, error, offset);
+    if (!engine_->code) throw PatternError("the pattern cannot be matched without its switches");
+  }
+  pcre2_code* matcher = engine_->code;
   const uint32_t groups = capture_count(engine_->code);
   if (mode.regex && prefix_keeps_matches(pattern, lead)) {
     engine_->scanner =
-        compile_wrapped(pattern, lead.length, u"(?s:.*?)\\K", options | PCRE2_ANCHORED, groups);
+        compile_wrapped(matched, kept.size(), u"(?s:.*?)\\K", options | PCRE2_ANCHORED, groups);
     if (!engine_->scanner) throw PatternError("the pattern cannot be scanned");
     matcher = engine_->scanner;
   } else if (mode.regex) {
-    engine_->counted = compile_wrapped(pattern, lead.length, u"(?C)", options, groups);
+    engine_->counted = compile_wrapped(matched, kept.size(), u"(?C)", options, groups);
     if (!engine_->counted) throw PatternError("the pattern cannot be counted");
     engine_->from_scan_start = counted_from_scan_start(pattern, lead);
     matcher = engine_->counted;

@@ -1,0 +1,121 @@
+// Every start-of-pattern option PCRE2 accepts, alone and behind (*NO_JIT), leaves a search
+// within the plain pattern's budget: a runaway is refused with SearchBudgetError as the plain
+// pattern is, and a pattern that the plain way finds in a fraction of the budget finds the
+// same. The engine's interpreter, which (*NO_JIT) asks for, checks the text's UTF-16 to its end
+// at every call, work no match limit counts: behind the options matched position by position
+// the runaway below ran for hours, and the valid pattern for a minute, unrefused. A call of
+// one limit for every position, as (*NOTEMPTY_ATSTART) is matched, could pass the whole
+// text however much each position took.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "find/text_search.hpp"
+
+using namespace find;
+
+// Named: the folder's test files are compiled several to a unit.
+namespace leading_option_budget {
+
+// The items of PCRE2 10.42's "start of pattern" list, each in a form it accepts.
+const char16_t* const kLeadingOptions[] = {
+    u"(*UTF)",
+    u"(*UCP)",
+    u"(*NO_AUTO_POSSESS)",
+    u"(*NO_DOTSTAR_ANCHOR)",
+    u"(*NO_JIT)",
+    u"(*NO_START_OPT)",
+    u"(*NOTEMPTY)",
+    u"(*NOTEMPTY_ATSTART)",
+    u"(*CR)",
+    u"(*LF)",
+    u"(*CRLF)",
+    u"(*ANYCRLF)",
+    u"(*ANY)",
+    u"(*NUL)",
+    u"(*BSR_ANYCRLF)",
+    u"(*BSR_UNICODE)",
+    u"(*LIMIT_MATCH=100000)",
+    u"(*LIMIT_HEAP=100000)",
+    u"(*LIMIT_DEPTH=100000)",
+    u"(*LIMIT_RECURSION=100000)",
+};
+
+// No option, then each option alone, and behind (*NO_JIT).
+std::vector<Text> option_sets() {
+  std::vector<Text> out{Text()};
+  for (const char16_t* option : kLeadingOptions) {
+    out.emplace_back(option);
+    out.push_back(Text(u"(*NO_JIT)") + option);
+  }
+  return out;
+}
+
+Text lines(TextView line, int count) {
+  Text out;
+  for (int i = 0; i < count; ++i) out.append(i ? u"\n" : u"").append(line);
+  return out;
+}
+
+std::string narrow(TextView text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+constexpr char16_t kPattern[] = u"(\\w+\\s*)+;$";
+
+// Replace All of `text` by each option set in front of kPattern, the sets run side by side (each
+// search has a budget of its own): the result, or none where the search was refused.
+std::vector<std::optional<Text>> replaced(const Text& text, const std::vector<Text>& option_sets) {
+  std::vector<std::optional<Text>> out(option_sets.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < option_sets.size();) {
+      try {
+        out[i] = replace_all(text, option_sets[i] + kPattern, u"ok;", SearchMode{true, true});
+      } catch (const SearchBudgetError&) {
+        out[i] = std::nullopt;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < std::max(2u, std::min(8u, std::thread::hardware_concurrency())); ++i)
+    threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+  return out;
+}
+
+// Work exponential in each line's length at every start position: six words a line over
+// 100,000 lines need more than the budget.
+TEST(LeadingOptionBudget, ARunawayIsRefusedWhateverTheLeadingOptions) {
+  const Text text = lines(u"cost x1 y2 z3 w4 v5;", 100000) + u"\nend";
+  const std::vector<Text> sets = option_sets();
+  const std::vector<std::optional<Text>> outcomes = replaced(text, sets);
+  ASSERT_EQ(sets.front(), u"");
+  EXPECT_FALSE(outcomes.front()) << "the plain pattern is not refused";
+  for (size_t i = 1; i < sets.size(); ++i)
+    EXPECT_FALSE(outcomes[i]) << narrow(sets[i]) << " is not refused";
+}
+
+// The shape within the budget: 16,000 lines of four words, the one match the last
+// line, found through every option set as the plain pattern finds it.
+TEST(LeadingOptionBudget, AValidPatternFindsWhatThePlainOneFinds) {
+  const Text text = lines(u"cost x1 y2 z3;", 16000);
+  const Text expected = text.substr(0, text.size() - 14) + u"ok;";
+  const std::vector<Text> sets = option_sets();
+  const std::vector<std::optional<Text>> outcomes = replaced(text, sets);
+  for (size_t i = 0; i < sets.size(); ++i) {
+    if (!outcomes[i])
+      ADD_FAILURE() << narrow(sets[i]) << " is refused as too much work";
+    else
+      EXPECT_TRUE(*outcomes[i] == expected) << narrow(sets[i]) << " replaces something else";
+  }
+}
+
+}  // namespace leading_option_budget
