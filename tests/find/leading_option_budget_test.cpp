@@ -103,7 +103,7 @@ TEST(LeadingOptionBudget, ARunawayIsRefusedWhateverTheLeadingOptions) {
     EXPECT_FALSE(outcomes[i]) << narrow(sets[i]) << " is not refused";
 }
 
-// The shape within the budget: 16,000 lines of four words, the one match the last
+// A valid pattern well within the budget: 16,000 lines of four words, the one match the last
 // line, found through every option set as the plain pattern finds it.
 TEST(LeadingOptionBudget, AValidPatternFindsWhatThePlainOneFinds) {
   const Text text = lines(u"cost x1 y2 z3;", 16000);
