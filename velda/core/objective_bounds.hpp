@@ -18,8 +18,9 @@ struct NarrowedModel {
 // them once every other term is at its cheapest, where every other term has a cheapest value;
 // then, in each row with one finite bound, the coefficient of an integer column from 0 that
 // moves the row towards that bound brought down to what the row's other columns can reach.
-// With integers whole it has exactly the points of `lp` within that objective. `terms` is the sum
-// of the objective terms' magnitudes at the point, for the margin.
+// Every point of `lp` within that objective is one of its points, and each of its points with
+// whole integers is a point of `lp`. `terms` is the sum of the objective terms' magnitudes at
+// the point, for the margin.
 NarrowedModel within_objective(const LinearModel& lp, double objective, double terms);
 
 }  // namespace velda::core
