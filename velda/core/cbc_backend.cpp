@@ -99,7 +99,8 @@ bool has_open_integer_column(const LinearModel& lp) {
 struct Search {
   bool open_integers = false;
   bool careful = false;
-  double integer_tolerance = 0;  // for a careful search
+  double integer_tolerance = 0;                // for a careful search
+  const std::vector<double>* start = nullptr;  // a point that holds, for the search to begin from
 };
 
 // The integer tolerance of a careful search: 1e-10, or tighter where a row's coefficients lie
@@ -123,6 +124,11 @@ CbcModelPtr cbc_load_for_search(const LinearModel& lp, const Search& how) {
     char tolerance[32];
     std::snprintf(tolerance, sizeof tolerance, "%.17g", how.integer_tolerance);
     Cbc_setParameter(m.get(), "integerTolerance", tolerance);
+  }
+  if (how.start) {
+    std::vector<int> cols(lp.ncols);
+    for (int j = 0; j < static_cast<int>(lp.ncols); ++j) cols[j] = j;
+    Cbc_setMIPStartI(m.get(), static_cast<int>(lp.ncols), cols.data(), how.start->data());
   }
   return m;
 }
@@ -405,7 +411,9 @@ void solve_within_objective(const LinearModel& lp, long nint, const Search& how,
   if (!found) return;
   NarrowedModel narrowed = within_objective(lp, known.objective, objective_terms(lp, known.x));
   if (narrowed.coefficients == 0) return;  // the same search again
-  CbcOutcome again = checked_search(narrowed.lp, nint, how);
+  Search from_known = how;
+  from_known.start = &known.x;
+  CbcOutcome again = checked_search(narrowed.lp, nint, from_known);
   out.nodes += again.nodes;
   out.iterations += again.iterations;
   if (!again.has_solution || check_printed_point(lp, nint, again).found()) return;
