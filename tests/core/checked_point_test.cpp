@@ -285,6 +285,19 @@ TEST(CheckedPoint, AnswersWhereTheSolversNumbersRunOut) {
       // both searches call these infeasible; a point that holds comes from the relaxation's
       {"kitchens behind 1e18", kitchens("1e18"), 1892, "", {}},
       {"kitchens behind 1e19", kitchens("1e19"), 1892, "", {}},
+      // maximized: y[3] alone (573 + 5 * 32) is the optimum, y[2] alone costs 831 + 3 * 16 and
+      // y[1] opens nothing. CBC's searches named link1; started from a point with y[2] and y[3]
+      // that holds, a maximizing search called that point optimal (-1452)
+      {"three depots maximized behind 1e15",
+       "dvar boolean y[1..3];\ndvar float+ x[1..4];\n"
+       "maximize -(123*y[1] + 831*y[2] + 573*y[3] + 3*x[1] + 2*x[2] + 5*x[3] + 2*x[4]);\n"
+       "subject to {\n  need1: x[1] + x[2] + 2*x[3] >= 12;\n"
+       "  need2: 2*x[1] + x[2] + x[3] + x[4] >= 32;\n  link1: x[1] <= 1e15 * y[2];\n"
+       "  link2: x[2] <= 1e15 * y[2];\n  link3: x[3] <= 1e15 * y[3];\n"
+       "  link4: x[4] <= 1e15 * y[2];\n}\n",
+       -733,
+       "",
+       {{"y[3]", 1}, {"y[2]", 0}, {"x[3]", 32}}},
       // 5000000.003 is within a rounding error of 5000000, which would print an optimum of 0
       // where it is 0.0075 (in doubles, 0.0074999984)
       {"a value near a whole number that the objective counts",

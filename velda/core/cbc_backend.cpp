@@ -411,9 +411,18 @@ void solve_within_objective(const LinearModel& lp, long nint, const Search& how,
   if (!found) return;
   NarrowedModel narrowed = within_objective(lp, known.objective, objective_terms(lp, known.x));
   if (narrowed.coefficients == 0) return;  // the same search again
+  // The search begins from the known point. CBC takes a starting point's objective as one it
+  // minimizes whatever the model's sense (maximizing from one, it called dearer points optimal),
+  // so a maximized model is searched as the minimum of its negated objective.
+  if (narrowed.lp.maximize) {
+    for (double& c : narrowed.lp.obj) c = -c;
+    narrowed.lp.obj_constant = -narrowed.lp.obj_constant;
+    narrowed.lp.maximize = false;
+  }
   Search from_known = how;
   from_known.start = &known.x;
   CbcOutcome again = checked_search(narrowed.lp, nint, from_known);
+  if (lp.maximize) again.best_bound = -again.best_bound;
   out.nodes += again.nodes;
   out.iterations += again.iterations;
   if (!again.has_solution || check_printed_point(lp, nint, again).found()) return;
