@@ -17,13 +17,13 @@ namespace {
 
 // Two ovens behind 1e12, one linked as `<=` and one as `>=`, and a tie that is an equality;
 // `spare` costs nothing, so the objective bounds it nowhere. The optimum fires oven 1: 630.
-std::string ovens(const std::string& objective) {
+std::string two_ovens_model(const std::string& objective) {
   return "dvar boolean f[1..2];\ndvar float+ b[1..2];\ndvar float+ spare;\n" + objective +
          ";\nsubject to {\n  demand: b[1] + b[2] >= 15;\n  l1: b[1] <= 1e12 * f[1];\n"
          "  l2: 1e12 * f[2] - b[2] >= 0;\n  tie: spare == 1e12 * f[2];\n}\n";
 }
 
-double objective_at(const velda::core::LinearModel& lp, const std::vector<double>& x) {
+double objective_of_point(const velda::core::LinearModel& lp, const std::vector<double>& x) {
   double z = lp.obj_constant;
   for (long j = 0; j < lp.ncols; ++j) z += lp.obj[j] * x[j];
   return z;
@@ -45,7 +45,7 @@ TEST(ObjectiveBounds, NarrowedModelKeepsThePointsAsGoodAndAddsNone) {
   };
   const std::vector<double> amounts = {0, 7.5, 15, 157, 200, 400, 1e12};
   for (const auto& c : cases) {
-    auto inst = velda::core::load_instance(ovens(c.objective), std::nullopt);
+    auto inst = velda::core::load_instance(two_ovens_model(c.objective), std::nullopt);
     inst->build();
     const velda::core::LinearModel& lp = inst->lp();
     velda::core::NarrowedModel narrowed = velda::core::within_objective(lp, c.known, c.known);
@@ -68,7 +68,7 @@ TEST(ObjectiveBounds, NarrowedModelKeepsThePointsAsGoodAndAddsNone) {
             for (double spare : {0.0, 1e12}) {
               const std::vector<double> x = {f1, f2, b1, b2, spare};
               const bool holds = !velda::core::first_breach(lp, x).found();
-              const double z = objective_at(lp, x);
+              const double z = objective_of_point(lp, x);
               const bool as_good = lp.maximize ? z >= c.known : z <= c.known;
               const bool narrowed_holds = !velda::core::first_breach(narrowed.lp, x).found();
               if (holds && as_good) {
