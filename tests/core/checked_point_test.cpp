@@ -89,6 +89,43 @@ std::string kitchens(const std::string& big_m) {
          big_m + " * fire[k][o];\n}\n";
 }
 
+// n kitchens of three ovens, fire costs within 5 of 600, 600 and 915 and needs from 15 to 19,
+// the same for the same n. The kitchens share nothing, and a kitchen bakes its need at 2 a tray
+// whichever ovens it fires, so its optimum fires its cheapest oven alone.
+int kitchen_fire_cost(int k, int o) {
+  static const int base[3] = {600, 600, 915};
+  return base[o] + (5 * k + 4 * o) % 11 - 5;
+}
+int kitchen_need(int k) {
+  return 15 + (2 * k + 1) % 5;
+}
+std::string many_kitchens(int n, const std::string& big_m) {
+  std::string cost, need;
+  for (int k = 1; k <= n; ++k) {
+    cost += std::string(k > 1 ? ", " : "") + "[" + std::to_string(kitchen_fire_cost(k, 0)) + ", " +
+            std::to_string(kitchen_fire_cost(k, 1)) + ", " +
+            std::to_string(kitchen_fire_cost(k, 2)) + "]";
+    need += (k > 1 ? ", " : "") + std::to_string(kitchen_need(k));
+  }
+  return "int n = " + std::to_string(n) +
+         ";\nrange K = 1..n;\nrange O = 1..3;\n"
+         "float fireCost[K][O] = [" +
+         cost + "];\nfloat need[K] = [" + need +
+         "];\n"
+         "dvar boolean fire[K][O];\ndvar float+ bake[K][O];\n"
+         "minimize sum(k in K, o in O) (fireCost[k][o] * fire[k][o] + 2 * bake[k][o]);\n"
+         "subject to {\n  forall(k in K) demand: sum(o in O) bake[k][o] >= need[k];\n"
+         "  forall(k in K, o in O) link: bake[k][o] <= " +
+         big_m + " * fire[k][o];\n}\n";
+}
+double many_kitchens_optimum(int n) {
+  double total = 0;
+  for (int k = 1; k <= n; ++k)
+    total += std::min({kitchen_fire_cost(k, 0), kitchen_fire_cost(k, 1), kitchen_fire_cost(k, 2)}) +
+             2.0 * kitchen_need(k);
+  return total;
+}
+
 // a = 2h spends 0.11 of the fees per h and earns 2.7: the optimum is 2.7 * 9e18 / 0.11 with
 // k = 0, and a of 1.6e20 lies past the numbers CBC takes as finite (it calls the model
 // unbounded).
@@ -102,8 +139,15 @@ std::string fees(const std::string& objective) {
 const std::string kTruckPastResolution =
     "dvar boolean truck;\ndvar float+ load;\nminimize 500 * truck + load;\n"
     "subject to {\n  need: load >= 25;\n  cap: load <= 1e18 * truck;\n}\n";
-const std::string kTruckPastResolutionMessage =
-    "The solver failed: the solver's point breaks 'cap' (line 6): 25.0 where at most 0.0 is "
+
+// The tie of the first case past what an integer tolerance resolves: b = 0 leaves y at 0 below
+// its floor and b = 1 puts it at 1e18 past its bound, so no point holds, and CBC's point (b taken
+// as whole at 1.5e-17) breaks the tie.
+const std::string kTiePastResolution =
+    "dvar boolean b;\ndvar float y in 0..1e8;\nminimize y;\n"
+    "subject to {\n  floor15: y >= 15;\n  tie: y == 1e18 * b;\n}\n";
+const std::string kTiePastResolutionMessage =
+    "The solver failed: the solver's point breaks 'tie' (line 6): 15.0 where at most 0.0 is "
     "allowed.";
 
 }  // namespace
@@ -139,8 +183,13 @@ TEST(CheckedPoint, AnswersHoldForTheModelAsWritten) {
       {"three ovens behind 1e14", ovens("1e14"), "optimal", 630},
       {"trucks behind 1e10", trucks("1e10"), "optimal", 525},
       {"trucks behind 1e12", trucks("1e12"), "optimal", 525},
-      // past what an integer tolerance resolves: no point that holds, and the answer says so
-      {"truck behind 1e18", kTruckPastResolution, "error", none},
+      // past what an integer tolerance resolves: with the truck fired (load 25, 525), load is
+      // at most 525 in any point as good, and with 525 in place of 1e18 CBC resolves the cap;
+      // with the truck unfired the cap leaves no load for the need, so 525 is the optimum
+      {"truck behind 1e18", kTruckPastResolution, "optimal", 525},
+      {"trucks behind 1e18", trucks("1e18"), "optimal", 525},
+      // no point that holds, and the answer says so
+      {"tie past what a tolerance resolves", kTiePastResolution, "error", none},
       // CLP takes a row bound from 1e15 up as none
       {"row bound of 1e15", "dvar float+ x;\nmaximize x;\nsubject to {\n  r: x <= 1e15;\n}\n",
        "optimal", 1e15},
@@ -191,7 +240,7 @@ TEST(CheckedPoint, AnswersHoldForTheModelAsWritten) {
     ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
     EXPECT_EQ(r["status"], c.status) << c.name << "\n" << r.dump();
     if (c.status == "error") {
-      EXPECT_EQ(r["message"], kTruckPastResolutionMessage) << c.name;
+      EXPECT_EQ(r["message"], kTiePastResolutionMessage) << c.name;
     }
     if (c.status != "optimal") {
       EXPECT_TRUE(r["objective_value"].is_null()) << c.name;
@@ -219,17 +268,36 @@ TEST(CheckedPoint, AnswersWhereTheSolversNumbersRunOut) {
     std::string error_start;               // the message of an error the window may give instead
     std::map<std::string, double> values;  // printed values the optimum fixes
   };
-  const std::string link_error = "The solver failed: the solver's point breaks 'link[";
   const std::string limit_error =
       "The solver failed: it called the model unbounded, but no direction improves the "
       "objective without limit: a value reached the solver's limit of 1e20";
   const double fees_optimum = 2.7 * 9e18 / 0.11;
   const std::vector<Case> cases = {
       // CBC's first search says infeasible; the careful one fires an oven at 1.7e-13 (1e14) or
-      // less, which carries a whole kitchen's bake
-      {"kitchens behind 1e14", kitchens("1e14"), 1892, link_error, {}},
-      {"kitchens behind 1e15", kitchens("1e15"), 1892, link_error, {}},
-      {"kitchens behind 1e17", kitchens("1e17"), 1892, link_error, {}},
+      // less, which carries a whole kitchen's bake. Firing it gives a point that holds; any point
+      // as good bakes at most half its objective in an oven, and with that in place of the
+      // big-M CBC resolves each link
+      {"kitchens behind 1e14", kitchens("1e14"), 1892, "", {}},
+      {"kitchens behind 1e15", kitchens("1e15"), 1892, "", {}},
+      {"kitchens behind 1e17", kitchens("1e17"), 1892, "", {}},
+      // the careful search's point holds, but fires a dearer oven (1912)
+      {"kitchens behind 1e16", kitchens("1e16"), 1892, "", {}},
+      // both searches call these infeasible; a point that holds comes from the relaxation's
+      {"kitchens behind 1e18", kitchens("1e18"), 1892, "", {}},
+      {"kitchens behind 1e19", kitchens("1e19"), 1892, "", {}},
+      // maximized: y[3] alone (573 + 5 * 32) is the optimum, y[2] alone costs 831 + 3 * 16 and
+      // y[1] opens nothing. CBC's searches named link1; started from a point with y[2] and y[3]
+      // that holds, a maximizing search called that point optimal (-1452)
+      {"three depots maximized behind 1e15",
+       "dvar boolean y[1..3];\ndvar float+ x[1..4];\n"
+       "maximize -(123*y[1] + 831*y[2] + 573*y[3] + 3*x[1] + 2*x[2] + 5*x[3] + 2*x[4]);\n"
+       "subject to {\n  need1: x[1] + x[2] + 2*x[3] >= 12;\n"
+       "  need2: 2*x[1] + x[2] + x[3] + x[4] >= 32;\n  link1: x[1] <= 1e15 * y[2];\n"
+       "  link2: x[2] <= 1e15 * y[2];\n  link3: x[3] <= 1e15 * y[3];\n"
+       "  link4: x[4] <= 1e15 * y[2];\n}\n",
+       -733,
+       "",
+       {{"y[3]", 1}, {"y[2]", 0}, {"x[3]", 32}}},
       // 5000000.003 is within a rounding error of 5000000, which would print an optimum of 0
       // where it is 0.0075 (in doubles, 0.0074999984)
       {"a value near a whole number that the objective counts",
@@ -283,6 +351,27 @@ TEST(CheckedPoint, AnswersWhereTheSolversNumbersRunOut) {
     for (const auto& [name, value] : c.values)
       EXPECT_NEAR(r["solution"][name].get<double>(), value, 1e-12 * std::fabs(value))
           << c.name << " " << name;
+  }
+}
+
+// Kitchens with links of their own, as many as a user's plant has: the optimum at every size,
+// where CBC's searches said infeasible (1e18), named a link whose oven they took as unfired at
+// 1e-16 (1e16), or printed a point that fires dearer ovens (twelve at 1e16: 7606 for 7578).
+TEST(CheckedPoint, IndependentKitchensAtTheirOptimum) {
+  struct Case {
+    int n;
+    std::string big_m;
+  };
+  const std::vector<Case> cases = {
+      {12, "1e16"}, {12, "1e18"}, {60, "1e16"}, {200, "1e16"}, {200, "1e18"}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.n) + " kitchens behind " + c.big_m;
+    const std::string model = many_kitchens(c.n, c.big_m);
+    ordered_json r = core_test::solve_text_in_child(model, "", core_test::kHangSeconds);
+    EXPECT_EQ(r["status"], "optimal") << name << "\n" << r.value("message", "");
+    if (r["status"] != "optimal") continue;
+    EXPECT_EQ(r["objective_value"].get<double>(), many_kitchens_optimum(c.n)) << name;
+    EXPECT_EQ(printed_point_breaks(model, r), "") << name;
   }
 }
 

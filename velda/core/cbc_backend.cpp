@@ -11,6 +11,7 @@
 #include "velda/core/column_scaling.hpp"
 #include "velda/core/improving_ray.hpp"
 #include "velda/core/integer_rows.hpp"
+#include "velda/core/objective_bounds.hpp"
 #include "velda/core/point_check.hpp"
 
 namespace velda::core {
@@ -98,7 +99,8 @@ bool has_open_integer_column(const LinearModel& lp) {
 struct Search {
   bool open_integers = false;
   bool careful = false;
-  double integer_tolerance = 0;  // for a careful search
+  double integer_tolerance = 0;                // for a careful search
+  const std::vector<double>* start = nullptr;  // a point that holds, for the search to begin from
 };
 
 // The integer tolerance of a careful search: 1e-10, or tighter where a row's coefficients lie
@@ -122,6 +124,11 @@ CbcModelPtr cbc_load_for_search(const LinearModel& lp, const Search& how) {
     char tolerance[32];
     std::snprintf(tolerance, sizeof tolerance, "%.17g", how.integer_tolerance);
     Cbc_setParameter(m.get(), "integerTolerance", tolerance);
+  }
+  if (how.start) {
+    std::vector<int> cols(lp.ncols);
+    for (int j = 0; j < static_cast<int>(lp.ncols); ++j) cols[j] = j;
+    Cbc_setMIPStartI(m.get(), static_cast<int>(lp.ncols), cols.data(), how.start->data());
   }
   return m;
 }
@@ -266,11 +273,15 @@ CbcOutcome broken_point(const CbcOutcome& out, const CbcOutcome& again, const Po
 }
 
 // CBC's answer with its point checked: what the solver says, confirmed by a careful search where
-// its point breaks the model or a big-M row may have caused its "infeasible".
-CbcOutcome checked_search(const LinearModel& lp, long nint, const Search& first) {
+// its point breaks the model or a big-M row may have caused its "infeasible". `broken` receives
+// the solver's values of the last point checked: for the error that names a row, the point that
+// breaks it.
+CbcOutcome checked_search(const LinearModel& lp, long nint, const Search& first,
+                          std::vector<double>* broken = nullptr) {
   Search how = first;
   CbcOutcome out = solve_once(lp, nint, how);
   if (out.has_solution) {
+    if (broken) *broken = out.x;
     PointBreach breach = check_printed_point(lp, nint, out);
     if (!breach.found()) return out;
     // The point breaks the model as written: a careful search answers instead, and where it
@@ -279,6 +290,7 @@ CbcOutcome checked_search(const LinearModel& lp, long nint, const Search& first)
     how.integer_tolerance = careful_integer_tolerance(lp);
     CbcOutcome again = solve_once(lp, nint, how);
     if (again.has_solution) {
+      if (broken) *broken = again.x;
       PointBreach second = check_printed_point(lp, nint, again);
       if (!second.found()) {
         take_over(out, std::move(again));
@@ -301,6 +313,7 @@ CbcOutcome checked_search(const LinearModel& lp, long nint, const Search& first)
     how.integer_tolerance = careful_integer_tolerance(lp);
     CbcOutcome again = solve_once(lp, nint, how);
     if (again.has_solution) {
+      if (broken) *broken = again.x;
       PointBreach breach = check_printed_point(lp, nint, again);
       if (breach.found()) return broken_point(out, again, breach);
       take_over(out, std::move(again));
@@ -310,6 +323,117 @@ CbcOutcome checked_search(const LinearModel& lp, long nint, const Search& first)
     }
   }
   return out;
+}
+
+// The magnitudes of the objective's terms at `x`, summed.
+double objective_terms(const LinearModel& lp, const std::vector<double>& x) {
+  double sum = 0;
+  for (long j = 0; j < lp.ncols; ++j) sum += std::fabs(lp.obj[j] * x[j]);
+  return sum;
+}
+
+// A point that holds near `x`, the solver's values of a point that breaks a row: the integers
+// rounded, and each integer of a row broken then moved one step to the side that meets the row
+// (an oven that carries a kitchen's bake unfired is fired); then the continuous columns solved
+// with the integers fixed there. False where that solve gives no point or its point breaks a row.
+bool point_near(const LinearModel& lp, long nint, const std::vector<double>& x, CbcOutcome& near) {
+  std::vector<double> rounded(x.size()), fixed(x.size());
+  for (long j = 0; j < lp.ncols; ++j)
+    rounded[j] = fixed[j] = lp.is_int[j] ? printed_value(lp, j, x[j]) : x[j];
+  for (long r = 0; r < lp.nrows(); ++r) {
+    const int missed = row_missed(lp, r, rounded);
+    if (missed == 0) continue;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      const long j = lp.row_cols[k];
+      if (!lp.is_int[j] || fixed[j] != rounded[j]) continue;  // moved for another row already
+      // up where that lowers a row above its bound or raises one below
+      const bool up = (lp.row_vals[k] < 0) == (missed > 0);
+      fixed[j] = std::clamp(rounded[j] + (up ? 1 : -1), lp.col_lb[j], lp.col_ub[j]);
+    }
+  }
+  LinearModel continuous = lp;
+  for (long j = 0; j < lp.ncols; ++j)
+    if (lp.is_int[j]) {
+      continuous.col_lb[j] = continuous.col_ub[j] = fixed[j];
+      continuous.is_int[j] = 0;
+    }
+  near = solve_once(continuous, 0, Search{});
+  if (near.status != "optimal") return false;
+  for (long j = 0; j < lp.ncols; ++j)
+    if (lp.is_int[j]) near.x[j] = fixed[j];
+  return !check_printed_point(lp, nint, near).found();
+}
+
+// Within this share of its magnitude, an objective is the same as another.
+constexpr double kSameObjective = 1e-9;
+
+// True where `a` is a better objective than `b` by more than their rounding.
+bool better_objective(const LinearModel& lp, double a, double b) {
+  const double gain = lp.maximize ? a - b : b - a;
+  return gain > kSameObjective * std::max(1.0, std::fabs(b));
+}
+
+// A point of `lp` that holds, known from CBC's checked answer `out`: its own point; else near the
+// point that breaks the row its error names (`broken`, the solver's values); else, where it calls
+// a model infeasible whose big coefficients lie further apart than a careful search resolves,
+// near the relaxation's point. False where none is known; `known` receives the work in any case.
+bool known_point(const LinearModel& lp, long nint, const std::vector<double>& broken,
+                 const CbcOutcome& out, CbcOutcome& known) {
+  if (out.has_solution) {
+    known.x = out.x;
+    known.objective = out.objective;
+    return true;
+  }
+  if (out.status == "error" && out.breach.found() && !broken.empty())
+    return point_near(lp, nint, broken, known);
+  if (out.status != "infeasible" || integer_row_ratio(lp) <= kResolvedRatio) return false;
+  LinearModel relaxed = lp;
+  std::fill(relaxed.is_int.begin(), relaxed.is_int.end(), 0);
+  CbcOutcome relaxation = solve_once(relaxed, 0, Search{});
+  known.iterations = relaxation.iterations;
+  if (relaxation.status != "optimal") return false;
+  const bool found = point_near(lp, nint, relaxation.x, known);
+  known.iterations += relaxation.iterations;
+  return found;
+}
+
+// A big-M model solved again within the objective of a point that holds (within_objective):
+// where its big coefficients come down to what the rows' other columns can reach, CBC's integer
+// tolerance no longer lets an integer near 0 carry a row, and the search proves the model's own
+// optimum. `out` is CBC's checked answer, and `broken` the solver's values of a point that breaks
+// the row its error names (see known_point). The new answer replaces `out` only where its point
+// holds for the model as written and it is better than `out`, or proves what `out` did not.
+void solve_within_objective(const LinearModel& lp, long nint, const Search& how,
+                            const std::vector<double>& broken, CbcOutcome& out) {
+  CbcOutcome known;
+  const bool found = known_point(lp, nint, broken, out, known);
+  out.iterations += known.iterations;
+  if (!found) return;
+  NarrowedModel narrowed = within_objective(lp, known.objective, objective_terms(lp, known.x));
+  if (narrowed.coefficients == 0) return;  // the same search again
+  // The search begins from the known point. CBC takes a starting point's objective as one it
+  // minimizes whatever the model's sense (maximizing from one, it called dearer points optimal),
+  // so a maximized model is searched as the minimum of its negated objective.
+  if (narrowed.lp.maximize) {
+    for (double& c : narrowed.lp.obj) c = -c;
+    narrowed.lp.obj_constant = -narrowed.lp.obj_constant;
+    narrowed.lp.maximize = false;
+  }
+  Search from_known = how;
+  from_known.start = &known.x;
+  CbcOutcome again = checked_search(narrowed.lp, nint, from_known);
+  if (lp.maximize) again.best_bound = -again.best_bound;
+  out.nodes += again.nodes;
+  out.iterations += again.iterations;
+  if (!again.has_solution || check_printed_point(lp, nint, again).found()) return;
+  // Within the point's objective, as narrowed; past it, the narrowed model was not solved well.
+  if (better_objective(lp, known.objective, again.objective)) return;
+  const bool takes = !out.has_solution || better_objective(lp, again.objective, out.objective) ||
+                     (again.status == "optimal" && out.status != "optimal");
+  if (!takes) return;
+  again.nodes = out.nodes;
+  again.iterations = out.iterations;
+  out = std::move(again);
 }
 
 // A point of the model that holds, looked for with a zero objective; none where the search
@@ -402,7 +526,10 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
   }
   Search how;
   how.open_integers = has_open_integer_column(lp);
-  CbcOutcome out = checked_search(lp, nint, how);
+  std::vector<double> broken;
+  CbcOutcome out = checked_search(lp, nint, how, &broken);
+  if (nint > 0 && integer_row_ratio(lp) >= kBigMRatio)
+    solve_within_objective(lp, nint, how, broken, out);
   if (out.status == "unbounded") confirm_unbounded(lp, nint, how, out);
   out.x.resize(out.has_solution ? out.x.size() : 0);
   return out;

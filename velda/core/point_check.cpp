@@ -24,22 +24,31 @@ double printed_value(const LinearModel& lp, long col, double v) {
   return v == 0 ? 0.0 : v;
 }
 
+int row_missed(const LinearModel& lp, long row, const std::vector<double>& x, double* activity) {
+  double sum = 0, largest = 0;
+  for (long k = lp.row_start[row]; k < lp.row_start[row + 1]; ++k) {
+    double term = lp.row_vals[k] * x[lp.row_cols[k]];
+    sum += term;
+    largest = std::max(largest, std::fabs(term));
+  }
+  if (activity) *activity = sum;
+  const double lo = lp.row_lb[row], hi = lp.row_ub[row];
+  if (sum > hi + allowance(hi, largest)) return 1;
+  if (sum < lo - allowance(lo, largest)) return -1;
+  return 0;
+}
+
 PointBreach first_breach(const LinearModel& lp, const std::vector<double>& x) {
   PointBreach b;
   const long nrows = lp.nrows();
   for (long r = 0; r < nrows; ++r) {
-    double activity = 0, largest = 0;
-    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
-      double term = lp.row_vals[k] * x[lp.row_cols[k]];
-      activity += term;
-      largest = std::max(largest, std::fabs(term));
-    }
-    const double lo = lp.row_lb[r], hi = lp.row_ub[r];
-    if (activity < lo - allowance(lo, largest) || activity > hi + allowance(hi, largest)) {
+    double activity = 0;
+    const int missed = row_missed(lp, r, x, &activity);
+    if (missed != 0) {
       b.row = r;
       b.value = activity;
-      b.upper = activity > hi;
-      b.bound = b.upper ? hi : lo;
+      b.upper = missed > 0;
+      b.bound = b.upper ? lp.row_ub[r] : lp.row_lb[r];
       return b;
     }
   }

@@ -28,6 +28,11 @@ struct PointBreach {
 // counts.
 PointBreach first_breach(const LinearModel& lp, const std::vector<double>& x);
 
+// The bound of row `row` that `x` misses, by the rule of first_breach: 1 for the upper bound, -1
+// for the lower, 0 where the row holds. `activity` receives the row's value at `x`.
+int row_missed(const LinearModel& lp, long row, const std::vector<double>& x,
+               double* activity = nullptr);
+
 // "the solver's point breaks <what>: 15.0 where at most 0.0 is allowed"
 std::string breach_text(const PointBreach& b, const std::string& what);
 
