@@ -354,6 +354,33 @@ TEST(CheckedPoint, AnswersWhereTheSolversNumbersRunOut) {
   }
 }
 
+// Where no search proves an answer but a point that holds is known (the solver's integers moved
+// to the side that meets the row its point broke, the continuous columns solved again), that
+// point is the answer, as "feasible": not the error naming the row, and never "infeasible". The
+// objective puts no price on `bake`, so it bounds nothing and no narrowed search follows.
+TEST(CheckedPoint, AKnownPointThatHoldsIsTheAnswerWhereNoSearchProvesOne) {
+  struct Case {
+    std::string name;
+    std::string kind;  // the integer's declaration
+  };
+  const std::vector<Case> cases = {
+      {"boolean oven behind 1e18 (the careful point breaks the link)", "dvar boolean fire;"},
+      {"whole oven count behind 1e18 (both searches say infeasible)", "dvar int+ fire;"},
+  };
+  for (const auto& c : cases) {
+    const std::string model =
+        c.kind +
+        "\ndvar float+ bake;\nminimize 500 * fire;\n"
+        "subject to {\n  need: bake >= 15;\n  link: bake <= 1e18 * fire;\n}\n";
+    ordered_json r = core_test::solve_text_in_child(model, "", core_test::kHangSeconds);
+    ASSERT_EQ(r["status"], "feasible") << c.name << "\n" << r.dump();
+    EXPECT_EQ(r["objective_value"], 500.0) << c.name;
+    EXPECT_EQ(r["solution"]["fire"], 1) << c.name;
+    EXPECT_EQ(printed_point_breaks(model, r), "") << c.name << "\n" << r.dump();
+    EXPECT_TRUE(r["stats"]["best_bound"].is_null()) << c.name << ": no search bounded it";
+  }
+}
+
 // Kitchens with links of their own, as many as a user's plant has: the optimum at every size,
 // where CBC's searches said infeasible (1e18), named a link whose oven they took as unfired at
 // 1e-16 (1e16), or printed a point that fires dearer ovens (twelve at 1e16: 7606 for 7578).

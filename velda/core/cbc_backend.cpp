@@ -397,6 +397,17 @@ bool known_point(const LinearModel& lp, long nint, const std::vector<double>& br
   return found;
 }
 
+// `out` becomes the answer of `known`, a point that holds which no search proved optimal.
+void take_known_point(CbcOutcome& out, const CbcOutcome& known) {
+  out.status = "feasible";
+  out.detail = "a point that holds found near the solver's own, which broke a row,";
+  out.has_solution = true;
+  out.x = known.x;
+  out.objective = known.objective;
+  out.best_bound = std::numeric_limits<double>::quiet_NaN();  // none that a search proved
+  out.breach = PointBreach{};
+}
+
 // A big-M model solved again within the objective of a point that holds (within_objective):
 // where its big coefficients come down to what the rows' other columns can reach, CBC's integer
 // tolerance no longer lets an integer near 0 carry a row, and the search proves the model's own
@@ -409,6 +420,9 @@ void solve_within_objective(const LinearModel& lp, long nint, const Search& how,
   const bool found = known_point(lp, nint, broken, out, known);
   out.iterations += known.iterations;
   if (!found) return;
+  // A point that holds answers the model where CBC's own broke a row or came with an
+  // "infeasible", whatever the search below makes of it: the model has that point at least.
+  if (!out.has_solution) take_known_point(out, known);
   NarrowedModel narrowed = within_objective(lp, known.objective, objective_terms(lp, known.x));
   if (narrowed.coefficients == 0) return;  // the same search again
   // The search begins from the known point. CBC takes a starting point's objective as one it

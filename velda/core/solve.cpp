@@ -99,8 +99,10 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
   stats["solve_seconds"] = solve_seconds;
   stats["nodes"] = out.nodes;
   stats["iterations"] = out.iterations;
-  stats["best_bound"] = out.has_solution ? nlohmann::ordered_json(out.best_bound) : nullptr;
-  if (out.has_solution) {
+  // A point found beside the solver's search has no bound it proved (NaN).
+  const bool bounded = out.has_solution && !std::isnan(out.best_bound);
+  stats["best_bound"] = bounded ? nlohmann::ordered_json(out.best_bound) : nullptr;
+  if (bounded) {
     double gap =
         std::fabs(out.objective - out.best_bound) / std::max(1e-10, std::fabs(out.objective));
     stats["gap"] = gap < 1e-12 ? 0.0 : gap;
