@@ -38,6 +38,8 @@ TEST_F(SidePanels, SashDragOnOneRowIsMirroredOnTheOther) {
 }
 
 TEST_F(SidePanels, LeftPaneKeepsTwoHundredPixels) {
+  // A start-up pass that ran after the resize below would place the sash again.
+  ASSERT_TRUE(settle());
   ip().call({"wm", "geometry", ".", "460x500"});
   update_layout();
   win()._sync_side_panel_width(300);
@@ -47,6 +49,9 @@ TEST_F(SidePanels, LeftPaneKeepsTwoHundredPixels) {
 }
 
 TEST_F(SidePanels, ResizeEventsOfInnerWidgetsArmNoTimer) {
+  // The window's first mapping arms a resize timer of its own; on a busy machine it is still
+  // pending (or its <Configure> still to come) when the window has been built.
+  ASSERT_TRUE(settle());
   win()._on_window_resize(win().model_text.path());
   EXPECT_FALSE(win()._panel_resize_after_id);
   win()._on_window_resize(".");

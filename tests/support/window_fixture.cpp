@@ -135,7 +135,16 @@ void WindowTest::menu_invoke(const std::string& menu, const std::string& entry) 
 }
 
 bool WindowTest::settle(int timeout_ms) {
-  return pump_until([&] { return ip().pending_timers() == 0; }, timeout_ms);
+  // Tk's update first waits until the display has answered every request the window made,
+  // then runs the events that came of them: the <Configure> of the window's first mapping can
+  // arrive long after the window was built on a busy machine, and it arms a resize timer.
+  // Settled is no timer pending right after such an update.
+  return pump_until(
+      [&] {
+        ip().call({"update"});
+        return ip().pending_timers() == 0;
+      },
+      timeout_ms);
 }
 
 std::string WindowTest::text_of(const tk::Widget& w) {

@@ -87,7 +87,9 @@ class WindowTest : public ::testing::Test {
   void press(const tk::Widget& w, const std::string& sequence);
   // Invokes an entry of one of the menu bar's menus, as a click on it would.
   void menu_invoke(const std::string& menu, const std::string& entry);
-  // Runs events until no timer of the window is pending (start-up work has settled).
+  // Runs events until no timer of the window is pending, and none is armed by the events the
+  // display still owes the window (start-up work has settled). Tests that look at timers or
+  // at the layout call it first: the window's own start-up passes would otherwise race them.
   bool settle(int timeout_ms = 10000);
   // Text of a text widget, without Tk's final newline.
   std::string text_of(const tk::Widget& w);
