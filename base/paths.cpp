@@ -254,6 +254,28 @@ std::optional<FileStatus> file_status(const std::string& path) {
   return status_of(st);
 }
 
+namespace {
+
+// Fills the new sibling `fd`, named `tmp`, through `fill`, flushes it and renames it over
+// `target`; the sibling is removed where any of that fails. A failure names `path`.
+FileStatus rename_sibling_over(Descriptor& fd, const std::string& tmp, const std::string& target,
+                               const std::string& path, const std::function<void()>& fill) {
+  try {
+    fill();
+    struct stat written;
+    if (::fsync(fd.get()) != 0 || ::fstat(fd.get(), &written) != 0 || !fd.close()) fail(path);
+    if (::rename(tmp.c_str(), target.c_str()) != 0) fail(path);
+    return status_of(written);
+  } catch (...) {
+    int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    throw;
+  }
+}
+
+}  // namespace
+
 FileStatus write_file_atomic(const std::string& path, const std::string& bytes) {
   return write_file_atomic(path,
                            [&](const std::function<void(std::string_view)>& put) { put(bytes); });
@@ -268,19 +290,10 @@ FileStatus write_file_atomic(
   std::string tmp;
   Descriptor fd(open_sibling(target, tmp));
   if (fd.get() < 0) fail(path);
-  try {
+  return rename_sibling_over(fd, tmp, target, path, [&] {
     if (replaces) keep_owner_and_mode(fd.get(), old);
     produce([&](std::string_view piece) { write_all(fd.get(), piece, path); });
-    struct stat written;
-    if (::fsync(fd.get()) != 0 || ::fstat(fd.get(), &written) != 0 || !fd.close()) fail(path);
-    if (::rename(tmp.c_str(), target.c_str()) != 0) fail(path);
-    return status_of(written);
-  } catch (...) {
-    int saved = errno;
-    ::unlink(tmp.c_str());
-    errno = saved;
-    throw;
-  }
+  });
 }
 
 namespace {
@@ -374,24 +387,13 @@ FileStatus replace_user_file(const std::string& path, const std::string& bytes) 
     if (errno == EACCES || errno == EPERM || errno == EROFS) fail(parent_dir(target));
     fail(path);
   }
-  try {
-    if (!exists || takes_file_identity(fd.get(), old, old_acl)) {
-      write_all(fd.get(), bytes, path);
-      struct stat written;
-      if (::fsync(fd.get()) != 0 || ::fstat(fd.get(), &written) != 0 || !fd.close()) fail(path);
-      if (::rename(tmp.c_str(), target.c_str()) != 0) fail(path);
-      return status_of(written);
-    }
-  } catch (...) {
-    int saved = errno;
+  if (exists && !takes_file_identity(fd.get(), old, old_acl)) {
+    // The sibling would not be the same file to the folder's other users.
+    fd.close();
     ::unlink(tmp.c_str());
-    errno = saved;
-    throw;
+    return write_in_place(path, target, exists, bytes);
   }
-  // The sibling would not be the same file to the folder's other users.
-  fd.close();
-  ::unlink(tmp.c_str());
-  return write_in_place(path, target, exists, bytes);
+  return rename_sibling_over(fd, tmp, target, path, [&] { write_all(fd.get(), bytes, path); });
 }
 
 void remove_stale_temporaries(const std::string& path, int min_age_seconds) {
