@@ -1,0 +1,339 @@
+#pragma once
+// Families of ordinary big-M models, each at a big number from 1e4 to 1e18, minimized and
+// maximized, with its optimum computed here without a solver: the binaries are enumerated and
+// the continuous columns follow from them in closed form. The window's solve and both exported
+// programs are held to these optima.
+//
+// A maximized case states the minimized model's objective negated, so its optimum is the
+// negated minimum; a case named "... maximized" in its family states the family's own sense.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace core_test {
+
+struct BigMCase {
+  std::string name;   // family, big number and sense: "lot sizing, 1e12, min"
+  std::string model;  // the whole model, its data written in
+  double optimum;     // of the model as written
+};
+
+// A number as RIR reads it back exactly, in the fewest digits: 1e+16, 30000, 582.9.
+inline std::string rir_number(double v) {
+  char text[40];
+  for (int digits : {15, 17}) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if (std::strtod(text, nullptr) == v) break;
+  }
+  return text;
+}
+
+inline std::string rir_list(const std::vector<double>& values) {
+  std::string out = "[";
+  for (size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + rir_number(values[i]);
+  return out + "]";
+}
+
+inline std::string rir_table(const std::vector<std::vector<double>>& rows) {
+  std::string out = "[";
+  for (size_t i = 0; i < rows.size(); ++i) out += (i ? ", " : "") + rir_list(rows[i]);
+  return out + "]";
+}
+
+// "minimize <cost>" or "maximize -1 * (<cost>)", and the sign that turns the cost's minimum
+// into the case's optimum.
+struct Sense {
+  bool maximize;
+  std::string objective(const std::string& cost) const {
+    return maximize ? "maximize -1 * (" + cost + ");\n" : "minimize " + cost + ";\n";
+  }
+  double optimum(double least_cost) const { return maximize ? -least_cost : least_cost; }
+  const char* name() const { return maximize ? "max" : "min"; }
+};
+
+// ---- Plant opening: open plants at a fixed cost, ship to markets at a margin, out <= M*open.
+// Profit is maximized in the family's own sense; its minimized case minimizes the loss.
+struct Plants {
+  std::vector<double> fixed = {532, 679, 684, 429, 497, 344};
+  std::vector<std::vector<double>> margin = {
+      {2, 3, 4, 9, 4, 7, 11, 1},  {8, 8, 8, 7, 8, 10, 4, 7},  {2, 8, 4, 1, 12, 5, 9, 7},
+      {8, 7, 12, 2, 11, 5, 2, 2}, {7, 10, 7, 2, 11, 1, 6, 4}, {12, 2, 8, 11, 9, 4, 10, 3}};
+  std::vector<double> demand = {28, 89, 24, 82, 44, 38, 78, 76};
+
+  std::string model(double big_m, bool maximize) const {
+    const std::string profit =
+        "sum(p in P, m in M) margin[p][m] * ship[p][m] - sum(p in P) fixed[p] * open[p]";
+    return "range P = 1..6; range M = 1..8;\n"
+           "float fixed[P] = " +
+           rir_list(fixed) + ";\nfloat margin[P][M] = " + rir_table(margin) +
+           ";\nfloat demand[M] = " + rir_list(demand) +
+           ";\n"
+           "dvar boolean open[P]; dvar float+ ship[P][M]; dvar float+ out[P];\n" +
+           (maximize ? "maximize " + profit + ";\n" : "minimize -1 * (" + profit + ");\n") +
+           "subject to {\n"
+           "  forall(p in P) shipped: out[p] == sum(m in M) ship[p][m];\n"
+           "  forall(p in P) link: out[p] <= " +
+           rir_number(big_m) +
+           " * open[p];\n"
+           "  forall(m in M) market: sum(p in P) ship[p][m] <= demand[m];\n"
+           "}\n";
+  }
+
+  // Each market takes its demand from the open plant of the best margin (margins are positive).
+  double best_profit() const {
+    const size_t n = fixed.size();
+    double best = 0;  // nothing open
+    for (unsigned set = 1; set < (1u << n); ++set) {
+      double profit = 0;
+      for (size_t p = 0; p < n; ++p)
+        if (set & (1u << p)) profit -= fixed[p];
+      for (size_t m = 0; m < demand.size(); ++m) {
+        double top = 0;
+        for (size_t p = 0; p < n; ++p)
+          if (set & (1u << p)) top = std::max(top, margin[p][m]);
+        profit += top * demand[m];
+      }
+      best = std::max(best, profit);
+    }
+    return best;
+  }
+};
+
+// ---- Lot sizing: a run in a period costs its setup and allows making, make <= M*run; stock
+// carried to the next period costs `hold` a unit.
+struct LotSizing {
+  std::vector<double> demand = {101, 59, 117, 84, 33, 37, 31, 34, 31, 95, 97};
+  std::vector<double> setup = {209, 164, 414, 236, 401, 377, 305, 405, 193, 280, 230};
+  std::vector<double> unit = {2.5, 3.5, 3, 3, 3, 2.5, 2, 3.5, 2.5, 2.5, 3};
+  double hold = 1.5;
+
+  std::string model(double big_m, Sense sense) const {
+    return "int n = " + std::to_string(demand.size()) +
+           ";\nrange T = 1..n; range T0 = 0..n;\n"
+           "float demand[T] = " +
+           rir_list(demand) + ";\nfloat setup[T] = " + rir_list(setup) +
+           ";\nfloat unit[T] = " + rir_list(unit) + ";\nfloat hold = " + rir_number(hold) +
+           ";\n"
+           "dvar boolean run[T]; dvar float+ make[T]; dvar float+ stock[T0];\n" +
+           sense.objective(
+               "sum(t in T) (setup[t] * run[t] + unit[t] * make[t] + hold * stock[t])") +
+           "subject to {\n"
+           "  start: stock[0] == 0;\n"
+           "  forall(t in T) balance: stock[t-1] + make[t] == demand[t] + stock[t];\n"
+           "  forall(t in T) link: make[t] <= " +
+           rir_number(big_m) +
+           " * run[t];\n"
+           "}\n";
+  }
+
+  // Each period's demand is made in the run period before it that makes and holds it cheapest.
+  double least_cost() const {
+    const size_t n = demand.size();
+    double best = INFINITY;
+    for (unsigned set = 1; set < (1u << n); set += 2) {  // the first period must run
+      double cost = 0;
+      for (size_t j = 0; j < n; ++j) {
+        if (set & (1u << j)) cost += setup[j];
+        double cheapest = INFINITY;
+        for (size_t i = 0; i <= j; ++i)
+          if (set & (1u << i)) cheapest = std::min(cheapest, unit[i] + hold * double(j - i));
+        cost += cheapest * demand[j];
+      }
+      best = std::min(best, cost);
+    }
+    return best;
+  }
+};
+
+// ---- Three-oven kitchens: an oven bakes only when fired, bake <= M*fire; with `free_column`,
+// a free column z with a cost of 1 and a row z >= -10 beside them.
+struct Kitchens {
+  std::vector<std::vector<double>> fire_cost = {
+      {593, 586, 921}, {582.9, 601.4, 909.6}, {582.3, 600.3, 896.5}};
+  std::vector<double> need = {18, 18, 15};
+
+  std::string model(double big_m, Sense sense, bool free_column) const {
+    return "int n = 3; range K = 1..n; range O = 1..3;\n"
+           "float fireCost[K][O] = " +
+           rir_table(fire_cost) + ";\nfloat need[K] = " + rir_list(need) +
+           ";\n"
+           "dvar boolean fire[K][O]; dvar float+ bake[K][O];\n" +
+           (free_column ? "dvar float z;\n" : "") +
+           sense.objective("sum(k in K, o in O) (fireCost[k][o] * fire[k][o] + 2 * bake[k][o])" +
+                           std::string(free_column ? " + z" : "")) +
+           "subject to {\n"
+           "  forall(k in K) demand: sum(o in O) bake[k][o] >= need[k];\n"
+           "  forall(k in K, o in O) link: bake[k][o] <= " +
+           rir_number(big_m) + " * fire[k][o];\n" + (free_column ? "  zlow: z >= -10;\n" : "") +
+           "}\n";
+  }
+
+  // Each kitchen fires its cheapest oven and bakes its need there at 2 a tray.
+  double least_cost(bool free_column) const {
+    double cost = free_column ? -10 : 0;
+    for (size_t k = 0; k < need.size(); ++k)
+      cost += *std::min_element(fire_cost[k].begin(), fire_cost[k].end()) + 2 * need[k];
+    return cost;
+  }
+};
+
+// ---- Presses under a budget: each workshop presses its parts on a slow or a fast press,
+// press <= M*on, and switching presses on spends from one budget.
+struct Presses {
+  std::vector<double> need = {22, 14, 25, 19, 30, 11, 17, 26};
+  double on_cost[2] = {80, 250};  // slow, fast
+  double part_cost[2] = {7, 2};
+  double cap = 1000;
+
+  std::string model(double big_m, Sense sense) const {
+    return "int n = " + std::to_string(need.size()) +
+           ";\nrange W = 1..n;\n{string} Presses = {\"slow\", \"fast\"};\n"
+           "float need[W] = " +
+           rir_list(need) + ";\nfloat onCost[Presses] = [" + rir_number(on_cost[0]) + ", " +
+           rir_number(on_cost[1]) + "];\nfloat partCost[Presses] = [" + rir_number(part_cost[0]) +
+           ", " + rir_number(part_cost[1]) + "];\nfloat cap = " + rir_number(cap) +
+           ";\n"
+           "dvar boolean on[W][Presses]; dvar float+ press[W][Presses];\n" +
+           sense.objective(
+               "sum(w in W, p in Presses) (onCost[p] * on[w][p] + partCost[p] * press[w][p])") +
+           "subject to {\n"
+           "  forall(w in W) parts: sum(p in Presses) press[w][p] >= need[w];\n"
+           "  forall(w in W, p in Presses) link: press[w][p] <= " +
+           rir_number(big_m) +
+           " * on[w][p];\n"
+           "  spend: sum(w in W, p in Presses) onCost[p] * on[w][p] <= cap;\n"
+           "}\n";
+  }
+
+  // Each workshop uses one press (two never pay); the choices that keep within the budget.
+  double least_cost() const {
+    const size_t n = need.size();
+    double best = INFINITY;
+    for (unsigned fast = 0; fast < (1u << n); ++fast) {
+      double spend = 0, cost = 0;
+      for (size_t w = 0; w < n; ++w) {
+        const int p = (fast >> w) & 1;
+        spend += on_cost[p];
+        cost += on_cost[p] + part_cost[p] * need[w];
+      }
+      if (spend <= cap) best = std::min(best, cost);
+    }
+    return best;
+  }
+};
+
+// ---- Pumps with a boost: a farm pumps once its pump is started, up to M, or 4M boosted; two
+// big integers in one row. What is not pumped is trucked at 15 a unit.
+struct Pumps {
+  int farms = 4;
+  double start_cost(int f) const { return 150 + (37 * f) % 200; }
+  double boost_cost(int f) const { return 40 + (11 * f) % 30; }
+  double need(int f) const { return 12 + (29 * f) % 50; }
+
+  std::string model(double big_m, Sense sense) const {
+    std::vector<double> start, boost, needs;
+    for (int f = 1; f <= farms; ++f) {
+      start.push_back(start_cost(f));
+      boost.push_back(boost_cost(f));
+      needs.push_back(need(f));
+    }
+    return "int n = " + std::to_string(farms) +
+           ";\nrange F = 1..n;\n"
+           "float startCost[F] = " +
+           rir_list(start) + ";\nfloat boostCost[F] = " + rir_list(boost) +
+           ";\nfloat need[F] = " + rir_list(needs) +
+           ";\n"
+           "dvar boolean started[F]; dvar boolean boosted[F];\n"
+           "dvar float+ pumped[F]; dvar float+ trucked[F];\n" +
+           sense.objective(
+               "sum(f in F) (startCost[f] * started[f] + boostCost[f] * boosted[f] + "
+               "3 * pumped[f] + 15 * trucked[f])") +
+           "subject to {\n"
+           "  forall(f in F) pump: pumped[f] <= " +
+           rir_number(big_m) + " * started[f] + " + rir_number(3 * big_m) +
+           " * boosted[f];\n"
+           "  forall(f in F) boostAfterStart: boosted[f] <= started[f];\n"
+           "  forall(f in F) water: pumped[f] + trucked[f] >= need[f];\n"
+           "}\n";
+  }
+
+  // A need below M is pumped unboosted once starting costs less than trucking it all.
+  double least_cost() const {
+    double cost = 0;
+    for (int f = 1; f <= farms; ++f) cost += std::min(15 * need(f), start_cost(f) + 3 * need(f));
+    return cost;
+  }
+};
+
+// ---- A column that reaches past 1e15 beside a bounded integer in one row: maximize a + k
+// with `weight`*a + k <= M. The optimum puts everything into a: M / weight.
+struct WideColumn {
+  std::string integer;  // "dvar boolean k;" or "dvar int k in 0..5;"
+  double weight;        // 1 or 0.01
+
+  std::string model(double big_m, Sense sense) const {
+    return "dvar float+ a;\n" + integer + "\n" +
+           (sense.maximize ? "maximize a + k;\n" : "minimize -1 * a - k;\n") +
+           "subject to {\n  r: " + (weight == 1 ? std::string("a") : rir_number(weight) + " * a") +
+           " + k <= " + rir_number(big_m) + ";\n}\n";
+  }
+  double optimum(double big_m, Sense sense) const {
+    const double best = std::max(big_m / weight, big_m);
+    return sense.maximize ? best : -best;
+  }
+};
+
+inline const std::vector<double>& big_m_numbers() {
+  static const std::vector<double> numbers = {1e4, 1e7, 1e9, 1e12, 1e16, 1e18};
+  return numbers;
+}
+
+// Every family at every big number in both senses.
+inline std::vector<BigMCase> big_m_cases() {
+  std::vector<BigMCase> cases;
+  auto add = [&](const std::string& family, double big_m, Sense sense, std::string model,
+                 double optimum) {
+    char m[16];
+    std::snprintf(m, sizeof m, "%g", big_m);
+    cases.push_back({family + ", " + m + ", " + sense.name(), std::move(model), optimum});
+  };
+  const Plants plants;
+  const LotSizing lots;
+  const Kitchens kitchens;
+  const Presses presses;
+  const Pumps pumps;
+  const double profit = plants.best_profit(), lot_cost = lots.least_cost(),
+               press_cost = presses.least_cost(), pump_cost = pumps.least_cost();
+  for (double big_m : big_m_numbers())
+    for (bool maximize : {false, true}) {
+      const Sense sense{maximize};
+      add("plant opening", big_m, sense, plants.model(big_m, maximize),
+          maximize ? profit : -profit);
+      add("lot sizing", big_m, sense, lots.model(big_m, sense), sense.optimum(lot_cost));
+      add("three-oven kitchens", big_m, sense, kitchens.model(big_m, sense, false),
+          sense.optimum(kitchens.least_cost(false)));
+      add("kitchens beside a free column", big_m, sense, kitchens.model(big_m, sense, true),
+          sense.optimum(kitchens.least_cost(true)));
+      add("presses under a budget", big_m, sense, presses.model(big_m, sense),
+          sense.optimum(press_cost));
+      add("pumps with a boost", big_m, sense, pumps.model(big_m, sense), sense.optimum(pump_cost));
+      const WideColumn with_switch{"dvar boolean k;", 1};
+      add("a switch beside a wide column", big_m, sense, with_switch.model(big_m, sense),
+          with_switch.optimum(big_m, sense));
+      const WideColumn with_count{"dvar int k in 0..5;", 1};
+      add("a count beside a wide column", big_m, sense, with_count.model(big_m, sense),
+          with_count.optimum(big_m, sense));
+      if (big_m <= 1e16) {  // a reaches 100 M: 1e18 at most, below the solvers' infinity
+        const WideColumn cheap{"dvar boolean k;", 0.01};
+        add("a switch beside a hundredfold column", big_m, sense, cheap.model(big_m, sense),
+            cheap.optimum(big_m, sense));
+      }
+    }
+  return cases;
+}
+
+}  // namespace core_test
