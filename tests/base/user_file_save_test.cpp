@@ -1,8 +1,11 @@
 // Where saving a user's file may replace it by a new file and where it must write the file in
 // place. A new file renamed over the old one is the same file only where the folder takes a new
 // file, the file has one name, and the new file can be given the old one's owner, group,
-// permission bits and access list; anywhere else the save writes the file itself, as it did
-// before it replaced files whole, and a file or folder that refuses is named in the error.
+// permission bits and access list; anywhere else the save writes the file itself, and a file or
+// folder that refuses is named in the error. A write in place keeps the old text in a copy
+// until the new text is whole: a disk that fails part-way (the test seam of base/paths.hpp),
+// a kill part-way, or a full disk (a small file system mounted for the test, where the machine
+// lets one be mounted) leaves the old text whole in the file or in the copy the error names.
 // Each save runs in a child process: the folder and file rules that matter here bind every
 // user but root, so the cases of a user who is not root drop to "nobody" (uid 65534) there.
 #include <fcntl.h>
