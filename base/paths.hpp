@@ -64,9 +64,11 @@ FileStatus write_file_atomic(
 // theirs). Anywhere else the file is written in place, so it keeps all of these and its other
 // names. Its old bytes are first kept in a flushed copy, "<name>.before-save-<local time>",
 // beside it where the folder takes one, else in the user's cache folder under "corvane" (0700,
-// the copy 0600), and room for the new bytes is reserved, so a full disk fails with the file
-// whole; then the new bytes are written and flushed, and the copy removed. A failure part-way
-// puts the old bytes back and gives the usual error; where they cannot be put back, the error
+// the copy 0600); where neither place takes it, nothing is written and the error gives the
+// last place's reason. Then room for the new bytes is reserved, so a full disk fails with the
+// file whole; then the new bytes are written and flushed, and the copy removed. A failure
+// part-way puts the old bytes back (and the old times, where the user may set them) and gives
+// the usual error; where they cannot be put back, the error
 // adds that the file is incomplete, that the text is still in the editor, and names the copy.
 // A kill part-way leaves the copy. A link is written through to its target either way. A file
 // there that the user may not write is refused as writing it in place would be ("[Errno 13]
