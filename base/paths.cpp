@@ -15,23 +15,43 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <utility>
 
 #include "base/error.hpp"
 #include "base/time.hpp"
 
 namespace base {
 
-std::string user_config_dir(const std::string& app_name) {
+namespace {
+
+// A per-user folder of an application: in the folder that `xdg_variable` names where it names
+// an absolute one, else in `linux_folder` of the home folder (`mac_folder` on macOS); empty
+// without a home folder.
+std::string per_user_dir(const char* xdg_variable, const char* linux_folder, const char* mac_folder,
+                         const std::string& app_name) {
   const char* home = std::getenv("HOME");
 #ifdef __APPLE__
+  (void)xdg_variable;
+  (void)linux_folder;
   if (!home || !*home) return "";
-  return std::string(home) + "/Library/Application Support/" + app_name;
+  return std::string(home) + "/Library/" + mac_folder + "/" + app_name;
 #else
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  (void)mac_folder;
+  const char* xdg = std::getenv(xdg_variable);
   if (xdg && *xdg == '/') return std::string(xdg) + "/" + app_name;
   if (!home || !*home) return "";
-  return std::string(home) + "/.config/" + app_name;
+  return std::string(home) + "/" + linux_folder + "/" + app_name;
 #endif
+}
+
+}  // namespace
+
+std::string user_config_dir(const std::string& app_name) {
+  return per_user_dir("XDG_CONFIG_HOME", ".config", "Application Support", app_name);
+}
+
+std::string user_cache_dir(const std::string& app_name) {
+  return per_user_dir("XDG_CACHE_HOME", ".cache", "Caches", app_name);
 }
 
 std::string current_dir() {
@@ -71,6 +91,7 @@ class Descriptor {
   ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
@@ -235,12 +256,13 @@ void keep_owner_and_mode(int fd, const struct stat& old) {
 
 // Creates the sibling a whole-file write of `target` goes through, under a fresh name (see
 // is_write_temporary), and gives its descriptor; -1 with errno set when none could be made.
-int open_sibling(const std::string& target, std::string& tmp) {
+int open_sibling(const std::string& target, std::string& tmp, int access = O_WRONLY,
+                 mode_t mode = 0666) {
   // One per thread: the session file's writer thread and the window's thread both write.
   thread_local std::mt19937_64 rng{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {
     tmp = target + "." + std::to_string(rng() % 1000000000ULL) + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = ::open(tmp.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -342,20 +364,240 @@ bool takes_file_identity(int fd, const struct stat& old, const std::string& old_
          (now.st_mode & 07777) == (old.st_mode & 07777) && access_acl_of(fd) == old_acl;
 }
 
-// Writes `bytes` into the file at `target` itself (made when `exists` is false): cut to
-// nothing, written, flushed to the disk. The file keeps its inode, and with it every name, its
-// owner, group, permission bits and access list. A failure part-way leaves it cut short, as
-// any write in place would; a failure names `path`.
+// The test seam's fault, while one is set.
+std::optional<InPlaceWriteFault>& in_place_fault() {
+  static std::optional<InPlaceWriteFault> fault;
+  return fault;
+}
+
+// Writes `bytes` at the descriptor's position into a file written in place; `written` counts
+// what went into the file in this save, which is where the test seam's fault strikes.
+void write_into_file(int fd, std::string_view bytes, const std::string& path,
+                     std::size_t& written) {
+  const std::optional<InPlaceWriteFault>& fault = in_place_fault();
+  if (fault && written + bytes.size() > fault->after_bytes) {
+    const std::size_t before = written < fault->after_bytes ? fault->after_bytes - written : 0;
+    write_all(fd, bytes.substr(0, before), path);
+    written += before;
+    bytes.remove_prefix(before);
+    if (const int error = fault->fault()) {
+      errno = error;
+      fail(path);
+    }
+  }
+  write_all(fd, bytes, path);
+  written += bytes.size();
+}
+
+// Renames `from` to `stem`, or to `stem` + "-N" where that name is taken, never over another
+// file, and gives the name it took. Throws IOError naming `from`.
+std::string rename_aside(const std::string& from, const std::string& stem) {
+  for (int n = 0; n < 1000; ++n) {
+    std::string aside = n == 0 ? stem : stem + "-" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) fail(from);
+    // A file system without RENAME_NOREPLACE: look, then rename.
+    struct stat st;
+    if (::lstat(aside.c_str(), &st) == 0) continue;
+    if (::rename(from.c_str(), aside.c_str()) != 0) fail(from);
+    return aside;
+  }
+  errno = EEXIST;
+  fail(from);
+}
+
+// Copies the first `size` bytes of `from` into `to`, both from their start (fewer where `from`
+// ends sooner), and gives how many it copied: in the kernel where the file systems allow it,
+// else through a buffer. A failure names `path`.
+std::uint64_t copy_bytes(int from, int to, std::uint64_t size, const std::string& path) {
+  loff_t in = 0, out = 0;
+  while (static_cast<std::uint64_t>(in) < size) {
+    const ssize_t n = ::copy_file_range(from, &in, to, &out, size - in, 0);
+    if (n > 0) continue;
+    if (n == 0) return in;
+    if (errno == EINTR) continue;
+    // Files on two file systems, or one that copies nothing itself: the rest goes by buffer.
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+    fail(path);
+  }
+  std::string buffer(std::min<std::uint64_t>(size - in, std::uint64_t{1} << 20), '\0');
+  while (static_cast<std::uint64_t>(in) < size) {
+    const ssize_t n =
+        ::pread(from, buffer.data(), std::min<std::uint64_t>(buffer.size(), size - in), in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(path);
+    if (n == 0) break;
+    const ssize_t put = ::pwrite(to, buffer.data(), static_cast<std::size_t>(n), out);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) fail(path);
+    in += put;
+    out += put;
+  }
+  return static_cast<std::uint64_t>(in);
+}
+
+// Flushes a folder's list of names to the disk, so that a name just given in it stays.
+void sync_folder(const std::string& folder) {
+  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0 || ::fsync(fd.get()) != 0 || !fd.close()) fail(folder);
+}
+
+// The program's folder in the user's cache folder, made where missing and private to the user
+// (0700); empty where there is none the user owns.
+std::string private_cache_folder() {
+  const std::string folder = user_cache_dir("corvane");
+  if (folder.empty()) return "";
+  if (::mkdir(parent_dir(folder).c_str(), 0700) != 0 && errno != EEXIST) return "";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    return "";
+  if ((st.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return "";
+  return folder;
+}
+
+// `name` cut to at most `limit` bytes, at the start of a character.
+std::string cut_name(const std::string& name, std::size_t limit) {
+  if (name.size() <= limit) return name;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
+// The old bytes of a file written in place, kept in a file of their own until the new ones are
+// on the disk: its name, and its descriptor for reading them back.
+struct KeptCopy {
+  std::string path;
+  Descriptor fd{-1};
+  std::uint64_t size = 0;
+  // Removes the copy once the file no longer needs it.
+  void drop() {
+    if (!path.empty() && ::unlink(path.c_str()) != 0) {
+      // A copy that stays is harmless: it holds the old text under a name that says so.
+    }
+  }
+};
+
+// Copies the first `size` bytes of the file `fd` into a new file, 0600, beside `target` where
+// its folder takes one, else in the user's own cache folder, both named "<name>.before-save-"
+// + local time. The copy is written under a temporary name (see is_write_temporary), flushed,
+// and then given its name in a flushed folder, so a copy under that name is always whole.
+// Throws naming `path`, with the reason of the last place tried, where neither place takes it.
+KeptCopy keep_old_bytes(int fd, std::uint64_t size, const std::string& target,
+                        const std::string& path) {
+  const std::string stamp = ".before-save-" + format_local(Clock::now(), "%Y%m%d-%H%M%S");
+  int reason = 0;
+  for (const bool beside : {true, false}) {
+    std::string stand_in = target;
+    if (!beside) {
+      const std::string folder = private_cache_folder();
+      if (folder.empty()) break;
+      // Room for the stamp and a "-N" after the name.
+      stand_in = join(folder, cut_name(file_name(target), NAME_MAX - stamp.size() - 4));
+    }
+    std::string tmp, named;
+    KeptCopy kept{"", Descriptor(open_sibling(stand_in, tmp, O_RDWR, 0600))};
+    if (kept.fd.get() < 0) {
+      reason = errno;
+      continue;
+    }
+    try {
+      kept.size = copy_bytes(fd, kept.fd.get(), size, path);
+      if (::fsync(kept.fd.get()) != 0) fail(path);
+      named = rename_aside(tmp, stand_in + stamp);
+      sync_folder(parent_dir(named));
+      kept.path = named;
+      return kept;
+    } catch (const IOError&) {
+      // This place failed; the copy goes, and the next place is tried.
+      reason = errno;
+      ::unlink((named.empty() ? tmp : named).c_str());
+    }
+  }
+  errno = reason;
+  fail(path);
+}
+
+// Writes the kept old bytes back over the file `fd` from its start, cuts it to their length
+// and flushes it; false where that fails too.
+bool put_back(int fd, const KeptCopy& kept, const std::string& path, std::size_t& written) {
+  try {
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return false;
+    std::string buffer(std::min<std::uint64_t>(kept.size, std::uint64_t{1} << 20), '\0');
+    for (std::uint64_t at = 0; at < kept.size;) {
+      const ssize_t n = ::pread(kept.fd.get(), buffer.data(),
+                                std::min<std::uint64_t>(buffer.size(), kept.size - at), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      write_into_file(fd, std::string_view(buffer.data(), static_cast<std::size_t>(n)), path,
+                      written);
+      at += static_cast<std::uint64_t>(n);
+    }
+    return ::ftruncate(fd, static_cast<off_t>(kept.size)) == 0 && ::fsync(fd) == 0;
+  } catch (const IOError&) {
+    // The disk still fails: the caller tells the user where the old bytes are.
+    return false;
+  }
+}
+
+// Writes `bytes` into the file at `target` itself (made when `exists` is false), so it keeps
+// its inode, and with it every name, its owner, group, permission bits and access list. Before
+// anything of it is cut, its old bytes are kept in a flushed copy (keep_old_bytes), and room for
+// the new ones is reserved, so a full disk fails while the file is whole; then the new bytes go
+// over the old from the start, the file is cut to their length and flushed, and the copy is
+// removed. A failure part-way puts the old bytes back from the copy and removes it; where that
+// fails too, the error says that the file is incomplete and names the copy. A kill part-way
+// leaves the copy. A new file that fails is removed. Every failure names `path`.
 FileStatus write_in_place(const std::string& path, const std::string& target, bool exists,
                           const std::string& bytes) {
-  const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (exists ? 0 : O_CREAT | O_EXCL);
+  const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (exists ? 0 : O_CREAT | O_EXCL);
   Descriptor fd(::open(target.c_str(), flags, 0666));
   if (fd.get() < 0) fail(path);
-  if (::ftruncate(fd.get(), 0) != 0) fail(path);
-  write_all(fd.get(), bytes, path);
-  struct stat written;
-  if (::fsync(fd.get()) != 0 || ::fstat(fd.get(), &written) != 0 || !fd.close()) fail(path);
-  return status_of(written);
+  struct stat old;
+  if (::fstat(fd.get(), &old) != 0) fail(path);
+  KeptCopy kept =
+      old.st_size > 0
+          ? keep_old_bytes(fd.get(), static_cast<std::uint64_t>(old.st_size), target, path)
+          : KeptCopy{};
+  std::size_t written = 0;
+  bool touched = false;
+  try {
+    // Reserved beyond the file's end, its length unchanged: nothing of it changes yet. A file
+    // system that reserves nothing leaves a full disk to the writes.
+    if (!bytes.empty() &&
+        ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+      fail(path);
+    touched = true;
+    write_into_file(fd.get(), bytes, path, written);
+    struct stat now;
+    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.get()) != 0 ||
+        ::fstat(fd.get(), &now) != 0 || !fd.close())
+      fail(path);
+    kept.drop();
+    return status_of(now);
+  } catch (const IOError& e) {
+    const int saved = errno;
+    if (!exists) {
+      ::unlink(target.c_str());
+      throw;
+    }
+    if (touched && !put_back(fd.get(), kept, path, written))
+      throw IOError(
+          std::string(e.what()) + ". The file is incomplete: the text is still in the editor" +
+          (kept.path.empty() ? std::string(".")
+                             : ", and the file's old text is kept in '" + kept.path + "'."));
+    // The file holds its old bytes again; with its old times, it is the file the window noted.
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    if (::futimens(fd.get(), times) != 0) {
+      // Only the file's owner may set its times: another user's file shows a new one.
+    }
+    kept.drop();
+    errno = saved;
+    throw;
+  }
 }
 
 // How a folder says no to a new name in it, where the file already under a name of its own may
@@ -396,6 +638,10 @@ FileStatus replace_user_file(const std::string& path, const std::string& bytes) 
   return rename_sibling_over(fd, tmp, target, path, [&] { write_all(fd.get(), bytes, path); });
 }
 
+void set_in_place_write_fault(std::optional<InPlaceWriteFault> fault) {
+  in_place_fault() = std::move(fault);
+}
+
 void remove_stale_temporaries(const std::string& path, int min_age_seconds) {
   const std::string dir = parent_dir(path);
   const std::string base_name = file_name(path);
@@ -415,22 +661,7 @@ void remove_stale_temporaries(const std::string& path, int min_age_seconds) {
 }
 
 std::string move_aside(const std::string& path) {
-  const std::string stem = path + ".damaged-" + format_local(Clock::now(), "%Y%m%d-%H%M%S");
-  for (int n = 0; n < 1000; ++n) {
-    std::string aside = n == 0 ? stem : stem + "-" + std::to_string(n);
-    // Never replaces a file that already carries the name.
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-      return aside;
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) fail(path);
-    // A file system without RENAME_NOREPLACE: look, then rename.
-    struct stat st;
-    if (::lstat(aside.c_str(), &st) == 0) continue;
-    if (::rename(path.c_str(), aside.c_str()) != 0) fail(path);
-    return aside;
-  }
-  errno = EEXIST;
-  fail(path);
+  return rename_aside(path, path + ".damaged-" + format_local(Clock::now(), "%Y%m%d-%H%M%S"));
 }
 
 }  // namespace base

@@ -12,6 +12,9 @@ namespace base {
 // The per-user configuration folder of an application (XDG rules on Linux, the
 // Application Support folder on macOS); empty when it cannot be determined.
 std::string user_config_dir(const std::string& app_name);
+// The per-user cache folder of an application (XDG_CACHE_HOME or ~/.cache on Linux, Caches in
+// the Library on macOS); empty when it cannot be determined.
+std::string user_cache_dir(const std::string& app_name);
 std::string current_dir();
 std::string join(const std::string& a, const std::string& b);
 bool is_regular_file(const std::string& path);
@@ -58,14 +61,31 @@ FileStatus write_file_atomic(
 // wherever the new file is the same file to everyone: the folder takes a new file beside it,
 // the file has no other name, and the new file can be given its owner, group, permission bits
 // and access list (root may give any; another user only a file of their own, in a group of
-// theirs). Anywhere else the file is written in place: cut short, written and flushed, so it
-// keeps all of these and its other names, though a failure part-way leaves it cut short. A link
-// is written through to its target either way. A file there that the user may not write is
-// refused as writing it in place would be ("[Errno 13] Permission denied: '<path>'"), not
-// replaced: renaming over it needs only the folder's permission. A new file that the folder
-// refuses names the folder ("[Errno 13] Permission denied: '<folder>'"); every other failure
-// names `path`. Gives the file's new status.
+// theirs). Anywhere else the file is written in place, so it keeps all of these and its other
+// names. Its old bytes are first kept in a flushed copy, "<name>.before-save-<local time>",
+// beside it where the folder takes one, else in the user's cache folder under "corvane" (0700,
+// the copy 0600); where neither place takes it, nothing is written and the error gives the
+// last place's reason. Then room for the new bytes is reserved, so a full disk fails with the
+// file whole; then the new bytes are written and flushed, and the copy removed. A failure
+// part-way puts the old bytes back (and the old times, where the user may set them) and gives
+// the usual error; where they cannot be put back, the error
+// adds that the file is incomplete, that the text is still in the editor, and names the copy.
+// A kill part-way leaves the copy. A link is written through to its target either way. A file
+// there that the user may not write is refused as writing it in place would be ("[Errno 13]
+// Permission denied: '<path>'"), not replaced: renaming over it needs only the folder's
+// permission. A new file that the folder refuses names the folder ("[Errno 13] Permission
+// denied: '<folder>'"); every other failure names `path`. Gives the file's new status.
 FileStatus replace_user_file(const std::string& path, const std::string& bytes);
+// For tests of what a failing disk or a kill leaves of a file written in place: once
+// `after_bytes` bytes have gone into the file in one save (the new bytes, then the old ones when
+// they are put back), each further write first asks `fault`, which gives 0 to let it go on or an
+// errno value to fail it with that reason, or ends the process as a kill would. Set it only
+// while no save runs; none is set by default.
+struct InPlaceWriteFault {
+  std::size_t after_bytes = 0;
+  std::function<int()> fault;
+};
+void set_in_place_write_fault(std::optional<InPlaceWriteFault> fault);
 // Removes the siblings that write_file_atomic left beside `path` (a killed or failed write)
 // once they are older than `min_age_seconds`, so a live write elsewhere is left alone.
 void remove_stale_temporaries(const std::string& path, int min_age_seconds = 60);

@@ -7,11 +7,23 @@
 // of the save's longest block to the reference's.
 // The save's block also holds the note of what was written and the session file's rewrite
 // that Save makes; it leaves out the X server's drawing.
+// After the window's rounds, what the copy of the old text costs where a save writes the file
+// in place: base::replace_user_file of the same 10 MB on a file with a second name (the copy
+// beside it) and on a file whose name is too long for a sibling's (the copy in the cache
+// folder), each against writing those bytes in place without a copy (cut, written, flushed:
+// the write in place as it was before it kept one), and a plain file (replaced whole, no copy)
+// for scale. These are figures, not targets.
 // Run under a display: xvfb-run -a build/bench_save_large_model
 // Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target.
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +48,75 @@ std::string model_of_size(std::size_t bytes) {
   model.resize(bytes);
   model.resize(model.rfind('\n') + 1);
   return model;
+}
+
+// Writes `bytes` into the file at `path` itself as a save in place did before it kept a copy
+// of the old text: cut to nothing, written, flushed.
+bool write_in_place_without_copy(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::ftruncate(fd, 0) == 0;
+  for (std::size_t off = 0; ok && off < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+    ok = n > 0;
+    off += ok ? static_cast<std::size_t>(n) : 0;
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  return ::close(fd) == 0 && ok;
+}
+
+double milliseconds_of(const std::function<void()>& run) {
+  const auto t0 = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The copy's cost on each path of a save in place, in paired rounds that alternate the order.
+void measure_in_place_copies(const std::string& model) {
+  namespace fs = std::filesystem;
+  ::setenv("XDG_CACHE_HOME", fs::absolute("cache").c_str(), 1);
+  const std::string plain = fs::absolute("plain.mod").string();
+  const std::string linked = fs::absolute("linked.mod").string();
+  const std::string long_name = fs::absolute(std::string(NAME_MAX - 4, 'n') + ".mod").string();
+  const std::string reference = fs::absolute("in_place.mod").string();
+  for (const std::string& f : {plain, linked, long_name, reference}) base::write_file(f, model);
+  fs::create_hard_link(linked, fs::absolute("linked-second-name.mod"));
+  struct Leg {
+    const char* name;
+    std::string path;
+    std::vector<double> ms, over_reference;
+  };
+  Leg legs[] = {{"replaced whole (plain file, no copy)", plain, {}, {}},
+                {"in place, copy beside (hard link)", linked, {}, {}},
+                {"in place, copy in the cache (long name)", long_name, {}, {}}};
+  std::vector<double> reference_ms;
+  const int rounds = 9;
+  for (int r = 0; r < rounds; ++r) {
+    double ref = 0;
+    auto run_reference = [&] {
+      ref = milliseconds_of([&] { write_in_place_without_copy(reference, model); });
+    };
+    if (r % 2 == 0) run_reference();
+    for (int i = 0; i < 3; ++i) {
+      Leg& leg = legs[r % 2 == 0 ? i : 2 - i];
+      leg.ms.push_back(milliseconds_of([&] { base::replace_user_file(leg.path, model); }));
+    }
+    if (r % 2 == 1) run_reference();
+    reference_ms.push_back(ref);
+    for (Leg& leg : legs) leg.over_reference.push_back(leg.ms.back() / ref);
+  }
+  std::printf(" replace_user_file of %.1f MB, against a write in place without a copy:\n",
+              model.size() / 1048576.0);
+  bench::print_spread("write in place without a copy", bench::spread(reference_ms), "ms");
+  for (const Leg& leg : legs) {
+    std::vector<double> copy_ms;
+    for (std::size_t i = 0; i < leg.ms.size(); ++i) copy_ms.push_back(leg.ms[i] - reference_ms[i]);
+    std::printf(" %s:\n", leg.name);
+    bench::print_spread("save", bench::spread(leg.ms), "ms");
+    bench::print_spread("save minus the write without a copy", bench::spread(copy_ms), "ms");
+    bench::print_spread("ratio to the write without a copy", bench::spread(leg.over_reference),
+                        "x");
+  }
 }
 
 }  // namespace
@@ -123,6 +204,7 @@ int main() {
     bench::print_spread("ratio to the write", bench::spread(leg->over_write), "x");
     bench::print_spread("ratio to text and write", bench::spread(leg->over_text_and_write), "x");
   }
+  measure_in_place_copies(model);
   bench::target("save_10mb_unchanged", bench::spread(unchanged.over_write).median, 1.2, "x");
   bench::target("save_10mb_edited", bench::spread(edited.over_write).median, 1.2, "x");
   bench::target("save_10mb_unchanged_over_text_and_write",

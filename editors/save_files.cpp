@@ -26,8 +26,10 @@ bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as, bool outside_c
       !confirm_outside_changes(w, {{&kind, path, text}}, save_as ? "Save As" : "Save"))
     return false;
   // The path is bound only once the text is on disk, so a failed save never leaves the
-  // editor bound to a file that does not hold its text. The file is replaced whole: a failure
-  // or a kill part-way leaves it as it was.
+  // editor bound to a file that does not hold its text. The file is replaced whole where a new
+  // file can take its place, and written in place elsewhere, its old text kept in a copy until
+  // the new text is whole. A failure part-way leaves the file as it was, or says that it is
+  // incomplete and names that copy; a kill part-way leaves the old text in one of the two.
   base::FileStatus written;
   try {
     written = base::replace_user_file(path, text);

@@ -23,7 +23,8 @@ EditorsPart::_ensure_model_data_saved(const std::optional<std::string>& model_ta
                                            {&editors::DATA_EDITOR, data_path, data_code}},
                                           command))
       return {std::nullopt, std::nullopt};
-    // Each file is replaced whole: a failure or a kill part-way leaves it as it was.
+    // Each file is replaced whole, or written in place behind a copy of its old text: a failure
+    // part-way leaves it as it was or names that copy, and a kill leaves the old text in one.
     base::FileStatus written = base::replace_user_file(model_path, model_code);
     editors::note_file_text(window(), editors::MODEL_EDITOR, model_path, model_code, written);
     written = base::replace_user_file(data_path, data_code);

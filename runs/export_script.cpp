@@ -61,7 +61,8 @@ void RunsPart::export_model() {
                runs::export_default_name(window().model_file, solver_choice), "-filetypes",
                tk::Obj{tk::Obj{"Python files", "*.py"}, tk::Obj{"All files", "*.*"}}});
     if (dest_path.empty()) return;
-    base::replace_user_file(dest_path, text);  // whole: a failure leaves the old file
+    // A failure leaves the old file, or says that it is incomplete and where its old text is.
+    base::replace_user_file(dest_path, text);
     window().status_var.set("Exported model to " + dest_path);
   } catch (const std::exception& e) {
     std::string detail = base::describe(e);

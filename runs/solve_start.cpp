@@ -29,10 +29,10 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 // Writes a working file unless it already holds exactly `bytes`, and gives its status. Every
-// write replaces the file whole, which makes the file system write it out (the fsync) and can
-// wait behind any flush in progress (a rewrite of a long session file): solving the same model
-// again needs no write at all. The file as the window left it is told by its status alone;
-// another is compared byte for byte.
+// write is flushed to the disk (the fsync), whether it replaces the file whole or writes it in
+// place behind a flushed copy of its old text, and can wait behind any flush in progress (a
+// rewrite of a long session file): solving the same model again needs no write at all. The
+// file as the window left it is told by its status alone; another is compared byte for byte.
 base::FileStatus write_working_file(const std::optional<editors::FileText>& noted,
                                     const std::string& path, const std::string& bytes) {
   const std::optional<bool> known = editors::holds_exactly_as_noted(noted, path, bytes);

@@ -1,14 +1,20 @@
 // Where saving a user's file may replace it by a new file and where it must write the file in
 // place. A new file renamed over the old one is the same file only where the folder takes a new
 // file, the file has one name, and the new file can be given the old one's owner, group,
-// permission bits and access list; anywhere else the save writes the file itself, as it did
-// before it replaced files whole, and a file or folder that refuses is named in the error.
+// permission bits and access list; anywhere else the save writes the file itself, and a file or
+// folder that refuses is named in the error. A write in place keeps the old text in a copy
+// until the new text is whole: a disk that fails part-way (the test seam of base/paths.hpp),
+// a kill part-way, or a full disk (a small file system mounted for the test, where the machine
+// lets one be mounted) leaves the old text whole in the file or in the copy the error names.
 // Each save runs in a child process: the folder and file rules that matter here bind every
 // user but root, so the cases of a user who is not root drop to "nobody" (uid 65534) there.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -19,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,9 +87,12 @@ std::string acl_of(const std::string& path) {
   return n < 0 ? std::string() : std::string(value, static_cast<std::size_t>(n));
 }
 
-// Saves kNew at `path` with the function the window saves with, in a child process (as
-// "nobody" when `as_other_user`), and gives the error it told, "" for a save that worked.
-std::string save_in_child(const std::string& path, bool as_other_user) {
+// Saves `bytes` (kNew by default) at `path` with the function the window saves with, in a child
+// process (as "nobody" when `as_other_user`) that first runs `before`, and gives the error it
+// told, "" for a save that worked, or "killed by signal N".
+std::string save_in_child(const std::string& path, bool as_other_user,
+                          const std::string& bytes = kNew,
+                          const std::function<void()>& before = {}) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return "no pipe";
   const pid_t pid = ::fork();
@@ -96,7 +106,8 @@ std::string save_in_child(const std::string& path, bool as_other_user) {
       code = 3;
     } else {
       try {
-        base::replace_user_file(path, kNew);
+        if (before) before();
+        base::replace_user_file(path, bytes);
       } catch (const std::exception& e) {
         told = e.what();
         code = 1;
@@ -118,6 +129,7 @@ std::string save_in_child(const std::string& path, bool as_other_user) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status)) + told;
   if (!WIFEXITED(status)) return "the child died: " + told;
   if (WEXITSTATUS(status) == 0 && !told.empty()) return "the child told: " + told;
   if (WEXITSTATUS(status) != 0 && told.empty()) return "the child failed without a text";
@@ -178,6 +190,23 @@ class UserFileSave : public ::testing::Test {
     return out;
   }
 
+  // The copies of old text that a write in place keeps under `dir`, its cache folder included.
+  static std::vector<std::string> kept_copies(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.path().filename().string().find(".before-save-") != std::string::npos)
+        out.push_back(e.path().string());
+    return out;
+  }
+
+  // A cache folder for the saver under `dir`: XDG_CACHE_HOME in the saving child.
+  static std::string saver_cache(const std::string& dir, bool as_other_user) {
+    const std::string cache = dir + "/cache";
+    folder(cache, 0755, as_other_user ? kNobody : 0);
+    return cache;
+  }
+  static void use_cache(const std::string& cache) { ::setenv("XDG_CACHE_HOME", cache.c_str(), 1); }
+
   void run(const Case& c, bool as_other_user) {
     SCOPED_TRACE(c.name);
     const std::string dir = dir_ + "/" + std::to_string(++count_);
@@ -192,10 +221,12 @@ class UserFileSave : public ::testing::Test {
     }
     const std::string acl_before = existed ? acl_of(saved) : "";
 
-    const std::string told = save_in_child(saved, as_other_user);
+    const std::string cache = saver_cache(dir, as_other_user);
+    const std::string told = save_in_child(saved, as_other_user, kNew, [&] { use_cache(cache); });
 
     EXPECT_EQ(fs::is_symlink(saved), was_link);
     EXPECT_TRUE(temporaries(dir).empty()) << temporaries(dir).front();
+    EXPECT_TRUE(kept_copies(dir).empty()) << kept_copies(dir).front();
     if (c.outcome == Outcome::kRefused) {
       EXPECT_EQ(told, "[Errno 13] Permission denied: '" + dir + "/" + c.refuser + "'");
       EXPECT_EQ(fs::exists(saved), existed);
@@ -332,6 +363,185 @@ TEST_F(UserFileSave, AFileThatANewFileWouldNotMatchIsWrittenInPlace) {
        },
        "diet.mod", Outcome::kWrittenInPlace},
       false);
+}
+
+// What a write in place meets part-way: a disk that fails once and then works again, one that
+// stays failed (so the old text cannot be put back either), a kill, or a disk without room.
+enum class Fault { kDiskFailsOnce, kDiskFails, kKilled, kFullDisk };
+
+const char* fault_name(Fault f) {
+  static const char* const names[] = {"a disk that fails once part-way",
+                                      "a disk that fails part-way and stays failed",
+                                      "a kill part-way", "a full disk"};
+  return names[static_cast<int>(f)];
+}
+
+// A save written in place, and where it keeps the file's old text meanwhile.
+struct InPlaceCase {
+  const char* name;
+  std::function<void(const std::string& dir)> build;  // makes the file, holding `old_text`
+  std::string saved;
+  bool as_other_user;
+  bool copy_beside;  // otherwise in the saver's cache folder
+};
+
+std::string old_text() {  // more than a page, so the copy of it needs room of its own
+  std::string out;
+  while (out.size() < 6000) out += kOld;
+  return out;
+}
+std::string new_text() {  // more pages than the small disk has left
+  std::string out;
+  while (out.size() < 40000) out += kNew;
+  return out;
+}
+constexpr std::size_t kFaultAfter = 5000;  // bytes into the file when the fault strikes
+
+class InPlaceSave : public UserFileSave {
+ protected:
+  // Mounts a file system of 64 KB on `dir`, so that the case's files fill it; false where this
+  // machine lets no test mount one.
+  bool small_disk(const std::string& dir) {
+    fs::create_directories(dir);
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) return false;
+    mounts_.push_back(dir);
+    return true;
+  }
+  // Fills the small disk on `dir` but for the two pages that a copy of the old text takes.
+  static void fill(const std::string& dir) {
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(dir.c_str(), &vfs), 0);
+    const std::size_t room = vfs.f_bavail * vfs.f_frsize;
+    ASSERT_GT(room, 8192u);
+    std::ofstream(dir + "/filler", std::ios::binary) << std::string(room - 4096 - 4096, 'f');
+  }
+  void TearDown() override {
+    for (const std::string& m : mounts_) ::umount2(m.c_str(), MNT_DETACH);
+    UserFileSave::TearDown();
+  }
+
+  void run(const InPlaceCase& c, Fault fault) {
+    SCOPED_TRACE(std::string(c.name) + ", " + fault_name(fault));
+    const std::string dir = dir_ + "/" + std::to_string(++count_);
+    folder(dir, 0755);
+    const std::string cache = saver_cache(dir, c.as_other_user);
+    if (fault == Fault::kFullDisk) {
+      ASSERT_TRUE(small_disk(dir + "/disk"));
+      c.build(dir + "/disk");
+      fill(dir + "/disk");
+    } else {
+      c.build(dir);
+    }
+    const std::string saved = (fault == Fault::kFullDisk ? dir + "/disk/" : dir + "/") + c.saved;
+    const std::string kept_in =
+        c.copy_beside ? saved.substr(0, saved.rfind('/')) : cache + "/corvane";
+    const std::optional<base::FileStatus> before = base::file_status(saved);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(read(saved), old_text());
+
+    const std::string told = save_in_child(saved, c.as_other_user, new_text(), [&] {
+      use_cache(cache);
+      if (fault == Fault::kFullDisk) return;
+      base::set_in_place_write_fault(
+          base::InPlaceWriteFault{kFaultAfter, [fault, calls = 0]() mutable {
+                                    if (fault == Fault::kKilled) ::raise(SIGKILL);
+                                    return fault == Fault::kDiskFailsOnce && calls++ > 0 ? 0 : EIO;
+                                  }});
+    });
+
+    EXPECT_TRUE(temporaries(dir).empty()) << temporaries(dir).front();
+    const std::vector<std::string> copies = kept_copies(dir);
+    const std::string reason = fault == Fault::kFullDisk ? "[Errno 28] No space left on device"
+                                                         : "[Errno 5] Input/output error";
+    switch (fault) {
+      case Fault::kDiskFailsOnce:
+      case Fault::kFullDisk:
+        // The file holds its old text, whole, and the error is the usual one.
+        EXPECT_EQ(told, reason + ": '" + saved + "'");
+        EXPECT_EQ(read(saved), old_text());
+        EXPECT_TRUE(copies.empty()) << copies.front();
+        if (!c.as_other_user) {
+          EXPECT_EQ(base::file_status(saved), before) << "the file's status tells of a change";
+        }
+        return;
+      case Fault::kDiskFails: {
+        // The file is cut; the error says so and names the copy, which holds the old text.
+        const std::string says = reason + ": '" + saved +
+                                 "'. The file is incomplete: the text is still in the editor, "
+                                 "and the file's old text is kept in '";
+        ASSERT_EQ(told.substr(0, says.size()), says) << told;
+        ASSERT_EQ(told.substr(told.size() - 2), "'.");
+        const std::string copy = told.substr(says.size(), told.size() - 2 - says.size());
+        EXPECT_EQ(copies, std::vector<std::string>{copy});
+        EXPECT_EQ(copy.substr(0, kept_in.size() + 1), kept_in + "/");
+        EXPECT_EQ(read(copy), old_text());
+        EXPECT_NE(read(saved), old_text());
+        struct stat st {};
+        ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_uid, c.as_other_user ? kNobody : 0u);
+        if (!c.copy_beside) {
+          ASSERT_EQ(::stat(kept_in.c_str(), &st), 0);
+          EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+        return;
+      }
+      case Fault::kKilled:
+        // The copy stays, whole, where the user is told to look.
+        EXPECT_EQ(told, "killed by signal 9");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].substr(0, kept_in.size() + 1), kept_in + "/");
+        EXPECT_EQ(read(copies[0]), old_text());
+        return;
+    }
+  }
+
+  std::vector<std::string> mounts_;
+};
+
+// The places where a save writes in place: a file with a second name (the copy beside it), a
+// name too long for a sibling (the copy in the cache, under a shorter name), and, as another
+// user, a file in a folder that takes no new file (the copy in that user's cache).
+std::vector<InPlaceCase> in_place_cases(bool as_other_user) {
+  const std::string long_name = std::string(NAME_MAX - 4, 'n') + ".mod";
+  if (as_other_user)
+    return {{"a 0666 file in a 0555 folder, saved by another user",
+             [](const std::string& d) {
+               folder(d + "/ro", 0755);
+               put(d + "/ro/diet.mod", old_text(), 0666);
+               folder(d + "/ro", 0555);
+             },
+             "ro/diet.mod", true, false}};
+  return {{"a file with a second name",
+           [](const std::string& d) {
+             put(d + "/diet.mod", old_text(), 0644);
+             fs::create_hard_link(d + "/diet.mod", d + "/copy.mod");
+           },
+           "diet.mod", false, true},
+          {"a file whose name leaves no room for a sibling's",
+           [=](const std::string& d) { put(d + "/" + long_name, old_text(), 0644); }, long_name,
+           false, false}};
+}
+
+TEST_F(InPlaceSave, AFailureOrAKillPartWayLeavesTheOldTextWholeInTheFileOrInTheNamedCopy) {
+  for (const bool other : {false, true}) {
+    if (other && !can_act_as_other_user()) continue;
+    for (const InPlaceCase& c : in_place_cases(other))
+      for (const Fault f : {Fault::kDiskFailsOnce, Fault::kDiskFails, Fault::kKilled}) run(c, f);
+  }
+  if (!can_act_as_other_user())
+    GTEST_SKIP() << "the cases of another user need root and the right to change user";
+}
+
+TEST_F(InPlaceSave, AFullDiskFailsWhileTheFileStillHoldsItsOldText) {
+  if (!small_disk(dir_ + "/probe"))
+    GTEST_SKIP() << "this machine lets no test mount a small file system: " << std::strerror(errno);
+  for (const bool other : {false, true}) {
+    if (other && !can_act_as_other_user()) continue;
+    for (const InPlaceCase& c : in_place_cases(other)) run(c, Fault::kFullDisk);
+  }
+  if (!can_act_as_other_user())
+    GTEST_SKIP() << "the cases of another user need root and the right to change user";
 }
 
 }  // namespace user_file_save_test
