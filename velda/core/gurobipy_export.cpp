@@ -156,7 +156,18 @@ def _first_status():
     _tighten()
     _hand_rows()
     _bound_columns(_lower, _upper)
+    # Where a big coefficient would keep the solver's claims from counting, the search starts
+    # from the relaxation, whose optimum bounds the model all the same.
+    relaxed = not _trusted(_lower, _upper)
+    if relaxed:
+        _kinds(GRB.CONTINUOUS)
     _optimize()
+    if relaxed:
+        _kinds(GRB.INTEGER)
+        if _model.Status == GRB.OPTIMAL:
+            return "relaxed", True
+        if _model.Status == GRB.INFEASIBLE:
+            return "infeasible", False  # the relaxation's word
     if _model.Status == GRB.INF_OR_UNBD:
         # Presolve's dual reductions cannot tell infeasible from unbounded; without them Gurobi
         # gives a definite answer.
@@ -190,22 +201,26 @@ def _solve_within(lower, upper):
     return ("stopped" if _model.Status == GRB.TIME_LIMIT else "error"), None
 
 
+def _kinds(kind):
+    """Makes every integer column of the model `kind`: continuous for a relaxation, or integer."""
+    for v, col in zip(_vars, _columns):
+        if col[3]:
+            v.VType = kind
+
+
 def _relaxed_within(lower, upper):
     """Solves the relaxation within lower and upper: every integer column continuous for the
     one solve."""
-    whole = [v for v, col in zip(_vars, _columns) if col[3]]
-    for v in whole:
-        v.VType = GRB.CONTINUOUS
+    _kinds(GRB.CONTINUOUS)
     try:
         return _solve_within(lower, upper)
     finally:
-        for v in whole:
-            v.VType = GRB.INTEGER
+        _kinds(GRB.INTEGER)
 
 
 _status, _own = _first_status()
 _point = _note = None
-if _own and _status in ("optimal", "feasible"):
+if _own and _status in ("optimal", "feasible", "relaxed"):
     _status, _point, _note = _settle(_solve_within, _relaxed_within, _status,
                                      [v.X for v in _vars])
 elif _own and _status == "infeasible":

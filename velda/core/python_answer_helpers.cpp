@@ -135,22 +135,28 @@ def _feasible_note(cut, doubted):
 
 
 def _unconfirmed():
-    """The status for an "infeasible" that neither the relaxation nor a search confirmed."""
-    return ("error: the solver called the model infeasible, which could not be confirmed: its "
-            "relaxation has a point, and no point that holds was found from it; %s is too big "
-            "for the solver to tell whole values from near-whole ones (a smaller big number "
-            "there, or a bound on the row's other variables, lets it decide)" % _big_text())
+    """The status for an "infeasible" that neither the relaxation nor the search confirmed."""
+    if not _big:
+        return ("error: the solver called the model infeasible, which could not be confirmed: "
+                "a relaxation of a branch gave no answer")
+    return ("error: the solver called the model infeasible, which could not be confirmed: %s is "
+            "too big for the solver to tell whole values from near-whole ones, and a relaxation "
+            "of a branch gave no answer (a smaller big number there, or a bound on the row's "
+            "other variables, lets it decide)" % _big_text())
 
 
 def _settle(solve, relax, status, values):
     """The answer of the model as written from the solver's first answer, given the rows and
     bounds of `_tighten`: status "optimal" with its point, "feasible" when the solver stopped
-    short of proof, or "infeasible" (its point None). Gives the status, the point to print (or
+    short of proof, "infeasible" (its point None), or "relaxed" with the optimum of the model's
+    relaxation, which a program solves first where a big coefficient would keep the solver's
+    claims from counting. Gives the status, the point to print (or
     None) and a note for a "feasible" one (or None).
 
     The solver's claims count only where no big coefficient of an integer column that a branch
-    leaves free reaches it (`_trusted`); an "infeasible" beyond that counts once the branch's
-    relaxation has no point either. Where the first answer does not count, or its point,
+    leaves free to take 0 reaches it (`_trusted`); an "infeasible" beyond that counts where the
+    branch's relaxation has no point either, and the branch is searched from the relaxation's
+    optimum otherwise. Where the first answer does not count, or its point,
     rounded, breaks a row, a point that holds is looked for first (the rounded point, else
     `_dive`); its objective then bounds every better point, the rows are strengthened within
     those bounds (`_tighten`), and the model is solved again. The integer columns are rounded to
@@ -204,8 +210,13 @@ def _settle(solve, relax, status, values):
             return "infeasible", None, None
         if relaxed == "stopped" or values is None:
             return (_out_of_time() if relaxed == "stopped" else "error"), None, None
+    from_relaxation = status in ("infeasible", "relaxed")
+    if from_relaxation:
+        # The relaxation's optimum bounds the model as the solver's own answer would.
+        status, trusted = "optimal", True
     start = _near(values, root_lower, root_upper)
     broken_start = any(kind == "row" for kind, _, _ in _faults(start))
+
     def narrow():
         """Narrows what the solver is given to the points as good as the best one, and solves the
         whole model within that: the search's new start, or the answer where that fails."""
@@ -226,7 +237,7 @@ def _settle(solve, relax, status, values):
     # the newest comes first.
     waiting = [(-math.inf, 0, root_lower, root_upper, status, values, trusted)]
     narrowed = 0
-    if status == "infeasible" or broken_start or not trusted:
+    if from_relaxation or broken_start or not trusted:
         # The first answer proves nothing of the model as written. A point that holds is looked
         # for first, so that a search cut by the time has one; every better point lies within
         # the bounds its objective sets, and within them the big coefficients come down.
@@ -234,8 +245,8 @@ def _settle(solve, relax, status, values):
             best = start
         elif broken_start:
             best = _dive(timed, values, root_lower, root_upper)
-        if best is None and status == "infeasible":
-            return (_out_of_time() if cut else _unconfirmed()), None, None
+            if best is None:
+                best = _boxed_point(timed, values, root_lower, root_upper)
         if best is not None:
             best_key = sense * _objective_at(best)
             narrowed += 1
@@ -266,9 +277,20 @@ def _settle(solve, relax, status, values):
         if x is None:
             if node_status != "infeasible":
                 proved = False
-            elif not counts and timed(lower, upper, relax)[0] != "infeasible":
+                continue
+            if counts:
+                continue
+            # An "infeasible" that does not count stands where the relaxation has no point;
+            # else the branch goes on from the relaxation's optimum, which bounds it.
+            relaxed, x = timed(lower, upper, relax)
+            if relaxed == "infeasible":
+                continue
+            if relaxed == "stopped":
+                break
+            if relaxed != "optimal" or x is None:
                 doubted = True
-            continue
+                continue
+            node_status, counts = "optimal", True
         node_key = sense * _objective_at(x)
         if node_status == "optimal" and node_key >= best_key - _gap(best_key):
             doubted = doubted or not counts
@@ -388,6 +410,32 @@ def _dive(timed, x, lower, upper):
             return point
         whole = _near(y, lower, upper)
     return None
+
+
+def _boxed_point(timed, x, lower, upper):
+    """A point that holds, looked for where the solver's point x gives no hint, or None: the
+    model solved with every continuous column within twice the largest magnitude among x and
+    the rows' bounds, and the big coefficients brought down within that box; its point, with
+    the integer columns rounded, or the continuous columns solved again with them fixed
+    there. The solver is then given the model's rows as before."""
+    sizes = [abs(v) for v in x]
+    sizes += [abs(b) for _, _, lo, hi in _rows for b in (lo, hi) if not math.isinf(b)]
+    _tighten(None, 2.0 * max([1.0] + [v for v in sizes if v < _USEFUL]))
+    answer = (None, None) if _hand_rows() is not None else timed(list(_lower), list(_upper))
+    _tighten()
+    _hand_rows()
+    if answer[1] is None:
+        return None
+    near = _near(answer[1], lower, upper)
+    if _broken(near) is None:
+        return near
+    fixed_lower, fixed_upper = list(lower), list(upper)
+    for k, col in enumerate(_columns):
+        if col[3]:
+            fixed_lower[k] = fixed_upper[k] = near[k]
+    status, y = timed(fixed_lower, fixed_upper)
+    point = _whole(y) if y is not None else None
+    return point if point is not None and _broken(point) is None else None
 
 
 def _pivot(near, fixed, x, lower, upper, integer, holding, reach):

@@ -182,14 +182,20 @@ def _big_in(terms, lo, hi):
     return [(k, a) for k, a in terms if _columns[k][3] and abs(a) >= _BIG * scale]
 
 
-def _tighten(cutoff=None):
+def _tighten(cutoff=None, box=None):
     """Works out what the solver is given (`_lower`, `_upper`, `_given`, `_big`): each row
     strengthened within the bounds the rows imply, and those bounds on the columns of every row
     strengthened, which the strengthening stands on; the model's own bounds elsewhere. With
     cutoff, the bounds hold for every point as good as cutoff (the objective, signed to be
-    minimized, of a point that holds)."""
+    minimized, of a point that holds). With box, every continuous column is also held within
+    -box..box, which keeps no promise: it serves a search for a point, which is checked."""
     global _lower, _upper, _given, _big
     implied_lower, implied_upper = _implied_bounds(cutoff)
+    if box is not None:
+        for k, col in enumerate(_columns):
+            if not col[3]:
+                implied_lower[k] = max(implied_lower[k], min(-box, implied_upper[k]))
+                implied_upper[k] = min(implied_upper[k], max(box, implied_lower[k]))
     lower, upper = [], []
     for k, (_, lo, hi, _) in enumerate(_columns):
         lo, hi = _whole_bounds(k, lo, hi)
@@ -217,7 +223,7 @@ def _trusted(lower, upper):
 def _big_text():
     """The largest big coefficient still reaching the solver, as a remedy names it."""
     i, k, a = max(_big, key=lambda item: abs(item[2]))
-    return "the coefficient %r of %s in %s" % (a, _columns[k][0], _rows[i][0])
+    return "the coefficient %r of %s in %s" % (abs(a), _columns[k][0], _rows[i][0])
 
 )PY";
 }

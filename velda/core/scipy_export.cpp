@@ -228,8 +228,11 @@ def _solve():
     def relax(lower, upper):
         return solve(lower, upper, np.zeros(n))
 
-    result = run(_lower, _upper)
-    if result.x is None:
+    # Where a big coefficient would keep the solver's claims from counting, the search starts
+    # from the relaxation, whose optimum bounds the model all the same.
+    relaxed = not _trusted(_lower, _upper)
+    result = run(_lower, _upper, np.zeros(n) if relaxed else integrality)
+    if result.x is None or (relaxed and result.status != 0):
         if result.status == 1:
             return _out_of_time(), None, None
         message = str(result.message).lower()
@@ -238,8 +241,12 @@ def _solve():
             bounds = Bounds([col[1] for col in _columns], [col[2] for col in _columns])
             return _decide_unbounded(_constraints, integrality, bounds), None, None
         if infeasible(result):
+            if relaxed:
+                return "infeasible", None, None
             return _settle(solve, relax, "infeasible", None)
         return "error", None, None
+    if relaxed:
+        return _settle(solve, relax, "relaxed", result.x)
     return _settle(solve, relax, "optimal" if result.status == 0 else "feasible", result.x)
 
 
