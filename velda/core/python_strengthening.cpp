@@ -54,7 +54,7 @@ def _cutoff_row(cutoff):
 def _implied_bounds(cutoff):
     """The column bounds every point of the model keeps, and with cutoff every point whose
     objective, signed to be minimized, is no more than cutoff: the model's own, narrowed through
-    each row while that narrows them by more than a thousandth. Each narrowed bound is loosened
+    each row while that narrows them by more than a thousandth, within a budget of work. Each narrowed bound is loosened
     by more than the rounding of its sums, so no point is lost."""
     rows = [(terms, lo, hi) for _, terms, lo, hi in _rows]
     if cutoff is not None:
@@ -72,7 +72,7 @@ def _implied_bounds(cutoff):
             holding[k].append(i)
     waiting = list(range(len(rows)))
     queued = set(waiting)
-    work, budget = 0, 20 * sum(len(terms) for terms, _, _ in rows) + 1000
+    work, budget = 0, 10 * sum(len(terms) for terms, _, _ in rows) + 1000
     while waiting and work < budget:
         i = waiting.pop()
         queued.discard(i)
@@ -190,6 +190,14 @@ def _tighten(cutoff=None, box=None):
     minimized, of a point that holds). With box, every continuous column is also held within
     -box..box, which keeps no promise: it serves a search for a point, which is checked."""
     global _lower, _upper, _given, _big
+    if not any(_columns[k][3] for _, terms, lo, hi in _rows if math.isinf(lo) != math.isinf(hi)
+               for k, _ in terms):
+        # No row can be strengthened: the model reaches the solver as written.
+        _lower = [_whole_bounds(k, col[1], col[2])[0] for k, col in enumerate(_columns)]
+        _upper = [_whole_bounds(k, col[1], col[2])[1] for k, col in enumerate(_columns)]
+        _given = [(terms, lo, hi) for _, terms, lo, hi in _rows]
+        _big = [(i, k, a) for i, row in enumerate(_given) for k, a in _big_in(*row)]
+        return
     implied_lower, implied_upper = _implied_bounds(cutoff)
     if box is not None:
         for k, col in enumerate(_columns):
