@@ -150,25 +150,26 @@ def _settle(solve, relax, status, values):
     bounds of `_tighten`: status "optimal" with its point, "feasible" when the solver stopped
     short of proof, "infeasible" (its point None), or "relaxed" with the optimum of the model's
     relaxation, which a program solves first where a big coefficient would keep the solver's
-    claims from counting. Gives the status, the point to print (or
-    None) and a note for a "feasible" one (or None).
+    claims from counting. Gives the status, the point to print (or None) and a note for a
+    "feasible" one (or None).
 
     The solver's claims count only where no big coefficient of an integer column that a branch
     leaves free to take 0 reaches it (`_trusted`); an "infeasible" beyond that counts where the
     branch's relaxation has no point either, and the branch is searched from the relaxation's
-    optimum otherwise. Where the first answer does not count, or its point,
-    rounded, breaks a row, a point that holds is looked for first (the rounded point, else
-    `_dive`); its objective then bounds every better point, the rows are strengthened within
-    those bounds (`_tighten`), and the model is solved again. The integer columns are rounded to
-    whole values. Where the rounded point breaks the model as written or is worse than the
-    solver's answer, the continuous columns are solved again with the integer ones fixed there,
-    and that point is checked. Where it still falls short, the search branches, each side with
-    exact bounds: on the integer column whose distance from whole moves its rows the most, or,
-    where every integer is whole (or held outside its bounds by the solver's tolerance), on an
-    integer column of the rows the point breaks, at its value. A proved optimum of a branch
-    bounds every point in it, so the branch with the lowest bound is solved first, and one that
-    cannot beat the best point is left. The search ends with a proof, or when TIME_LIMIT runs
-    out, or once a point holds where a claim it leaned on did not count.
+    optimum otherwise. Where the first answer does not count, or its point, rounded, breaks a
+    row, a point that holds is looked for first: the rounded point, else `_dive`, else
+    `_boxed_point`. Its objective then bounds every better point, the rows are strengthened
+    within those bounds (`_tighten`), and the model is solved again; so again whenever the
+    search finds a better point while a big coefficient still reaches the solver.
+    The integer columns are rounded to whole values. Where the rounded point breaks the model as
+    written or is worse than the solver's answer, the continuous columns are solved again with
+    the integer ones fixed there, and that point is checked. Where it still falls short, the
+    search branches, each side with exact bounds: on the integer column whose distance from
+    whole moves its rows the most, or, where every integer is whole (or held outside its bounds
+    by the solver's tolerance), on an integer column of the rows the point breaks, at its value.
+    A proved optimum of a branch bounds every point in it, so the branch with the lowest bound is
+    solved first, and one that cannot beat the best point is left. The search ends with a proof,
+    or when TIME_LIMIT runs out, or once a point holds where a claim it leaned on did not count.
     solve(lower, upper) and relax(lower, upper), the same without integer columns, solve with
     those column bounds and return a status ("optimal" when proved; "feasible" or "stopped" when
     the time limit cut it, with a point or without; "infeasible"; or another word) and a point

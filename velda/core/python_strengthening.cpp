@@ -54,8 +54,8 @@ def _cutoff_row(cutoff):
 def _implied_bounds(cutoff):
     """The column bounds every point of the model keeps, and with cutoff every point whose
     objective, signed to be minimized, is no more than cutoff: the model's own, narrowed through
-    each row while that narrows them by more than a thousandth, within a budget of work. Each narrowed bound is loosened
-    by more than the rounding of its sums, so no point is lost."""
+    each row while that narrows them by more than a thousandth, within a budget of work. Each
+    narrowed bound is loosened by more than the rounding of its sums, so no point is lost."""
     rows = [(terms, lo, hi) for _, terms, lo, hi in _rows]
     if cutoff is not None:
         extra = _cutoff_row(cutoff)
@@ -165,8 +165,12 @@ def _strengthened(terms, lo, hi, lower, upper):
             continue
         reach = math.fsum(most)
         tight = b - a * at  # the row's bound for the others with this column at `at`
-        need = max(0.0, reach - tight)
-        need += 1e-9 * max(1.0, abs(reach), abs(tight)) + 8 * _EPS * size
+        scale = max(1.0, abs(reach), abs(tight))
+        need = reach - tight + 1e-9 * scale + 8 * _EPS * size
+        if need <= 0.0:
+            need = 0.0  # the row holds whatever this column's value: it leaves the row
+        else:
+            need = max(need, 1e-6 * scale)  # no coefficient the solver would take for 0
         if need >= 0.5 * abs(a):
             continue
         new = -need if a < 0 else need
