@@ -23,6 +23,7 @@ _columns = []  # (name, lower bound, upper bound, integer), as the model writes 
 _vars = []  # the Gurobi variable of each column
 _position = {}  # Gurobi variable -> its column
 _rows = []  # (label, [(column, coefficient)], lower bound, upper bound), as the model writes them
+_constrs = []  # the Gurobi constraint of each row, and what the row is divided by there
 _unmet = []  # constraints without variables that cannot hold
 _lsum = gp.quicksum
 
@@ -73,13 +74,14 @@ def _add_row(name, expr, lo, hi):
         expr, lo, hi = expr * (1.0 / scale), lo / scale, hi / scale
     stored = _gurobi_name(name)
     if lo == hi:
-        _model.addLConstr(expr, GRB.EQUAL, lo, name=stored)
+        constr = _model.addLConstr(expr, GRB.EQUAL, lo, name=stored)
     elif lo == -math.inf:
-        _model.addLConstr(expr, GRB.LESS_EQUAL, hi, name=stored)
+        constr = _model.addLConstr(expr, GRB.LESS_EQUAL, hi, name=stored)
     elif hi == math.inf:
-        _model.addLConstr(expr, GRB.GREATER_EQUAL, lo, name=stored)
+        constr = _model.addLConstr(expr, GRB.GREATER_EQUAL, lo, name=stored)
     else:
-        _model.addRange(expr, lo, hi, name=stored)
+        constr = _model.addRange(expr, lo, hi, name=stored)
+    _constrs.append((constr, scale))
 
 
 def _expr(x):
@@ -113,16 +115,59 @@ _STATUS = {
 }
 
 
+_handed = None  # the rows as Gurobi has them: (terms, lower bound, upper bound)
+
+
+def _hand_rows():
+    """Gives Gurobi the rows as `_given` holds them, changing only what differs from what it
+    has; strengthening changes one-sided rows only, so a changed bound is the row's RHS."""
+    global _handed
+    if _handed is None:
+        _handed = [(terms, lo, hi) for _, terms, lo, hi in _rows]
+    for i, (row, had) in enumerate(zip(_given, _handed)):
+        if row == had:
+            continue
+        constr, scale = _constrs[i]
+        old, new = dict(had[0]), dict(row[0])
+        for k in sorted(set(old) | set(new)):
+            if old.get(k, 0.0) != new.get(k, 0.0):
+                _model.chgCoeff(constr, _vars[k], new.get(k, 0.0) / scale)
+        if row[1:] != had[1:]:
+            constr.RHS = (row[2] if math.isinf(row[1]) else row[1]) / scale
+    _handed = list(_given)
+    return None
+
+
+def _bound_columns(lower, upper):
+    for k, v in enumerate(_vars):
+        v.LB = max(lower[k], -GRB.INFINITY)
+        v.UB = min(upper[k], GRB.INFINITY)
+
+
 def _first_status():
     """The status of the first solve: a word of _STATUS, "feasible" for a point the time limit
-    cut short, or an error."""
+    cut short, or an error; and whether it is the solver's word on the model, for _settle."""
     fault = _time_limit_fault()
     if fault is not None:
-        return fault
+        return fault, False
     if _unmet:
-        return "infeasible"
+        return "infeasible", False
     _start_clock()
+    _tighten()
+    _hand_rows()
+    _bound_columns(_lower, _upper)
+    # Where a big coefficient would keep the solver's claims from counting, the search starts
+    # from the relaxation, whose optimum bounds the model all the same.
+    relaxed = not _trusted(_lower, _upper)
+    if relaxed:
+        _kinds(GRB.CONTINUOUS)
     _optimize()
+    if relaxed:
+        _kinds(GRB.INTEGER)
+        if _model.Status == GRB.OPTIMAL:
+            return "relaxed", True
+        if _model.Status == GRB.INFEASIBLE:
+            return "infeasible", False  # the relaxation's word
     if _model.Status == GRB.INF_OR_UNBD:
         # Presolve's dual reductions cannot tell infeasible from unbounded; without them Gurobi
         # gives a definite answer.
@@ -134,20 +179,18 @@ def _first_status():
         _model.setObjective(gp.LinExpr())
         _optimize()
         if _model.Status == GRB.INFEASIBLE:
-            return "infeasible"
-        return "unbounded" if _model.SolCount > 0 else "infeasible or unbounded"
+            return "infeasible", False
+        return ("unbounded" if _model.SolCount > 0 else "infeasible or unbounded"), False
     if _model.Status in _STATUS:
-        return _STATUS[_model.Status]
+        return _STATUS[_model.Status], True
     if _model.SolCount > 0:
-        return "feasible"
-    return _out_of_time() if _model.Status == GRB.TIME_LIMIT else "error"
+        return "feasible", True
+    return (_out_of_time() if _model.Status == GRB.TIME_LIMIT else "error"), False
 
 
 def _solve_within(lower, upper):
     """Solves again with the columns' bounds at lower and upper."""
-    for k, v in enumerate(_vars):
-        v.LB = max(lower[k], -GRB.INFINITY)
-        v.UB = min(upper[k], GRB.INFINITY)
+    _bound_columns(lower, upper)
     _optimize()
     if _model.Status == GRB.OPTIMAL:
         return "optimal", [v.X for v in _vars]
@@ -158,11 +201,33 @@ def _solve_within(lower, upper):
     return ("stopped" if _model.Status == GRB.TIME_LIMIT else "error"), None
 
 
-_status = _first_status()
-_point = None
-if _status in ("optimal", "feasible"):
-    _status, _point = _settle(_solve_within, _status, [v.X for v in _vars])
+def _kinds(kind):
+    """Makes every integer column of the model `kind`: continuous for a relaxation, or integer."""
+    for v, col in zip(_vars, _columns):
+        if col[3]:
+            v.VType = kind
+
+
+def _relaxed_within(lower, upper):
+    """Solves the relaxation within lower and upper: every integer column continuous for the
+    one solve."""
+    _kinds(GRB.CONTINUOUS)
+    try:
+        return _solve_within(lower, upper)
+    finally:
+        _kinds(GRB.INTEGER)
+
+
+_status, _own = _first_status()
+_point = _note = None
+if _own and _status in ("optimal", "feasible", "relaxed"):
+    _status, _point, _note = _settle(_solve_within, _relaxed_within, _status,
+                                     [v.X for v in _vars])
+elif _own and _status == "infeasible":
+    _status, _point, _note = _settle(_solve_within, _relaxed_within, _status, None)
 print("status:", _status)
+if _note is not None:
+    print("note:", _note)
 print("objective:", repr(_objective_at(_point)) if _point is not None else "None")
 if _point is not None:
     for (_label, _, _, _integer), _v in zip(_columns, _point):
@@ -173,7 +238,8 @@ if _point is not None:
 
 std::string gurobipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_answer_helpers() + python_model_body(inst) + kEpilogue;
+         python_strengthening_helpers() + python_answer_helpers() + python_model_body(inst) +
+         kEpilogue;
 }
 
 }  // namespace velda::core

@@ -121,35 +121,69 @@ def _gap(key):
     return 1e-9 * max(1.0, abs(key))
 
 
-def _settle(solve, status, values):
-    """The answer of the model as written from the solver's answer (status "optimal", or
-    "feasible" when the solver stopped short of proof, and its point): the status and the point
-    to print, or an error status and None.
+def _feasible_note(cut, doubted):
+    """What a "feasible" answer says beside its point: why no bound was proved, and what helps."""
+    if cut:
+        return ("the time limit ended the search: a point that holds was found, but no bound on "
+                "the objective was proved (a larger TIME_LIMIT lets the search go on)")
+    if doubted and _big:
+        return ("a point that holds was found, but no bound on the objective was proved: %s is "
+                "too big for the solver to tell whole values from near-whole ones, and nothing in "
+                "the model brings it down (a smaller big number there, or a bound on the row's "
+                "other variables, lets the solver prove the optimum)" % _big_text())
+    return "a point that holds was found, but the solver proved no bound on the objective"
 
-    The integer columns are rounded to whole values. Where that point breaks a row, a point
-    that holds is looked for first (`_dive`), and its objective bounds the continuous columns
-    that share a row with an integer one (`_bound_by_objective`) for all that follows, starting
-    with a solve of the whole model within those bounds. Where the rounded point breaks the
-    model as written or is worse than the solver's answer, the continuous columns are solved
-    again with the integer ones fixed there, and that point is checked. Where it still falls
-    short, the search branches, each side with exact bounds: on the integer column whose
-    distance from whole moves its rows the most, or, where every integer is whole (or held
-    outside its bounds by the solver's tolerance), on an integer column of the rows the point
-    breaks, at its value. A proved optimum of a branch bounds every point in it (the solver's
-    tolerance only widens what it searched), so the branch with the lowest bound is solved
-    first, and one that cannot beat the best point is left. The search ends with a proof, or
-    when TIME_LIMIT runs out.
-    solve(lower, upper) solves with those column bounds and returns its status ("optimal" when
-    proved; "feasible" or "stopped" when the time limit cut it, with a point or without;
-    "infeasible"; or another word) and its point or None."""
+
+def _unconfirmed():
+    """The status for an "infeasible" that neither the relaxation nor the search confirmed."""
+    if not _big:
+        return ("error: the solver called the model infeasible, which could not be confirmed: "
+                "a relaxation of a branch gave no answer")
+    return ("error: the solver called the model infeasible, which could not be confirmed: %s is "
+            "too big for the solver to tell whole values from near-whole ones, and a relaxation "
+            "of a branch gave no answer (a smaller big number there, or a bound on the row's "
+            "other variables, lets it decide)" % _big_text())
+
+
+def _settle(solve, relax, status, values):
+    """The answer of the model as written from the solver's first answer, given the rows and
+    bounds of `_tighten`: status "optimal" with its point, "feasible" when the solver stopped
+    short of proof, "infeasible" (its point None), or "relaxed" with the optimum of the model's
+    relaxation, which a program solves first where a big coefficient would keep the solver's
+    claims from counting. Gives the status, the point to print (or None) and a note for a
+    "feasible" one (or None).
+
+    The solver's claims count only where no big coefficient of an integer column that a branch
+    leaves free to take 0 reaches it (`_trusted`); an "infeasible" beyond that counts where the
+    branch's relaxation has no point either, and the branch is searched from the relaxation's
+    optimum otherwise. Where the first answer does not count, or its point, rounded, breaks a
+    row, a point that holds is looked for first: the rounded point, else `_dive`, else
+    `_boxed_point`. Its objective then bounds every better point, the rows are strengthened
+    within those bounds (`_tighten`), and the model is solved again; so again whenever the
+    search finds a better point while a big coefficient still reaches the solver.
+    The integer columns are rounded to whole values. Where the rounded point breaks the model as
+    written or is worse than the solver's answer, the continuous columns are solved again with
+    the integer ones fixed there, and that point is checked. Where it still falls short, the
+    search branches, each side with exact bounds: on the integer column whose distance from
+    whole moves its rows the most, or, where every integer is whole (or held outside its bounds
+    by the solver's tolerance), on an integer column of the rows the point breaks, at its value.
+    A proved optimum of a branch bounds every point in it, so the branch with the lowest bound is
+    solved first, and one that cannot beat the best point is left. The search ends with a proof,
+    or when TIME_LIMIT runs out, or once a point holds where a claim it leaned on did not count.
+    solve(lower, upper) and relax(lower, upper), the same without integer columns, solve with
+    those column bounds and return a status ("optimal" when proved; "feasible" or "stopped" when
+    the time limit cut it, with a point or without; "infeasible"; or another word) and a point
+    or None."""
     import heapq
 
     integer = [k for k, col in enumerate(_columns) if col[3]]
     if not integer:
+        if status == "infeasible":
+            return "infeasible", None, None
         broken = _broken(_whole(values))
         if broken is not None:
-            return "error: the solver's point breaks " + broken, None
-        return status, _whole(values)
+            return "error: the solver's point breaks " + broken, None, None
+        return status, _whole(values), None
     sense = -1.0 if _sense == "maximize" else 1.0
     reach = [1.0] * len(_columns)
     for _, terms, _, _ in _rows:
@@ -158,45 +192,79 @@ def _settle(solve, status, values):
     holding = None  # the rows holding each column, once a branch needs them
     best, best_key = None, math.inf
     proved, cut, first_broken, pushed = True, status == "feasible", None, 0
-    root_lower = [math.ceil(col[1]) if col[3] and not math.isinf(col[1]) else col[1]
-                  for col in _columns]
-    root_upper = [math.floor(col[2]) if col[3] and not math.isinf(col[2]) else col[2]
-                  for col in _columns]
+    doubted = False  # a claim that did not count was leaned on
+    root_lower, root_upper = list(_lower), list(_upper)
+    trusted = _trusted(root_lower, root_upper)
 
-    def timed(lower, upper):
+    def timed(lower, upper, within=solve):
         nonlocal cut
         left = _seconds_left()
-        answer = ("stopped", None) if left is not None and left <= 0 else solve(lower, upper)
+        answer = ("stopped", None) if left is not None and left <= 0 else within(lower, upper)
         cut = cut or answer[0] in ("feasible", "stopped")
         return answer
 
-    if any(kind == "row" for kind, _, _ in _faults(_near(values, root_lower, root_upper))):
-        # The solver's point, rounded, breaks the model as written. A point that holds is looked
-        # for first, so that a search cut by the time has one. Every better point lies within
-        # bounds its objective sets on the continuous columns beside integer ones in a row, and
-        # once such a column is bounded, the solver keeps a big-M row at its own tolerance.
-        best = _dive(timed, values, root_lower, root_upper)
+    if status == "infeasible":
+        if trusted:
+            return "infeasible", None, None
+        relaxed, values = timed(root_lower, root_upper, relax)
+        if relaxed == "infeasible":
+            return "infeasible", None, None
+        if relaxed == "stopped" or values is None:
+            return (_out_of_time() if relaxed == "stopped" else "error"), None, None
+    from_relaxation = status in ("infeasible", "relaxed")
+    if from_relaxation:
+        # The relaxation's optimum bounds the model as the solver's own answer would.
+        status, trusted = "optimal", True
+    start = _near(values, root_lower, root_upper)
+    broken_start = any(kind == "row" for kind, _, _ in _faults(start))
+
+    def narrow():
+        """Narrows what the solver is given to the points as good as the best one, and solves the
+        whole model within that: the search's new start, or the answer where that fails."""
+        nonlocal root_lower, root_upper
+        _tighten(best_key)
+        fault = _hand_rows()
+        if fault is not None:
+            return fault, None, None
+        root_lower, root_upper = list(_lower), list(_upper)
+        answer = timed(root_lower, root_upper)
+        if answer[0] in ("optimal", "feasible"):
+            return [(-math.inf, 0, root_lower, root_upper, answer[0], answer[1],
+                     _trusted(root_lower, root_upper))]
+        # Cut by the time, or the solver finds nothing where the point found lies.
+        return "feasible", best, _feasible_note(answer[0] == "stopped", True)
+
+    # (bound, order, lower, upper, status, point, whether the bound counts): among equal bounds
+    # the newest comes first.
+    waiting = [(-math.inf, 0, root_lower, root_upper, status, values, trusted)]
+    narrowed = 0
+    if from_relaxation or broken_start or not trusted:
+        # The first answer proves nothing of the model as written. A point that holds is looked
+        # for first, so that a search cut by the time has one; every better point lies within
+        # the bounds its objective sets, and within them the big coefficients come down.
+        if _broken(start) is None:
+            best = start
+        elif broken_start:
+            best = _dive(timed, values, root_lower, root_upper)
+            if best is None:
+                best = _boxed_point(timed, values, root_lower, root_upper)
         if best is not None:
             best_key = sense * _objective_at(best)
-            loose = set()
-            for _, terms, _, _ in _rows:
-                if any(_columns[k][3] for k, _ in terms):
-                    loose.update(k for k, _ in terms if not _columns[k][3])
-            if _bound_by_objective(best_key, root_lower, root_upper, sorted(loose)):
-                # The first answer bounds the narrower model too, and stands where the solver
-                # gives no point: the model holds at least the point found.
-                answer = timed(root_lower, root_upper)
-                if answer[0] in ("optimal", "feasible", "stopped"):
-                    status, values = answer
-    # (bound, order, lower, upper, status, point): among equal bounds the newest comes first.
-    waiting = [(-math.inf, 0, root_lower, root_upper, status, values)]
+            narrowed += 1
+            waiting = narrow()
+            if isinstance(waiting, tuple):
+                return waiting
 
     while waiting:
-        bound, _, lower, upper, node_status, x = heapq.heappop(waiting)
+        if doubted and best is not None:
+            break
+        bound, _, lower, upper, node_status, x, counts = heapq.heappop(waiting)
         if best is not None and bound >= best_key - _gap(best_key):
+            doubted = doubted or not counts
             continue
         if node_status is None:
             node_status, x = timed(lower, upper)
+            counts = _trusted(lower, upper)
             if node_status == "stopped":
                 break
             if node_status == "optimal" and waiting:
@@ -204,13 +272,29 @@ def _settle(solve, status, values):
                 if node_key > waiting[0][0] + _gap(waiting[0][0]):
                     # Another branch may hold a better point: this one waits with its answer.
                     pushed += 1
-                    heapq.heappush(waiting, (node_key, -pushed, lower, upper, node_status, x))
+                    heapq.heappush(waiting,
+                                   (node_key, -pushed, lower, upper, node_status, x, counts))
                     continue
         if x is None:
-            proved = proved and node_status == "infeasible"
-            continue
+            if node_status != "infeasible":
+                proved = False
+                continue
+            if counts:
+                continue
+            # An "infeasible" that does not count stands where the relaxation has no point;
+            # else the branch goes on from the relaxation's optimum, which bounds it.
+            relaxed, x = timed(lower, upper, relax)
+            if relaxed == "infeasible":
+                continue
+            if relaxed == "stopped":
+                break
+            if relaxed != "optimal" or x is None:
+                doubted = True
+                continue
+            node_status, counts = "optimal", True
         node_key = sense * _objective_at(x)
         if node_status == "optimal" and node_key >= best_key - _gap(best_key):
+            doubted = doubted or not counts
             continue
         # The rounded point stands where it holds and is as good; else the continuous columns
         # are solved again with the integer ones fixed at their whole values.
@@ -230,10 +314,20 @@ def _settle(solve, status, values):
             key = sense * _objective_at(point)
             if key < best_key:
                 best, best_key = point, key
+                if not _trusted(root_lower, root_upper) and narrowed < 8:
+                    # A big coefficient still reaches the solver: within the new point's
+                    # objective it may come down, and the search starts again there.
+                    narrowed += 1
+                    waiting = narrow()
+                    if isinstance(waiting, tuple):
+                        return waiting
+                    doubted, proved = False, True
+                    continue
         if node_status != "optimal" or fixed_status not in ("optimal", "infeasible"):
             proved = False
             continue
         if point is not None and key <= node_key + _gap(node_key):
+            doubted = doubted or not counts
             continue
         off = [k for k in integer if lower[k] < x[k] < upper[k] and x[k] != near[k]]
         if off:
@@ -263,18 +357,21 @@ def _settle(solve, status, values):
                     sides[-1][0][k], sides[-1][1][k] = side_lower, side_upper
         for side_lower, side_upper in reversed(sides):
             pushed += 1
-            heapq.heappush(waiting, (node_key, -pushed, side_lower, side_upper, None, None))
-    if best is not None and proved and not cut:
-        return "optimal", best
-    if cut and best is not None:
-        return "feasible", best
+            heapq.heappush(waiting,
+                           (node_key, -pushed, side_lower, side_upper, None, None, counts))
+    if best is not None and proved and not cut and not doubted:
+        return "optimal", best, None
+    if best is not None:
+        return "feasible", best, _feasible_note(cut, doubted or not proved)
     if cut:
-        return _out_of_time(), None
+        return _out_of_time(), None, None
+    if proved and not doubted:
+        return "infeasible", None, None
     if proved:
-        return "infeasible", None
+        return _unconfirmed(), None, None
     if first_broken is not None:
-        return "error: the solver's point breaks " + first_broken, None
-    return "error", None
+        return "error: the solver's point breaks " + first_broken, None, None
+    return "error", None, None
 
 
 def _dive(timed, x, lower, upper):
@@ -316,41 +413,30 @@ def _dive(timed, x, lower, upper):
     return None
 
 
-def _bound_by_objective(best_key, lower, upper, columns):
-    """Narrows lower and upper for the given continuous columns to what every point as good as
-    best_key (the objective, signed to be minimized, of a point that holds) keeps, and says
-    whether a bound moved. Each other column's part of the objective is at least its value at
-    the bound that favours it, so a column may take no more of the objective than best_key
-    leaves over those; nothing is narrowed where such a bound is infinite."""
-    sense = -1.0 if _sense == "maximize" else 1.0
-    cost = [0.0] * len(_columns)
-    for k, a in _cost_terms:
-        cost[k] += sense * a
-    parts = [sense * _cost_constant]
-    for k, c in enumerate(cost):
-        if c != 0.0:
-            favoured = lower[k] if c > 0 else upper[k]
-            if math.isinf(favoured):
-                return False
-            parts.append(c * favoured)
-    least = math.fsum(parts)
-    room = max(0.0, best_key - least) + 1e-9 * max(1.0, abs(best_key), abs(least))
-    moved = False
-    for j in columns:
-        c = cost[j]
-        if c == 0.0:
-            continue
-        span = room / abs(c)
-        span += 1e-9 * max(1.0, span)
-        if c > 0:
-            bound = lower[j] + span
-            if bound < upper[j] and abs(bound) < _INFINITE / 10:
-                upper[j], moved = bound, True
-        else:
-            bound = upper[j] - span
-            if bound > lower[j] and abs(bound) < _INFINITE / 10:
-                lower[j], moved = bound, True
-    return moved
+def _boxed_point(timed, x, lower, upper):
+    """A point that holds, looked for where the solver's point x gives no hint, or None: the
+    model solved with every continuous column within twice the largest magnitude among x and
+    the rows' bounds, and the big coefficients brought down within that box; its point, with
+    the integer columns rounded, or the continuous columns solved again with them fixed
+    there. The solver is then given the model's rows as before."""
+    sizes = [abs(v) for v in x]
+    sizes += [abs(b) for _, _, lo, hi in _rows for b in (lo, hi) if not math.isinf(b)]
+    _tighten(None, 2.0 * max([1.0] + [v for v in sizes if v < _USEFUL]))
+    answer = (None, None) if _hand_rows() is not None else timed(list(_lower), list(_upper))
+    _tighten()
+    _hand_rows()
+    if answer[1] is None:
+        return None
+    near = _near(answer[1], lower, upper)
+    if _broken(near) is None:
+        return near
+    fixed_lower, fixed_upper = list(lower), list(upper)
+    for k, col in enumerate(_columns):
+        if col[3]:
+            fixed_lower[k] = fixed_upper[k] = near[k]
+    status, y = timed(fixed_lower, fixed_upper)
+    point = _whole(y) if y is not None else None
+    return point if point is not None and _broken(point) is None else None
 
 
 def _pivot(near, fixed, x, lower, upper, integer, holding, reach):

@@ -30,9 +30,17 @@ std::string python_common_helpers();
 // The helpers both programs use to answer for the model as written: `_row_label`, which
 // numbers rows, `_broken`, the check of a point, `_time_limit_fault`, `_start_clock` and
 // `_seconds_left`, which keep every solve within TIME_LIMIT, and `_settle`, which makes the
-// solver's answer one with whole integers, over the program's own `_columns`, `_rows`,
-// `_cost_terms` and `_cost_constant`.
+// solver's answer one with whole integers that the model's own rows prove, over the program's
+// own `_columns`, `_rows`, `_cost_terms`, `_cost_constant` and `_hand_rows`.
 std::string python_answer_helpers();
+
+// The step of both programs' solve that hands the solver each big coefficient of an integer
+// column brought down to what its row needs: `_tighten`, which works out the bounds the rows
+// (and the objective of a point that holds) imply and the rows strengthened within them, into
+// `_lower`, `_upper` and `_given`, with the big coefficients left in `_big`, and `_trusted`,
+// which says whether a claim of the solver's within given bounds counts. Each program hands
+// `_given` to its solver through its own `_hand_rows`.
+std::string python_strengthening_helpers();
 
 // The opening comment of a model text, as "# " lines.
 std::string python_header_comment(const std::string& model_text);

@@ -142,6 +142,8 @@ def _row_scale(terms, lo, hi):
     coefficient above what HiGHS takes is brought down to that. No other row is scaled:
     dividing a row by a large coefficient would put its ordinary ones at the drop level and
     widen its feasibility tolerance as much."""
+    if not terms:
+        return 1.0, None
     sizes = [abs(v) for _, v in terms]
     largest, smallest = max(sizes), min(sizes)
     scale = _lift(terms, lo, hi)
@@ -152,46 +154,61 @@ def _row_scale(terms, lo, hi):
     return scale, None
 
 
-def _solve():
-    """The status and the point to print (None without one)."""
-    n = len(_columns)
-    fault = _time_limit_fault()
-    if fault is not None:
-        return fault, None
-    if _unmet:
-        return "infeasible", None
-    if n == 0:
-        return "optimal", []
-    c = np.zeros(n)
-    for k, v in _cost_terms:
-        c[k] += v
-    sign = -1.0 if _sense == "maximize" else 1.0
+_constraints = []  # the rows as HiGHS has them
+
+
+def _hand_rows():
+    """Gives HiGHS the rows as `_given` holds them; the status naming a coefficient it would
+    drop, or None."""
+    global _constraints
     rows, cols, vals, lower, upper = [], [], [], [], []
-    for i, (label, terms, lo, hi) in enumerate(_rows):
+    for i, ((label, _, _, _), (terms, lo, hi)) in enumerate(zip(_rows, _given)):
         scale, lost = _row_scale(terms, lo, hi)
         if lost is not None:
-            return "error: the solver would drop a coefficient of %s: %s" % (label, lost), None
+            return "error: the solver would drop a coefficient of %s: %s" % (label, lost)
         for k, v in terms:
             rows.append(i)
             cols.append(k)
             vals.append(v / scale)
         lower.append(lo / scale)
         upper.append(hi / scale)
-    constraints = []
+    _constraints = []
     if _rows:
-        matrix = coo_matrix((vals, (rows, cols)), shape=(len(_rows), n)).tocsr()
-        constraints.append(LinearConstraint(matrix, lower, upper))
-    integrality = np.array([1 if col[3] else 0 for col in _columns])
+        matrix = coo_matrix((vals, (rows, cols)), shape=(len(_rows), len(_columns))).tocsr()
+        _constraints.append(LinearConstraint(matrix, lower, upper))
+    return None
 
-    def run(lower, upper):
+
+def _solve():
+    """The status, the point to print (None without one) and a note on a "feasible" answer."""
+    n = len(_columns)
+    fault = _time_limit_fault()
+    if fault is not None:
+        return fault, None, None
+    if _unmet:
+        return "infeasible", None, None
+    if n == 0:
+        return "optimal", [], None
+    c = np.zeros(n)
+    for k, v in _cost_terms:
+        c[k] += v
+    sign = -1.0 if _sense == "maximize" else 1.0
+    integrality = np.array([1 if col[3] else 0 for col in _columns])
+    _start_clock()
+    _tighten()
+    fault = _hand_rows()
+    if fault is not None:
+        return fault, None, None
+
+    def run(lower, upper, kinds=integrality):
         # A zero relative gap: "optimal" is said only of a proved optimum; each solve ends with
         # what is left of the time.
         left = _seconds_left()
         options = {"mip_rel_gap": 0.0} if left is None else {"mip_rel_gap": 0.0, "time_limit": left}
         return milp(
             sign * c,
-            constraints=constraints,
-            integrality=integrality,
+            constraints=_constraints,
+            integrality=kinds,
             bounds=Bounds(lower, upper),
             options=options,
         )
@@ -200,32 +217,45 @@ def _solve():
         # SciPy gives HiGHS's "model error" the status of an infeasible model.
         return result.status == 2 and "infeasible" in str(result.message).lower()
 
-    def solve(lower, upper):
-        result = run(lower, upper)
+    def solve(lower, upper, kinds=integrality):
+        result = run(lower, upper, kinds)
         if result.x is not None:
             return ("optimal" if result.status == 0 else "feasible"), result.x
         if result.status == 1:
             return "stopped", None
         return ("infeasible" if infeasible(result) else "error"), None
 
-    _start_clock()
-    result = run([col[1] for col in _columns], [col[2] for col in _columns])
-    if result.x is None:
+    def relax(lower, upper):
+        return solve(lower, upper, np.zeros(n))
+
+    # Where a big coefficient would keep the solver's claims from counting, the search starts
+    # from the relaxation, whose optimum bounds the model all the same.
+    relaxed = not _trusted(_lower, _upper)
+    result = run(_lower, _upper, np.zeros(n) if relaxed else integrality)
+    if result.x is None or (relaxed and result.status != 0):
         if result.status == 1:
-            return _out_of_time(), None
+            return _out_of_time(), None, None
         message = str(result.message).lower()
         undecided = result.status == 4 and "unbounded" in message and "infeasible" in message
         if result.status == 3 or undecided:
             bounds = Bounds([col[1] for col in _columns], [col[2] for col in _columns])
-            return _decide_unbounded(constraints, integrality, bounds), None
-        return ("infeasible" if infeasible(result) else "error"), None
-    return _settle(solve, "optimal" if result.status == 0 else "feasible", result.x)
+            return _decide_unbounded(_constraints, integrality, bounds), None, None
+        if infeasible(result):
+            if relaxed:
+                return "infeasible", None, None
+            return _settle(solve, relax, "infeasible", None)
+        return "error", None, None
+    if relaxed:
+        return _settle(solve, relax, "relaxed", result.x)
+    return _settle(solve, relax, "optimal" if result.status == 0 else "feasible", result.x)
 
 
 _cost = _Lin.of(_objective)
 _cost_terms, _cost_constant = list(_cost.terms.items()), _cost.const
-_status, _x = _solve()
+_status, _x, _note = _solve()
 print("status:", _status)
+if _note is not None:
+    print("note:", _note)
 print("objective:", repr(_objective_at(_x)) if _x is not None else "None")
 if _x is not None:
     for (_label, _, _, _integer), _v in zip(_columns, _x):
@@ -236,7 +266,8 @@ if _x is not None:
 
 std::string scipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_answer_helpers() + python_model_body(inst) + kEpilogue;
+         python_strengthening_helpers() + python_answer_helpers() + python_model_body(inst) +
+         kEpilogue;
 }
 
 }  // namespace velda::core

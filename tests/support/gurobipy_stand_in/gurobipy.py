@@ -16,8 +16,12 @@ It keeps the documented behaviours an exported program depends on:
   the best bound, and the status is then OPTIMAL.
 - ObjVal and X cannot be read without a solution: GurobiError, as for an attribute that is
   not available.
-- Var.LB and Var.UB can be set; as with every modification, the new value is pending until
+- Var.LB, Var.UB and Var.VType can be set, and so can Constr.RHS; Model.chgCoeff changes a
+  coefficient (0 removes it). As with every modification, a change is pending until
   Model.update or Model.optimize processes it, and reads return the old value until then.
+- addLConstr and addRange return the Constr they add.
+- Matrix coefficients up to 1e20 are taken (HiGHS refuses those above 1e15; such a row reaches
+  it divided down to that size).
 """
 
 import math
@@ -26,7 +30,7 @@ import numpy as np
 from scipy.optimize import Bounds, LinearConstraint, milp
 from scipy.sparse import coo_matrix
 
-__all__ = ["GRB", "GurobiError", "LinExpr", "Model", "Var", "quicksum"]
+__all__ = ["GRB", "Constr", "GurobiError", "LinExpr", "Model", "Var", "quicksum"]
 
 
 class GurobiError(Exception):
@@ -60,6 +64,10 @@ class GRB:
         INF_OR_UNBD = 4
         UNBOUNDED = 5
         TIME_LIMIT = 9
+
+
+# The largest matrix coefficient HiGHS takes.
+_HIGHS_LARGEST = 1e15
 
 
 def _check_name(name):
@@ -162,15 +170,17 @@ class Var:
     def __init__(self, model, index, lb, ub, vtype, name):
         self._model = model
         self.index = index
-        self._bounds = [lb, ub]
-        self.VType = vtype
+        self._attrs = {"LB": lb, "UB": ub, "VType": vtype}
         self.VarName = name
 
-    def _set_bound(self, side, value):
-        self._model._pending.append((self, side, float(value)))
+    def _set(self, attr, value):
+        if attr == "VType" and value not in (GRB.CONTINUOUS, GRB.INTEGER, GRB.BINARY):
+            raise GurobiError(10003, "Invalid variable type '%s'" % value)
+        self._model._pending.append((self._attrs, attr, value if attr == "VType" else float(value)))
 
-    LB = property(lambda self: self._bounds[0], lambda self, v: self._set_bound(0, v))
-    UB = property(lambda self: self._bounds[1], lambda self, v: self._set_bound(1, v))
+    LB = property(lambda self: self._attrs["LB"], lambda self, v: self._set("LB", v))
+    UB = property(lambda self: self._attrs["UB"], lambda self, v: self._set("UB", v))
+    VType = property(lambda self: self._attrs["VType"], lambda self, v: self._set("VType", v))
 
     def __hash__(self):
         return id(self)
@@ -205,6 +215,38 @@ class Var:
         if self._model._x is None:
             raise GurobiError(10005, "Unable to retrieve attribute 'X'")
         return float(self._model._x[self.index])
+
+
+class Constr:
+    """A linear constraint: its row of the model, its sense, and its right-hand side."""
+
+    def __init__(self, model, index, sense, name):
+        self._model = model
+        self.index = index
+        self._attrs = {"Sense": sense}
+        self._range = False
+        self.ConstrName = name
+
+    @property
+    def Sense(self):
+        return self._attrs["Sense"]
+
+    @property
+    def RHS(self):
+        _, _, lo, hi = self._model._rows[self.index]
+        return lo if self.Sense in (GRB.GREATER_EQUAL, GRB.EQUAL) else hi
+
+    @RHS.setter
+    def RHS(self, value):
+        if self._range:
+            raise GurobiError(10003, "the stand-in does not change the RHS of a range")
+        self._model._pending.append((self, "RHS", float(value)))
+
+    def __hash__(self):
+        return id(self)
+
+    def __eq__(self, other):
+        return self is other
 
 
 def quicksum(items):
@@ -252,9 +294,34 @@ class Model:
         self._pending = []  # (variable, 0 for LB or 1 for UB, value) not yet processed
 
     def update(self):
-        for var, side, value in self._pending:
-            var._bounds[side] = value
+        for target, attr, value in self._pending:
+            if isinstance(target, dict):
+                target[attr] = value
+            elif attr == "RHS":
+                name, body, lo, hi = self._rows[target.index]
+                sense = target.Sense
+                if sense == GRB.LESS_EQUAL:
+                    hi = value
+                elif sense == GRB.GREATER_EQUAL:
+                    lo = value
+                else:
+                    lo = hi = value
+                self._rows[target.index] = (name, body, lo, hi)
+            else:  # a coefficient: (constraint, variable, value)
+                constr, var = target
+                body = self._rows[constr.index][1]
+                body._terms.pop(var, None)
+                body._listed = None
+                if value != 0.0:
+                    body._add_term(var, value)
         self._pending = []
+
+    def chgCoeff(self, constr, var, newvalue):
+        if not isinstance(constr, Constr) or constr._model is not self:
+            raise GurobiError(10003, "Constraint not in model")
+        if not isinstance(var, Var) or var._model is not self:
+            raise GurobiError(10003, "Variable not in model")
+        self._pending.append(((constr, var), "coeff", float(newvalue)))
 
     def addVar(self, lb=0.0, ub=GRB.INFINITY, obj=0.0, vtype=GRB.CONTINUOUS, name="",
                column=None):
@@ -264,25 +331,29 @@ class Model:
             self._objective += obj * v
         return v
 
-    def _add_row(self, expr, lo, hi, name):
+    def _add_row(self, expr, lo, hi, name, sense):
         expr = LinExpr._of(expr)
         const = expr.getConstant()
         body = expr - const
         self._rows.append((_check_name(name), body, lo - const, hi - const))
+        return Constr(self, len(self._rows) - 1, sense, name)
 
     def addLConstr(self, lhs, sense=None, rhs=None, name=""):
         expr = LinExpr._of(lhs) - LinExpr._of(rhs)
         if sense == GRB.LESS_EQUAL:
-            self._add_row(expr, -math.inf, 0.0, name)
-        elif sense == GRB.GREATER_EQUAL:
-            self._add_row(expr, 0.0, math.inf, name)
-        elif sense == GRB.EQUAL:
-            self._add_row(expr, 0.0, 0.0, name)
-        else:
-            raise GurobiError(10003, "Invalid constraint sense")
+            return self._add_row(expr, -math.inf, 0.0, name, sense)
+        if sense == GRB.GREATER_EQUAL:
+            return self._add_row(expr, 0.0, math.inf, name, sense)
+        if sense == GRB.EQUAL:
+            return self._add_row(expr, 0.0, 0.0, name, sense)
+        raise GurobiError(10003, "Invalid constraint sense")
 
     def addRange(self, expr, lower, upper, name=""):
-        self._add_row(expr, float(lower), float(upper), name)
+        # Gurobi states a range as an equality over a range variable it adds; the stand-in keeps
+        # the row's two bounds instead and does not let its RHS change.
+        constr = self._add_row(expr, float(lower), float(upper), name, GRB.EQUAL)
+        constr._range = True
+        return constr
 
     def setObjective(self, expr, sense=None):
         self._objective = LinExpr._of(expr)
@@ -305,17 +376,21 @@ class Model:
         c = np.zeros(n)
         for var, coeff in self._objective._terms.items():
             c[var.index] += coeff
-        rows, cols, vals = [], [], []
-        for i, (_, body, _, _) in enumerate(self._rows):
+        rows, cols, vals, lower, upper = [], [], [], [], []
+        for i, (_, body, lo, hi) in enumerate(self._rows):
+            # Gurobi takes coefficients that HiGHS refuses as a model error (above 1e15): such a
+            # row reaches HiGHS divided down to that size.
+            scale = max([1.0] + [abs(coeff) / _HIGHS_LARGEST for coeff in body._terms.values()])
             for var, coeff in body._terms.items():
                 rows.append(i)
                 cols.append(var.index)
-                vals.append(coeff)
+                vals.append(coeff / scale)
+            lower.append(lo / scale)
+            upper.append(hi / scale)
         constraints = []
         if self._rows:
             matrix = coo_matrix((vals, (rows, cols)), shape=(len(self._rows), n)).tocsr()
-            constraints.append(
-                LinearConstraint(matrix, [r[2] for r in self._rows], [r[3] for r in self._rows]))
+            constraints.append(LinearConstraint(matrix, lower, upper))
         integrality = np.array([0 if v.VType == GRB.CONTINUOUS else 1 for v in self._vars])
         lb = [self._bound(v.LB) for v in self._vars]
         ub = [self._bound(v.UB) for v in self._vars]

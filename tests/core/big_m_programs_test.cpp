@@ -1,0 +1,175 @@
+// Both exported programs on ordinary big-M models, at big numbers from 1e4 to 1e18, against
+// optima computed without a solver: a program says "optimal" only at the optimum, "feasible"
+// only with a point that holds and is no better than the optimum, and never "infeasible",
+// "unbounded" or an error for these models, which all have points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "big_m_families.hpp"
+#include "core_test_util.hpp"
+#include "exported_program.hpp"
+
+using core_test::TempDir;
+using export_test::compile;
+using export_test::kPython;
+using export_test::Printed;
+using export_test::program_command;
+using export_test::read_output;
+using export_test::with_stand_in;
+
+namespace {
+
+const std::vector<std::string> kSolvers = {"scipy", "gurobi"};
+
+// Runs the programs `width` at a time; their outputs, in order.
+std::vector<core_test::ProgramRun> run_all(const std::vector<std::vector<std::string>>& commands,
+                                           size_t width) {
+  std::vector<core_test::ProgramRun> runs(commands.size());
+  std::deque<std::pair<size_t, core_test::Started>> running;
+  size_t next = 0;
+  while (next < commands.size() || !running.empty()) {
+    while (running.size() < width && next < commands.size()) {
+      running.emplace_back(next, core_test::start_program(commands[next]));
+      ++next;
+    }
+    auto [i, child] = running.front();
+    running.pop_front();
+    runs[i] = core_test::finish_program(child, core_test::kHangSeconds);
+  }
+  return runs;
+}
+
+// What is wrong with a program's answer on a model whose optimum is `optimum`, or "".
+std::string misanswer(const Printed& p, double optimum, bool maximize) {
+  const double objective = std::strtod(p.objective.c_str(), nullptr);
+  const double slack = 1e-9 * std::max(1.0, std::fabs(optimum));
+  if (p.status == "optimal") {
+    if (std::fabs(objective - optimum) > slack) return "an optimum that is not the optimum";
+    return "";
+  }
+  if (p.status == "feasible") {
+    if (maximize ? objective > optimum + slack : objective < optimum - slack)
+      return "a point better than the optimum";
+    return "";
+  }
+  return "no point, for a model that has one";
+}
+
+}  // namespace
+
+// Every case of every family through both programs (the gurobipy one on the stand-in).
+TEST(BigMPrograms, EveryAnswerHoldsForTheModelAsWritten) {
+  const std::vector<core_test::BigMCase> cases = core_test::big_m_cases();
+  TempDir dir;
+  std::vector<std::vector<std::string>> commands;
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (const auto& solver : kSolvers)
+      commands.push_back(
+          program_command(solver, dir.write("case" + std::to_string(i) + "_" + solver + ".py",
+                                            compile(cases[i].model, std::nullopt, solver))));
+  const std::vector<core_test::ProgramRun> runs = run_all(commands, 4);
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t s = 0; s < kSolvers.size(); ++s) {
+      const core_test::BigMCase& c = cases[i];
+      const core_test::ProgramRun& run = runs[i * kSolvers.size() + s];
+      const std::string what = c.name + " (" + kSolvers[s] + ")";
+      ASSERT_FALSE(run.timed_out) << what;
+      ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
+      const Printed p = read_output(run.output);
+      const bool maximize = c.name.size() >= 3 && c.name.compare(c.name.size() - 3, 3, "max") == 0;
+      EXPECT_EQ(misanswer(p, c.optimum, maximize), "")
+          << what << ": the optimum is " << c.optimum << "\n"
+          << run.output;
+      if (p.status == "optimal" || p.status == "feasible")
+        EXPECT_EQ(export_test::printed_point_breaks(c.model, "", p), "") << what << "\n"
+                                                                         << run.output;
+    }
+}
+
+// Where nothing in the model bounds what a big coefficient allows (baking costs nothing, so no
+// objective bounds it either), a program finds a point that holds but cannot have the solver
+// prove a bound: it says "feasible", and its note says why and what the user can do. An
+// "infeasible" that the solver gives with such a coefficient counts once the branches around
+// it have no point.
+TEST(BigMPrograms, AnAnswerTheSolverCannotProveSaysWhatStandsInTheWay) {
+  const std::string unpriced =
+      "int n = 3; range K = 1..n; range O = 1..3;\n"
+      "float fireCost[K][O] = [[593, 586, 921], [582.9, 601.4, 909.6], [582.3, 600.3, 896.5]];\n"
+      "float need[K] = [18, 18, 15];\n"
+      "dvar boolean fire[K][O]; dvar float+ bake[K][O];\n"
+      "minimize sum(k in K, o in O) fireCost[k][o] * fire[k][o];\n"
+      "subject to {\n"
+      "  forall(k in K) demand: sum(o in O) bake[k][o] >= need[k];\n"
+      "  forall(k in K, o in O) link: bake[k][o] <= 1e16 * fire[k][o];\n"
+      "}\n";
+  const double cheapest_ovens = 586 + 582.9 + 582.3;
+  // Half a switch would meet the row; neither whole value does.
+  const std::string no_whole_switch =
+      "dvar boolean b; dvar float y in 0..1;\nminimize y;\n"
+      "subject to { r: y + 1e8 * b == 5e7 + 0.3; }\n";
+  TempDir dir;
+  for (const auto& solver : kSolvers) {
+    std::string path =
+        dir.write("unpriced_" + solver + ".py", compile(unpriced, std::nullopt, solver));
+    auto run = core_test::run_program(program_command(solver, path));
+    ASSERT_EQ(run.exit_code, 0) << solver << "\n" << run.output;
+    Printed p = read_output(run.output);
+    EXPECT_EQ(p.status, "feasible") << solver << "\n" << run.output;
+    EXPECT_EQ(misanswer(p, cheapest_ovens, false), "") << solver << "\n" << run.output;
+    EXPECT_EQ(export_test::printed_point_breaks(unpriced, "", p), "") << solver;
+    EXPECT_NE(run.output.find("\nnote: a point that holds was found, but no bound on the "
+                              "objective was proved: the coefficient 1e+16 of fire["),
+              std::string::npos)
+        << solver << "\n"
+        << run.output;
+    EXPECT_NE(run.output.find("a smaller big number there, or a bound on the row's other "
+                              "variables, lets the solver prove the optimum"),
+              std::string::npos)
+        << solver << "\n"
+        << run.output;
+
+    path = dir.write("switch_" + solver + ".py", compile(no_whole_switch, std::nullopt, solver));
+    run = core_test::run_program(program_command(solver, path));
+    ASSERT_EQ(run.exit_code, 0) << solver << "\n" << run.output;
+    p = read_output(run.output);
+    EXPECT_EQ(p.status, "infeasible") << solver << "\n" << run.output;
+    EXPECT_EQ(p.objective, "None") << solver;
+  }
+}
+
+// The stand-in keeps what Gurobi documents of the calls the programs make to change a model:
+// addLConstr gives the constraint; Model.chgCoeff, Constr.RHS and Var.VType change it once
+// Model.update or Model.optimize runs, and until then reads give the old values.
+TEST(BigMPrograms, TheStandInChangesRowsAndTypesAsGurobiDocumentsIt) {
+  TempDir dir;
+  std::string probe = dir.write(
+      "changes.py",
+      "import gurobipy as gp\nfrom gurobipy import GRB\n"
+      "m = gp.Model()\nm.Params.OutputFlag = 0\n"
+      "x = m.addVar(ub=4)\nb = m.addVar(vtype=GRB.INTEGER, ub=1)\n"
+      "c = m.addLConstr(x - 1000 * b, GRB.LESS_EQUAL, 0, name='link')\n"
+      "print('constraint', type(c).__name__, c.ConstrName, c.Sense, c.RHS)\n"
+      "m.setObjective(x - 3 * b, GRB.MAXIMIZE)\n"
+      "m.optimize()\nprint('as written', m.Status, round(m.ObjVal, 6), round(b.X))\n"
+      "m.chgCoeff(c, b, -4.0)\nc.RHS = 2.0\nprint('pending', c.RHS)\n"
+      "m.optimize()\nprint('changed', c.RHS, round(m.ObjVal, 6), round(b.X))\n"
+      "b.VType = GRB.CONTINUOUS\nprint('pending', b.VType)\n"
+      "m.optimize()\nprint('relaxed', b.VType, round(m.ObjVal, 6), round(b.X, 6))\n"
+      "m.chgCoeff(c, b, 0.0)\nm.update()\nm.optimize()\nprint('removed', round(m.ObjVal, 6))\n");
+  auto run = core_test::run_program(with_stand_in({kPython, probe}));
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("constraint Constr link < 0.0\n"
+                            "as written 2 1.0 1\n"
+                            "pending 0.0\n"
+                            "changed 2.0 2.0 0\n"
+                            "pending I\n"
+                            "relaxed C 2.5 0.5\n"
+                            "removed 2.0\n"),
+            std::string::npos)
+      << run.output;
+}

@@ -1,0 +1,243 @@
+// The step of each exported program's solve that brings big coefficients of integer columns down
+// before the solver sees them: the bounds the rows imply (and, once a point that holds is known,
+// the bounds its objective implies for every point as good), and each one-sided row's
+// coefficient of an integer column brought down to what the row's other columns can reach.
+//
+// A solver takes an integer column as whole within a tolerance, and a coefficient of 1e16 turns
+// that tolerance into a real amount: the solver's claims about such a model are claims about a
+// looser one. Brought down to what the row needs, the coefficient keeps every whole point of the
+// model and lets the solver's tolerance stay a tolerance.
+#include "velda/core/python_export.hpp"
+
+namespace velda::core {
+
+std::string python_strengthening_helpers() {
+  return R"PY(
+# An integer column's coefficient this many times the largest of 1 and its row's bound, or more,
+# is big: the solver's integrality tolerance times it outweighs the row's feasibility tolerance.
+_BIG = 1e6
+# A bound the rows imply beyond this magnitude is of no use to a coefficient and is left out.
+_USEFUL = 1e15
+_EPS = 2.220446049250313e-16
+
+_lower = _upper = None  # the column bounds the solver has
+_given = None  # the rows as the solver has them: (terms, lower bound, upper bound) for each row
+_big = []  # (row, column, coefficient): the big coefficients of integer columns still in _given
+
+
+def _whole_bounds(k, lo, hi):
+    """An integer column's bounds at whole values; a bound within a millionth of a whole value
+    counts as that value."""
+    if not _columns[k][3]:
+        return lo, hi
+    if not math.isinf(lo):
+        lo = float(math.ceil(lo - 1e-6 * max(1.0, abs(lo))))
+    if not math.isinf(hi):
+        hi = float(math.floor(hi + 1e-6 * max(1.0, abs(hi))))
+    return lo, hi
+
+
+def _cutoff_row(cutoff):
+    """The objective, signed to be minimized, at cutoff or below, as a row; None without cost."""
+    sign = -1.0 if _sense == "maximize" else 1.0
+    cost = {}
+    for k, a in _cost_terms:
+        cost[k] = cost.get(k, 0.0) + sign * a
+    terms = [(k, a) for k, a in cost.items() if a != 0.0]
+    if not terms:
+        return None
+    room = cutoff - sign * _cost_constant
+    room += 1e-9 * max(1.0, abs(cutoff), abs(_cost_constant)) + 4 * _EPS * abs(room)
+    return terms, -math.inf, room
+
+
+def _implied_bounds(cutoff):
+    """The column bounds every point of the model keeps, and with cutoff every point whose
+    objective, signed to be minimized, is no more than cutoff: the model's own, narrowed through
+    each row while that narrows them by more than a thousandth, within a budget of work. Each
+    narrowed bound is loosened by more than the rounding of its sums, so no point is lost."""
+    rows = [(terms, lo, hi) for _, terms, lo, hi in _rows]
+    if cutoff is not None:
+        extra = _cutoff_row(cutoff)
+        if extra is not None:
+            rows.append(extra)
+    lower, upper = [], []
+    for k, (_, lo, hi, _) in enumerate(_columns):
+        lo, hi = _whole_bounds(k, lo, hi)
+        lower.append(lo)
+        upper.append(hi)
+    holding = [[] for _ in _columns]
+    for i, (terms, _, _) in enumerate(rows):
+        for k, _ in terms:
+            holding[k].append(i)
+    waiting = list(range(len(rows)))
+    queued = set(waiting)
+    work, budget = 0, 10 * sum(len(terms) for terms, _, _ in rows) + 1000
+    while waiting and work < budget:
+        i = waiting.pop()
+        queued.discard(i)
+        terms, lo, hi = rows[i]
+        work += len(terms)
+        for side, bound in ((1.0, hi), (-1.0, lo)):
+            # side * row <= side * bound: each column's share at its least, summed
+            if math.isinf(bound):
+                continue
+            least, unbounded, size = [], 0, abs(bound)
+            for k, a in terms:
+                a *= side
+                v = lower[k] if a > 0 else upper[k]
+                if a == 0.0:
+                    least.append(0.0)
+                elif math.isinf(v):
+                    least.append(None)
+                    unbounded += 1
+                else:
+                    least.append(a * v)
+                    size += abs(a * v)
+            if unbounded > 1:
+                continue
+            total = math.fsum(x for x in least if x is not None)
+            for (k, a), own in zip(terms, least):
+                if a == 0.0:
+                    continue
+                if own is None:
+                    rest = total
+                elif unbounded:
+                    continue
+                else:
+                    rest = total - own
+                a *= side
+                room = side * bound - rest + 8 * _EPS * size
+                limit = room / a
+                limit += (1e-9 if a > 0 else -1e-9) * max(1.0, abs(limit))
+                if abs(limit) > _USEFUL:
+                    continue
+                if a > 0:
+                    new_lo, new_hi = _whole_bounds(k, lower[k], limit)
+                    moved = new_hi < upper[k] - 1e-3 * max(1.0, abs(new_hi))
+                    if moved:
+                        upper[k] = new_hi
+                else:
+                    new_lo, new_hi = _whole_bounds(k, limit, upper[k])
+                    moved = new_lo > lower[k] + 1e-3 * max(1.0, abs(new_lo))
+                    if moved:
+                        lower[k] = new_lo
+                if moved:
+                    for j in holding[k]:
+                        if j != i and j not in queued:
+                            queued.add(j)
+                            waiting.append(j)
+    if any(lo > hi for lo, hi in zip(lower, upper)):
+        # The rows contradict each other within the tolerances: the solver is left to say so.
+        return [_whole_bounds(k, col[1], col[2])[0] for k, col in enumerate(_columns)], [
+            _whole_bounds(k, col[1], col[2])[1] for k, col in enumerate(_columns)]
+    return lower, upper
+
+
+def _strengthened(terms, lo, hi, lower, upper):
+    """The row as the solver gets it, (terms, lo, hi): in a one-sided row, each coefficient of an
+    integer column that reaches past what the row's other columns can, within their bounds, is
+    brought down to that (the largest first), the bound moved with it. For every point within
+    the bounds, the row holds after exactly where it held before, so no whole point is lost."""
+    if math.isinf(lo) == math.isinf(hi):
+        return terms, lo, hi
+    side = 1.0 if math.isinf(lo) else -1.0
+    row = [(k, side * a) for k, a in terms]
+    b = side * (hi if side > 0 else lo)
+    order = sorted((j for j, (k, _) in enumerate(row) if _columns[k][3]),
+                   key=lambda j: -abs(row[j][1]))
+    for j in order:
+        k, a = row[j]
+        at = lower[k] if a < 0 else upper[k]  # where the row is tightest for this column
+        if math.isinf(at) or a == 0.0:
+            continue
+        most, size = [], abs(b) + abs(a * at)
+        for i, (c, w) in enumerate(row):
+            if i == j or w == 0.0:
+                continue
+            v = upper[c] if w > 0 else lower[c]
+            if math.isinf(v):
+                most = None
+                break
+            most.append(w * v)
+            size += abs(w * v)
+        if most is None:
+            continue
+        reach = math.fsum(most)
+        tight = b - a * at  # the row's bound for the others with this column at `at`
+        scale = max(1.0, abs(reach), abs(tight))
+        need = reach - tight + 1e-9 * scale + 8 * _EPS * size
+        if need <= 0.0:
+            need = 0.0  # the row holds whatever this column's value: it leaves the row
+        else:
+            need = max(need, 1e-6 * scale)  # no coefficient the solver would take for 0
+        if need >= 0.5 * abs(a):
+            continue
+        new = -need if a < 0 else need
+        b = tight + new * at
+        row[j] = (k, new)
+    row = [(k, side * a) for k, a in row if a != 0.0]
+    return (row, -math.inf, b) if side > 0 else (row, -b, math.inf)
+
+
+def _big_in(terms, lo, hi):
+    """The big coefficients of integer columns in a row: (column, coefficient)."""
+    scale = max([1.0] + [abs(v) for v in (lo, hi) if not math.isinf(v)])
+    return [(k, a) for k, a in terms if _columns[k][3] and abs(a) >= _BIG * scale]
+
+
+def _tighten(cutoff=None, box=None):
+    """Works out what the solver is given (`_lower`, `_upper`, `_given`, `_big`): each row
+    strengthened within the bounds the rows imply, and those bounds on the columns of every row
+    strengthened, which the strengthening stands on; the model's own bounds elsewhere. With
+    cutoff, the bounds hold for every point as good as cutoff (the objective, signed to be
+    minimized, of a point that holds). With box, every continuous column is also held within
+    -box..box, which keeps no promise: it serves a search for a point, which is checked."""
+    global _lower, _upper, _given, _big
+    if not any(_columns[k][3] for _, terms, lo, hi in _rows if math.isinf(lo) != math.isinf(hi)
+               for k, _ in terms):
+        # No row can be strengthened: the model reaches the solver as written.
+        _lower = [_whole_bounds(k, col[1], col[2])[0] for k, col in enumerate(_columns)]
+        _upper = [_whole_bounds(k, col[1], col[2])[1] for k, col in enumerate(_columns)]
+        _given = [(terms, lo, hi) for _, terms, lo, hi in _rows]
+        _big = [(i, k, a) for i, row in enumerate(_given) for k, a in _big_in(*row)]
+        return
+    implied_lower, implied_upper = _implied_bounds(cutoff)
+    if box is not None:
+        for k, col in enumerate(_columns):
+            if not col[3]:
+                implied_lower[k] = max(implied_lower[k], min(-box, implied_upper[k]))
+                implied_upper[k] = min(implied_upper[k], max(box, implied_lower[k]))
+    lower, upper = [], []
+    for k, (_, lo, hi, _) in enumerate(_columns):
+        lo, hi = _whole_bounds(k, lo, hi)
+        lower.append(lo)
+        upper.append(hi)
+    given, big = [], []
+    for i, (_, terms, lo, hi) in enumerate(_rows):
+        row = _strengthened(terms, lo, hi, implied_lower, implied_upper)
+        if row != (terms, lo, hi):
+            for k, _ in terms:
+                lower[k], upper[k] = implied_lower[k], implied_upper[k]
+        given.append(row)
+        big.extend((i, k, a) for k, a in _big_in(*row))
+    _lower, _upper, _given, _big = lower, upper, given, big
+
+
+def _trusted(lower, upper):
+    """Whether a claim of the solver's within these bounds holds for the model: no big
+    coefficient reaches it of an integer column that is free there to take 0. (Near a whole
+    value other than 0, the solver's integrality tolerance moves such a term by less than its
+    own feasibility tolerance of the term does.)"""
+    return not any(lower[k] < upper[k] and lower[k] <= 0.0 <= upper[k] for _, k, _ in _big)
+
+
+def _big_text():
+    """The largest big coefficient still reaching the solver, as a remedy names it."""
+    i, k, a = max(_big, key=lambda item: abs(item[2]))
+    return "the coefficient %r of %s in %s" % (abs(a), _columns[k][0], _rows[i][0])
+
+)PY";
+}
+
+}  // namespace velda::core
