@@ -85,9 +85,10 @@ TEST(BigMPrograms, EveryAnswerHoldsForTheModelAsWritten) {
       EXPECT_EQ(misanswer(p, c.optimum, maximize), "")
           << what << ": the optimum is " << c.optimum << "\n"
           << run.output;
-      if (p.status == "optimal" || p.status == "feasible")
+      if (p.status == "optimal" || p.status == "feasible") {
         EXPECT_EQ(export_test::printed_point_breaks(c.model, "", p), "") << what << "\n"
                                                                          << run.output;
+      }
     }
 }
 
