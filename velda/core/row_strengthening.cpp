@@ -1,0 +1,243 @@
+#include "velda/core/row_strengthening.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "velda/core/point_check.hpp"
+
+namespace velda::core {
+namespace {
+
+// Passes over the rows: a bound tightened in one row tightens others in the next pass.
+constexpr int kPasses = 8;
+// Room left for rounding an integer's propagated bound to a whole number, relative to it.
+constexpr double kBoundRoom = 1e-9;
+// Bounds from this magnitude on are not kept: CLP takes them as hardly any bound, and they are
+// what a big coefficient itself implies (bake <= 1e16 from bake <= 1e16 * fire).
+constexpr double kLargestBound = 1e15;
+// A bound is tightened only where it moves by more than this share of its magnitude, and a
+// coefficient only where it comes down by more than this share of itself.
+constexpr double kWorthIt = 1e-6;
+constexpr double kCoefficientWorthIt = 1e-3;
+
+// What the rounding of a sum of `n` terms may miss by, given the magnitudes summed: several times
+// the error bound of adding them one by one.
+double rounding_room(long n, double magnitudes) {
+  return 8.0 * static_cast<double>(n + 4) * std::numeric_limits<double>::epsilon() * magnitudes;
+}
+
+// The least and the most a * x reaches within x's bounds.
+double least_term(double a, double lo, double hi) {
+  return a > 0 ? a * lo : a * hi;
+}
+double most_term(double a, double lo, double hi) {
+  return a > 0 ? a * hi : a * lo;
+}
+
+// A sum of terms of which `open` are infinite.
+struct Reach {
+  double finite = 0;
+  long open = 0;
+  // The sum without a term worth `own`: finite only where every other term is.
+  double without(double own) const {
+    if (std::isinf(own)) return open == 1 ? finite : kInf;
+    return open == 0 ? finite - own : kInf;
+  }
+};
+
+bool tighten_upper(LinearModel& m, long j, double ub) {
+  if (!(std::fabs(ub) < kLargestBound)) return false;
+  if (m.is_int[j]) ub = std::floor(ub + std::max(1e-6, kBoundRoom * std::fabs(ub)));
+  const double lo = m.col_lb[j], hi = m.col_ub[j];
+  if (std::isfinite(hi) && ub >= hi - kWorthIt * std::max(1.0, std::fabs(hi))) return false;
+  if (ub < lo) {
+    if (ub < lo - kWorthIt * std::max(1.0, std::fabs(lo))) return false;  // left to the search
+    ub = lo;
+  }
+  m.col_ub[j] = ub;
+  return true;
+}
+
+bool tighten_lower(LinearModel& m, long j, double lb) {
+  if (!(std::fabs(lb) < kLargestBound)) return false;
+  if (m.is_int[j]) lb = std::ceil(lb - std::max(1e-6, kBoundRoom * std::fabs(lb)));
+  const double lo = m.col_lb[j], hi = m.col_ub[j];
+  if (std::isfinite(lo) && lb <= lo + kWorthIt * std::max(1.0, std::fabs(lo))) return false;
+  if (lb > hi) {
+    if (lb > hi + kWorthIt * std::max(1.0, std::fabs(hi))) return false;
+    lb = hi;
+  }
+  m.col_lb[j] = lb;
+  return true;
+}
+
+// One pass of propagation over row `r`: each column bounded by what the row's bounds leave it
+// once every other term is at its least (upper bound) or most (lower bound). The terms are those
+// of the bounds at the start of the row, which only loosens what a bound tightened within it
+// would give.
+long propagate_row(LinearModel& m, long r, std::vector<double>& least, std::vector<double>& most) {
+  const double lo = m.row_lb[r], hi = m.row_ub[r];
+  if (!std::isfinite(lo) && !std::isfinite(hi)) return 0;
+  const long start = m.row_start[r], n = m.row_start[r + 1] - start;
+  least.assign(n, 0);
+  most.assign(n, 0);
+  Reach low, high;
+  double size = 0;
+  for (long i = 0; i < n; ++i) {
+    const long j = m.row_cols[start + i];
+    const double a = m.row_vals[start + i];
+    if (a == 0) continue;
+    least[i] = least_term(a, m.col_lb[j], m.col_ub[j]);
+    most[i] = most_term(a, m.col_lb[j], m.col_ub[j]);
+    for (auto [t, sum] : {std::pair{least[i], &low}, std::pair{most[i], &high}}) {
+      if (std::isinf(t)) {
+        ++sum->open;
+      } else {
+        sum->finite += t;
+        size += std::fabs(t);
+      }
+    }
+  }
+  if (low.open > 1 && high.open > 1) return 0;
+  long tightened = 0;
+  for (long i = 0; i < n; ++i) {
+    const long j = m.row_cols[start + i];
+    const double a = m.row_vals[start + i];
+    if (a == 0) continue;
+    if (std::isfinite(hi)) {  // a * x <= hi - the others at their least
+      const double others = low.without(least[i]);
+      if (std::isfinite(others)) {
+        const double room = rounding_room(n, size + std::fabs(hi));
+        const double limit = (hi - others + room) / a;
+        tightened += a > 0 ? tighten_upper(m, j, limit) : tighten_lower(m, j, limit);
+      }
+    }
+    if (std::isfinite(lo)) {  // a * x >= lo - the others at their most
+      const double others = high.without(most[i]);
+      if (std::isfinite(others)) {
+        const double room = rounding_room(n, size + std::fabs(lo));
+        const double limit = (lo - others - room) / a;
+        tightened += a > 0 ? tighten_lower(m, j, limit) : tighten_upper(m, j, limit);
+      }
+    }
+  }
+  return tightened;
+}
+
+// Strengthens the coefficients of row `r`, read as sum(a x) <= b with `sign` (1 for a row with
+// an upper bound, -1 for one with a lower bound, whose terms and bound are negated).
+long strengthen_row(LinearModel& m, long r, double sign) {
+  const long start = m.row_start[r], end = m.row_start[r + 1];
+  double b = sign * (sign > 0 ? m.row_ub[r] : m.row_lb[r]);
+  double reach = 0, size = 0;
+  for (long k = start; k < end; ++k) {
+    const long j = m.row_cols[k];
+    const double t = most_term(sign * m.row_vals[k], m.col_lb[j], m.col_ub[j]);
+    if (!std::isfinite(t)) return 0;
+    reach += t;
+    size += std::fabs(t);
+  }
+  if (reach <= b) return 0;  // the row holds whatever the columns take
+  long count = 0;
+  for (long k = start; k < end; ++k) {
+    const long j = m.row_cols[k];
+    if (!m.is_int[j]) continue;
+    const double a = sign * m.row_vals[k], lo = m.col_lb[j], hi = m.col_ub[j];
+    const double own = most_term(a, lo, hi);
+    const double rest = reach - own;
+    // The integer one step from the bound at which it reaches most leaves the row holding
+    // whatever the others take, by `spare`; the coefficient comes down by that much.
+    const double step = a < 0 ? lo + 1 : hi - 1;
+    const double spare = b - rest - a * step;
+    const double room =
+        rounding_room(end - start, size + std::fabs(b) + std::fabs(a * step) + std::fabs(own));
+    const double down = spare - room;
+    if (down <= kCoefficientWorthIt * std::fabs(a) || down >= std::fabs(a)) continue;
+    const double strong = a < 0 ? a + down : a - down;
+    // The row stays the same with the integer at that bound.
+    b += (strong - a) * (a < 0 ? lo : hi);
+    m.row_vals[k] = sign * strong;
+    reach = rest + most_term(strong, lo, hi);
+    ++count;
+  }
+  if (count > 0) (sign > 0 ? m.row_ub[r] : m.row_lb[r]) = sign * b;
+  return count;
+}
+
+}  // namespace
+
+long propagate_bounds(LinearModel& m) {
+  long total = 0;
+  std::vector<double> least, most;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    long tightened = 0;
+    for (long r = 0; r < m.nrows(); ++r) tightened += propagate_row(m, r, least, most);
+    total += tightened;
+    if (tightened == 0) break;
+  }
+  return total;
+}
+
+long strengthen_coefficients(LinearModel& m) {
+  long count = 0;
+  for (long r = 0; r < m.nrows(); ++r) {
+    const bool upper = std::isfinite(m.row_ub[r]), lower = std::isfinite(m.row_lb[r]);
+    if (upper != lower) count += strengthen_row(m, r, upper ? 1.0 : -1.0);
+  }
+  return count;
+}
+
+StrengthenedModel strengthen(const LinearModel& lp) {
+  StrengthenedModel s{lp, 0, 0};
+  s.bounds = propagate_bounds(s.lp);
+  s.coefficients = strengthen_coefficients(s.lp);
+  // The rows imply the continuous columns' propagated bounds, so the model keeps its own: a
+  // solver's point then never lies on the room a propagated bound leaves for rounding.
+  for (long j = 0; j < lp.ncols; ++j)
+    if (!lp.is_int[j]) {
+      s.lp.col_lb[j] = lp.col_lb[j];
+      s.lp.col_ub[j] = lp.col_ub[j];
+    }
+  return s;
+}
+
+long big_coefficient_row(const LinearModel& lp) {
+  LinearModel m = lp;
+  propagate_bounds(m);
+  long row = -1;
+  double widest = 0;
+  for (long r = 0; r < m.nrows(); ++r) {
+    const long start = m.row_start[r], end = m.row_start[r + 1];
+    double smallest = kInf, largest = 0;
+    Reach reach;  // of every term, at the larger magnitude of its column's bounds
+    for (long k = start; k < end; ++k) {
+      const long j = m.row_cols[k];
+      const double a = std::fabs(m.row_vals[k]);
+      smallest = std::min(smallest, a);
+      largest = std::max(largest, a);
+      const double t = a * std::max(std::fabs(m.col_lb[j]), std::fabs(m.col_ub[j]));
+      if (std::isinf(t))
+        ++reach.open;
+      else
+        reach.finite += t;
+    }
+    const double ratio = largest / smallest;
+    if (ratio < kBigMRatio || ratio <= widest) continue;
+    for (long k = start; k < end; ++k) {
+      const long j = m.row_cols[k];
+      const double a = std::fabs(m.row_vals[k]);
+      if (!m.is_int[j] || a < kBigMRatio * smallest) continue;
+      const double own = a * std::max(std::fabs(m.col_lb[j]), std::fabs(m.col_ub[j]));
+      if (std::isinf(reach.without(own))) {
+        widest = ratio;
+        row = r;
+        break;
+      }
+    }
+  }
+  return row;
+}
+
+}  // namespace velda::core
