@@ -107,7 +107,13 @@ struct Search {
   bool careful = false;
   double integer_tolerance = 0;                // for a careful search
   const std::vector<double>* start = nullptr;  // a point that holds, for the search to begin from
+  int max_nodes = 0;                           // a limit on the nodes searched, 0 for none
 };
+
+// A search of a model that a big coefficient still reaches proves nothing (big_coefficient_row),
+// and on such a model CBC may branch for minutes; it looks for a point only, up to this many
+// nodes, and the model narrowed by that point's objective is searched in full.
+constexpr int kUntrustedSearchNodes = 100;
 
 // The integer tolerance of a careful search: 1e-10, or tighter where a row's coefficients lie
 // further apart, so that a big coefficient times an integer's distance from whole stays a
@@ -131,6 +137,7 @@ CbcModelPtr cbc_load_for_search(const LinearModel& lp, const Search& how) {
     std::snprintf(tolerance, sizeof tolerance, "%.17g", how.integer_tolerance);
     Cbc_setParameter(m.get(), "integerTolerance", tolerance);
   }
+  if (how.max_nodes > 0) Cbc_setMaximumNodes(m.get(), how.max_nodes);
   if (how.start) {
     std::vector<int> cols(lp.ncols);
     for (int j = 0; j < static_cast<int>(lp.ncols); ++j) cols[j] = j;
@@ -451,20 +458,35 @@ bool point_in_box(const LinearModel& lp, const LinearModel& searched, long nint,
   return true;
 }
 
-// CBC's "infeasible" for `lp` (searched as `searched`), confirmed before it is given: by a
-// relaxation without a point, or by a search for any point that proves there is none. A point
-// that holds found on the way (near the relaxation's optimum, in a box, or by that search) goes
-// to `known`, and true is returned. Where nothing confirms the "infeasible", `out` becomes the
-// error that says so.
-bool confirm_infeasible(const LinearModel& lp, const LinearModel& searched, long nint,
-                        const Search& how, CbcOutcome& out, CbcOutcome& known) {
+// A point of `lp` that holds where CBC's searches gave none: near the relaxation's optimum, or
+// for a model with big coefficients in a box (point_in_box). `relaxation` receives the status of
+// the relaxation of `searched`; `known` the work in any case.
+bool point_beside_searches(const LinearModel& lp, const LinearModel& searched, long nint,
+                           const Search& how, std::string& relaxation_status, CbcOutcome& known) {
   CbcOutcome relaxation = solve_once(relaxation_of(searched), 0, Search{});
-  out.iterations += relaxation.iterations;
+  known.iterations += relaxation.iterations;
+  relaxation_status = relaxation.status;
   if (relaxation.status == "infeasible") return false;
   if (relaxation.status == "optimal" && point_near(lp, nint, relaxation.x, known)) return true;
+  Search whole = how;
+  whole.max_nodes = 0;
+  return integer_row_ratio(searched) >= kBigMRatio &&
+         point_in_box(lp, searched, nint, whole, known);
+}
+
+// CBC's "infeasible" for `lp` (searched as `searched`), confirmed before it is given: by a
+// relaxation without a point, or by a search for any point that proves there is none. A point
+// that holds found on the way (point_beside_searches, or by that search) goes to `known`, and
+// true is returned. Where nothing confirms the "infeasible", `out` becomes the error that says
+// so.
+bool confirm_infeasible(const LinearModel& lp, const LinearModel& searched, long nint,
+                        const Search& how, CbcOutcome& out, CbcOutcome& known) {
+  std::string relaxation;
+  if (point_beside_searches(lp, searched, nint, how, relaxation, known)) return true;
+  if (relaxation == "infeasible") return false;
   const double ratio = integer_row_ratio(searched);
-  if (ratio >= kBigMRatio && point_in_box(lp, searched, nint, how, known)) return true;
   Search careful = how;
+  careful.max_nodes = 0;
   if (ratio >= kBigMRatio) {
     careful.careful = true;
     careful.integer_tolerance = careful_integer_tolerance(searched);
@@ -488,8 +510,9 @@ bool confirm_infeasible(const LinearModel& lp, const LinearModel& searched, long
 
 // A point of `lp` that holds, known from CBC's checked answer `out`: its own point; else near the
 // point that breaks the row its error names (`broken`, the solver's values); else, where it calls
-// the model infeasible, one found while that is confirmed (confirm_infeasible). False where none
-// is known; `known` receives the work in any case.
+// the model infeasible, one found while that is confirmed (confirm_infeasible), and after any
+// other error one found beside the searches. False where none is known; `known` receives the
+// work in any case.
 bool known_point(const LinearModel& lp, const LinearModel& searched, long nint, const Search& how,
                  const std::vector<double>& broken, CbcOutcome& out, CbcOutcome& known) {
   if (out.has_solution) {
@@ -497,10 +520,12 @@ bool known_point(const LinearModel& lp, const LinearModel& searched, long nint, 
     known.objective = out.objective;
     return true;
   }
-  if (out.status == "error" && out.breach.found() && !broken.empty())
-    return point_near(lp, nint, broken, known);
-  if (out.status != "infeasible") return false;
-  return confirm_infeasible(lp, searched, nint, how, out, known);
+  if (out.status == "error" && out.breach.found() && !broken.empty() &&
+      point_near(lp, nint, broken, known))
+    return true;
+  if (out.status == "infeasible") return confirm_infeasible(lp, searched, nint, how, out, known);
+  std::string relaxation;
+  return out.status == "error" && point_beside_searches(lp, searched, nint, how, relaxation, known);
 }
 
 // `out` becomes the answer of `known`, a point that holds which no search proved optimal.
@@ -543,6 +568,7 @@ void solve_within_objective(const LinearModel& lp, const LinearModel& searched, 
   }
   Search from_known = how;
   from_known.start = &known.x;
+  if (big_coefficient_row(narrowed.lp) >= 0) from_known.max_nodes = kUntrustedSearchNodes;
   CbcOutcome again = checked_search(narrowed.lp, narrowed.lp, nint, from_known);
   if (lp.maximize) again.best_bound = -again.best_bound;
   again.big_row = big_coefficient_row(narrowed.lp);
@@ -696,12 +722,14 @@ void confirm_optimum(const LinearModel& lp, const LinearModel& searched, long ni
     }
     if (trusted && !bounded) out.best_bound = bound;  // a bound that holds, though it proves little
   }
-  if (out.status != "optimal") return;
-  out.status = "feasible";
-  if (!trusted) {
+  if (!trusted) {  // whatever CBC said of its search
+    out.status = "feasible";
     out.best_bound = std::numeric_limits<double>::quiet_NaN();
+    out.detail.clear();
     return;
   }
+  if (out.status != "optimal") return;
+  out.status = "feasible";
   char gap[64];
   std::snprintf(gap, sizeof gap, "%.6g", std::fabs(out.objective - out.best_bound));
   out.detail = std::string("a gap of ") + gap + " between its point's objective and its bound,";
@@ -724,10 +752,13 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
   const bool big = nint > 0 && integer_row_ratio(lp) >= kBigMRatio;
   const LinearModel strong = big ? strengthen(lp).lp : LinearModel{};
   const LinearModel& searched = big ? strong : lp;
+  const long big_row = big ? big_coefficient_row(searched) : -1;
+  Search first = how;
+  if (big_row >= 0) first.max_nodes = kUntrustedSearchNodes;
   std::vector<double> broken;
-  CbcOutcome out = checked_search(lp, searched, nint, how, &broken);
+  CbcOutcome out = checked_search(lp, searched, nint, first, &broken);
   if (nint > 0) {
-    out.big_row = big ? big_coefficient_row(searched) : -1;
+    out.big_row = big_row;
     if (big || out.status == "infeasible")
       solve_within_objective(lp, searched, nint, how, broken, out);
     if (out.has_solution) confirm_optimum(lp, searched, nint, out);

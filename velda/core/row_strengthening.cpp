@@ -21,6 +21,10 @@ constexpr double kLargestBound = 1e15;
 // coefficient only where it comes down by more than this share of itself.
 constexpr double kWorthIt = 1e-6;
 constexpr double kCoefficientWorthIt = 1e-3;
+// A big coefficient reaches a solver where it is more than this many times the row's own
+// numbers (its bounds, its smallest coefficient): a budget row of 1.5e7 per server under 1.2e8 is
+// no big-M row, a link of 1e12 on a fire under 0 is.
+constexpr double kBigOverScale = 1e3;
 
 // What the rounding of a sum of `n` terms may miss by, given the magnitudes summed: several times
 // the error bound of adding them one by one.
@@ -77,7 +81,8 @@ bool tighten_lower(LinearModel& m, long j, double lb) {
 // once every other term is at its least (upper bound) or most (lower bound). The terms are those
 // of the bounds at the start of the row, which only loosens what a bound tightened within it
 // would give.
-long propagate_row(LinearModel& m, long r, std::vector<double>& least, std::vector<double>& most) {
+long propagate_row(LinearModel& m, long r, std::vector<double>& least, std::vector<double>& most,
+                   BoundOrigins* origins) {
   const double lo = m.row_lb[r], hi = m.row_ub[r];
   if (!std::isfinite(lo) && !std::isfinite(hi)) return 0;
   const long start = m.row_start[r], n = m.row_start[r + 1] - start;
@@ -111,7 +116,11 @@ long propagate_row(LinearModel& m, long r, std::vector<double>& least, std::vect
       if (std::isfinite(others)) {
         const double room = rounding_room(n, size + std::fabs(hi));
         const double limit = (hi - others + room) / a;
-        tightened += a > 0 ? tighten_upper(m, j, limit) : tighten_lower(m, j, limit);
+        const bool upper = a > 0;
+        if (upper ? tighten_upper(m, j, limit) : tighten_lower(m, j, limit)) {
+          ++tightened;
+          if (origins) (upper ? origins->ub : origins->lb)[j] = r;
+        }
       }
     }
     if (std::isfinite(lo)) {  // a * x >= lo - the others at their most
@@ -119,7 +128,11 @@ long propagate_row(LinearModel& m, long r, std::vector<double>& least, std::vect
       if (std::isfinite(others)) {
         const double room = rounding_room(n, size + std::fabs(lo));
         const double limit = (lo - others - room) / a;
-        tightened += a > 0 ? tighten_lower(m, j, limit) : tighten_upper(m, j, limit);
+        const bool upper = a < 0;
+        if (upper ? tighten_upper(m, j, limit) : tighten_lower(m, j, limit)) {
+          ++tightened;
+          if (origins) (upper ? origins->ub : origins->lb)[j] = r;
+        }
       }
     }
   }
@@ -168,12 +181,16 @@ long strengthen_row(LinearModel& m, long r, double sign) {
 
 }  // namespace
 
-long propagate_bounds(LinearModel& m) {
+long propagate_bounds(LinearModel& m, BoundOrigins* origins) {
+  if (origins) {
+    origins->lb.assign(m.ncols, -1);
+    origins->ub.assign(m.ncols, -1);
+  }
   long total = 0;
   std::vector<double> least, most;
   for (int pass = 0; pass < kPasses; ++pass) {
     long tightened = 0;
-    for (long r = 0; r < m.nrows(); ++r) tightened += propagate_row(m, r, least, most);
+    for (long r = 0; r < m.nrows(); ++r) tightened += propagate_row(m, r, least, most, origins);
     total += tightened;
     if (tightened == 0) break;
   }
@@ -205,32 +222,42 @@ StrengthenedModel strengthen(const LinearModel& lp) {
 
 long big_coefficient_row(const LinearModel& lp) {
   LinearModel m = lp;
-  propagate_bounds(m);
+  BoundOrigins origins;
+  propagate_bounds(m, &origins);
   long row = -1;
   double widest = 0;
   for (long r = 0; r < m.nrows(); ++r) {
     const long start = m.row_start[r], end = m.row_start[r + 1];
     double smallest = kInf, largest = 0;
-    Reach reach;  // of every term, at the larger magnitude of its column's bounds
+    for (long k = start; k < end; ++k) {
+      smallest = std::min(smallest, std::fabs(m.row_vals[k]));
+      largest = std::max(largest, std::fabs(m.row_vals[k]));
+    }
+    const double ratio = largest / smallest;
+    if (ratio < kBigMRatio || ratio <= widest) continue;
+    // How far each column reaches within its bounds, but for a bound this row itself gave it.
+    Reach reach;
     for (long k = start; k < end; ++k) {
       const long j = m.row_cols[k];
-      const double a = std::fabs(m.row_vals[k]);
-      smallest = std::min(smallest, a);
-      largest = std::max(largest, a);
-      const double t = a * std::max(std::fabs(m.col_lb[j]), std::fabs(m.col_ub[j]));
+      const double lo = origins.lb[j] == r ? lp.col_lb[j] : m.col_lb[j];
+      const double hi = origins.ub[j] == r ? lp.col_ub[j] : m.col_ub[j];
+      const double t = std::fabs(m.row_vals[k]) * std::max(std::fabs(lo), std::fabs(hi));
       if (std::isinf(t))
         ++reach.open;
       else
         reach.finite += t;
     }
-    const double ratio = largest / smallest;
-    if (ratio < kBigMRatio || ratio <= widest) continue;
+    double scale = smallest;  // of the row's own numbers
+    for (double b : {m.row_lb[r], m.row_ub[r]})
+      if (std::isfinite(b)) scale = std::max(scale, std::fabs(b));
     for (long k = start; k < end; ++k) {
       const long j = m.row_cols[k];
       const double a = std::fabs(m.row_vals[k]);
-      if (!m.is_int[j] || a < kBigMRatio * smallest) continue;
-      const double own = a * std::max(std::fabs(m.col_lb[j]), std::fabs(m.col_ub[j]));
-      if (std::isinf(reach.without(own))) {
+      if (!m.is_int[j] || a < kBigMRatio * smallest || a <= kBigOverScale * scale) continue;
+      const double lo = origins.lb[j] == r ? lp.col_lb[j] : m.col_lb[j];
+      const double hi = origins.ub[j] == r ? lp.col_ub[j] : m.col_ub[j];
+      const double others = reach.without(a * std::max(std::fabs(lo), std::fabs(hi)));
+      if (std::isinf(others) || a > others * (1 + kBoundRoom) + 1) {
         widest = ratio;
         row = r;
         break;
