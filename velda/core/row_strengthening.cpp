@@ -158,19 +158,23 @@ long strengthen_row(LinearModel& m, long r, double sign) {
     const long j = m.row_cols[k];
     if (!m.is_int[j]) continue;
     const double a = sign * m.row_vals[k], lo = m.col_lb[j], hi = m.col_ub[j];
+    if (lo == hi) continue;
     const double own = most_term(a, lo, hi);
     const double rest = reach - own;
     // The integer one step from the bound at which it reaches most leaves the row holding
-    // whatever the others take, by `spare`; the coefficient comes down by that much.
-    const double step = a < 0 ? lo + 1 : hi - 1;
-    const double spare = b - rest - a * step;
+    // whatever the others take; its coefficient comes down to what they reach past the row's
+    // bound with the integer at that bound, and the row stays the same there.
+    const double at = a < 0 ? lo : hi;
     const double room =
-        rounding_room(end - start, size + std::fabs(b) + std::fabs(a * step) + std::fabs(own));
-    const double down = spare - room;
-    if (down <= kCoefficientWorthIt * std::fabs(a) || down >= std::fabs(a)) continue;
-    const double strong = a < 0 ? a + down : a - down;
-    // The row stays the same with the integer at that bound.
-    b += (strong - a) * (a < 0 ? lo : hi);
+        rounding_room(end - start, size + std::fabs(b) + std::fabs(a * at) + std::fabs(own));
+    const double strong = a < 0 ? (b - a * at) - rest - room : rest + a * at - b + room;
+    const bool down = a < 0 ? strong < 0 && strong > a * (1 - kCoefficientWorthIt)
+                            : strong > 0 && strong < a * (1 - kCoefficientWorthIt);
+    if (!down) continue;
+    if (at != 0) {
+      const double shift = (strong - a) * at;
+      b += shift + rounding_room(1, std::fabs(b) + std::fabs(shift));
+    }
     m.row_vals[k] = sign * strong;
     reach = rest + most_term(strong, lo, hi);
     ++count;
@@ -253,7 +257,10 @@ long big_coefficient_row(const LinearModel& lp) {
     for (long k = start; k < end; ++k) {
       const long j = m.row_cols[k];
       const double a = std::fabs(m.row_vals[k]);
-      if (!m.is_int[j] || a < kBigMRatio * smallest || a <= kBigOverScale * scale) continue;
+      // a fixed integer takes no value that the solver could take as whole
+      if (!m.is_int[j] || m.col_lb[j] == m.col_ub[j] || a < kBigMRatio * smallest ||
+          a <= kBigOverScale * scale)
+        continue;
       const double lo = origins.lb[j] == r ? lp.col_lb[j] : m.col_lb[j];
       const double hi = origins.ub[j] == r ? lp.col_ub[j] : m.col_ub[j];
       const double others = reach.without(a * std::max(std::fabs(lo), std::fabs(hi)));
