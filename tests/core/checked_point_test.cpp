@@ -328,6 +328,12 @@ TEST(CheckedPoint, AKnownPointThatHoldsIsTheAnswerWhereNoSearchProvesOne) {
     EXPECT_EQ(r["solution"]["fire"], 1) << c.name;
     EXPECT_EQ(printed_point_breaks(model, r), "") << c.name << "\n" << r.dump();
     EXPECT_TRUE(r["stats"]["best_bound"].is_null()) << c.name << ": no search bounded it";
+    EXPECT_EQ(r["message"],
+              "A feasible solution was found: its point holds for every constraint, but no bound "
+              "on the objective was proved, because the big coefficient in 'link' (line 6) still "
+              "reaches the solver. A smaller big number there, or a bound on the variable it "
+              "limits, lets the solver prove the optimum.")
+        << c.name;
   }
 }
 

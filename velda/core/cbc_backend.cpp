@@ -720,7 +720,6 @@ void confirm_optimum(const LinearModel& lp, const LinearModel& searched, long ni
       out.big_row = -1;
       return;
     }
-    if (trusted && !bounded) out.best_bound = bound;  // a bound that holds, though it proves little
   }
   if (!trusted) {  // whatever CBC said of its search
     out.status = "feasible";
@@ -731,8 +730,11 @@ void confirm_optimum(const LinearModel& lp, const LinearModel& searched, long ni
   if (out.status != "optimal") return;
   out.status = "feasible";
   char gap[64];
-  std::snprintf(gap, sizeof gap, "%.6g", std::fabs(out.objective - out.best_bound));
-  out.detail = std::string("a gap of ") + gap + " between its point's objective and its bound,";
+  std::snprintf(
+      gap, sizeof gap, "%.6g",
+      std::fabs(out.objective - out.best_bound) / std::max(1e-10, std::fabs(out.objective)));
+  out.detail =
+      std::string("a relative gap of ") + gap + " between its point's objective and its bound,";
 }
 
 }  // namespace
