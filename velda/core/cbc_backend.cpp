@@ -459,8 +459,8 @@ bool point_in_box(const LinearModel& lp, const LinearModel& searched, long nint,
 }
 
 // A point of `lp` that holds where CBC's searches gave none: near the relaxation's optimum, or
-// for a model with big coefficients in a box (point_in_box). `relaxation` receives the status of
-// the relaxation of `searched`; `known` the work in any case.
+// for a model with big coefficients in a box (point_in_box). `relaxation_status` receives the
+// status of the relaxation of `searched`; `known` the work in any case.
 bool point_beside_searches(const LinearModel& lp, const LinearModel& searched, long nint,
                            const Search& how, std::string& relaxation_status, CbcOutcome& known) {
   CbcOutcome relaxation = solve_once(relaxation_of(searched), 0, Search{});
