@@ -8,58 +8,14 @@
 #include <map>
 
 #include "core_test_util.hpp"
+#include "printed_point.hpp"
 #include "velda/core/model_loading.hpp"
 #include "velda/core/point_check.hpp"
 
+using core_test::printed_point_breaks;
 using nlohmann::ordered_json;
 
 namespace {
-
-// What the printed solution breaks of the model, or "": every column is printed, an integer
-// as a whole number, and every bound and row holds within a millionth of the largest of 1, the
-// bound and the row's terms at the point. The objective printed is that of the point.
-std::string printed_point_breaks(const std::string& model, const ordered_json& r) {
-  auto inst = velda::core::load_instance(model, std::nullopt);
-  inst->build();
-  const velda::core::LinearModel& lp = inst->lp();
-  std::vector<double> x(static_cast<size_t>(lp.ncols), 0.0);
-  std::string fault;
-  inst->for_each_column([&](const std::string& name, long col) {
-    if (!r["solution"].contains(name)) {
-      fault = name + " is not printed";
-      return;
-    }
-    const ordered_json& v = r["solution"][name];
-    // past 2^63 a whole value is printed as the solver's number
-    const bool past_long_long = v.is_number_float() && std::fabs(v.get<double>()) >= 0x1p63 &&
-                                v.get<double>() == std::round(v.get<double>());
-    if (lp.is_int[col] && !v.is_number_integer() && !past_long_long)
-      fault = name + " is printed as " + v.dump();
-    x[col] = v.get<double>();
-    if (x[col] < lp.col_lb[col] - 1e-6 * std::max(1.0, std::fabs(lp.col_lb[col])) ||
-        x[col] > lp.col_ub[col] + 1e-6 * std::max(1.0, std::fabs(lp.col_ub[col])))
-      fault = "the bounds of " + name + " at " + v.dump();
-  });
-  if (!fault.empty()) return fault;
-  for (long row = 0; row < lp.nrows(); ++row) {
-    double value = 0, terms = 0;
-    for (long k = lp.row_start[row]; k < lp.row_start[row + 1]; ++k) {
-      value += lp.row_vals[k] * x[lp.row_cols[k]];
-      terms = std::max(terms, std::fabs(lp.row_vals[k] * x[lp.row_cols[k]]));
-    }
-    const double lo = lp.row_lb[row], hi = lp.row_ub[row];
-    if (std::isfinite(lo) && value < lo - 1e-6 * std::max({1.0, std::fabs(lo), terms}))
-      return "row " + std::to_string(row + 1) + " at " + std::to_string(value);
-    if (std::isfinite(hi) && value > hi + 1e-6 * std::max({1.0, std::fabs(hi), terms}))
-      return "row " + std::to_string(row + 1) + " at " + std::to_string(value);
-  }
-  double objective = lp.obj_constant;
-  for (long j = 0; j < lp.ncols; ++j) objective += lp.obj[j] * x[j];
-  if (std::fabs(objective - r["objective_value"].get<double>()) >
-      1e-9 * std::max(1.0, std::fabs(objective)))
-    return "objective " + r["objective_value"].dump();
-  return "";
-}
 
 std::string ovens(const std::string& big_m) {
   return "range O = 1..3;\nfloat firecost[O] = [600, 600, 915];\n"
@@ -141,14 +97,11 @@ const std::string kTruckPastResolution =
     "subject to {\n  need: load >= 25;\n  cap: load <= 1e18 * truck;\n}\n";
 
 // The tie of the first case past what an integer tolerance resolves: b = 0 leaves y at 0 below
-// its floor and b = 1 puts it at 1e18 past its bound, so no point holds, and CBC's point (b taken
-// as whole at 1.5e-17) breaks the tie.
+// its floor and b = 1 puts it at 1e18 past its bound, so no point holds. CBC takes b as whole at
+// 1.5e-17; y's bound through the tie holds b at 0, and the relaxation then has no point either.
 const std::string kTiePastResolution =
     "dvar boolean b;\ndvar float y in 0..1e8;\nminimize y;\n"
     "subject to {\n  floor15: y >= 15;\n  tie: y == 1e18 * b;\n}\n";
-const std::string kTiePastResolutionMessage =
-    "The solver failed: the solver's point breaks 'tie' (line 6): 15.0 where at most 0.0 is "
-    "allowed.";
 
 }  // namespace
 
@@ -188,8 +141,8 @@ TEST(CheckedPoint, AnswersHoldForTheModelAsWritten) {
       // with the truck unfired the cap leaves no load for the need, so 525 is the optimum
       {"truck behind 1e18", kTruckPastResolution, "optimal", 525},
       {"trucks behind 1e18", trucks("1e18"), "optimal", 525},
-      // no point that holds, and the answer says so
-      {"tie past what a tolerance resolves", kTiePastResolution, "error", none},
+      // no point that holds, confirmed
+      {"tie past what a tolerance resolves", kTiePastResolution, "infeasible", none},
       // CLP takes a row bound from 1e15 up as none
       {"row bound of 1e15", "dvar float+ x;\nmaximize x;\nsubject to {\n  r: x <= 1e15;\n}\n",
        "optimal", 1e15},
@@ -239,9 +192,6 @@ TEST(CheckedPoint, AnswersHoldForTheModelAsWritten) {
   for (const auto& c : cases) {
     ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
     EXPECT_EQ(r["status"], c.status) << c.name << "\n" << r.dump();
-    if (c.status == "error") {
-      EXPECT_EQ(r["message"], kTiePastResolutionMessage) << c.name;
-    }
     if (c.status != "optimal") {
       EXPECT_TRUE(r["objective_value"].is_null()) << c.name;
       EXPECT_TRUE(r["solution"].empty()) << c.name;
@@ -270,7 +220,7 @@ TEST(CheckedPoint, AnswersWhereTheSolversNumbersRunOut) {
   };
   const std::string limit_error =
       "The solver failed: it called the model unbounded, but no direction improves the "
-      "objective without limit: a value reached the solver's limit of 1e20";
+      "objective without limit: the value of x reached the solver's limit of 1e20";
   const double fees_optimum = 2.7 * 9e18 / 0.11;
   const std::vector<Case> cases = {
       // CBC's first search says infeasible; the careful one fires an oven at 1.7e-13 (1e14) or
@@ -378,6 +328,12 @@ TEST(CheckedPoint, AKnownPointThatHoldsIsTheAnswerWhereNoSearchProvesOne) {
     EXPECT_EQ(r["solution"]["fire"], 1) << c.name;
     EXPECT_EQ(printed_point_breaks(model, r), "") << c.name << "\n" << r.dump();
     EXPECT_TRUE(r["stats"]["best_bound"].is_null()) << c.name << ": no search bounded it";
+    EXPECT_EQ(r["message"],
+              "A feasible solution was found: its point holds for every constraint, but no bound "
+              "on the objective was proved, because the big coefficient in 'link' (line 6) still "
+              "reaches the solver. A smaller big number there, or a bound on the variable it "
+              "limits, lets the solver prove the optimum.")
+        << c.name;
   }
 }
 

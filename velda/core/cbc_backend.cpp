@@ -13,6 +13,7 @@
 #include "velda/core/integer_rows.hpp"
 #include "velda/core/objective_bounds.hpp"
 #include "velda/core/point_check.hpp"
+#include "velda/core/row_strengthening.hpp"
 
 namespace velda::core {
 
@@ -22,6 +23,11 @@ void CbcModelDeleter::operator()(void* m) const {
 
 std::string cbc_version() {
   return Cbc_getVersion();
+}
+
+std::string limit_text(const std::string& what) {
+  return "it called the model unbounded, but no direction improves the objective without limit: " +
+         what + " reached the solver's limit of 1e20, from which numbers are infinite to it";
 }
 
 namespace {
@@ -101,7 +107,13 @@ struct Search {
   bool careful = false;
   double integer_tolerance = 0;                // for a careful search
   const std::vector<double>* start = nullptr;  // a point that holds, for the search to begin from
+  int max_nodes = 0;                           // a limit on the nodes searched, 0 for none
 };
+
+// A search of a model that a big coefficient still reaches proves nothing (big_coefficient_row),
+// and on such a model CBC may branch for minutes; it looks for a point only, up to this many
+// nodes, and the model narrowed by that point's objective is searched in full.
+constexpr int kUntrustedSearchNodes = 100;
 
 // The integer tolerance of a careful search: 1e-10, or tighter where a row's coefficients lie
 // further apart, so that a big coefficient times an integer's distance from whole stays a
@@ -125,6 +137,7 @@ CbcModelPtr cbc_load_for_search(const LinearModel& lp, const Search& how) {
     std::snprintf(tolerance, sizeof tolerance, "%.17g", how.integer_tolerance);
     Cbc_setParameter(m.get(), "integerTolerance", tolerance);
   }
+  if (how.max_nodes > 0) Cbc_setMaximumNodes(m.get(), how.max_nodes);
   if (how.start) {
     std::vector<int> cols(lp.ncols);
     for (int j = 0; j < static_cast<int>(lp.ncols); ++j) cols[j] = j;
@@ -273,13 +286,14 @@ CbcOutcome broken_point(const CbcOutcome& out, const CbcOutcome& again, const Po
 }
 
 // CBC's answer with its point checked: what the solver says, confirmed by a careful search where
-// its point breaks the model or a big-M row may have caused its "infeasible". `broken` receives
+// its point breaks the model or a big-M row may have caused its "infeasible". CBC searches
+// `searched`, which has the whole points of `lp`; points are checked on `lp`. `broken` receives
 // the solver's values of the last point checked: for the error that names a row, the point that
 // breaks it.
-CbcOutcome checked_search(const LinearModel& lp, long nint, const Search& first,
-                          std::vector<double>* broken = nullptr) {
+CbcOutcome checked_search(const LinearModel& lp, const LinearModel& searched, long nint,
+                          const Search& first, std::vector<double>* broken = nullptr) {
   Search how = first;
-  CbcOutcome out = solve_once(lp, nint, how);
+  CbcOutcome out = solve_once(searched, nint, how);
   if (out.has_solution) {
     if (broken) *broken = out.x;
     PointBreach breach = check_printed_point(lp, nint, out);
@@ -287,8 +301,8 @@ CbcOutcome checked_search(const LinearModel& lp, long nint, const Search& first,
     // The point breaks the model as written: a careful search answers instead, and where it
     // gives no point that holds either, the answer is an error that names what is broken.
     how.careful = true;
-    how.integer_tolerance = careful_integer_tolerance(lp);
-    CbcOutcome again = solve_once(lp, nint, how);
+    how.integer_tolerance = careful_integer_tolerance(searched);
+    CbcOutcome again = solve_once(searched, nint, how);
     if (again.has_solution) {
       if (broken) *broken = again.x;
       PointBreach second = check_printed_point(lp, nint, again);
@@ -297,21 +311,21 @@ CbcOutcome checked_search(const LinearModel& lp, long nint, const Search& first,
         return out;
       }
       breach = second;
-    } else if (again.status != "error" && integer_row_ratio(lp) <= kResolvedRatio) {
+    } else if (again.status != "error" && integer_row_ratio(searched) <= kResolvedRatio) {
       take_over(out, std::move(again));  // infeasible or unbounded, as proved without the point
       return out;
     }
     return broken_point(out, again, breach);
   }
-  if (out.status == "infeasible" && nint > 0 && integer_row_ratio(lp) >= kBigMRatio) {
+  if (out.status == "infeasible" && nint > 0 && integer_row_ratio(searched) >= kBigMRatio) {
     // An integer taken as whole within CBC's tolerance moves a big-M row by a real amount, and
     // searches led astray by it have called models with an optimum infeasible. The careful
     // search's point decides: one that holds is the answer, and one that breaks a row shows
     // that the first "infeasible" was not proved either (a link carried by an integer at
     // 1.7e-13), so the answer names the row.
     how.careful = true;
-    how.integer_tolerance = careful_integer_tolerance(lp);
-    CbcOutcome again = solve_once(lp, nint, how);
+    how.integer_tolerance = careful_integer_tolerance(searched);
+    CbcOutcome again = solve_once(searched, nint, how);
     if (again.has_solution) {
       if (broken) *broken = again.x;
       PointBreach breach = check_printed_point(lp, nint, again);
@@ -332,14 +346,40 @@ double objective_terms(const LinearModel& lp, const std::vector<double>& x) {
   return sum;
 }
 
+// The point of `lp` with its integers at `fixed` and its continuous columns solved for (with
+// the model's objective), in `near`; false where that solve gives no point or its point breaks
+// a row. `near` receives the work in any case.
+bool point_with_integers_at(const LinearModel& lp, long nint, const std::vector<double>& fixed,
+                            CbcOutcome& near) {
+  LinearModel continuous = lp;
+  for (long j = 0; j < lp.ncols; ++j)
+    if (lp.is_int[j]) {
+      continuous.col_lb[j] = continuous.col_ub[j] = fixed[j];
+      continuous.is_int[j] = 0;
+    }
+  CbcOutcome solved = solve_once(continuous, 0, Search{});
+  solved.iterations += near.iterations;
+  solved.nodes += near.nodes;
+  near.iterations = solved.iterations;
+  near.nodes = solved.nodes;
+  if (solved.status != "optimal") return false;
+  for (long j = 0; j < lp.ncols; ++j)
+    if (lp.is_int[j]) solved.x[j] = fixed[j];
+  if (check_printed_point(lp, nint, solved).found()) return false;
+  near = std::move(solved);
+  return true;
+}
+
 // A point that holds near `x`, the solver's values of a point that breaks a row: the integers
-// rounded, and each integer of a row broken then moved one step to the side that meets the row
-// (an oven that carries a kitchen's bake unfired is fired); then the continuous columns solved
-// with the integers fixed there. False where that solve gives no point or its point breaks a row.
+// rounded and the continuous columns solved again with them there (an oven's bake moves to the
+// oven fired); where that gives none, each integer of a row the rounded point breaks moved one
+// step to the side that meets the row (an oven that carries a kitchen's bake unfired is fired),
+// and the continuous columns solved again. False where neither gives a point that holds.
 bool point_near(const LinearModel& lp, long nint, const std::vector<double>& x, CbcOutcome& near) {
   std::vector<double> rounded(x.size()), fixed(x.size());
   for (long j = 0; j < lp.ncols; ++j)
     rounded[j] = fixed[j] = lp.is_int[j] ? printed_value(lp, j, x[j]) : x[j];
+  if (point_with_integers_at(lp, nint, rounded, near)) return true;
   for (long r = 0; r < lp.nrows(); ++r) {
     const int missed = row_missed(lp, r, rounded);
     if (missed == 0) continue;
@@ -351,17 +391,7 @@ bool point_near(const LinearModel& lp, long nint, const std::vector<double>& x, 
       fixed[j] = std::clamp(rounded[j] + (up ? 1 : -1), lp.col_lb[j], lp.col_ub[j]);
     }
   }
-  LinearModel continuous = lp;
-  for (long j = 0; j < lp.ncols; ++j)
-    if (lp.is_int[j]) {
-      continuous.col_lb[j] = continuous.col_ub[j] = fixed[j];
-      continuous.is_int[j] = 0;
-    }
-  near = solve_once(continuous, 0, Search{});
-  if (near.status != "optimal") return false;
-  for (long j = 0; j < lp.ncols; ++j)
-    if (lp.is_int[j]) near.x[j] = fixed[j];
-  return !check_printed_point(lp, nint, near).found();
+  return fixed != rounded && point_with_integers_at(lp, nint, fixed, near);
 }
 
 // Within this share of its magnitude, an objective is the same as another.
@@ -373,81 +403,11 @@ bool better_objective(const LinearModel& lp, double a, double b) {
   return gain > kSameObjective * std::max(1.0, std::fabs(b));
 }
 
-// A point of `lp` that holds, known from CBC's checked answer `out`: its own point; else near the
-// point that breaks the row its error names (`broken`, the solver's values); else, where it calls
-// a model infeasible whose big coefficients lie further apart than a careful search resolves,
-// near the relaxation's point. False where none is known; `known` receives the work in any case.
-bool known_point(const LinearModel& lp, long nint, const std::vector<double>& broken,
-                 const CbcOutcome& out, CbcOutcome& known) {
-  if (out.has_solution) {
-    known.x = out.x;
-    known.objective = out.objective;
-    return true;
-  }
-  if (out.status == "error" && out.breach.found() && !broken.empty())
-    return point_near(lp, nint, broken, known);
-  if (out.status != "infeasible" || integer_row_ratio(lp) <= kResolvedRatio) return false;
+// `lp` with every column continuous.
+LinearModel relaxation_of(const LinearModel& lp) {
   LinearModel relaxed = lp;
   std::fill(relaxed.is_int.begin(), relaxed.is_int.end(), 0);
-  CbcOutcome relaxation = solve_once(relaxed, 0, Search{});
-  known.iterations = relaxation.iterations;
-  if (relaxation.status != "optimal") return false;
-  const bool found = point_near(lp, nint, relaxation.x, known);
-  known.iterations += relaxation.iterations;
-  return found;
-}
-
-// `out` becomes the answer of `known`, a point that holds which no search proved optimal.
-void take_known_point(CbcOutcome& out, const CbcOutcome& known) {
-  out.status = "feasible";
-  out.detail = "a point that holds found near the solver's own, which broke a row,";
-  out.has_solution = true;
-  out.x = known.x;
-  out.objective = known.objective;
-  out.best_bound = std::numeric_limits<double>::quiet_NaN();  // none that a search proved
-  out.breach = PointBreach{};
-}
-
-// A big-M model solved again within the objective of a point that holds (within_objective):
-// where its big coefficients come down to what the rows' other columns can reach, CBC's integer
-// tolerance no longer lets an integer near 0 carry a row, and the search proves the model's own
-// optimum. `out` is CBC's checked answer, and `broken` the solver's values of a point that breaks
-// the row its error names (see known_point). The new answer replaces `out` only where its point
-// holds for the model as written and it is better than `out`, or proves what `out` did not.
-void solve_within_objective(const LinearModel& lp, long nint, const Search& how,
-                            const std::vector<double>& broken, CbcOutcome& out) {
-  CbcOutcome known;
-  const bool found = known_point(lp, nint, broken, out, known);
-  out.iterations += known.iterations;
-  if (!found) return;
-  // A point that holds answers the model where CBC's own broke a row or came with an
-  // "infeasible", whatever the search below makes of it: the model has that point at least.
-  if (!out.has_solution) take_known_point(out, known);
-  NarrowedModel narrowed = within_objective(lp, known.objective, objective_terms(lp, known.x));
-  if (narrowed.coefficients == 0) return;  // the same search again
-  // The search begins from the known point. CBC takes a starting point's objective as one it
-  // minimizes whatever the model's sense (maximizing from one, it called dearer points optimal),
-  // so a maximized model is searched as the minimum of its negated objective.
-  if (narrowed.lp.maximize) {
-    for (double& c : narrowed.lp.obj) c = -c;
-    narrowed.lp.obj_constant = -narrowed.lp.obj_constant;
-    narrowed.lp.maximize = false;
-  }
-  Search from_known = how;
-  from_known.start = &known.x;
-  CbcOutcome again = checked_search(narrowed.lp, nint, from_known);
-  if (lp.maximize) again.best_bound = -again.best_bound;
-  out.nodes += again.nodes;
-  out.iterations += again.iterations;
-  if (!again.has_solution || check_printed_point(lp, nint, again).found()) return;
-  // Within the point's objective, as narrowed; past it, the narrowed model was not solved well.
-  if (better_objective(lp, known.objective, again.objective)) return;
-  const bool takes = !out.has_solution || better_objective(lp, again.objective, out.objective) ||
-                     (again.status == "optimal" && out.status != "optimal");
-  if (!takes) return;
-  again.nodes = out.nodes;
-  again.iterations = out.iterations;
-  out = std::move(again);
+  return relaxed;
 }
 
 // A point of the model that holds, looked for with a zero objective; none where the search
@@ -465,20 +425,182 @@ std::vector<double> point_that_holds(const LinearModel& lp, const Search& how, C
   return search.x;
 }
 
+// A careful search's "infeasible" confirms one only where its integer tolerance resolves the
+// model's big coefficients: a thousandth of the smallest coefficient at a tolerance of 1e-16.
+constexpr double kConfirmedRatio = 1e13;
+
+// A point of `lp` found in a box: every continuous column held within a thousand times the
+// largest bound of the model below 1e15, so that the box's bounds bring the big coefficients
+// down (row_strengthening) and CBC's search resolves them. A point found holds for `lp`; a box
+// without one proves nothing.
+bool point_in_box(const LinearModel& lp, const LinearModel& searched, long nint, const Search& how,
+                  CbcOutcome& known) {
+  double size = 1;
+  for (const std::vector<double>* bounds :
+       {&searched.row_lb, &searched.row_ub, &searched.col_lb, &searched.col_ub})
+    for (double b : *bounds)
+      if (std::fabs(b) < kRowBoundLimit) size = std::max(size, std::fabs(b));
+  const double box = 1e3 * size;
+  LinearModel boxed = searched;
+  for (long j = 0; j < lp.ncols; ++j)
+    if (!lp.is_int[j]) {
+      boxed.col_lb[j] = std::max(boxed.col_lb[j], -box);
+      boxed.col_ub[j] = std::min(boxed.col_ub[j], box);
+    }
+  const LinearModel strong = strengthen(boxed).lp;
+  CbcOutcome found = checked_search(lp, strong, nint, how);
+  known.nodes += found.nodes;
+  known.iterations += found.iterations;
+  if (!found.has_solution) return false;
+  found.nodes = known.nodes;
+  found.iterations = known.iterations;
+  known = std::move(found);
+  return true;
+}
+
+// A point of `lp` that holds where CBC's searches gave none: near the relaxation's optimum, or
+// for a model with big coefficients in a box (point_in_box). `relaxation_status` receives the
+// status of the relaxation of `searched`; `known` the work in any case.
+bool point_beside_searches(const LinearModel& lp, const LinearModel& searched, long nint,
+                           const Search& how, std::string& relaxation_status, CbcOutcome& known) {
+  CbcOutcome relaxation = solve_once(relaxation_of(searched), 0, Search{});
+  known.iterations += relaxation.iterations;
+  relaxation_status = relaxation.status;
+  if (relaxation.status == "infeasible") return false;
+  if (relaxation.status == "optimal" && point_near(lp, nint, relaxation.x, known)) return true;
+  Search whole = how;
+  whole.max_nodes = 0;
+  return integer_row_ratio(searched) >= kBigMRatio &&
+         point_in_box(lp, searched, nint, whole, known);
+}
+
+// CBC's "infeasible" for `lp` (searched as `searched`), confirmed before it is given: by a
+// relaxation without a point, or by a search for any point that proves there is none. A point
+// that holds found on the way (point_beside_searches, or by that search) goes to `known`, and
+// true is returned. Where nothing confirms the "infeasible", `out` becomes the error that says
+// so.
+bool confirm_infeasible(const LinearModel& lp, const LinearModel& searched, long nint,
+                        const Search& how, CbcOutcome& out, CbcOutcome& known) {
+  std::string relaxation;
+  if (point_beside_searches(lp, searched, nint, how, relaxation, known)) return true;
+  if (relaxation == "infeasible") return false;
+  const double ratio = integer_row_ratio(searched);
+  Search careful = how;
+  careful.max_nodes = 0;
+  if (ratio >= kBigMRatio) {
+    careful.careful = true;
+    careful.integer_tolerance = careful_integer_tolerance(searched);
+  }
+  CbcOutcome search;
+  std::vector<double> point = point_that_holds(searched, careful, search);
+  out.nodes += search.nodes;
+  out.iterations += search.iterations;
+  if (!point.empty() && !first_breach(lp, point).found()) {
+    known.x = std::move(point);
+    known.objective = objective_at(lp, known.x);
+    return true;
+  }
+  if (search.status == "infeasible" && ratio <= kConfirmedRatio) return false;
+  out.status = "error";
+  out.detail =
+      "it called the model infeasible, but that could not be confirmed: its relaxation has "
+      "points, and the search for a point with whole integers ended without one";
+  return false;
+}
+
+// A point of `lp` that holds, known from CBC's checked answer `out`: its own point; else near the
+// point that breaks the row its error names (`broken`, the solver's values); else, where it calls
+// the model infeasible, one found while that is confirmed (confirm_infeasible), and after any
+// other error one found beside the searches. False where none is known; `known` receives the
+// work in any case.
+bool known_point(const LinearModel& lp, const LinearModel& searched, long nint, const Search& how,
+                 const std::vector<double>& broken, CbcOutcome& out, CbcOutcome& known) {
+  if (out.has_solution) {
+    known.x = out.x;
+    known.objective = out.objective;
+    return true;
+  }
+  if (out.status == "error" && out.breach.found() && !broken.empty() &&
+      point_near(lp, nint, broken, known))
+    return true;
+  if (out.status == "infeasible") return confirm_infeasible(lp, searched, nint, how, out, known);
+  std::string relaxation;
+  return out.status == "error" && point_beside_searches(lp, searched, nint, how, relaxation, known);
+}
+
+// `out` becomes the answer of `known`, a point that holds which no search proved optimal.
+void take_known_point(CbcOutcome& out, const CbcOutcome& known) {
+  out.status = "feasible";
+  out.detail.clear();
+  out.has_solution = true;
+  out.x = known.x;
+  out.objective = known.objective;
+  out.best_bound = std::numeric_limits<double>::quiet_NaN();  // none that a search proved
+  out.breach = PointBreach{};
+}
+
+// A big-M model solved again within the objective of a point that holds (within_objective):
+// where its big coefficients come down to what the rows' other columns can reach, CBC's integer
+// tolerance no longer lets an integer near 0 carry a row, and the search proves the model's own
+// optimum. `out` is CBC's checked answer, and `broken` the solver's values of a point that breaks
+// the row its error names (see known_point). The new answer replaces `out` only where its point
+// holds for the model as written and it is better than `out`, or proves what `out` did not.
+void solve_within_objective(const LinearModel& lp, const LinearModel& searched, long nint,
+                            const Search& how, const std::vector<double>& broken, CbcOutcome& out) {
+  CbcOutcome known;
+  const bool found = known_point(lp, searched, nint, how, broken, out, known);
+  out.nodes += known.nodes;
+  out.iterations += known.iterations;
+  if (!found) return;
+  // A point that holds answers the model where CBC's own broke a row or came with an
+  // "infeasible", whatever the search below makes of it: the model has that point at least.
+  if (!out.has_solution) take_known_point(out, known);
+  NarrowedModel narrowed =
+      within_objective(searched, known.objective, objective_terms(lp, known.x));
+  if (narrowed.coefficients == 0) return;  // the same search again
+  // The search begins from the known point. CBC takes a starting point's objective as one it
+  // minimizes whatever the model's sense (maximizing from one, it called dearer points optimal),
+  // so a maximized model is searched as the minimum of its negated objective.
+  if (narrowed.lp.maximize) {
+    for (double& c : narrowed.lp.obj) c = -c;
+    narrowed.lp.obj_constant = -narrowed.lp.obj_constant;
+    narrowed.lp.maximize = false;
+  }
+  Search from_known = how;
+  from_known.start = &known.x;
+  if (big_coefficient_row(narrowed.lp) >= 0) from_known.max_nodes = kUntrustedSearchNodes;
+  CbcOutcome again = checked_search(narrowed.lp, narrowed.lp, nint, from_known);
+  if (lp.maximize) again.best_bound = -again.best_bound;
+  again.big_row = big_coefficient_row(narrowed.lp);
+  out.nodes += again.nodes;
+  out.iterations += again.iterations;
+  if (!again.has_solution || check_printed_point(lp, nint, again).found()) return;
+  // Within the point's objective, as narrowed; past it, the narrowed model was not solved well.
+  if (better_objective(lp, known.objective, again.objective)) return;
+  // A proof counts from a search that no big coefficient reached.
+  auto proves = [](const CbcOutcome& o) { return o.status == "optimal" && o.big_row < 0; };
+  const bool takes = !out.has_solution || better_objective(lp, again.objective, out.objective) ||
+                     (proves(again) && !proves(out)) ||
+                     (again.status == "optimal" && out.status != "optimal");
+  if (!takes) return;
+  again.nodes = out.nodes;
+  again.iterations = out.iterations;
+  out = std::move(again);
+}
+
 // The answer of a model that CBC called unbounded though no direction improves its objective
 // without limit: its optimum has a value from 1e20 on, which is infinite to CBC. The relaxation
 // (CLP solves a linear program there) shows the continuous columns that reach that far; the
 // model with those in larger units is solved, and its point is checked on the model as written.
 // False where this gives no answer that holds.
 bool solve_in_larger_units(const LinearModel& lp, long nint, const Search& how, CbcOutcome& out) {
-  LinearModel relaxed = lp;
-  std::fill(relaxed.is_int.begin(), relaxed.is_int.end(), 0);
-  CbcOutcome relaxation = solve_once(relaxed, 0, Search{});
+  CbcOutcome relaxation = solve_once(relaxation_of(lp), 0, Search{});
   out.iterations += relaxation.iterations;
   if (relaxation.status != "optimal") return false;
   const std::vector<double> unit = larger_units(lp, relaxation.x);
   if (unit.empty()) return false;
-  CbcOutcome answer = checked_search(in_units(lp, unit), nint, how);
+  const LinearModel larger = in_units(lp, unit);
+  CbcOutcome answer = checked_search(larger, larger, nint, how);
   out.nodes += answer.nodes;
   out.iterations += answer.iterations;
   if (!answer.has_solution) return false;
@@ -488,6 +610,27 @@ bool solve_in_larger_units(const LinearModel& lp, long nint, const Search& how, 
   answer.iterations = out.iterations;
   out = std::move(answer);
   return true;
+}
+
+// The column whose value reaches the solver's limit of 1e20 at the model's optimum: the largest
+// in the relaxation with every column held within 1e19, where that reaches the hold. -1 where
+// none shows. `iterations` is increased by the solver's.
+long column_past_limit(const LinearModel& lp, long& iterations) {
+  constexpr double kHold = 1e19;
+  LinearModel held = relaxation_of(lp);
+  for (long j = 0; j < lp.ncols; ++j) {
+    held.col_lb[j] = std::max(held.col_lb[j], -kHold);
+    held.col_ub[j] = std::min(held.col_ub[j], kHold);
+  }
+  CbcOutcome relaxation = solve_once(held, 0, Search{});
+  iterations += relaxation.iterations;
+  if (relaxation.status != "optimal") return -1;
+  long col = -1;
+  for (long j = 0; j < lp.ncols; ++j)
+    if (std::fabs(relaxation.x[j]) >= 0.5 * kHold &&
+        (col < 0 || std::fabs(relaxation.x[j]) > std::fabs(relaxation.x[col])))
+      col = j;
+  return col;
 }
 
 // CBC takes numbers from 1e20 on as infinite, and calls a model whose optimum lies there
@@ -502,10 +645,8 @@ void confirm_unbounded(const LinearModel& lp, long nint, const Search& how, CbcO
     case RayOutcome::none:
       if (solve_in_larger_units(lp, nint, how, out)) return;
       out.status = "error";
-      out.detail =
-          "it called the model unbounded, but no direction improves the objective without "
-          "limit: a value reached the solver's limit of 1e20, from which numbers are infinite "
-          "to it";
+      out.detail = limit_text("a value");
+      out.limit_col = column_past_limit(lp, out.iterations);
       return;
     case RayOutcome::undecided:
       out.status = "error";
@@ -527,6 +668,75 @@ void confirm_unbounded(const LinearModel& lp, long nint, const Search& how, CbcO
   }
 }
 
+// True where `bound`, a bound on the objective of every point, proves `objective` optimal: it is
+// no better than it by more than their rounding, or, where the objective takes whole values
+// only, by less than 1 (CBC's own gap for such a model).
+bool bound_meets(const LinearModel& lp, double objective, double bound) {
+  const double gain = lp.maximize ? bound - objective : objective - bound;
+  if (gain <= kSameObjective * std::max(1.0, std::fabs(objective))) return true;
+  if (gain >= 1 || objective != std::round(objective)) return false;
+  for (long j = 0; j < lp.ncols; ++j)
+    if (lp.obj[j] != 0 && (!lp.is_int[j] || lp.obj[j] != std::round(lp.obj[j]))) return false;
+  return lp.obj_constant == std::round(lp.obj_constant);
+}
+
+// An "optimal" of a MIP given only with its proof for the model as written: CBC's bound meets its
+// point's objective, and no big coefficient reached that search (big_row). Else the relaxation of
+// `searched` (whose optimum bounds every whole point) proves it where its optimum meets the
+// objective, or where its own point, the integers rounded and the continuous columns solved
+// again, holds at that optimum. Where nothing proves it, the answer is "feasible": with CBC's
+// bound after a trusted search, and with none proved after one a big coefficient reached.
+void confirm_optimum(const LinearModel& lp, const LinearModel& searched, long nint,
+                     CbcOutcome& out) {
+  const bool trusted = out.big_row < 0;
+  const bool bounded = !std::isnan(out.best_bound);
+  if (out.status == "optimal" && trusted && bounded &&
+      bound_meets(lp, out.objective, out.best_bound))
+    return;
+  if (out.status == "feasible" && bounded && trusted) return;  // stopped at a limit, with a bound
+  const LinearModel relaxed = relaxation_of(searched);
+  CbcOutcome relaxation = solve_once(relaxed, 0, Search{});
+  out.iterations += relaxation.iterations;
+  if (relaxation.status == "optimal") {
+    const double bound = objective_at(relaxed, relaxation.x);
+    auto proved = [&](double objective) {  // within rounding, on either side
+      return bound_meets(lp, objective, bound) &&
+             std::fabs(objective - bound) <= kSameObjective * std::max(1.0, std::fabs(objective));
+    };
+    std::vector<double> rounded = relaxation.x;
+    for (long j = 0; j < lp.ncols; ++j) rounded[j] = printed_value(lp, j, rounded[j]);
+    CbcOutcome whole;
+    bool optimal = proved(out.objective);
+    if (!optimal && point_with_integers_at(lp, nint, rounded, whole) && proved(whole.objective)) {
+      whole.nodes += out.nodes;
+      whole.iterations += out.iterations;
+      out = std::move(whole);
+      optimal = true;
+    }
+    if (optimal) {
+      out.status = "optimal";
+      out.best_bound = bound;
+      out.detail.clear();
+      out.big_row = -1;
+      return;
+    }
+  }
+  if (!trusted) {  // whatever CBC said of its search
+    out.status = "feasible";
+    out.best_bound = std::numeric_limits<double>::quiet_NaN();
+    out.detail.clear();
+    return;
+  }
+  if (out.status != "optimal") return;
+  out.status = "feasible";
+  char gap[64];
+  std::snprintf(
+      gap, sizeof gap, "%.6g",
+      std::fabs(out.objective - out.best_bound) / std::max(1e-10, std::fabs(out.objective)));
+  out.detail =
+      std::string("a relative gap of ") + gap + " between its point's objective and its bound,";
+}
+
 }  // namespace
 
 CbcOutcome cbc_solve(const LinearModel& lp) {
@@ -540,10 +750,21 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
   }
   Search how;
   how.open_integers = has_open_integer_column(lp);
+  // A model with big coefficients reaches CBC with them strengthened, its first step.
+  const bool big = nint > 0 && integer_row_ratio(lp) >= kBigMRatio;
+  const LinearModel strong = big ? strengthen(lp).lp : LinearModel{};
+  const LinearModel& searched = big ? strong : lp;
+  const long big_row = big ? big_coefficient_row(searched) : -1;
+  Search first = how;
+  if (big_row >= 0) first.max_nodes = kUntrustedSearchNodes;
   std::vector<double> broken;
-  CbcOutcome out = checked_search(lp, nint, how, &broken);
-  if (nint > 0 && integer_row_ratio(lp) >= kBigMRatio)
-    solve_within_objective(lp, nint, how, broken, out);
+  CbcOutcome out = checked_search(lp, searched, nint, first, &broken);
+  if (nint > 0) {
+    out.big_row = big_row;
+    if (big || out.status == "infeasible")
+      solve_within_objective(lp, searched, nint, how, broken, out);
+    if (out.has_solution) confirm_optimum(lp, searched, nint, out);
+  }
   if (out.status == "unbounded") confirm_unbounded(lp, nint, how, out);
   out.x.resize(out.has_solution ? out.x.size() : 0);
   return out;

@@ -29,15 +29,27 @@ struct CbcOutcome {
   long iterations = 0;
   std::string detail;  // why a run ended without a proven result
   PointBreach breach;  // for an error: what the solver's point breaks
+  // For a "feasible" without a proved bound: the row whose big coefficient still reached the
+  // search (-1 for none). For the error of the solver's limit of 1e20: the column that reached
+  // it (-1 where none is known).
+  long big_row = -1;
+  long limit_col = -1;
 };
 
 // Solves `lp`. An "optimal" or "feasible" outcome holds a point, as the result prints it, that
 // meets every row and bound of `lp` (see first_breach); where the solver gives no such point,
-// the outcome is an error naming the row or bound broken. An "unbounded" outcome comes with an
+// the outcome is an error naming the row or bound broken. A model with big coefficients is
+// searched with them strengthened (row_strengthening). "optimal" is given only where the proof
+// holds for `lp`: within the gap of the bound proved, and from a search that no big coefficient
+// reached, or from the relaxation; a MIP's "infeasible" only where its relaxation or a search
+// for any point confirms it. An "unbounded" outcome comes with an
 // improving direction and a point that holds; where the solver's "unbounded" has none, because
 // a value reached its limit of 1e20, the outcome is the optimum found in larger units or an
 // error that says so.
 CbcOutcome cbc_solve(const LinearModel& lp);
+
+// Why the solver failed where a value of `what` ("the value of x") reached its limit of 1e20.
+std::string limit_text(const std::string& what);
 
 // "2.10.8" or what the library reports.
 std::string cbc_version();

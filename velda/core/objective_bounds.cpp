@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "velda/core/row_strengthening.hpp"
 
 namespace velda::core {
 namespace {
@@ -48,44 +51,6 @@ void bound_by_objective(LinearModel& m, double limit) {
   }
 }
 
-// In each row with one finite bound whose other columns have finite bounds, brings the
-// coefficient of an integer column from 0 that moves the row towards that bound down to how far
-// the other columns can pass it: at 0 the row is the same, and from 1 on it holds whatever
-// they take. Returns the number of coefficients brought down.
-long bring_down_big_coefficients(LinearModel& m) {
-  long count = 0;
-  for (long r = 0; r < m.nrows(); ++r) {
-    const double lo = m.row_lb[r], hi = m.row_ub[r];
-    if (std::isfinite(lo) == std::isfinite(hi)) continue;
-    const bool upper = std::isfinite(hi);
-    // The row's farthest reach towards its bound; an integer column from 0 that moves the row
-    // that way reaches farthest at 0.
-    double reach = 0, size = 0;
-    bool bounded = true;
-    for (long k = m.row_start[r]; k < m.row_start[r + 1] && bounded; ++k) {
-      const long j = m.row_cols[k];
-      const double a = m.row_vals[k];
-      const double term = (a > 0) == upper ? a * m.col_ub[j] : a * m.col_lb[j];
-      bounded = std::isfinite(term);
-      reach += term;
-      size += std::fabs(term);
-    }
-    if (!bounded) continue;
-    const double bound = upper ? hi : lo;
-    const double past = upper ? reach - bound : bound - reach;
-    if (past <= 0) continue;  // the row holds whatever the columns take
-    const double needed = past + kSumRoom * (size + std::fabs(bound));
-    for (long k = m.row_start[r]; k < m.row_start[r + 1]; ++k) {
-      const long j = m.row_cols[k];
-      const double a = m.row_vals[k];
-      if (!m.is_int[j] || m.col_lb[j] != 0 || (a < 0) != upper || std::fabs(a) <= needed) continue;
-      m.row_vals[k] = upper ? -needed : needed;
-      ++count;
-    }
-  }
-  return count;
-}
-
 }  // namespace
 
 NarrowedModel within_objective(const LinearModel& lp, double objective, double terms) {
@@ -93,8 +58,28 @@ NarrowedModel within_objective(const LinearModel& lp, double objective, double t
   const double sense = lp.maximize ? -1 : 1;
   const double limit =
       sense * (objective - lp.obj_constant) + kObjectiveRoom * std::max(1.0, terms);
-  bound_by_objective(narrowed.lp, limit);
-  narrowed.coefficients = bring_down_big_coefficients(narrowed.lp);
+  // The rows' bounds first (z >= -10 gives the free column z a cheapest term), then the
+  // objective's, then the rows' again with those.
+  LinearModel& m = narrowed.lp;
+  propagate_bounds(m);
+  const std::vector<double> row_lb = m.col_lb, row_ub = m.col_ub;
+  bound_by_objective(m, limit);
+  // The model keeps a continuous column's own bounds, or the objective's where they are
+  // tighter than the rows': the rows imply what they give.
+  std::vector<double> kept_lb = lp.col_lb, kept_ub = lp.col_ub;
+  for (long j = 0; j < lp.ncols; ++j) {
+    if (lp.is_int[j]) continue;
+    if (m.col_lb[j] > row_lb[j]) kept_lb[j] = m.col_lb[j];
+    if (m.col_ub[j] < row_ub[j]) kept_ub[j] = m.col_ub[j];
+  }
+  StrengthenedModel strong = strengthen(m);
+  m = std::move(strong.lp);
+  for (long j = 0; j < lp.ncols; ++j)
+    if (!lp.is_int[j]) {
+      m.col_lb[j] = kept_lb[j];
+      m.col_ub[j] = kept_ub[j];
+    }
+  narrowed.coefficients = strong.coefficients;
   return narrowed;
 }
 

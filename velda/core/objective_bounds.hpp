@@ -16,8 +16,8 @@ struct NarrowedModel {
 // `lp` with only the points whose objective is `objective` or better (by a margin of a
 // millionth of its terms at the point): continuous columns bounded by what the objective leaves
 // them once every other term is at its cheapest, where every other term has a cheapest value;
-// then, in each row with one finite bound, the coefficient of an integer column from 0 that
-// moves the row towards that bound brought down to what the row's other columns can reach.
+// then those bounds propagated through the rows and the coefficients of integer columns brought
+// down to what the rows' other columns can reach (row_strengthening).
 // Every point of `lp` within that objective is one of its points, and each of its points with
 // whole integers is a point of `lp`. `terms` is the sum of the objective terms' magnitudes at
 // the point, for the margin.

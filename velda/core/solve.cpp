@@ -13,8 +13,18 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-std::string sentence(const std::string& status, const std::string& detail) {
+// `big_row` names the row whose big coefficient kept a "feasible" from a proved bound, if any.
+std::string sentence(const std::string& status, const std::string& detail, bool bounded,
+                     const std::string& big_row) {
   if (status == "optimal") return "Optimal solution found.";
+  if (status == "feasible" && !bounded)
+    return "A feasible solution was found: its point holds for every constraint, but no bound "
+           "on the objective was proved" +
+           (big_row.empty()
+                ? std::string(".")
+                : ", because the big coefficient in " + big_row +
+                      " still reaches the solver. A smaller big number there, or a bound on the "
+                      "variable it limits, lets the solver prove the optimum.");
   if (status == "feasible")
     return "A feasible solution was found; the search stopped at " + detail +
            " before proving optimality.";
@@ -29,10 +39,13 @@ std::string sentence(const std::string& status, const std::string& detail) {
   return "The solver failed: " + detail + ".";
 }
 
-// True for a whole value that a long long holds. Past 2^63 an integer column's value is given as
-// the solver's number (1e+19), which is the value the point check tested.
-bool fits_long_long(double v) {
-  return v >= -0x1p63 && v < 0x1p63;
+// An integer column's value as the result gives it: the whole number, as JSON's integers hold
+// it from -2^63 to 2^64 (12500000000000000000); past that, the double the point check tested,
+// which is a whole number too (1e+20).
+nlohmann::ordered_json whole_number(double v) {
+  if (v >= -0x1p63 && v < 0x1p63) return static_cast<long long>(v);
+  if (v >= 0 && v < 0x1p64) return static_cast<unsigned long long>(v);
+  return v;
 }
 
 // The name of the column `col` as the result gives it.
@@ -70,6 +83,12 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
     out.detail = breach_text(
         out.breach, out.breach.row >= 0 ? inst->row_name_at(out.breach.row)
                                         : "the bounds of " + column_name(*inst, out.breach.col));
+  if (out.limit_col >= 0)
+    out.detail = limit_text("the value of " + column_name(*inst, out.limit_col));
+  const bool bounded = out.has_solution && !std::isnan(out.best_bound);
+  const std::string big_row = out.status == "feasible" && !bounded && out.big_row >= 0
+                                  ? inst->row_name_at(out.big_row)
+                                  : "";
   double solve_seconds = seconds_since(t1);
 
   nlohmann::ordered_json result;
@@ -80,8 +99,8 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
     inst->for_each_column([&](const std::string& name, long col) {
       double v = out.x[col];  // as checked: whole for an integer column
       // Column names are unique, so members are appended without a lookup.
-      if (lp.is_int[col] && fits_long_long(v))
-        base::append_member(solution, name, static_cast<long long>(v));
+      if (lp.is_int[col])
+        base::append_member(solution, name, whole_number(v));
       else
         base::append_member(solution, name, v);
     });
@@ -100,7 +119,6 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
   stats["nodes"] = out.nodes;
   stats["iterations"] = out.iterations;
   // A point found beside the solver's search has no bound it proved (NaN).
-  const bool bounded = out.has_solution && !std::isnan(out.best_bound);
   stats["best_bound"] = bounded ? nlohmann::ordered_json(out.best_bound) : nullptr;
   if (bounded) {
     double gap =
@@ -112,7 +130,7 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
   stats["backend"] = gurobi ? "CBC (built in, standing in for Gurobi)" : "CBC (built in)";
   stats["backend_version"] = cbc_version();
   result["stats"] = std::move(stats);
-  std::string message = sentence(out.status, out.detail);
+  std::string message = sentence(out.status, out.detail, bounded, big_row);
   if (gurobi)
     message +=
         " Solved with the built-in CBC: Gurobi is not part of this build; export the "

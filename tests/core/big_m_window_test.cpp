@@ -1,0 +1,105 @@
+// The window's answers to big-M models, each held to an optimum computed without a solver: an
+// "optimal" is the optimum, a "feasible" point holds and is no better than it, and a model with
+// a point is never called infeasible or unbounded, nor answered with an error.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "big_m_families.hpp"
+#include "core_test_util.hpp"
+#include "printed_point.hpp"
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// What is wrong with the window's answer `r` to `model`, whose optimum is `optimum`; "" for
+// nothing. `maximize` is the model's sense.
+std::string answer_fault(const std::string& model, double optimum, bool maximize,
+                         const ordered_json& r) {
+  const std::string status = r.value("status", "");
+  const std::string said = status + " (" + r.value("message", "") + ")";
+  if (status != "optimal" && status != "feasible") return "answered " + said;
+  const std::string breaks = core_test::printed_point_breaks(model, r);
+  if (!breaks.empty()) return status + " with a point that breaks " + breaks;
+  const double objective = r["objective_value"].get<double>();
+  const double room = 1e-9 * std::max(1.0, std::fabs(optimum));
+  if (status == "optimal" && std::fabs(objective - optimum) > room)
+    return "optimal " + core_test::rir_number(objective) + " where the optimum is " +
+           core_test::rir_number(optimum);
+  // an optimum is proved only where the bound the solver proved meets it
+  const ordered_json& bound = r["stats"]["best_bound"];
+  if (status == "optimal" && (!bound.is_number() || std::fabs(bound.get<double>() - objective) >
+                                                        1e-9 * std::max(1.0, std::fabs(objective))))
+    return "optimal " + core_test::rir_number(objective) + " with the bound " + bound.dump();
+  const bool better = maximize ? objective > optimum + room : objective < optimum - room;
+  if (better)
+    return "feasible " + core_test::rir_number(objective) + " past the optimum " +
+           core_test::rir_number(optimum);
+  return "";
+}
+
+bool maximizes(const std::string& model) {
+  return model.find("maximize") != std::string::npos;
+}
+
+}  // namespace
+
+// Every family at every big number, minimized and maximized. The statuses given are counted, so
+// that a change that answers fewer of them "optimal" shows in the log.
+TEST(BigMWindow, EveryFamilyAtEveryBigNumber) {
+  std::map<std::string, int> statuses;
+  for (const core_test::BigMCase& c : core_test::big_m_cases()) {
+    ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
+    ++statuses[r.value("status", "")];
+    EXPECT_EQ(answer_fault(c.model, c.optimum, maximizes(c.model), r), "") << c.name;
+  }
+  for (const auto& [status, count] : statuses) std::printf("%s: %d\n", status.c_str(), count);
+}
+
+// Answers a user was given wrongly: "infeasible" for models with a point, "optimal" 199997 times
+// its objective away from the bound the solver itself proved, "optimal" beside a free column, an
+// error where every slow press is the plain answer.
+TEST(BigMWindow, AnswersOnceGivenWrongly) {
+  const core_test::Kitchens kitchens;
+  const core_test::Presses presses;
+  struct Case {
+    std::string name;
+    std::string model;
+    double optimum;
+  };
+  const std::vector<Case> cases = {
+      {"a switch beside a column up to 1e16",
+       "dvar float+ a; dvar boolean k; maximize a + k; subject to { r: a + k <= 1e16; }", 1e16},
+      {"a count from 0 to 5 beside a column up to 1e17",
+       "dvar float+ a; dvar int k in 0..5; maximize a + k; subject to { r: a + k <= 1e17; }", 1e17},
+      {"a switch beside a hundredfold column up to 1e15",
+       "dvar float+ a; dvar boolean k; maximize a + k;\n"
+       "subject to { r: 0.01 * a + k <= 1e15; }",
+       1e17},
+      {"fees with a count from 0 to 5",
+       "dvar float+ a;\ndvar float+ h;\ndvar int k in 0..5;\nmaximize 0.7 * a + 1.3 * h + k;\n"
+       "subject to {\n  fees: 0.03 * a + 0.05 * h + 0.08 * k <= 9e18;\n"
+       "  mix: a - 2 * h == 0;\n  kk: k <= 5;\n}\n",
+       2.7 * 9e18 / 0.11},
+      {"kitchens beside a free column, 1e16", kitchens.model(1e16, core_test::Sense{false}, true),
+       1843.2},
+      {"presses under a budget, 1e9", presses.model(1e9, core_test::Sense{false}), 1788},
+  };
+  for (const Case& c : cases) {
+    ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
+    EXPECT_EQ(r["status"], "optimal") << c.name << "\n" << r.dump();
+    EXPECT_EQ(answer_fault(c.model, c.optimum, maximizes(c.model), r), "") << c.name;
+  }
+}
+
+// An integer column's value past 2^63 is printed as the whole number it is.
+TEST(BigMWindow, IntegersPastLongLongPrintWhole) {
+  ordered_json r = core_test::solve_text_in_child(
+      "dvar int+ n; maximize n; subject to { r: n <= 1.25e19; }", "", core_test::kHangSeconds);
+  ASSERT_EQ(r["status"], "optimal") << r.dump();
+  EXPECT_EQ(r["solution"]["n"].dump(), "12500000000000000000");
+  EXPECT_EQ(r["objective_value"].get<double>(), 1.25e19);
+}

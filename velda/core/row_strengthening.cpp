@@ -1,0 +1,277 @@
+#include "velda/core/row_strengthening.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "velda/core/point_check.hpp"
+
+namespace velda::core {
+namespace {
+
+// Passes over the rows: a bound tightened in one row tightens others in the next pass.
+constexpr int kPasses = 8;
+// Room left for rounding an integer's propagated bound to a whole number, relative to it.
+constexpr double kBoundRoom = 1e-9;
+// Bounds from this magnitude on are not kept: CLP takes them as hardly any bound, and they are
+// what a big coefficient itself implies (bake <= 1e16 from bake <= 1e16 * fire).
+constexpr double kLargestBound = 1e15;
+// A bound is tightened only where it moves by more than this share of its magnitude, and a
+// coefficient only where it comes down by more than this share of itself.
+constexpr double kWorthIt = 1e-6;
+constexpr double kCoefficientWorthIt = 1e-3;
+// A big coefficient reaches a solver where it is more than this many times the row's own
+// numbers (its bounds, its smallest coefficient): a budget row of 1.5e7 per server under 1.2e8 is
+// no big-M row, a link of 1e12 on a fire under 0 is.
+constexpr double kBigOverScale = 1e3;
+
+// What the rounding of a sum of `n` terms may miss by, given the magnitudes summed: several times
+// the error bound of adding them one by one.
+double rounding_room(long n, double magnitudes) {
+  return 8.0 * static_cast<double>(n + 4) * std::numeric_limits<double>::epsilon() * magnitudes;
+}
+
+// The least and the most a * x reaches within x's bounds.
+double least_term(double a, double lo, double hi) {
+  return a > 0 ? a * lo : a * hi;
+}
+double most_term(double a, double lo, double hi) {
+  return a > 0 ? a * hi : a * lo;
+}
+
+// A sum of terms of which `open` are infinite.
+struct Reach {
+  double finite = 0;
+  long open = 0;
+  // The sum without a term worth `own`: finite only where every other term is.
+  double without(double own) const {
+    if (std::isinf(own)) return open == 1 ? finite : kInf;
+    return open == 0 ? finite - own : kInf;
+  }
+};
+
+bool tighten_upper(LinearModel& m, long j, double ub) {
+  if (!(std::fabs(ub) < kLargestBound)) return false;
+  if (m.is_int[j]) ub = std::floor(ub + std::max(1e-6, kBoundRoom * std::fabs(ub)));
+  const double lo = m.col_lb[j], hi = m.col_ub[j];
+  if (std::isfinite(hi) && ub >= hi - kWorthIt * std::max(1.0, std::fabs(hi))) return false;
+  if (ub < lo) {
+    if (ub < lo - kWorthIt * std::max(1.0, std::fabs(lo))) return false;  // left to the search
+    ub = lo;
+  }
+  m.col_ub[j] = ub;
+  return true;
+}
+
+bool tighten_lower(LinearModel& m, long j, double lb) {
+  if (!(std::fabs(lb) < kLargestBound)) return false;
+  if (m.is_int[j]) lb = std::ceil(lb - std::max(1e-6, kBoundRoom * std::fabs(lb)));
+  const double lo = m.col_lb[j], hi = m.col_ub[j];
+  if (std::isfinite(lo) && lb <= lo + kWorthIt * std::max(1.0, std::fabs(lo))) return false;
+  if (lb > hi) {
+    if (lb > hi + kWorthIt * std::max(1.0, std::fabs(hi))) return false;
+    lb = hi;
+  }
+  m.col_lb[j] = lb;
+  return true;
+}
+
+// One pass of propagation over row `r`: each column bounded by what the row's bounds leave it
+// once every other term is at its least (upper bound) or most (lower bound). The terms are those
+// of the bounds at the start of the row, which only loosens what a bound tightened within it
+// would give.
+long propagate_row(LinearModel& m, long r, std::vector<double>& least, std::vector<double>& most,
+                   BoundOrigins* origins) {
+  const double lo = m.row_lb[r], hi = m.row_ub[r];
+  if (!std::isfinite(lo) && !std::isfinite(hi)) return 0;
+  const long start = m.row_start[r], n = m.row_start[r + 1] - start;
+  least.assign(n, 0);
+  most.assign(n, 0);
+  Reach low, high;
+  double size = 0;
+  for (long i = 0; i < n; ++i) {
+    const long j = m.row_cols[start + i];
+    const double a = m.row_vals[start + i];
+    if (a == 0) continue;
+    least[i] = least_term(a, m.col_lb[j], m.col_ub[j]);
+    most[i] = most_term(a, m.col_lb[j], m.col_ub[j]);
+    for (auto [t, sum] : {std::pair{least[i], &low}, std::pair{most[i], &high}}) {
+      if (std::isinf(t)) {
+        ++sum->open;
+      } else {
+        sum->finite += t;
+        size += std::fabs(t);
+      }
+    }
+  }
+  if (low.open > 1 && high.open > 1) return 0;
+  long tightened = 0;
+  for (long i = 0; i < n; ++i) {
+    const long j = m.row_cols[start + i];
+    const double a = m.row_vals[start + i];
+    if (a == 0) continue;
+    if (std::isfinite(hi)) {  // a * x <= hi - the others at their least
+      const double others = low.without(least[i]);
+      if (std::isfinite(others)) {
+        const double room = rounding_room(n, size + std::fabs(hi));
+        const double limit = (hi - others + room) / a;
+        const bool upper = a > 0;
+        if (upper ? tighten_upper(m, j, limit) : tighten_lower(m, j, limit)) {
+          ++tightened;
+          if (origins) (upper ? origins->ub : origins->lb)[j] = r;
+        }
+      }
+    }
+    if (std::isfinite(lo)) {  // a * x >= lo - the others at their most
+      const double others = high.without(most[i]);
+      if (std::isfinite(others)) {
+        const double room = rounding_room(n, size + std::fabs(lo));
+        const double limit = (lo - others - room) / a;
+        const bool upper = a < 0;
+        if (upper ? tighten_upper(m, j, limit) : tighten_lower(m, j, limit)) {
+          ++tightened;
+          if (origins) (upper ? origins->ub : origins->lb)[j] = r;
+        }
+      }
+    }
+  }
+  return tightened;
+}
+
+// Strengthens the coefficients of row `r`, read as sum(a x) <= b with `sign` (1 for a row with
+// an upper bound, -1 for one with a lower bound, whose terms and bound are negated).
+long strengthen_row(LinearModel& m, long r, double sign) {
+  const long start = m.row_start[r], end = m.row_start[r + 1];
+  double b = sign * (sign > 0 ? m.row_ub[r] : m.row_lb[r]);
+  double reach = 0, size = 0;
+  for (long k = start; k < end; ++k) {
+    const long j = m.row_cols[k];
+    const double t = most_term(sign * m.row_vals[k], m.col_lb[j], m.col_ub[j]);
+    if (!std::isfinite(t)) return 0;
+    reach += t;
+    size += std::fabs(t);
+  }
+  if (reach <= b) return 0;  // the row holds whatever the columns take
+  long count = 0;
+  for (long k = start; k < end; ++k) {
+    const long j = m.row_cols[k];
+    if (!m.is_int[j]) continue;
+    const double a = sign * m.row_vals[k], lo = m.col_lb[j], hi = m.col_ub[j];
+    if (lo == hi) continue;
+    const double own = most_term(a, lo, hi);
+    const double rest = reach - own;
+    // The integer one step from the bound at which it reaches most leaves the row holding
+    // whatever the others take; its coefficient comes down to what they reach past the row's
+    // bound with the integer at that bound, and the row stays the same there.
+    const double at = a < 0 ? lo : hi;
+    const double room =
+        rounding_room(end - start, size + std::fabs(b) + std::fabs(a * at) + std::fabs(own));
+    const double strong = a < 0 ? (b - a * at) - rest - room : rest + a * at - b + room;
+    const bool down = a < 0 ? strong < 0 && strong > a * (1 - kCoefficientWorthIt)
+                            : strong > 0 && strong < a * (1 - kCoefficientWorthIt);
+    if (!down) continue;
+    if (at != 0) {
+      const double shift = (strong - a) * at;
+      b += shift + rounding_room(1, std::fabs(b) + std::fabs(shift));
+    }
+    m.row_vals[k] = sign * strong;
+    reach = rest + most_term(strong, lo, hi);
+    ++count;
+  }
+  if (count > 0) (sign > 0 ? m.row_ub[r] : m.row_lb[r]) = sign * b;
+  return count;
+}
+
+}  // namespace
+
+long propagate_bounds(LinearModel& m, BoundOrigins* origins) {
+  if (origins) {
+    origins->lb.assign(m.ncols, -1);
+    origins->ub.assign(m.ncols, -1);
+  }
+  long total = 0;
+  std::vector<double> least, most;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    long tightened = 0;
+    for (long r = 0; r < m.nrows(); ++r) tightened += propagate_row(m, r, least, most, origins);
+    total += tightened;
+    if (tightened == 0) break;
+  }
+  return total;
+}
+
+long strengthen_coefficients(LinearModel& m) {
+  long count = 0;
+  for (long r = 0; r < m.nrows(); ++r) {
+    const bool upper = std::isfinite(m.row_ub[r]), lower = std::isfinite(m.row_lb[r]);
+    if (upper != lower) count += strengthen_row(m, r, upper ? 1.0 : -1.0);
+  }
+  return count;
+}
+
+StrengthenedModel strengthen(const LinearModel& lp) {
+  StrengthenedModel s{lp, 0, 0};
+  s.bounds = propagate_bounds(s.lp);
+  s.coefficients = strengthen_coefficients(s.lp);
+  // The rows imply the continuous columns' propagated bounds, so the model keeps its own: a
+  // solver's point then never lies on the room a propagated bound leaves for rounding.
+  for (long j = 0; j < lp.ncols; ++j)
+    if (!lp.is_int[j]) {
+      s.lp.col_lb[j] = lp.col_lb[j];
+      s.lp.col_ub[j] = lp.col_ub[j];
+    }
+  return s;
+}
+
+long big_coefficient_row(const LinearModel& lp) {
+  LinearModel m = lp;
+  BoundOrigins origins;
+  propagate_bounds(m, &origins);
+  long row = -1;
+  double widest = 0;
+  for (long r = 0; r < m.nrows(); ++r) {
+    const long start = m.row_start[r], end = m.row_start[r + 1];
+    double smallest = kInf, largest = 0;
+    for (long k = start; k < end; ++k) {
+      smallest = std::min(smallest, std::fabs(m.row_vals[k]));
+      largest = std::max(largest, std::fabs(m.row_vals[k]));
+    }
+    const double ratio = largest / smallest;
+    if (ratio < kBigMRatio || ratio <= widest) continue;
+    // How far each column reaches within its bounds, but for a bound this row itself gave it.
+    Reach reach;
+    for (long k = start; k < end; ++k) {
+      const long j = m.row_cols[k];
+      const double lo = origins.lb[j] == r ? lp.col_lb[j] : m.col_lb[j];
+      const double hi = origins.ub[j] == r ? lp.col_ub[j] : m.col_ub[j];
+      const double t = std::fabs(m.row_vals[k]) * std::max(std::fabs(lo), std::fabs(hi));
+      if (std::isinf(t))
+        ++reach.open;
+      else
+        reach.finite += t;
+    }
+    double scale = smallest;  // of the row's own numbers
+    for (double b : {m.row_lb[r], m.row_ub[r]})
+      if (std::isfinite(b)) scale = std::max(scale, std::fabs(b));
+    for (long k = start; k < end; ++k) {
+      const long j = m.row_cols[k];
+      const double a = std::fabs(m.row_vals[k]);
+      // a fixed integer takes no value that the solver could take as whole
+      if (!m.is_int[j] || m.col_lb[j] == m.col_ub[j] || a < kBigMRatio * smallest ||
+          a <= kBigOverScale * scale)
+        continue;
+      const double lo = origins.lb[j] == r ? lp.col_lb[j] : m.col_lb[j];
+      const double hi = origins.ub[j] == r ? lp.col_ub[j] : m.col_ub[j];
+      const double others = reach.without(a * std::max(std::fabs(lo), std::fabs(hi)));
+      if (std::isinf(others) || a > others * (1 + kBoundRoom) + 1) {
+        widest = ratio;
+        row = r;
+        break;
+      }
+    }
+  }
+  return row;
+}
+
+}  // namespace velda::core
