@@ -20,6 +20,7 @@ struct BigMCase {
   std::string name;   // family, big number and sense: "lot sizing, 1e12, min"
   std::string model;  // the whole model, its data written in
   double optimum;     // of the model as written
+  bool maximize;      // the sense the model states
 };
 
 // A number as RIR reads it back exactly, in the fewest digits: 1e+16, 30000, 582.9.
@@ -299,7 +300,8 @@ inline std::vector<BigMCase> big_m_cases() {
                  double optimum) {
     char m[16];
     std::snprintf(m, sizeof m, "%g", big_m);
-    cases.push_back({family + ", " + m + ", " + sense.name(), std::move(model), optimum});
+    cases.push_back(
+        {family + ", " + m + ", " + sense.name(), std::move(model), optimum, sense.maximize});
   };
   const Plants plants;
   const LotSizing lots;

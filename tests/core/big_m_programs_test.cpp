@@ -81,8 +81,7 @@ TEST(BigMPrograms, EveryAnswerHoldsForTheModelAsWritten) {
       ASSERT_FALSE(run.timed_out) << what;
       ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
       const Printed p = read_output(run.output);
-      const bool maximize = c.name.size() >= 3 && c.name.compare(c.name.size() - 3, 3, "max") == 0;
-      EXPECT_EQ(misanswer(p, c.optimum, maximize), "")
+      EXPECT_EQ(misanswer(p, c.optimum, c.maximize), "")
           << what << ": the optimum is " << c.optimum << "\n"
           << run.output;
       if (p.status == "optimal" || p.status == "feasible") {

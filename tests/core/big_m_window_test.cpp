@@ -41,10 +41,6 @@ std::string answer_fault(const std::string& model, double optimum, bool maximize
   return "";
 }
 
-bool maximizes(const std::string& model) {
-  return model.find("maximize") != std::string::npos;
-}
-
 }  // namespace
 
 // Every family at every big number, minimized and maximized. The statuses given are counted, so
@@ -54,7 +50,7 @@ TEST(BigMWindow, EveryFamilyAtEveryBigNumber) {
   for (const core_test::BigMCase& c : core_test::big_m_cases()) {
     ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
     ++statuses[r.value("status", "")];
-    EXPECT_EQ(answer_fault(c.model, c.optimum, maximizes(c.model), r), "") << c.name;
+    EXPECT_EQ(answer_fault(c.model, c.optimum, c.maximize, r), "") << c.name;
   }
   for (const auto& [status, count] : statuses) std::printf("%s: %d\n", status.c_str(), count);
 }
@@ -65,33 +61,30 @@ TEST(BigMWindow, EveryFamilyAtEveryBigNumber) {
 TEST(BigMWindow, AnswersOnceGivenWrongly) {
   const core_test::Kitchens kitchens;
   const core_test::Presses presses;
-  struct Case {
-    std::string name;
-    std::string model;
-    double optimum;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<core_test::BigMCase> cases = {
       {"a switch beside a column up to 1e16",
-       "dvar float+ a; dvar boolean k; maximize a + k; subject to { r: a + k <= 1e16; }", 1e16},
+       "dvar float+ a; dvar boolean k; maximize a + k; subject to { r: a + k <= 1e16; }", 1e16,
+       true},
       {"a count from 0 to 5 beside a column up to 1e17",
-       "dvar float+ a; dvar int k in 0..5; maximize a + k; subject to { r: a + k <= 1e17; }", 1e17},
+       "dvar float+ a; dvar int k in 0..5; maximize a + k; subject to { r: a + k <= 1e17; }", 1e17,
+       true},
       {"a switch beside a hundredfold column up to 1e15",
        "dvar float+ a; dvar boolean k; maximize a + k;\n"
        "subject to { r: 0.01 * a + k <= 1e15; }",
-       1e17},
+       1e17, true},
       {"fees with a count from 0 to 5",
        "dvar float+ a;\ndvar float+ h;\ndvar int k in 0..5;\nmaximize 0.7 * a + 1.3 * h + k;\n"
        "subject to {\n  fees: 0.03 * a + 0.05 * h + 0.08 * k <= 9e18;\n"
        "  mix: a - 2 * h == 0;\n  kk: k <= 5;\n}\n",
-       2.7 * 9e18 / 0.11},
+       2.7 * 9e18 / 0.11, true},
       {"kitchens beside a free column, 1e16", kitchens.model(1e16, core_test::Sense{false}, true),
-       1843.2},
-      {"presses under a budget, 1e9", presses.model(1e9, core_test::Sense{false}), 1788},
+       1843.2, false},
+      {"presses under a budget, 1e9", presses.model(1e9, core_test::Sense{false}), 1788, false},
   };
-  for (const Case& c : cases) {
+  for (const core_test::BigMCase& c : cases) {
     ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
     EXPECT_EQ(r["status"], "optimal") << c.name << "\n" << r.dump();
-    EXPECT_EQ(answer_fault(c.model, c.optimum, maximizes(c.model), r), "") << c.name;
+    EXPECT_EQ(answer_fault(c.model, c.optimum, c.maximize, r), "") << c.name;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core_test_util.hpp"
+#include "printed_point.hpp"
 #include "velda/core/model_loading.hpp"
 
 namespace export_test {
@@ -92,39 +93,23 @@ inline std::string printed_point_breaks(const std::string& model, const std::str
   const velda::core::LinearModel& lp = inst->lp();
   const std::map<std::string, std::string> printed(p.solution.begin(), p.solution.end());
   std::vector<double> x(static_cast<size_t>(lp.ncols), 0.0);
+  std::vector<std::string> names(static_cast<size_t>(lp.ncols));
   std::string fault;
   inst->for_each_column([&](const std::string& name, long col) {
+    names[col] = name;
     auto it = printed.find(name);
     if (it == printed.end()) {
       fault = name + " is not printed";
       return;
     }
-    double v = x[col] = std::strtod(it->second.c_str(), nullptr);
+    x[col] = std::strtod(it->second.c_str(), nullptr);
     if (lp.is_int[col] && it->second.find_first_of(".e") != std::string::npos)
       fault = name + " is printed as " + it->second;
-    if (v < lp.col_lb[col] - 1e-6 * std::max(1.0, std::fabs(lp.col_lb[col])) ||
-        v > lp.col_ub[col] + 1e-6 * std::max(1.0, std::fabs(lp.col_ub[col])))
-      fault = "the bounds of " + name + " at " + it->second;
   });
   if (!fault.empty()) return fault;
-  for (long r = 0; r < lp.nrows(); ++r) {
-    double value = 0, size = 1;
-    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
-      double term = lp.row_vals[k] * x[lp.row_cols[k]];
-      value += term;
-      size = std::max(size, std::fabs(term));
-    }
-    const double lb = lp.row_lb[r], ub = lp.row_ub[r];
-    if ((std::isfinite(lb) && value < lb - 1e-6 * std::max(size, std::fabs(lb))) ||
-        (std::isfinite(ub) && value > ub + 1e-6 * std::max(size, std::fabs(ub))))
-      return "row " + std::to_string(r + 1) + " at " + std::to_string(value);
-  }
-  double objective = lp.obj_constant;
-  for (long j = 0; j < lp.ncols; ++j) objective += lp.obj[j] * x[j];
-  double said = std::strtod(p.objective.c_str(), nullptr);
-  if (std::fabs(said - objective) > 1e-9 * std::max(1.0, std::fabs(objective)))
-    return "objective " + p.objective + " where the point gives " + std::to_string(objective);
-  return "";
+  fault = core_test::point_breaks(lp, x, [&](long j) { return names[j]; });
+  if (!fault.empty()) return fault;
+  return core_test::objective_breaks(lp, x, std::strtod(p.objective.c_str(), nullptr), p.objective);
 }
 
 }  // namespace export_test

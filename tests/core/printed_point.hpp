@@ -2,6 +2,7 @@
 // The test's own check of a printed answer against the model as written.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,16 +11,50 @@
 
 namespace core_test {
 
-// What the printed solution breaks of the model, or "": every column is printed, an integer
-// as a whole number, and every bound and row holds within a millionth of the largest of 1, the
-// bound and the row's terms at the point. The objective printed is that of the point.
+// What the point `x` breaks of `lp`'s bounds and rows, or "": each holds within a millionth of
+// the largest of 1, the bound and the row's terms at the point.
+inline std::string point_breaks(const velda::core::LinearModel& lp, const std::vector<double>& x,
+                                const std::function<std::string(long)>& name_of) {
+  for (long j = 0; j < lp.ncols; ++j)
+    if (x[j] < lp.col_lb[j] - 1e-6 * std::max(1.0, std::fabs(lp.col_lb[j])) ||
+        x[j] > lp.col_ub[j] + 1e-6 * std::max(1.0, std::fabs(lp.col_ub[j])))
+      return "the bounds of " + name_of(j) + " at " + std::to_string(x[j]);
+  for (long row = 0; row < lp.nrows(); ++row) {
+    double value = 0, terms = 0;
+    for (long k = lp.row_start[row]; k < lp.row_start[row + 1]; ++k) {
+      value += lp.row_vals[k] * x[lp.row_cols[k]];
+      terms = std::max(terms, std::fabs(lp.row_vals[k] * x[lp.row_cols[k]]));
+    }
+    const double lo = lp.row_lb[row], hi = lp.row_ub[row];
+    if ((std::isfinite(lo) && value < lo - 1e-6 * std::max({1.0, std::fabs(lo), terms})) ||
+        (std::isfinite(hi) && value > hi + 1e-6 * std::max({1.0, std::fabs(hi), terms})))
+      return "row " + std::to_string(row + 1) + " at " + std::to_string(value);
+  }
+  return "";
+}
+
+// What the objective `said` differs from the point's own, or "".
+inline std::string objective_breaks(const velda::core::LinearModel& lp,
+                                    const std::vector<double>& x, double said,
+                                    const std::string& as_printed) {
+  double objective = lp.obj_constant;
+  for (long j = 0; j < lp.ncols; ++j) objective += lp.obj[j] * x[j];
+  if (std::fabs(objective - said) > 1e-9 * std::max(1.0, std::fabs(objective)))
+    return "objective " + as_printed + " where the point gives " + std::to_string(objective);
+  return "";
+}
+
+// What the window's printed solution breaks of the model, or "": every column is printed, an
+// integer as a whole number, the point holds, and the objective printed is that of the point.
 inline std::string printed_point_breaks(const std::string& model, const nlohmann::ordered_json& r) {
   auto inst = velda::core::load_instance(model, std::nullopt);
   inst->build();
   const velda::core::LinearModel& lp = inst->lp();
   std::vector<double> x(static_cast<size_t>(lp.ncols), 0.0);
+  std::vector<std::string> names(static_cast<size_t>(lp.ncols));
   std::string fault;
   inst->for_each_column([&](const std::string& name, long col) {
+    names[col] = name;
     if (!r["solution"].contains(name)) {
       fault = name + " is not printed";
       return;
@@ -31,30 +66,12 @@ inline std::string printed_point_breaks(const std::string& model, const nlohmann
         v.is_number_float() && (d >= 0x1p64 || d < -0x1p63) && d == std::round(d);
     if (lp.is_int[col] && !v.is_number_integer() && !past_integers)
       fault = name + " is printed as " + v.dump();
-    x[col] = v.get<double>();
-    if (x[col] < lp.col_lb[col] - 1e-6 * std::max(1.0, std::fabs(lp.col_lb[col])) ||
-        x[col] > lp.col_ub[col] + 1e-6 * std::max(1.0, std::fabs(lp.col_ub[col])))
-      fault = "the bounds of " + name + " at " + v.dump();
+    x[col] = d;
   });
   if (!fault.empty()) return fault;
-  for (long row = 0; row < lp.nrows(); ++row) {
-    double value = 0, terms = 0;
-    for (long k = lp.row_start[row]; k < lp.row_start[row + 1]; ++k) {
-      value += lp.row_vals[k] * x[lp.row_cols[k]];
-      terms = std::max(terms, std::fabs(lp.row_vals[k] * x[lp.row_cols[k]]));
-    }
-    const double lo = lp.row_lb[row], hi = lp.row_ub[row];
-    if (std::isfinite(lo) && value < lo - 1e-6 * std::max({1.0, std::fabs(lo), terms}))
-      return "row " + std::to_string(row + 1) + " at " + std::to_string(value);
-    if (std::isfinite(hi) && value > hi + 1e-6 * std::max({1.0, std::fabs(hi), terms}))
-      return "row " + std::to_string(row + 1) + " at " + std::to_string(value);
-  }
-  double objective = lp.obj_constant;
-  for (long j = 0; j < lp.ncols; ++j) objective += lp.obj[j] * x[j];
-  if (std::fabs(objective - r["objective_value"].get<double>()) >
-      1e-9 * std::max(1.0, std::fabs(objective)))
-    return "objective " + r["objective_value"].dump();
-  return "";
+  fault = point_breaks(lp, x, [&](long j) { return names[j]; });
+  if (!fault.empty()) return fault;
+  return objective_breaks(lp, x, r["objective_value"].get<double>(), r["objective_value"].dump());
 }
 
 }  // namespace core_test
