@@ -22,31 +22,16 @@
 #include <vector>
 
 #include "bench/big_m_sizes.hpp"
+#include "bench/exported_programs.hpp"
 #include "bench/figures.hpp"
 #include "velda/core/velda_core.hpp"
 
 namespace {
 
-const char* const PYTHON = "/usr/bin/python3";
-const std::string STAND_IN = std::string(CORVANE_SOURCE_DIR) + "/tests/support/gurobipy_stand_in";
-
-std::string write(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
-// The line of `out` that starts with `key`, without the key; "" without one.
-std::string line_after(const std::string& out, const std::string& key) {
-  size_t at = out.rfind("\n" + key);
-  if (out.rfind(key, 0) == 0)
-    at = 0;
-  else if (at == std::string::npos)
-    return "";
-  else
-    ++at;
-  size_t end = out.find('\n', at);
-  return out.substr(at + key.size(), end == std::string::npos ? end : end - at - key.size());
-}
+using bench::line_after;
+using bench::PYTHON;
+using bench::STAND_IN;
+using bench::write;
 
 struct Answer {
   double seconds = 0;
