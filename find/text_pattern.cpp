@@ -67,7 +67,7 @@ constexpr size_t kNoStart = static_cast<size_t>(-1);
 // position. The reach starts at kFirstReach and halves back towards it after each run. The
 // engine reads a leading repeat, as in `[a-z]*[01]`, once for all the start positions it
 // covers, which nothing it reports tells apart from a read at each: such a pattern is charged
-// the same, and is refused where no match ends the read within about 65,000 letters a line.
+// the same, and is refused where no match ends the read within about 50,000 letters a line.
 constexpr size_t kRunLength = 32;
 constexpr size_t kFirstReach = 32;
 constexpr uint64_t kScanPerUnit = 4;
@@ -154,9 +154,10 @@ bool counted_from_scan_start(TextView pattern, const LeadingOptions& lead) {
          (pattern.find(u"\\K") != TextView::npos && calls_whole_pattern(pattern));
 }
 
-// The first unit at or after `from` that is half of a surrogate pair without its other half.
-size_t next_lone_surrogate(TextView text, size_t from) {
-  for (size_t i = from; i < text.size(); ++i) {
+// The first unit from `from` up to `upto` that is half of a surrogate pair without its other
+// half; npos when there is none.
+size_t next_lone_surrogate(TextView text, size_t from, size_t upto) {
+  for (size_t i = from; i <= upto && i < text.size(); ++i) {
     char16_t c = text[i];
     if ((c & 0xFC00) == 0xD800) {
       if (i + 1 < text.size() && (text[i + 1] & 0xFC00) == 0xDC00)
@@ -243,8 +244,10 @@ struct Pattern::Engine {
       pcre2_set_match_limit(match_context, limit);
       int rc = call(scanner, match_context, text, from, options);
       if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        budget -= limit / 2;
-        first_limit = std::max(kFirstLimit, limit / 2);
+        // A run's call may have needed all of its limit: charged that. The next run starts
+        // from it where this one had to double it, else from half of it.
+        charge(limit);
+        first_limit = std::max(kFirstLimit, limit == first_limit ? limit / 2 : limit);
         return rc;
       }
       charge(limit);
@@ -418,7 +421,7 @@ struct Pattern::Engine {
       size_t next = last + 1;
       // The scanner's prefix cannot step over a unit that is not valid UTF-16: go on behind it.
       if (scanning) {
-        const size_t invalid = next_lone_surrogate(text, run);
+        const size_t invalid = next_lone_surrogate(text, run, last);
         if (invalid < last) next = invalid + 1;
       }
       if (next < text.size() && (text[next - 1] & 0xFC00) == 0xD800 &&
