@@ -55,22 +55,22 @@ constexpr size_t kNoStart = static_cast<size_t>(-1);
 // The engine's match limit does not count its run through a one-character repeat: JIT runs
 // `[a-z]*` to the end of the letters with no unit spent, so `(?=[a-z]*[01])`, whose repeat
 // sits where the start-up optimisations cannot skip it, reads the rest of a line at every start
-// position, 10 s over a line of 160,000 letters, and the limit never ends it. So a search tries
+// position, 4 s of CPU over a line of 160,000 letters, and no limit ends it. So a search tries
 // its start positions in runs of kRunLength, the engine's offset limit ending each run, over
 // the text cut a little past the run (the run's reach) and matched with hard partial matching:
 // an attempt that reads to the cut returns as partial, and the run is tried again with twice the
 // reach; an attempt that does not reads nothing past the cut, so finds on the cut text what it
 // finds on the whole one. Each start position of a run is charged the text it may have read,
 // from itself to the cut, one unit for every kScanPerUnit code units (scanning a repeat costs
-// a quarter of a backtracking step's time or less), so a search that reads far at every
+// half a backtracking step's time or less), so a search that reads far at every
 // position ends at the budget as a runaway does, and an ordinary one is charged a few units a
 // position. The reach starts at kFirstReach and halves back towards it after each run. The
 // engine reads a leading repeat, as in `[a-z]*[01]`, once for all the start positions it
 // covers, which nothing it reports tells apart from a read at each: such a pattern is charged
-// the same, and is refused where no match ends the read within about 50,000 letters a line.
+// the same, and is refused where no match ends the read within about 35,000 letters a line.
 constexpr size_t kRunLength = 32;
 constexpr size_t kFirstReach = 32;
-constexpr uint64_t kScanPerUnit = 4;
+constexpr uint64_t kScanPerUnit = 2;
 // Literal text costs at most its length at each start position.
 constexpr uint32_t kLiteralMatchLimit = 5'000'000;
 // Nesting of backtracking (the interpreter; JIT is bounded by its stack) and heap.
