@@ -13,11 +13,18 @@
 // where the engine once ran the repeat to the end at every position unrefused, each paired
 // with the pattern without its options on the same text; each must stay under the plain
 // pattern's limit, the CPU time `(\w+\s*)+;$` takes until the budget refuses it over 100,000
-// lines of six words (paired with the first option set there, refused too), in the same run. Left
-// out: the dialog and the text widget around the search, the same for both legs (bench_find_replace
-// times them). Run: build/bench_counted_search [rounds] (default 7). Ends with one "TARGET <name>
-// <measured> <limit> <unit> PASS|FAIL" line per target: the outcomes alike on both ways, each
-// case's median ratio, and each leading-option case's median against the plain pattern's limit.
+// lines of six words (paired with the first option set there, refused too), in the same run.
+// Then lookaheads whose repeat reads to the end of the line from every start position, work the
+// engine's match limit does not count: `(?=[a-z]*[01])`, possessive, and behind (*NO_JIT) and
+// (*NO_START_OPT), over one line of 160,000 letters without a digit and over three lines of
+// 100,000, each paired with the plain `[a-z]*[01]` on the same text; each must end within the
+// larger of 3x the plain pattern's time and the runaway's refusal time (`(a+)+$` over 20,000
+// a's, the plain leg of counted_runaway). Left out: the dialog and the text widget around the
+// search, the same for both legs (bench_find_replace times them). Run: build/bench_counted_search
+// [rounds] (default 7). Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per
+// target: the outcomes alike on both ways, each case's median ratio, each leading-option case's
+// median against the plain pattern's limit, and each lookahead case's median against its limit.
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -78,6 +85,10 @@ int main(int argc, char** argv) {
   const find::Text& lines_100k = one_hit;
   const find::Text letters(1000000, u'a');
   const find::Text six_words = repeated(u"cost x1 y2 z3 w4 v5;\n", 100000) + u"end";
+  find::Text letters_160k;
+  for (int i = 0; i < 160000; ++i) letters_160k += static_cast<char16_t>(u'a' + i * 7 % 26);
+  const find::Text letters_100k = letters_160k.substr(0, 100000);
+  const find::Text three_lines = letters_100k + u"\n" + letters_100k + u"\n" + letters_100k;
   const Case cases[] = {
       {"counted_one_hit_100k", &one_hit, u"(\\w+\\s*)+;$", u"(\\w+\\s*)+;$(*PRUNE)", 1.5},
       {"counted_nested_300k_hits", &nested, u"\\((?:[^()]++|\\((?:[^()]++|\\([^()]*+\\))*\\))*\\)",
@@ -93,13 +104,26 @@ int main(int argc, char** argv) {
       {"no_jit_limit_match_100k", &lines_100k, u"(\\w+\\s*)+;$",
        u"(*NO_JIT)(*LIMIT_MATCH=100000)(\\w+\\s*)+;$", 1.5},
       {"no_start_opt_1m_letters", &letters, u"[a-z]*x", u"(*NO_START_OPT)[a-z]*x", 1.5},
+      {"lookahead_160k_line", &letters_160k, u"[a-z]*[01]", u"(?=[a-z]*[01])", 0},
+      {"lookahead_possessive_160k_line", &letters_160k, u"[a-z]*[01]", u"(?=[a-z]*+[01])", 0},
+      {"lookahead_no_jit_160k_line", &letters_160k, u"[a-z]*[01]", u"(*NO_JIT)(?=[a-z]*[01])", 0},
+      {"lookahead_no_start_opt_160k_line", &letters_160k, u"[a-z]*[01]",
+       u"(*NO_START_OPT)(?=[a-z]*[01])", 0},
+      {"lookahead_3x100k_lines", &three_lines, u"[a-z]*[01]", u"(?=[a-z]*[01])", 0},
+      {"lookahead_possessive_3x100k_lines", &three_lines, u"[a-z]*[01]", u"(?=[a-z]*+[01])", 0},
+      {"lookahead_no_jit_3x100k_lines", &three_lines, u"[a-z]*[01]", u"(*NO_JIT)(?=[a-z]*[01])", 0},
+      {"lookahead_no_start_opt_3x100k_lines", &three_lines, u"[a-z]*[01]",
+       u"(*NO_START_OPT)(?=[a-z]*[01])", 0},
   };
+  // Cases from here on are the lookaheads, held to max(3x plain, the runaway's refusal time).
+  const size_t first_lookahead_case = 11;
   // Cases from here on are valid searches behind leading options, held to the plain limit too.
   const size_t first_option_case = 4;
   std::printf("counted_search: %d paired rounds; ratio = counted / plain, per pair\n", rounds);
   bool same_outcomes = true;
-  std::vector<double> medians, option_ms;
+  std::vector<double> medians, option_ms, plain_medians;
   double plain_limit_ms = 0;  // the plain pattern's median CPU time until refused
+  double runaway_ms = 0;      // the runaway's median CPU time until refused
   for (const Case& c : cases) {
     std::vector<double> plain_ms, counted_ms, ratio;
     for (int i = 0; i < rounds; ++i) {
@@ -126,14 +150,19 @@ int main(int argc, char** argv) {
     bench::print_spread("ratio", bench::spread(ratio), "");
     medians.push_back(bench::spread(ratio).median);
     option_ms.push_back(bench::spread(counted_ms).median);
+    plain_medians.push_back(bench::spread(plain_ms).median);
     if (c.text == &six_words) plain_limit_ms = bench::spread(plain_ms).median;
+    if (c.text == &runaway) runaway_ms = bench::spread(plain_ms).median;
   }
   bench::target("counted_same_outcomes", same_outcomes ? 0 : 1, 0, "cases");
-  for (size_t i = 0; i < medians.size(); ++i)
+  for (size_t i = 0; i < first_lookahead_case; ++i)
     bench::target((std::string(cases[i].name) + "_to_plain").c_str(), medians[i], cases[i].limit,
                   "ratio");
-  for (size_t i = first_option_case; i < option_ms.size(); ++i)
+  for (size_t i = first_option_case; i < first_lookahead_case; ++i)
     bench::target((std::string(cases[i].name) + "_under_plain_limit").c_str(), option_ms[i],
                   plain_limit_ms, "ms");
+  for (size_t i = first_lookahead_case; i < option_ms.size(); ++i)
+    bench::target((std::string(cases[i].name) + "_within_plain_or_runaway").c_str(), option_ms[i],
+                  std::max(3 * plain_medians[i], runaway_ms), "ms");
   return same_outcomes ? 0 : 1;
 }

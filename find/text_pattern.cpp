@@ -1,5 +1,6 @@
 // PCRE2's 16-bit library behind Pattern: compile options for Python's dialect, the budget that
-// bounds the work of a whole search, and the scan with Python's rule for empty matches.
+// bounds the work of a whole search, the runs of start positions that bound what the engine
+// reads, and the scan with Python's rule for empty matches.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include "find/text_pattern.hpp"
 
@@ -17,14 +18,16 @@ namespace {
 // The work one search may do, in the engine's match-limit units summed over every call the
 // search makes. The engine's own limit holds for each start position of a call, so a regular
 // expression that needs more than a little at some start position (kQuickLimit below) is
-// matched as "(?s:.*?)\K(?:pattern)" anchored where the scan stands: one call of this
-// scanner tries every start position and its limit covers them all. A pattern that the prefix
-// could change is matched as written, one start position a call wherever one needs more than
-// a little, each call's limit counted the same way. With JIT, `(\w+\s*)+;$` over 100,000
+// matched as "(?s:.{0,31}?)\K(?:pattern)" anchored where the scan's run of start positions
+// begins (see kRunLength): one call of this scanner tries every start position of the run and
+// its limit covers them all. A pattern that the prefix could change is matched as written,
+// one start position a call wherever one needs more than a little, each call's limit counted
+// the same way. With JIT, `(\w+\s*)+;$` over 100,000
 // lines of "cost x1 y2 z3;" needs 142 million units in one call (half the budget with the
 // tries below), six words a line need more than the budget, and `(a+)+$` on 20,000 a's and a
 // "!" spends it in about a second of a quiet machine's CPU. Counting work, not time, gives
-// the same outcome at any load.
+// the same outcome at any load. What the engine reads without counting it is charged in the
+// same units (see kScanPerUnit).
 constexpr uint64_t kSearchBudget = uint64_t{1} << 29;
 // A call's first limit: a call that needs more is tried again with twice the limit, so the
 // budget is charged the work of every try. A call that ends gets charged half its limit, the
@@ -49,6 +52,25 @@ constexpr int kNextStart = -1000;
 // end, so its work stays within the budget however many positions it passes.
 constexpr int kOverBudget = -1001;
 constexpr size_t kNoStart = static_cast<size_t>(-1);
+// The engine's match limit does not count its run through a one-character repeat: JIT runs
+// `[a-z]*` to the end of the letters with no unit spent, so `(?=[a-z]*[01])`, whose repeat
+// sits where the start-up optimisations cannot skip it, reads the rest of a line at every start
+// position, 4 s of CPU over a line of 160,000 letters, and no limit ends it. So a search tries
+// its start positions in runs of kRunLength, the engine's offset limit ending each run, over
+// the text cut a little past the run (the run's reach) and matched with hard partial matching:
+// an attempt that reads to the cut returns as partial, and the run is tried again with twice the
+// reach; an attempt that does not reads nothing past the cut, so finds on the cut text what it
+// finds on the whole one. Each start position of a run is charged the text it may have read,
+// from itself to the cut, one unit for every kScanPerUnit code units (scanning a repeat costs
+// half a backtracking step's time or less), so a search that reads far at every
+// position ends at the budget as a runaway does, and an ordinary one is charged a few units a
+// position. The reach starts at kFirstReach and halves back towards it after each run. The
+// engine reads a leading repeat, as in `[a-z]*[01]`, once for all the start positions it
+// covers, which nothing it reports tells apart from a read at each: such a pattern is charged
+// the same, and is refused where no match ends the read within about 35,000 letters a line.
+constexpr size_t kRunLength = 32;
+constexpr size_t kFirstReach = 32;
+constexpr uint64_t kScanPerUnit = 2;
 // Literal text costs at most its length at each start position.
 constexpr uint32_t kLiteralMatchLimit = 5'000'000;
 // Nesting of backtracking (the interpreter; JIT is bounded by its stack) and heap.
@@ -132,9 +154,10 @@ bool counted_from_scan_start(TextView pattern, const LeadingOptions& lead) {
          (pattern.find(u"\\K") != TextView::npos && calls_whole_pattern(pattern));
 }
 
-// The first unit at or after `from` that is half of a surrogate pair without its other half.
-size_t next_lone_surrogate(TextView text, size_t from) {
-  for (size_t i = from; i < text.size(); ++i) {
+// The first unit from `from` up to `upto` that is half of a surrogate pair without its other
+// half; npos when there is none.
+size_t next_lone_surrogate(TextView text, size_t from, size_t upto) {
+  for (size_t i = from; i <= upto && i < text.size(); ++i) {
     char16_t c = text[i];
     if ((c & 0xFC00) == 0xD800) {
       if (i + 1 < text.size() && (text[i + 1] & 0xFC00) == 0xDC00)
@@ -187,6 +210,11 @@ struct Pattern::Engine {
   mutable uint64_t budget = kSearchBudget;  // work left for this pattern's searches
   mutable uint32_t first_limit = kFirstLimit;
   mutable uint32_t first_start_limit = 2 * kQuickLimit;  // for one start position alone
+  mutable size_t reach = kFirstReach;                    // how far past its run the text is cut
+
+  // The current run (see match): start positions up to `last`, the text cut at `end`.
+  mutable size_t last = 0;
+  mutable size_t end = 0;
 
   // What the callout of `counted` saw in the current call.
   mutable size_t start = kNoStart;    // the start position being tried
@@ -194,6 +222,18 @@ struct Pattern::Engine {
   mutable uint64_t starts = 0;        // start positions tried
   mutable uint64_t start_charge = 0;  // what each may take in a call of one limit for all, or 0
   mutable bool one_start_only = false;
+  // A start position the callout fails at once: where a call starts only for its offset.
+  mutable size_t passed_over = kNoStart;
+
+  // One call of `matcher` within the current run: start positions from `from` to `last`, the
+  // text cut at `end`, an attempt that reads to the cut returning PCRE2_ERROR_PARTIAL.
+  int call(const pcre2_code* matcher, pcre2_match_context* context, TextView text, size_t from,
+           uint32_t options) const {
+    charge_check(matcher, from);
+    pcre2_set_offset_limit(context, last);
+    if (end < text.size()) options |= PCRE2_PARTIAL_HARD;
+    return pcre2_match(matcher, units(text), end, from, options, match_data, context);
+  }
 
   // One call of the scanner from `from`, retried with twice the limit while the limit is
   // what stops it. Throws SearchBudgetError once the budget is spent.
@@ -202,12 +242,12 @@ struct Pattern::Engine {
     for (;;) {
       limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
       pcre2_set_match_limit(match_context, limit);
-      charge_check(scanner, text, from);
-      int rc =
-          pcre2_match(scanner, units(text), text.size(), from, options, match_data, match_context);
+      int rc = call(scanner, match_context, text, from, options);
       if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        budget -= limit / 2;
-        first_limit = std::max(kFirstLimit, limit / 2);
+        // A run's call may have needed all of its limit: charged that. The next run starts
+        // from it where this one had to double it, else from half of it.
+        charge(limit);
+        first_limit = std::max(kFirstLimit, limit == first_limit ? limit / 2 : limit);
         return rc;
       }
       charge(limit);
@@ -221,16 +261,26 @@ struct Pattern::Engine {
   }
 
   // Charged before each call of `matcher` from `from`. Where the compiled matcher is missing
-  // (JIT refused the pattern), the interpreter checks the text's UTF-16 from `from` to its end
+  // (JIT refused the pattern), the interpreter checks the text's UTF-16 from `from` to the cut
   // at every call, work its match limit does not count: a unit for each code unit checked.
-  void charge_check(const pcre2_code* matcher, TextView text, size_t from) const {
-    if (!jit_compiled(matcher)) charge(text.size() - from + 1);
+  void charge_check(const pcre2_code* matcher, size_t from) const {
+    if (!jit_compiled(matcher)) charge(end - from + 1);
+  }
+
+  // What the start positions `first` to `upto` of the current run may have read: each from
+  // itself to the cut.
+  void charge_reading(size_t first, size_t upto) const {
+    upto = std::clamp(upto, first, end);
+    const uint64_t positions = upto - first + 1;
+    const uint64_t read = positions * (end - upto) + positions * (positions - 1) / 2;
+    charge(read / kScanPerUnit + 1);
   }
 
   // The callout at the start of `counted`, reached at each start position and again by each
   // call of the whole pattern within one. Ends a call for one start position at the next.
   static int at_start(pcre2_callout_block* block, void* data) {
     const Engine& engine = *static_cast<const Engine*>(data);
+    if (block->start_match == engine.passed_over) return 1;
     if (block->start_match == engine.start) return 0;
     if (engine.one_start_only && engine.start != kNoStart) {
       engine.next_start = block->start_match;
@@ -249,14 +299,12 @@ struct Pattern::Engine {
     starts = 0;
     one_start_only = one_start;
     pcre2_set_match_limit(counting_context, limit);
-    charge_check(counted, text, from);
-    return pcre2_match(counted, units(text), text.size(), from, options, match_data,
-                       counting_context);
+    return call(counted, counting_context, text, from, options);
   }
 
-  // The start positions a call from `from` may have passed: up to its match, else all.
-  uint64_t positions_passed(TextView text, size_t from, int rc) const {
-    return (rc >= 0 ? pcre2_get_startchar(match_data) : text.size()) - from + 1;
+  // The start positions a call from `from` may have passed: up to its match, else the run's.
+  uint64_t positions_passed(size_t from, int rc) const {
+    return (rc >= 0 ? pcre2_get_startchar(match_data) : last) - from + 1;
   }
 
   // The pattern as written from `from`, its start positions as the engine picks them: all of
@@ -267,7 +315,7 @@ struct Pattern::Engine {
     for (;;) {
       int rc = counted_call(text, from, options, kQuickLimit, false);
       if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        charge(positions_passed(text, from, rc));
+        charge(positions_passed(from, rc));
         return rc;
       }
       const size_t at = start == kNoStart ? from : start;
@@ -301,7 +349,7 @@ struct Pattern::Engine {
       start_charge = 0;
       if (rc == kOverBudget) charge(budget);
       if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        charge(limit == kQuickLimit ? positions_passed(text, from, rc) : starts * (limit / 2));
+        charge(limit == kQuickLimit ? positions_passed(from, rc) : starts * (limit / 2));
         return rc;
       }
       charge((starts + 1) * (limit / 2));
@@ -313,53 +361,96 @@ struct Pattern::Engine {
   // position needed more.
   std::optional<int> quick_match(TextView text, size_t from, uint32_t options) const {
     pcre2_set_match_limit(match_context, kQuickLimit);
-    charge_check(code, text, from);
-    int rc = pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
-    charge(rc >= 0 ? pcre2_get_startchar(match_data) - from + 1 : text.size() - from + 1);
+    int rc = call(code, match_context, text, from, options);
+    charge(positions_passed(from, rc));
     if (rc == PCRE2_ERROR_MATCHLIMIT) return std::nullopt;
     return rc;
   }
 
+  // The cut of a run whose last start position is `upto`: `reach` units on, not between the
+  // halves of a surrogate pair, which the engine would read as two invalid units.
+  size_t cut_after(TextView text, size_t upto) const {
+    size_t at = upto + 1 + std::min(reach, text.size());
+    if (at >= text.size()) return text.size();
+    if ((text[at - 1] & 0xFC00) == 0xD800 && (text[at] & 0xFC00) == 0xDC00) ++at;
+    return at;
+  }
+
   // The first match that starts at or after `from`: true with it in match_data, false for no
-  // match. `options` hold for the start at `from` only.
+  // match. `options` hold for the start at `from` only. The start positions are tried in runs
+  // (see kRunLength).
   bool match(TextView text, size_t from, uint32_t options) const {
-    while (from <= text.size()) {
-      bool scanned = false;  // the scanner's answer stops at a unit that is not valid UTF-16
+    if (!scanner && !counted) {  // literal text: at most its length read at each position
+      int rc =
+          pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
+      return matched(rc);
+    }
+    bool scanning = false;  // a position needed more than the quick try: the scanner goes on
+    size_t run = from;
+    while (run <= text.size()) {
+      last = std::min(text.size(), run + kRunLength - 1);
+      end = cut_after(text, last);
+      // Bound to the scan's own start, a later run calls from the position before its own,
+      // which the callout fails, so that \G and (*NOTEMPTY_ATSTART) hold nowhere in the run.
+      const bool shifted = counted && from_scan_start && run != from;
+      passed_over = shifted ? run - 1 : kNoStart;
       int rc = 0;
       if (counted) {
-        rc = counted_match(text, from, options);
-      } else if (!scanner) {  // literal text
-        rc = pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
-      } else if (std::optional<int> quick = quick_match(text, from, options)) {
+        rc = counted_match(text, shifted ? run - 1 : run, options);
+      } else if (std::optional<int> quick =
+                     scanning ? std::nullopt : quick_match(text, run, options)) {
         rc = *quick;
       } else {
-        rc = budgeted_match(text, from, options);
-        scanned = true;
+        scanning = true;
+        rc = budgeted_match(text, run, options);
+      }
+      passed_over = kNoStart;
+      if (rc == PCRE2_ERROR_PARTIAL) {
+        charge_reading(run, last);
+        reach = std::min<size_t>(reach * 2, text.size());
+        continue;
       }
       if (rc >= 0) {
         const size_t* ov = pcre2_get_ovector_pointer(match_data);
-        if (ov[0] > ov[1]) throw PatternError("match ends before it starts");
-        return true;
+        charge_reading(run, scanning ? ov[0] : pcre2_get_startchar(match_data));
+      } else {
+        charge_reading(run, last);
       }
-      switch (rc) {
-        case PCRE2_ERROR_NOMATCH:
-          break;
-        case PCRE2_ERROR_MATCHLIMIT:
-        case PCRE2_ERROR_DEPTHLIMIT:
-        case PCRE2_ERROR_HEAPLIMIT:
-        case PCRE2_ERROR_JIT_STACKLIMIT:
-          throw SearchBudgetError("match failed: " + error_text(rc));
-        default:
-          throw PatternError("match failed: " + error_text(rc));
+      reach = std::max(kFirstReach, reach / 2);
+      if (matched(rc)) return true;
+      size_t next = last + 1;
+      // The scanner's prefix cannot step over a unit that is not valid UTF-16: go on behind it.
+      if (scanning) {
+        const size_t invalid = next_lone_surrogate(text, run, last);
+        if (invalid < last) next = invalid + 1;
       }
-      if (!scanned) return false;
-      // The prefix cannot step over a unit that is not valid UTF-16: go on behind it.
-      size_t invalid = next_lone_surrogate(text, from);
-      if (invalid == TextView::npos) return false;
-      from = invalid + 1;
+      if (next < text.size() && (text[next - 1] & 0xFC00) == 0xD800 &&
+          (text[next] & 0xFC00) == 0xDC00)
+        ++next;
+      run = next;
       options = 0;
     }
     return false;
+  }
+
+  // Whether the call that returned `rc` found a match; throws for what is not "no match".
+  bool matched(int rc) const {
+    if (rc >= 0) {
+      const size_t* ov = pcre2_get_ovector_pointer(match_data);
+      if (ov[0] > ov[1]) throw PatternError("match ends before it starts");
+      return true;
+    }
+    switch (rc) {
+      case PCRE2_ERROR_NOMATCH:
+        return false;
+      case PCRE2_ERROR_MATCHLIMIT:
+      case PCRE2_ERROR_DEPTHLIMIT:
+      case PCRE2_ERROR_HEAPLIMIT:
+      case PCRE2_ERROR_JIT_STACKLIMIT:
+        throw SearchBudgetError("match failed: " + error_text(rc));
+      default:
+        throw PatternError("match failed: " + error_text(rc));
+    }
   }
 };
 
@@ -386,7 +477,8 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   const bool verbs = pattern.substr(lead.length).find(u"(*") != TextView::npos;
   const Text& kept = verbs ? lead.kept : lead.kept_without_verbs;
   const Text matched = kept + Text(pattern.substr(lead.length));
-  if (mode.regex && kept.size() != lead.length) {
+  if (mode.regex) {  // matched in runs of start positions (see kRunLength): an offset limit
+    options |= PCRE2_USE_OFFSET_LIMIT;
     pcre2_code_free(engine_->code);
     engine_->code = compile(matched, options, error, offset);
     if (!engine_->code) throw PatternError("the pattern cannot be matched without its switches");
@@ -394,8 +486,9 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   pcre2_code* matcher = engine_->code;
   const uint32_t groups = capture_count(engine_->code);
   if (mode.regex && prefix_keeps_matches(pattern, lead)) {
-    engine_->scanner =
-        compile_wrapped(matched, kept.size(), u"(?s:.*?)\\K", options | PCRE2_ANCHORED, groups);
+    const std::string prefix = "(?s:.{0," + std::to_string(kRunLength - 1) + "}?)\\K";
+    engine_->scanner = compile_wrapped(matched, kept.size(), Text(prefix.begin(), prefix.end()),
+                                       options | PCRE2_ANCHORED, groups);
     if (!engine_->scanner) throw PatternError("the pattern cannot be scanned");
     matcher = engine_->scanner;
   } else if (mode.regex) {
@@ -412,8 +505,10 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   pcre2_set_match_limit(engine_->match_context, kLiteralMatchLimit);
   pcre2_set_depth_limit(engine_->match_context, kDepthLimit);
   pcre2_set_heap_limit(engine_->match_context, kHeapLimitKiB);
-  if (engine_->scanner) pcre2_jit_compile(engine_->code, PCRE2_JIT_COMPLETE);
-  if (pcre2_jit_compile(matcher, PCRE2_JIT_COMPLETE) == 0) {
+  // A run's call over a cut text asks for hard partial matching, which has code of its own.
+  const uint32_t jit_modes = PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD;
+  if (engine_->scanner) pcre2_jit_compile(engine_->code, jit_modes);
+  if (pcre2_jit_compile(matcher, mode.regex ? jit_modes : PCRE2_JIT_COMPLETE) == 0) {
     engine_->jit_stack = pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr);
     if (engine_->jit_stack)
       pcre2_jit_stack_assign(engine_->match_context, nullptr, engine_->jit_stack);

@@ -70,15 +70,15 @@ std::string narrow(TextView text) {
 
 constexpr char16_t kPattern[] = u"(\\w+\\s*)+;$";
 
-// Replace All of `text` by each option set in front of kPattern, the sets run side by side (each
-// search has a budget of its own): the result, or none where the search was refused.
-std::vector<std::optional<Text>> replaced(const Text& text, const std::vector<Text>& option_sets) {
-  std::vector<std::optional<Text>> out(option_sets.size());
+// Replace All of `text` by each pattern, the patterns run side by side (each search has a budget
+// of its own): the result, or none where the search was refused.
+std::vector<std::optional<Text>> replaced(const Text& text, const std::vector<Text>& patterns) {
+  std::vector<std::optional<Text>> out(patterns.size());
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next++) < option_sets.size();) {
+    for (size_t i; (i = next++) < patterns.size();) {
       try {
-        out[i] = replace_all(text, option_sets[i] + kPattern, u"ok;", SearchMode{true, true});
+        out[i] = replace_all(text, patterns[i], u"ok;", SearchMode{true, true});
       } catch (const SearchBudgetError&) {
         out[i] = std::nullopt;
       }
@@ -91,12 +91,19 @@ std::vector<std::optional<Text>> replaced(const Text& text, const std::vector<Te
   return out;
 }
 
+// Each option set in front of `pattern`.
+std::vector<Text> behind_each(const std::vector<Text>& sets, TextView pattern) {
+  std::vector<Text> out;
+  for (const Text& set : sets) out.push_back(set + Text(pattern));
+  return out;
+}
+
 // Work exponential in each line's length at every start position: six words a line over
 // 100,000 lines need more than the budget.
 TEST(LeadingOptionBudget, ARunawayIsRefusedWhateverTheLeadingOptions) {
   const Text text = lines(u"cost x1 y2 z3 w4 v5;", 100000) + u"\nend";
   const std::vector<Text> sets = option_sets();
-  const std::vector<std::optional<Text>> outcomes = replaced(text, sets);
+  const std::vector<std::optional<Text>> outcomes = replaced(text, behind_each(sets, kPattern));
   ASSERT_EQ(sets.front(), u"");
   EXPECT_FALSE(outcomes.front()) << "the plain pattern is not refused";
   for (size_t i = 1; i < sets.size(); ++i)
@@ -109,12 +116,51 @@ TEST(LeadingOptionBudget, AValidPatternFindsWhatThePlainOneFinds) {
   const Text text = lines(u"cost x1 y2 z3;", 16000);
   const Text expected = text.substr(0, text.size() - 14) + u"ok;";
   const std::vector<Text> sets = option_sets();
-  const std::vector<std::optional<Text>> outcomes = replaced(text, sets);
+  const std::vector<std::optional<Text>> outcomes = replaced(text, behind_each(sets, kPattern));
   for (size_t i = 0; i < sets.size(); ++i) {
     if (!outcomes[i])
       ADD_FAILURE() << narrow(sets[i]) << " is refused as too much work";
     else
       EXPECT_TRUE(*outcomes[i] == expected) << narrow(sets[i]) << " replaces something else";
+  }
+}
+
+// A lookahead whose repeat reads to the end of the line from every start position, work the
+// engine's match limit does not count, over three lines of 100,000 letters without a digit:
+// refused behind every option set, possessive or not, as a runaway is. Unrefused, each took
+// 18 to 37 s. Followed by a letter, the same lookaheads over short lines find what the plain
+// one finds: each letter of a line that ends in a digit, and the digit.
+TEST(LeadingOptionBudget, ALookaheadReadingToTheLineEndIsRefusedWhateverTheLeadingOptions) {
+  Text line;
+  for (int i = 0; i < 100000; ++i) line += static_cast<char16_t>(u'a' + i * 7 % 26);
+  const Text long_lines = line + u"\n" + line + u"\n" + line;
+  Text short_lines, expected;
+  for (int i = 0; i < 2000; ++i) {
+    const Text letters = line.substr(static_cast<size_t>(i), 40);
+    short_lines += letters + (i % 2 ? u"1\n" : u"\n");
+    if (i % 2) {
+      for (int k = 0; k < 41; ++k) expected += u"ok;";
+      expected += u"\n";
+    } else {
+      expected += letters + u"\n";
+    }
+  }
+  const std::vector<Text> sets = option_sets();
+  std::vector<Text> lookaheads, letters;
+  for (const char16_t* lookahead : {u"(?=[a-z]*[01])", u"(?=[a-z]*+[01])"}) {
+    for (const Text& pattern : behind_each(sets, lookahead)) {
+      lookaheads.push_back(pattern);
+      letters.push_back(pattern + u"\\w");
+    }
+  }
+  const std::vector<std::optional<Text>> refused = replaced(long_lines, lookaheads);
+  const std::vector<std::optional<Text>> found = replaced(short_lines, letters);
+  for (size_t i = 0; i < lookaheads.size(); ++i) {
+    EXPECT_FALSE(refused[i]) << narrow(lookaheads[i]) << " is not refused";
+    if (!found[i])
+      ADD_FAILURE() << narrow(letters[i]) << " is refused over short lines";
+    else
+      EXPECT_TRUE(*found[i] == expected) << narrow(letters[i]) << " replaces something else";
   }
 }
 

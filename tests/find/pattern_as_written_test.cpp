@@ -195,6 +195,33 @@ const Text kToScanner = u"(?:(?:|){12}@)|";
 const Text kToCounted = u"(?:@(*FAIL))|";
 const Text kToCountedOneByOne = u"(?:(?:|){12}@(*FAIL))|";
 
+// Replace All, Replace, and Next and Prev from the text's ends and from each hit's ends, against
+// the oracle.
+void check_every_search(const Text& text, const Text& pattern, bool case_sensitive) {
+  const SearchMode mode{true, case_sensitive};
+  const std::vector<Span> spans = as_written(text, pattern, case_sensitive);
+  EXPECT_EQ(replace_all(text, pattern, u"[\\g<0>]", mode), bracketed(text, spans));
+  EXPECT_EQ(
+      replace_first(text, pattern, u"[\\g<0>]", mode),
+      bracketed(text, std::vector<Span>(spans.begin(), spans.begin() + (spans.empty() ? 0 : 1))));
+  // Next and Prev from the text's ends and from each hit's ends.
+  std::vector<size_t> starts{0, text.size()};
+  for (const Span& s : spans) starts.insert(starts.end(), {s.start, s.end});
+  for (size_t start : starts) {
+    std::optional<Span> next, prev;
+    for (const Span& s : spans) {
+      if (!next && s.start >= start) next = s;
+      if (s.start < start) prev = s;
+    }
+    if (!spans.empty()) {
+      if (!next) next = spans.front();
+      if (!prev) prev = spans.back();
+    }
+    EXPECT_EQ(find_next(text, start, pattern, mode), next) << "Next from " << start;
+    EXPECT_EQ(find_prev(text, start, pattern, mode), prev) << "Prev from " << start;
+  }
+}
+
 TEST(PatternAsWritten, EveryPathOfEverySearchFindsWhatThePatternFinds) {
   for (const Construct& c : kConstructs) {
     const size_t lead = c.leads ? options_length(c.pattern) : 0;
@@ -202,29 +229,13 @@ TEST(PatternAsWritten, EveryPathOfEverySearchFindsWhatThePatternFinds) {
     const std::vector<Text> routes{c.pattern, options + kToScanner + rest,
                                    options + kToCounted + rest,
                                    options + kToCountedOneByOne + rest};
+    // The text as it is, and behind 45 spaces, so that the runs of start positions, and the
+    // cut of the text a little past each, fall inside matches and the reads of look-arounds.
     for (const Text& pattern : routes) {
-      SCOPED_TRACE(std::string(c.name) + ": " + narrow(pattern));
-      const SearchMode mode{true, c.case_sensitive};
-      const std::vector<Span> spans = as_written(c.text, pattern, c.case_sensitive);
-      EXPECT_EQ(replace_all(c.text, pattern, u"[\\g<0>]", mode), bracketed(c.text, spans));
-      EXPECT_EQ(replace_first(c.text, pattern, u"[\\g<0>]", mode),
-                bracketed(c.text, std::vector<Span>(spans.begin(),
-                                                    spans.begin() + (spans.empty() ? 0 : 1))));
-      // Next and Prev from the text's ends and from each hit's ends.
-      std::vector<size_t> starts{0, c.text.size()};
-      for (const Span& s : spans) starts.insert(starts.end(), {s.start, s.end});
-      for (size_t start : starts) {
-        std::optional<Span> next, prev;
-        for (const Span& s : spans) {
-          if (!next && s.start >= start) next = s;
-          if (s.start < start) prev = s;
-        }
-        if (!spans.empty()) {
-          if (!next) next = spans.front();
-          if (!prev) prev = spans.back();
-        }
-        EXPECT_EQ(find_next(c.text, start, pattern, mode), next) << "Next from " << start;
-        EXPECT_EQ(find_prev(c.text, start, pattern, mode), prev) << "Prev from " << start;
+      for (const Text& text : {c.text, Text(45, u' ') + c.text}) {
+        SCOPED_TRACE(std::string(c.name) + ": " + narrow(pattern) + " over " +
+                     std::to_string(text.size()) + " units");
+        check_every_search(text, pattern, c.case_sensitive);
       }
     }
   }

@@ -137,6 +137,24 @@ TEST(SearchBudget, WorkNotTimeDecidesTheOutcome) {
   }
 }
 
+// A repeat that reads to the end of a long line from every start position is work the
+// engine's match limit does not count: inside a lookahead, where the engine cannot skip the
+// positions it has read past, over one line of 160,000 letters without a digit, Next is
+// refused as a runaway is, also possessive and behind the leading options that once sent it
+// elsewhere (unrefused it took 10 s). On a line that has the digit, the same patterns find it.
+TEST(SearchBudget, ALookaheadReadingToTheLineEndFromEveryPositionIsRefused) {
+  Text line;
+  for (int i = 0; i < 160000; ++i) line += static_cast<char16_t>(u'a' + i * 7 % 26);
+  const Text with_digit = line.substr(0, 2000) + u"1";
+  for (const char16_t* pattern :
+       {u"(?=[a-z]*[01])", u"(?=[a-z]*+[01])", u"(*NO_JIT)(?=[a-z]*[01])",
+        u"(*NO_START_OPT)(?=[a-z]*[01])", u"(*NO_JIT)(*NO_START_OPT)(?=[a-z]*+[01])"}) {
+    SCOPED_TRACE(std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern)));
+    EXPECT_THROW(find_next(line, 0, pattern, kRegexCase), SearchBudgetError);
+    EXPECT_EQ(find_next(with_digit, 0, Text(pattern) + u"\\d", kRegexCase), (Span{2000, 2001}));
+  }
+}
+
 // A pattern that needs more than a little work at a start position is scanned behind a prefix
 // of its own; patterns whose end would take that prefix's closing in, and those that look
 // behind or pin the start, match as they are both ways. A branch in front that never matches
