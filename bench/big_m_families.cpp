@@ -72,12 +72,7 @@ int main(int argc, char** argv) {
   const char* dir = mkdtemp(dir_template);
   if (!dir) return 1;
   const std::vector<std::string> legs = {"scipy", "gurobi", "window"};
-  struct Target {
-    std::string name;
-    double slowest = 0;
-    bool right = true;
-  };
-  std::vector<Target> targets;
+  std::vector<bench::AnswerTarget> targets;
   std::vector<std::string> files;
   for (const std::string family : {"pumps", "presses"})
     for (int n : {10, 60, 200}) {
@@ -120,11 +115,6 @@ int main(int argc, char** argv) {
     }
   for (const auto& f : files) std::remove(f.c_str());
   rmdir(dir);
-  for (const auto& t : targets) {
-    if (t.right)
-      bench::target(t.name.c_str(), t.slowest, 10, "s");
-    else
-      std::printf("TARGET %s %.3f 10 s FAIL\n", t.name.c_str(), t.slowest);
-  }
+  bench::print_answer_targets(targets, 10);
   return 0;
 }

@@ -39,12 +39,7 @@ int main(int argc, char** argv) {
   const char* dir = mkdtemp(dir_template);
   if (!dir) return 1;
   const std::vector<std::string> programs = {"scipy", "gurobi"};
-  struct Target {
-    std::string name;
-    double slowest = 0;
-    bool right = true;
-  };
-  std::vector<Target> targets;
+  std::vector<bench::AnswerTarget> targets;
   for (int n : {12, 60, 200}) {
     const std::string data = core_test::oven_kitchens_data(n);
     const double optimum = core_test::oven_kitchens_optimum(n);
@@ -93,11 +88,6 @@ int main(int argc, char** argv) {
   std::remove((std::string(dir) + "/kitchens.dat").c_str());
   for (const auto& p : programs) std::remove((std::string(dir) + "/kitchens_" + p + ".py").c_str());
   rmdir(dir);
-  for (const auto& t : targets) {
-    if (t.right)
-      bench::target(t.name.c_str(), t.slowest, 10, "s");
-    else
-      std::printf("TARGET %s %.3f 10 s FAIL\n", t.name.c_str(), t.slowest);
-  }
+  bench::print_answer_targets(targets, 10);
   return 0;
 }

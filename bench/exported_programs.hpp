@@ -1,8 +1,12 @@
 #pragma once
 // Running an exported program for a bench and reading what it prints: Debian's python3 (which
 // has python3-scipy), and the suite's stand-in of gurobipy for the gurobipy programs.
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "bench/figures.hpp"
 
 namespace bench {
 
@@ -27,6 +31,23 @@ inline std::string line_after(const std::string& out, const std::string& key) {
     ++at;
   size_t end = out.find('\n', at);
   return out.substr(at + key.size(), end == std::string::npos ? end : end - at - key.size());
+}
+
+// A program's slowest run, and whether every run gave the right answer.
+struct AnswerTarget {
+  std::string name;
+  double slowest = 0;
+  bool right = true;
+};
+
+// The TARGET lines: each within `limit` seconds, and failed outright by a wrong answer.
+inline void print_answer_targets(const std::vector<AnswerTarget>& targets, double limit) {
+  for (const auto& t : targets) {
+    if (t.right)
+      target(t.name.c_str(), t.slowest, limit, "s");
+    else
+      std::printf("TARGET %s %.3f %g s FAIL\n", t.name.c_str(), t.slowest, limit);
+  }
 }
 
 }  // namespace bench

@@ -80,6 +80,16 @@ def _near(values, lower, upper):
             for k, (col, v) in enumerate(zip(_columns, values))]
 
 
+def _fixed_solve(timed, point, lower, upper):
+    """The status and point of the model solved with every integer column fixed at its value in
+    point, the continuous columns within lower and upper."""
+    fixed_lower, fixed_upper = list(lower), list(upper)
+    for k, col in enumerate(_columns):
+        if col[3]:
+            fixed_lower[k] = fixed_upper[k] = point[k]
+    return timed(fixed_lower, fixed_upper)
+
+
 def _objective_at(point):
     return math.fsum([a * point[k] for k, a in _cost_terms]) + _cost_constant
 
@@ -301,10 +311,7 @@ def _settle(solve, relax, status, values):
         near = _near(x, lower, upper)
         point, fixed_status, fixed = near, "optimal", None
         if _broken(near) is not None or sense * _objective_at(near) > node_key + _gap(node_key):
-            fixed_lower, fixed_upper = list(lower), list(upper)
-            for k in integer:
-                fixed_lower[k] = fixed_upper[k] = near[k]
-            fixed_status, y = timed(fixed_lower, fixed_upper)
+            fixed_status, y = _fixed_solve(timed, near, lower, upper)
             point = fixed = _whole(y) if y is not None else None
         broken = _broken(point if point is not None else near)
         if broken is not None:
@@ -399,11 +406,7 @@ def _dive(timed, x, lower, upper):
                 moved.add(chosen)
         if step > 0 and not moved:
             return None
-        fixed_lower, fixed_upper = list(lower), list(upper)
-        for k, col in enumerate(_columns):
-            if col[3]:
-                fixed_lower[k] = fixed_upper[k] = whole[k]
-        status, y = timed(fixed_lower, fixed_upper)
+        status, y = _fixed_solve(timed, whole, lower, upper)
         if y is None:
             return None
         point = _whole(y)
@@ -430,11 +433,7 @@ def _boxed_point(timed, x, lower, upper):
     near = _near(answer[1], lower, upper)
     if _broken(near) is None:
         return near
-    fixed_lower, fixed_upper = list(lower), list(upper)
-    for k, col in enumerate(_columns):
-        if col[3]:
-            fixed_lower[k] = fixed_upper[k] = near[k]
-    status, y = timed(fixed_lower, fixed_upper)
+    status, y = _fixed_solve(timed, near, lower, upper)
     point = _whole(y) if y is not None else None
     return point if point is not None and _broken(point) is None else None
 
