@@ -17,9 +17,13 @@
 // Then lookaheads whose repeat reads to the end of the line from every start position, work the
 // engine's match limit does not count: `(?=[a-z]*[01])`, possessive, and behind (*NO_JIT) and
 // (*NO_START_OPT), over one line of 160,000 letters without a digit and over three lines of
-// 100,000, each paired with the plain `[a-z]*[01]` on the same text; each must end within the
-// larger of 3x the plain pattern's time and the runaway's refusal time (`(a+)+$` over 20,000
-// a's, the plain leg of counted_runaway). Left out: the dialog and the text widget around the
+// 100,000, each paired with the plain `[a-z]*[01]` on the same text, and repeats in front of
+// such a lookahead, which read to the line end again at each length they take (`\w*?(?=..)`,
+// `[a-z]{0,15}?(?=..)`, `(\w*?)(?=[a-z]*+[01])`, `[a-z]*(?=..)`); each must end within the
+// larger of 3x the plain pattern's time and the runaway's refusal time (the plain pattern's
+// limit above; `(a+)+$` over 20,000 a's reads to the end of the line, and is now refused as
+// soon as that is charged), the plain pattern leaving the text as it was and
+// the lookahead refused or finding the same. Left out: the dialog and the text widget around the
 // search, the same for both legs (bench_find_replace times them). Run: build/bench_counted_search
 // [rounds] (default 7). Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per
 // target: the outcomes alike on both ways, each case's median ratio, each leading-option case's
@@ -114,6 +118,13 @@ int main(int argc, char** argv) {
       {"lookahead_no_jit_3x100k_lines", &three_lines, u"[a-z]*[01]", u"(*NO_JIT)(?=[a-z]*[01])", 0},
       {"lookahead_no_start_opt_3x100k_lines", &three_lines, u"[a-z]*[01]",
        u"(*NO_START_OPT)(?=[a-z]*[01])", 0},
+      {"lazy_lookahead_160k_line", &letters_160k, u"[a-z]*[01]", u"\\w*?(?=[a-z]*[01])", 0},
+      {"lazy_lookahead_3x100k_lines", &three_lines, u"[a-z]*[01]", u"\\w*?(?=[a-z]*[01])", 0},
+      {"bounded_lazy_lookahead_160k_line", &letters_160k, u"[a-z]*[01]",
+       u"[a-z]{0,15}?(?=[a-z]*[01])", 0},
+      {"grouped_lazy_lookahead_160k_line", &letters_160k, u"[a-z]*[01]", u"(\\w*?)(?=[a-z]*+[01])",
+       0},
+      {"greedy_lookahead_3x100k_lines", &three_lines, u"[a-z]*[01]", u"[a-z]*(?=[a-z]*[01])", 0},
   };
   // Cases from here on are the lookaheads, held to max(3x plain, the runaway's refusal time).
   const size_t first_lookahead_case = 11;
@@ -123,7 +134,6 @@ int main(int argc, char** argv) {
   bool same_outcomes = true;
   std::vector<double> medians, option_ms, plain_medians;
   double plain_limit_ms = 0;  // the plain pattern's median CPU time until refused
-  double runaway_ms = 0;      // the runaway's median CPU time until refused
   for (const Case& c : cases) {
     std::vector<double> plain_ms, counted_ms, ratio;
     for (int i = 0; i < rounds; ++i) {
@@ -135,7 +145,12 @@ int main(int argc, char** argv) {
         run(counted, *c.text);
         run(plain, *c.text);
       }
-      if (plain.outcome != counted.outcome) {
+      // A lookahead case's plain pattern finds nothing and leaves the text as it was; the
+      // lookahead is refused or finds the same.
+      const bool lookahead = &c - cases >= static_cast<ptrdiff_t>(first_lookahead_case);
+      if (lookahead ? plain.outcome != std::to_string(c.text->size()) ||
+                          (counted.outcome != "refused" && counted.outcome != plain.outcome)
+                    : plain.outcome != counted.outcome) {
         std::printf("  %s: plain gave %s, counted %s\n", c.name, plain.outcome.c_str(),
                     counted.outcome.c_str());
         same_outcomes = false;
@@ -152,7 +167,6 @@ int main(int argc, char** argv) {
     option_ms.push_back(bench::spread(counted_ms).median);
     plain_medians.push_back(bench::spread(plain_ms).median);
     if (c.text == &six_words) plain_limit_ms = bench::spread(plain_ms).median;
-    if (c.text == &runaway) runaway_ms = bench::spread(plain_ms).median;
   }
   bench::target("counted_same_outcomes", same_outcomes ? 0 : 1, 0, "cases");
   for (size_t i = 0; i < first_lookahead_case; ++i)
@@ -163,6 +177,6 @@ int main(int argc, char** argv) {
                   plain_limit_ms, "ms");
   for (size_t i = first_lookahead_case; i < option_ms.size(); ++i)
     bench::target((std::string(cases[i].name) + "_within_plain_or_runaway").c_str(), option_ms[i],
-                  std::max(3 * plain_medians[i], runaway_ms), "ms");
+                  std::max(3 * plain_medians[i], plain_limit_ms), "ms");
   return same_outcomes ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "find/text_pattern.hpp"
 
 #include "find/leading_options.hpp"
+#include "find/leading_repeat.hpp"
 
 #include <pcre2.h>
 
@@ -66,9 +67,21 @@ constexpr size_t kNoStart = static_cast<size_t>(-1);
 // position ends at the budget as a runaway does, and an ordinary one is charged a few units a
 // position. The reach starts at kFirstReach and halves back towards it after each run. The
 // engine reads a leading repeat, as in `[a-z]*[01]`, once for all the start positions it
-// covers, which nothing it reports tells apart from a read at each: such a pattern is charged
-// the same, and is refused where no match ends the read within about 35,000 letters a line.
+// covers, which nothing it reports tells apart from a read at each: such a pattern is matched
+// another way (see kRepeatCallout).
 constexpr size_t kRunLength = 32;
+// A regular expression that starts with a repeat of one character (see leading_repeat.hpp) is
+// matched as written with a callout right behind the repeat, "R(?C255)(?:rest)": the compiled
+// matcher still runs the repeat once for all the start positions it covers, and the callout,
+// reached at each position it does try and at each length the repeat gives back or takes on,
+// charges what the repeat read and what the rest may read from there, before the rest reads
+// it: the rest's own length where it repeats nothing without bound, else up to the cut. So
+// such a search is charged what it reads as it goes: with a rest of bounded reach it is one
+// call over the whole text, where the start-up optimisations see all of it, and otherwise its
+// runs grow with the reach. `[a-z]*[01]` reads a line of 160,000 letters a few times over,
+// not once for every 32 start positions; a lazy `\w*?(?=[a-z]*[01])`, whose lookahead reads
+// to the end of the line after each letter the repeat takes, is charged each of those reads.
+constexpr uint32_t kRepeatCallout = 255;
 constexpr size_t kFirstReach = 32;
 constexpr uint64_t kScanPerUnit = 2;
 // Literal text costs at most its length at each start position.
@@ -171,6 +184,21 @@ size_t next_lone_surrogate(TextView text, size_t from, size_t upto) {
   return TextView::npos;
 }
 
+// How far the valid pattern `rest` may read from where it starts: its own length where it
+// repeats nothing without bound and refers to no group, else without bound. Read from the
+// text: a look-alike inside a class or quoting counts too.
+size_t reach_after_repeat(TextView rest) {
+  if (rest.find_first_of(u"*+{") != TextView::npos) return kNoStart;
+  for (TextView call : {u"(?R", u"(?&", u"(?P>", u"(?P=", u"\\g", u"\\k", u"\\X"})
+    if (rest.find(call) != TextView::npos) return kNoStart;
+  for (size_t at = rest.find(u'\\'); at != TextView::npos; at = rest.find(u'\\', at + 2))
+    if (at + 1 < rest.size() && rest[at + 1] >= u'1' && rest[at + 1] <= u'9') return kNoStart;
+  for (size_t at = rest.find(u"(?"); at != TextView::npos; at = rest.find(u"(?", at + 2))
+    if (at + 2 < rest.size() && (TextView(u"0123456789+-").find(rest[at + 2]) != TextView::npos))
+      return kNoStart;
+  return rest.size();
+}
+
 // Whether the engine runs `code` by its compiled matcher rather than its interpreter.
 bool jit_compiled(const pcre2_code* code) {
   size_t size = 0;
@@ -191,6 +219,10 @@ struct Pattern::Engine {
   // position, "(?C)(?:pattern)" after its leading options.
   pcre2_code* scanner = nullptr;
   pcre2_code* counted = nullptr;
+  bool tracked = false;  // `code` and `scanner` carry the callout behind a leading repeat
+  // How far what follows a leading repeat may read: its length, where it holds no repeat of
+  // its own nor a reference, else as far as the cut.
+  size_t rest_reach = kNoStart;
   bool from_scan_start = false;  // each counted call from the scan's own start
   pcre2_match_data* match_data = nullptr;
   pcre2_match_context* match_context = nullptr;
@@ -216,6 +248,12 @@ struct Pattern::Engine {
   mutable size_t last = 0;
   mutable size_t end = 0;
 
+  // What the callout behind a leading repeat saw in the current call: the start position it
+  // last stood at, how far the repeat had read from there, and the code units charged since.
+  mutable size_t repeat_start = kNoStart;
+  mutable size_t repeat_end = 0;
+  mutable uint64_t read = 0;
+
   // What the callout of `counted` saw in the current call.
   mutable size_t start = kNoStart;    // the start position being tried
   mutable size_t next_start = 0;      // the next one, when the call is for one position only
@@ -232,25 +270,39 @@ struct Pattern::Engine {
     charge_check(matcher, from);
     pcre2_set_offset_limit(context, last);
     if (end < text.size()) options |= PCRE2_PARTIAL_HARD;
-    return pcre2_match(matcher, units(text), end, from, options, match_data, context);
+    repeat_start = kNoStart;
+    read = 0;
+    int rc = pcre2_match(matcher, units(text), end, from, options, match_data, context);
+    if (tracked) {
+      if (rc == kOverBudget) charge(budget);
+      charge(read / kScanPerUnit);
+    }
+    return rc;
   }
 
   // One call of the scanner from `from`, retried with twice the limit while the limit is
-  // what stops it. Throws SearchBudgetError once the budget is spent.
+  // what stops it. Throws SearchBudgetError once the budget is spent. Where the run's reach has
+  // grown, some position read far past it, and each unit the engine counts may be followed by
+  // such a read, as a lazy repeat's step is by a lookahead reading to the end of the line: a
+  // unit is then charged as a read from the run to the cut, and the limit kept within the
+  // budget so charged.
   int budgeted_match(TextView text, size_t from, uint32_t options) const {
+    const uint64_t per_unit =
+        reach > kFirstReach ? std::max<uint64_t>(1, (end - from) / kScanPerUnit) : 1;
     uint32_t limit = first_limit;
     for (;;) {
-      limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
+      limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget / per_unit));
+      if (limit == 0) charge(budget);
       pcre2_set_match_limit(match_context, limit);
       int rc = call(scanner, match_context, text, from, options);
       if (rc != PCRE2_ERROR_MATCHLIMIT) {
         // A run's call may have needed all of its limit: charged that. The next run starts
         // from it where this one had to double it, else from half of it.
-        charge(limit);
+        charge(limit * per_unit);
         first_limit = std::max(kFirstLimit, limit == first_limit ? limit / 2 : limit);
         return rc;
       }
-      charge(limit);
+      charge(limit * per_unit);
       limit = doubled(limit);
     }
   }
@@ -274,6 +326,28 @@ struct Pattern::Engine {
     const uint64_t positions = upto - first + 1;
     const uint64_t read = positions * (end - upto) + positions * (positions - 1) / 2;
     charge(read / kScanPerUnit + 1);
+  }
+
+  // The callout behind a leading repeat, reached at each start position the matcher tries past
+  // the repeat and again at each length the repeat gives back or takes on: charges what the
+  // repeat read since it was last here, and what the rest may read, up to the cut. Ends the
+  // call once that would spend the budget.
+  static int after_repeat(pcre2_callout_block* block, void* data) {
+    const Engine& engine = *static_cast<const Engine*>(data);
+    if (block->callout_number != kRepeatCallout) return 0;
+    const size_t at = std::min<size_t>(block->current_position, engine.end);
+    if (block->start_match != engine.repeat_start) {
+      engine.repeat_start = block->start_match;
+      engine.repeat_end = block->start_match;
+      ++engine.starts;
+    }
+    if (at > engine.repeat_end) {
+      engine.read += at - engine.repeat_end;
+      engine.repeat_end = at;
+    }
+    engine.read += std::min(engine.end - at, engine.rest_reach) + 1;
+    const uint64_t spent = engine.read / kScanPerUnit + engine.starts * engine.start_charge;
+    return spent >= engine.budget ? kOverBudget : 0;
   }
 
   // The callout at the start of `counted`, reached at each start position and again by each
@@ -357,6 +431,57 @@ struct Pattern::Engine {
     }
   }
 
+  // A pattern with a leading repeat from `from`, its start positions as the engine picks them:
+  // all of them with kQuickLimit each, charged as the quick try is; where one needs more, from
+  // that one to the end of its line (or kRunLength positions, if more) with a higher limit,
+  // doubled while it is what stops the call, each position tried charged half of it as it may
+  // have needed that much, the call ended once they would spend the budget; then on from the
+  // next line with kQuickLimit. (A repeat such as `.*` that gives back letter by letter spends
+  // a unit at each, so a long line needs more than kQuickLimit at its start. The first position
+  // of a call is always tried, so the calls start at lines where the engine would pass over
+  // the rest of one.) The scanner is not used: its prefix would make the compiled matcher run
+  // the repeat from every start position.
+  int tracked_match(TextView text, size_t from, uint32_t options) const {
+    const size_t run_last = last;
+    for (;;) {
+      pcre2_set_match_limit(match_context, kQuickLimit);
+      int rc = call(code, match_context, text, from, options);
+      if (rc != PCRE2_ERROR_MATCHLIMIT) {
+        charge(positions_passed(from, rc));
+        return rc;
+      }
+      // The position the limit stopped: the last the callout saw.
+      const size_t at = repeat_start == kNoStart ? from : repeat_start;
+      charge(at - from + 1);
+      if (at != from) options = 0;  // the scan's options hold for its own start only
+      const size_t line_end = text.find(u'\n', at);
+      last = std::min(run_last, std::max(at + kRunLength - 1, line_end));
+      uint32_t limit = first_start_limit;
+      for (;;) {
+        limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
+        pcre2_set_match_limit(match_context, limit);
+        starts = 0;
+        start_charge = limit / 2;
+        rc = call(code, match_context, text, at, options);
+        start_charge = 0;
+        if (rc != PCRE2_ERROR_MATCHLIMIT) break;
+        charge((starts + 1) * (limit / 2));
+        limit = doubled(limit);
+      }
+      charge(std::max<uint64_t>(starts, 1) * (limit / 2));
+      first_start_limit = std::max(2 * kQuickLimit, limit / 2);
+      const size_t upto = last;
+      last = run_last;
+      if (rc != PCRE2_ERROR_NOMATCH || upto >= run_last) return rc;
+      from = upto + 1;
+      if ((text[from - 1] & 0xFC00) == 0xD800 && from < text.size() &&
+          (text[from] & 0xFC00) == 0xDC00)
+        ++from;
+      if (from > run_last) return rc;
+      options = 0;
+    }
+  }
+
   // The pattern as written from `from`, with kQuickLimit at each start position; none when a
   // position needed more.
   std::optional<int> quick_match(TextView text, size_t from, uint32_t options) const {
@@ -380,7 +505,8 @@ struct Pattern::Engine {
   // match. `options` hold for the start at `from` only. The start positions are tried in runs
   // (see kRunLength).
   bool match(TextView text, size_t from, uint32_t options) const {
-    if (!scanner && !counted) {  // literal text: at most its length read at each position
+    if (!scanner && !counted &&
+        !tracked) {  // literal text: at most its length read at each position
       int rc =
           pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
       return matched(rc);
@@ -388,8 +514,16 @@ struct Pattern::Engine {
     bool scanning = false;  // a position needed more than the quick try: the scanner goes on
     size_t run = from;
     while (run <= text.size()) {
-      last = std::min(text.size(), run + kRunLength - 1);
-      end = cut_after(text, last);
+      if (tracked && rest_reach != kNoStart) {
+        // Charged all it reads as it goes: one call over the rest of the text, where the
+        // matcher's start-up optimisations see the whole of it.
+        last = end = text.size();
+      } else {
+        // A tracked run grows with its reach, as what it reads is charged as it goes.
+        const size_t length = tracked ? std::max(kRunLength, reach) : kRunLength;
+        last = std::min(text.size(), run + length - 1);
+        end = cut_after(text, last);
+      }
       // Bound to the scan's own start, a later run calls from the position before its own,
       // which the callout fails, so that \G and (*NOTEMPTY_ATSTART) hold nowhere in the run.
       const bool shifted = counted && from_scan_start && run != from;
@@ -397,6 +531,8 @@ struct Pattern::Engine {
       int rc = 0;
       if (counted) {
         rc = counted_match(text, shifted ? run - 1 : run, options);
+      } else if (tracked) {
+        rc = tracked_match(text, run, options);
       } else if (std::optional<int> quick =
                      scanning ? std::nullopt : quick_match(text, run, options)) {
         rc = *quick;
@@ -406,15 +542,18 @@ struct Pattern::Engine {
       }
       passed_over = kNoStart;
       if (rc == PCRE2_ERROR_PARTIAL) {
-        charge_reading(run, last);
+        // Tracked, the calls charged what the positions before the one that read to the cut
+        // read; that one read from where it started.
+        if (tracked)
+          charge((end - pcre2_get_startchar(match_data)) / kScanPerUnit + 1);
+        else
+          charge_reading(run, last);
         reach = std::min<size_t>(reach * 2, text.size());
         continue;
       }
-      if (rc >= 0) {
+      if (!tracked) {  // each position may have read to the cut
         const size_t* ov = pcre2_get_ovector_pointer(match_data);
-        charge_reading(run, scanning ? ov[0] : pcre2_get_startchar(match_data));
-      } else {
-        charge_reading(run, last);
+        charge_reading(run, rc < 0 ? last : scanning ? ov[0] : pcre2_get_startchar(match_data));
       }
       reach = std::max(kFirstReach, reach / 2);
       if (matched(rc)) return true;
@@ -485,13 +624,29 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   }
   pcre2_code* matcher = engine_->code;
   const uint32_t groups = capture_count(engine_->code);
-  if (mode.regex && prefix_keeps_matches(pattern, lead)) {
+  // A pattern the scanner's prefix keeps is matched as written with the callout behind its
+  // leading repeat where it has one (and no callout of its own), else behind the prefix; any
+  // other regular expression is matched as written, counted.
+  const bool scannable = mode.regex && prefix_keeps_matches(pattern, lead);
+  const TextView rest = pattern.substr(lead.length);
+  if (const size_t repeat =
+          scannable && rest.find(u"(?C") == TextView::npos ? leading_repeat_length(rest) : 0) {
+    const std::string head = "(?C" + std::to_string(kRepeatCallout) + ")";
+    if (pcre2_code* tracked = compile_wrapped(matched, kept.size() + repeat,
+                                              Text(head.begin(), head.end()), options, groups)) {
+      pcre2_code_free(engine_->code);
+      engine_->code = matcher = tracked;
+      engine_->tracked = true;
+      engine_->rest_reach = reach_after_repeat(rest.substr(repeat));
+    }
+  }
+  if (scannable && !engine_->tracked) {
     const std::string prefix = "(?s:.{0," + std::to_string(kRunLength - 1) + "}?)\\K";
     engine_->scanner = compile_wrapped(matched, kept.size(), Text(prefix.begin(), prefix.end()),
                                        options | PCRE2_ANCHORED, groups);
     if (!engine_->scanner) throw PatternError("the pattern cannot be scanned");
     matcher = engine_->scanner;
-  } else if (mode.regex) {
+  } else if (mode.regex && !scannable) {
     engine_->counted = compile_wrapped(matched, kept.size(), u"(?C)", options, groups);
     if (!engine_->counted) throw PatternError("the pattern cannot be counted");
     engine_->from_scan_start = counted_from_scan_start(pattern, lead);
@@ -513,6 +668,8 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
     if (engine_->jit_stack)
       pcre2_jit_stack_assign(engine_->match_context, nullptr, engine_->jit_stack);
   }
+  if (engine_->tracked)
+    pcre2_set_callout(engine_->match_context, &Engine::after_repeat, engine_.get());
   if (engine_->counted) {
     engine_->counting_context = pcre2_match_context_copy(engine_->match_context);
     if (!engine_->counting_context) throw PatternError("out of memory for the pattern");

@@ -155,6 +155,41 @@ TEST(SearchBudget, ALookaheadReadingToTheLineEndFromEveryPositionIsRefused) {
   }
 }
 
+// A pattern that starts with a repeat has it read once for all the start positions inside
+// what it read, and is charged that: over lines of 100,000 and 160,000 letters without a
+// match it completes, the text left as it was (each of these was refused past 35,000 letters
+// a line), and a line that ends in a match gives it. Where what follows the repeat reads to
+// the line end again at each length the repeat takes, the search is refused as a runaway is
+// (unrefused it ran for minutes), and on a short line finds what the lookahead sees.
+TEST(SearchBudget, ALeadingRepeatOverLongLinesIsChargedWhatItReads) {
+  Text line;
+  for (int i = 0; i < 160000; ++i) line += static_cast<char16_t>(u'a' + i * 7 % 26);
+  const Text hundred_k = line.substr(0, 100000);
+  const Text three_lines = hundred_k + u"\n" + hundred_k + u"\n" + hundred_k;
+  for (const char16_t* pattern : {u"[a-z]*[01]", u"[a-z]+[01]", u"[^;]*;", u"\\w+\\s*=", u".*[01]",
+                                  u"(*NO_START_OPT)[a-z]*9", u"[a-z]*?[01]"}) {
+    SCOPED_TRACE(std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern)));
+    EXPECT_EQ(replace_all(line, pattern, u"!", kRegexCase), line);
+    EXPECT_EQ(replace_all(three_lines, pattern, u"!", kRegexCase), three_lines);
+  }
+  EXPECT_EQ(replace_all(line + u"1;=", u"[a-z]*[01]", u"!", kRegexCase), u"!;=");
+  EXPECT_EQ(find_next(three_lines + u"0", 0, u".*[01]", kRegexCase),
+            (Span{three_lines.size() - 100000, three_lines.size() + 1}));
+
+  const Text short_line = line.substr(0, 2000) + u"1";
+  struct Refused {
+    const char16_t* pattern;
+    Span on_short_line;
+  };
+  for (const Refused& c :
+       {Refused{u"\\w*?(?=[a-z]*[01])", {0, 0}}, Refused{u"[a-z]{0,15}?(?=[a-z]*[01])", {0, 0}},
+        Refused{u"[a-z]*(?=[a-z]*[01])", {0, 2000}}, Refused{u"(\\w*?)(?=[a-z]*+[01])", {0, 0}}}) {
+    SCOPED_TRACE(std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern)));
+    EXPECT_THROW(find_next(line, 0, c.pattern, kRegexCase), SearchBudgetError);
+    EXPECT_EQ(find_next(short_line, 0, c.pattern, kRegexCase), c.on_short_line);
+  }
+}
+
 // A pattern that needs more than a little work at a start position is scanned behind a prefix
 // of its own; patterns whose end would take that prefix's closing in, and those that look
 // behind or pin the start, match as they are both ways. A branch in front that never matches
