@@ -53,6 +53,14 @@ constexpr int kNextStart = -1000;
 // end, so its work stays within the budget however many positions it passes.
 constexpr int kOverBudget = -1001;
 constexpr size_t kNoStart = static_cast<size_t>(-1);
+// A start position the counted way tries alone is charged the whole limit of every try, as the
+// scanner's run is: the try that ends may have needed all of it. One that needs more than its
+// limit is tried again with this many times the limit: the tries that fail are work thrown
+// away, at most a third of the limit that ends it rather than all of it as with doubling, for
+// about the same charge. Over 100,000 lines of "cost x1 y2 z3;", where each line's first
+// position needs ten times the limit it is first tried with, `(\w+\s*)+;$(*PRUNE)` threw away
+// 102 million units in tries that failed, and now 38 million.
+constexpr uint32_t kStartGrowth = 4;
 // The engine's match limit does not count its run through a one-character repeat: JIT runs
 // `[a-z]*` to the end of the letters with no unit spent, so `(?=[a-z]*[01])`, whose repeat
 // sits where the start-up optimisations cannot skip it, reads the rest of a line at every start
@@ -383,7 +391,8 @@ struct Pattern::Engine {
 
   // The pattern as written from `from`, its start positions as the engine picks them: all of
   // them with kQuickLimit each, charged as the quick try is; where one needs more, that one
-  // alone, its limit doubled as the scanner's is, and then on from the next.
+  // alone, its limit grown by kStartGrowth while it is what stops the call, and then on from
+  // the next.
   int counted_match(TextView text, size_t from, uint32_t options) const {
     if (from_scan_start) return counted_in_one_call(text, from, options);
     for (;;) {
@@ -399,11 +408,12 @@ struct Pattern::Engine {
       for (;;) {
         limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
         rc = counted_call(text, at, options, limit, true);
-        if (rc != PCRE2_ERROR_MATCHLIMIT) break;
         charge(limit);
-        limit = doubled(limit);
+        if (rc != PCRE2_ERROR_MATCHLIMIT) break;
+        limit = limit > std::numeric_limits<uint32_t>::max() / kStartGrowth
+                    ? std::numeric_limits<uint32_t>::max()
+                    : limit * kStartGrowth;
       }
-      budget -= limit / 2;
       first_start_limit = std::max(2 * kQuickLimit, limit / 2);
       if (rc != kNextStart) return rc;
       from = next_start;
