@@ -30,9 +30,9 @@ namespace {
 // the same outcome at any load. What the engine reads without counting it is charged in the
 // same units (see kScanPerUnit).
 constexpr uint64_t kSearchBudget = uint64_t{1} << 29;
-// A call's first limit: a call that needs more is tried again with twice the limit, so the
-// budget is charged the work of every try. A call that ends gets charged half its limit, the
-// part the previous, too small try proved it needed; the next call starts from there.
+// The scanner's first limit: a call that needs more is tried again with twice the limit, so
+// the budget is charged the work of every try, the last one's whole limit too. The next call
+// starts from half of it, or from all of it where it had to be doubled.
 constexpr uint32_t kFirstLimit = 16;
 // Before the scanner, the pattern as written is tried with this limit at each start position,
 // so that the engine's start-of-match optimisations skip what cannot match (the scanner's
@@ -288,19 +288,31 @@ struct Pattern::Engine {
     return rc;
   }
 
+  // What a unit the engine counts in a call from `from` is charged. Where the run's reach has
+  // grown, some position read far past it, and each unit may be followed by such a read, as a
+  // lazy repeat's step is by a lookahead reading to the end of the line: a unit is then charged
+  // as a read from `from` to the cut, and a call's limit is kept within the budget so charged.
+  uint64_t unit_cost(size_t from) const {
+    return reach > kFirstReach ? std::max<uint64_t>(1, (end - std::min(from, end)) / kScanPerUnit)
+                               : 1;
+  }
+
+  // The limit `limit` as far as the budget allows at `per_unit` a unit; the budget is spent
+  // where it allows none.
+  uint32_t within_budget(uint64_t limit, uint64_t per_unit) const {
+    limit = std::min(limit, budget / per_unit);
+    if (limit == 0) charge(budget);
+    return static_cast<uint32_t>(limit);
+  }
+
   // One call of the scanner from `from`, retried with twice the limit while the limit is
-  // what stops it. Throws SearchBudgetError once the budget is spent. Where the run's reach has
-  // grown, some position read far past it, and each unit the engine counts may be followed by
-  // such a read, as a lazy repeat's step is by a lookahead reading to the end of the line: a
-  // unit is then charged as a read from the run to the cut, and the limit kept within the
-  // budget so charged.
+  // what stops it, each unit charged at unit_cost. Throws SearchBudgetError once the budget is
+  // spent.
   int budgeted_match(TextView text, size_t from, uint32_t options) const {
-    const uint64_t per_unit =
-        reach > kFirstReach ? std::max<uint64_t>(1, (end - from) / kScanPerUnit) : 1;
+    const uint64_t per_unit = unit_cost(from);
     uint32_t limit = first_limit;
     for (;;) {
-      limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget / per_unit));
-      if (limit == 0) charge(budget);
+      limit = within_budget(limit, per_unit);
       pcre2_set_match_limit(match_context, limit);
       int rc = call(scanner, match_context, text, from, options);
       if (rc != PCRE2_ERROR_MATCHLIMIT) {
@@ -404,11 +416,12 @@ struct Pattern::Engine {
       const size_t at = start == kNoStart ? from : start;
       charge(at - from + 1);
       if (at != from) options = 0;  // the scan's options hold for its own start only
+      const uint64_t per_unit = unit_cost(at);
       uint32_t limit = first_start_limit;
       for (;;) {
-        limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
+        limit = within_budget(limit, per_unit);
         rc = counted_call(text, at, options, limit, true);
-        charge(limit);
+        charge(limit * per_unit);
         if (rc != PCRE2_ERROR_MATCHLIMIT) break;
         limit = limit > std::numeric_limits<uint32_t>::max() / kStartGrowth
                     ? std::numeric_limits<uint32_t>::max()
@@ -425,18 +438,20 @@ struct Pattern::Engine {
   // limit, doubled while it is what stops the call; each position tried is charged half the
   // limit, as it may have needed that much, and the call ends once they would spend the budget.
   int counted_in_one_call(TextView text, size_t from, uint32_t options) const {
+    const uint64_t per_unit = unit_cost(from);
     uint32_t limit = kQuickLimit;
     for (;;) {
-      limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
-      start_charge = limit == kQuickLimit ? 1 : limit / 2;
+      limit = within_budget(limit, per_unit);
+      const uint64_t half = limit / 2 * per_unit;
+      start_charge = limit == kQuickLimit ? 1 : half;
       int rc = counted_call(text, from, options, limit, false);
       start_charge = 0;
       if (rc == kOverBudget) charge(budget);
       if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        charge(limit == kQuickLimit ? positions_passed(from, rc) : starts * (limit / 2));
+        charge(limit == kQuickLimit ? positions_passed(from, rc) : starts * half);
         return rc;
       }
-      charge((starts + 1) * (limit / 2));
+      charge((starts + 1) * half);
       limit = doubled(limit);
     }
   }
@@ -466,19 +481,21 @@ struct Pattern::Engine {
       if (at != from) options = 0;  // the scan's options hold for its own start only
       const size_t line_end = text.find(u'\n', at);
       last = std::min(run_last, std::max(at + kRunLength - 1, line_end));
+      // What follows the repeat reads no further than its length, or is charged at unit_cost.
+      const uint64_t per_unit = rest_reach == kNoStart ? unit_cost(at) : 1;
       uint32_t limit = first_start_limit;
       for (;;) {
-        limit = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
+        limit = within_budget(limit, per_unit);
         pcre2_set_match_limit(match_context, limit);
         starts = 0;
-        start_charge = limit / 2;
+        start_charge = limit / 2 * per_unit;
         rc = call(code, match_context, text, at, options);
         start_charge = 0;
         if (rc != PCRE2_ERROR_MATCHLIMIT) break;
-        charge((starts + 1) * (limit / 2));
+        charge((starts + 1) * (limit / 2) * per_unit);
         limit = doubled(limit);
       }
-      charge(std::max<uint64_t>(starts, 1) * (limit / 2));
+      charge(std::max<uint64_t>(starts, 1) * (limit / 2) * per_unit);
       first_start_limit = std::max(2 * kQuickLimit, limit / 2);
       const size_t upto = last;
       last = run_last;
