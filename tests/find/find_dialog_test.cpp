@@ -216,6 +216,50 @@ TEST_F(FindDialog, ARunawayPatternOverALongModelShowsTheBoxAndChangesNothing) {
   }
 }
 
+// A generated data file with long lines: a lookahead whose repeat reads to the end of the
+// line from every start position, and a lazy repeat in front of one, get the box within the
+// budget instead of holding the window (unrefused they took from 10 s to minutes), and change
+// nothing; a pattern that starts with a repeat reads each line once and completes, here with
+// no hit and no box.
+TEST_F(FindDialog, LongLinesGiveTheBoxOrAResultWithinTheBudget) {
+  tk::Widget editor = win().model_text;
+  std::string line;
+  for (int i = 0; i < 160000; ++i) line += static_cast<char>('a' + i * 7 % 26);
+  const std::string hundred_k = line.substr(0, 100000);
+  const std::string model = line + "\n" + hundred_k + "\n" + hundred_k + "\n" + hundred_k;
+  set_text(editor, model);
+  const std::string before = text_of(editor);
+  open_dialog();
+  type_into("replace_entry", "gone");
+  part("regex_cb").call({"invoke"});
+  part("case_cb").call({"invoke"});
+  for (const char* pattern : {"(?=[a-z]*[01])", "(*NO_JIT)(?=[a-z]*+[01])", "\\w*?(?=[a-z]*[01])",
+                              "(\\w*?)(?=[a-z]*[01])"}) {
+    type_into("find_entry", pattern);
+    for (const char* action : {"next", "replace_all"}) {
+      SCOPED_TRACE(std::string(pattern) + ", " + action);
+      dialogs().clear();
+      click(action);
+      ASSERT_FALSE(boxes().empty());
+      EXPECT_EQ(boxes()[0].option("-title"), "Regex error");
+      EXPECT_EQ(boxes()[0].option("-message"), find::SEARCH_BUDGET_MESSAGE);
+      EXPECT_EQ(hit(editor), "");
+      EXPECT_TRUE(text_of(editor) == before);
+    }
+  }
+  for (const char* pattern : {"[a-z]*[01]", "[^;]*;", ".*[01]"}) {
+    type_into("find_entry", pattern);
+    for (const char* action : {"next", "replace_all"}) {
+      SCOPED_TRACE(std::string(pattern) + ", " + action);
+      dialogs().clear();
+      click(action);
+      EXPECT_TRUE(boxes().empty());
+      EXPECT_EQ(hit(editor), "");
+      EXPECT_TRUE(text_of(editor) == before);
+    }
+  }
+}
+
 // The search's budget is work, not time: a search that backtracks a little at each of a long
 // model's start positions completes while a busy loop takes half of the window's CPU. Its one
 // match is the last line (no multi-line mode: only there does ";" end the text).
