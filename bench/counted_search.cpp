@@ -13,7 +13,8 @@
 // where the engine once ran the repeat to the end at every position unrefused, each paired
 // with the pattern without its options on the same text; each must stay under the plain
 // pattern's limit, the CPU time `(\w+\s*)+;$` takes until the budget refuses it over 100,000
-// lines of six words (paired with the first option set there, refused too), in the same run.
+// lines of six words (paired with the first option set there, refused too), timed as a third
+// leg in the case's own rounds, as the machine's speed drifts between cases.
 // Then lookaheads whose repeat reads to the end of the line from every start position, work the
 // engine's match limit does not count: `(?=[a-z]*[01])`, possessive, and behind (*NO_JIT) and
 // (*NO_START_OPT), over one line of 160,000 letters without a digit and over three lines of
@@ -132,12 +133,18 @@ int main(int argc, char** argv) {
   const size_t first_option_case = 4;
   std::printf("counted_search: %d paired rounds; ratio = counted / plain, per pair\n", rounds);
   bool same_outcomes = true;
-  std::vector<double> medians, option_ms, plain_medians;
+  std::vector<double> medians, option_ms, plain_medians, limit_medians;
   double plain_limit_ms = 0;  // the plain pattern's median CPU time until refused
   for (const Case& c : cases) {
-    std::vector<double> plain_ms, counted_ms, ratio;
+    // A leading-option case is held to the plain pattern's limit timed in its own rounds, a
+    // third leg, as the machine's speed drifts between cases.
+    const ptrdiff_t index = &c - cases;
+    const bool held_to_limit = index >= static_cast<ptrdiff_t>(first_option_case) &&
+                               index < static_cast<ptrdiff_t>(first_lookahead_case);
+    std::vector<double> plain_ms, counted_ms, ratio, limit_ms;
     for (int i = 0; i < rounds; ++i) {
-      Leg plain{c.plain, 0, {}}, counted{c.counted, 0, {}};
+      Leg plain{c.plain, 0, {}}, counted{c.counted, 0, {}}, limit{u"(\\w+\\s*)+;$", 0, {}};
+      if (held_to_limit && i % 2 == 0) run(limit, six_words);
       if (i % 2 == 0) {
         run(plain, *c.text);
         run(counted, *c.text);
@@ -145,9 +152,17 @@ int main(int argc, char** argv) {
         run(counted, *c.text);
         run(plain, *c.text);
       }
+      if (held_to_limit && i % 2 == 1) run(limit, six_words);
+      if (held_to_limit) {
+        limit_ms.push_back(limit.ms);
+        if (limit.outcome != "refused") {
+          std::printf("  %s: the plain limit's leg was not refused\n", c.name);
+          same_outcomes = false;
+        }
+      }
       // A lookahead case's plain pattern finds nothing and leaves the text as it was; the
       // lookahead is refused or finds the same.
-      const bool lookahead = &c - cases >= static_cast<ptrdiff_t>(first_lookahead_case);
+      const bool lookahead = index >= static_cast<ptrdiff_t>(first_lookahead_case);
       if (lookahead ? plain.outcome != std::to_string(c.text->size()) ||
                           (counted.outcome != "refused" && counted.outcome != plain.outcome)
                     : plain.outcome != counted.outcome) {
@@ -163,6 +178,8 @@ int main(int argc, char** argv) {
     bench::print_spread("plain, CPU", bench::spread(plain_ms), "ms");
     bench::print_spread("counted, CPU", bench::spread(counted_ms), "ms");
     bench::print_spread("ratio", bench::spread(ratio), "");
+    if (held_to_limit) bench::print_spread("plain limit, CPU", bench::spread(limit_ms), "ms");
+    limit_medians.push_back(held_to_limit ? bench::spread(limit_ms).median : 0);
     medians.push_back(bench::spread(ratio).median);
     option_ms.push_back(bench::spread(counted_ms).median);
     plain_medians.push_back(bench::spread(plain_ms).median);
@@ -174,7 +191,7 @@ int main(int argc, char** argv) {
                   "ratio");
   for (size_t i = first_option_case; i < first_lookahead_case; ++i)
     bench::target((std::string(cases[i].name) + "_under_plain_limit").c_str(), option_ms[i],
-                  plain_limit_ms, "ms");
+                  limit_medians[i], "ms");
   for (size_t i = first_lookahead_case; i < option_ms.size(); ++i)
     bench::target((std::string(cases[i].name) + "_within_plain_or_runaway").c_str(), option_ms[i],
                   std::max(3 * plain_medians[i], plain_limit_ms), "ms");
