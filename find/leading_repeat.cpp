@@ -1,5 +1,7 @@
 #include "find/leading_repeat.hpp"
 
+#include <utility>
+
 namespace find {
 
 namespace {
@@ -103,30 +105,39 @@ size_t quantifier_length(TextView text, size_t at) {
   return n;
 }
 
-// The length of the opening of a non-capturing group at the start of `text`; 0 for any other
-// group or none. (A capturing group around the repeat keeps the compiled matcher from letting
-// the positions inside what it read fail at once when a callout follows it.)
-size_t group_opening_length(TextView text) {
-  return text.substr(0, 3) == u"(?:" ? 3 : 0;
+// The opening of a plain, named or non-capturing group at the start of `text`: its length,
+// and whether the group captures; length 0 for any other group or none.
+std::pair<size_t, bool> group_opening(TextView text) {
+  if (text.substr(0, 3) == u"(?:") return {3, false};
+  if (text.substr(0, 1) == u"(" && text.substr(0, 2) != u"(?") return {1, true};
+  for (TextView open : {u"(?<", u"(?P<", u"(?'"}) {
+    if (text.substr(0, open.size()) != open) continue;
+    const char16_t close = open.back() == u'\'' ? u'\'' : u'>';
+    size_t i = open.size();
+    while (i < text.size() && (is_alnum(text[i]) || text[i] == u'_')) ++i;
+    if (i > open.size() && i < text.size() && text[i] == close) return {i + 1, true};
+    return {0, false};  // a lookbehind, or no name
+  }
+  return {0, false};
 }
 
 }  // namespace
 
-size_t leading_repeat_length(TextView rest) {
-  if (rest.find(u'|') != TextView::npos || rest.find(u"\\Q") != TextView::npos) return 0;
-  const size_t open = group_opening_length(rest);
-  const size_t item = single_item_length(rest, open);
-  if (item == 0) return 0;
-  const size_t quantifier = quantifier_length(rest, open + item);
-  if (quantifier == 0) return 0;
-  size_t length = open + item + quantifier;
-  if (open > 0) {  // a group holding the repeat alone
-    if (length >= rest.size() || rest[length] != u')') return 0;
+LeadingRepeat leading_repeat(TextView rest) {
+  if (rest.find(u'|') != TextView::npos || rest.find(u"\\Q") != TextView::npos) return {};
+  const auto [opening, captured] = group_opening(rest);
+  const size_t item = single_item_length(rest, opening);
+  if (item == 0) return {};
+  const size_t quantifier = quantifier_length(rest, opening + item);
+  if (quantifier == 0) return {};
+  size_t length = opening + item + quantifier;
+  if (opening > 0) {  // a group holding the repeat alone
+    if (length >= rest.size() || rest[length] != u')') return {};
     ++length;
   }
   // Nothing that would repeat what came before follows.
-  if (length < rest.size() && TextView(u"*+?{").find(rest[length]) != TextView::npos) return 0;
-  return length;
+  if (length < rest.size() && TextView(u"*+?{").find(rest[length]) != TextView::npos) return {};
+  return {length, opening, captured};
 }
 
 }  // namespace find

@@ -192,18 +192,26 @@ size_t next_lone_surrogate(TextView text, size_t from, size_t upto) {
   return TextView::npos;
 }
 
-// How far the valid pattern `rest` may read from where it starts: its own length where it
-// repeats nothing without bound and refers to no group, else without bound. Read from the
-// text: a look-alike inside a class or quoting counts too.
-size_t reach_after_repeat(TextView rest) {
-  if (rest.find_first_of(u"*+{") != TextView::npos) return kNoStart;
-  for (TextView call : {u"(?R", u"(?&", u"(?P>", u"(?P=", u"\\g", u"\\k", u"\\X"})
-    if (rest.find(call) != TextView::npos) return kNoStart;
+// Whether the valid pattern `rest` refers to a group by number or name, or to the whole
+// pattern: a back reference, a recursion or call, or a condition. Read from the text: a
+// look-alike inside a class or quoting counts too.
+bool refers_to_groups(TextView rest) {
+  for (TextView call : {u"(?R", u"(?&", u"(?P>", u"(?P=", u"(?(", u"\\g", u"\\k"})
+    if (rest.find(call) != TextView::npos) return true;
   for (size_t at = rest.find(u'\\'); at != TextView::npos; at = rest.find(u'\\', at + 2))
-    if (at + 1 < rest.size() && rest[at + 1] >= u'1' && rest[at + 1] <= u'9') return kNoStart;
+    if (at + 1 < rest.size() && rest[at + 1] >= u'1' && rest[at + 1] <= u'9') return true;
   for (size_t at = rest.find(u"(?"); at != TextView::npos; at = rest.find(u"(?", at + 2))
     if (at + 2 < rest.size() && (TextView(u"0123456789+-").find(rest[at + 2]) != TextView::npos))
-      return kNoStart;
+      return true;
+  return false;
+}
+
+// How far the valid pattern `rest` may read from where it starts: its own length where it
+// repeats nothing without bound and refers to no group, else without bound.
+size_t reach_after_repeat(TextView rest) {
+  if (rest.find_first_of(u"*+{") != TextView::npos || rest.find(u"\\X") != TextView::npos ||
+      refers_to_groups(rest))
+    return kNoStart;
   return rest.size();
 }
 
@@ -227,7 +235,11 @@ struct Pattern::Engine {
   // position, "(?C)(?:pattern)" after its leading options.
   pcre2_code* scanner = nullptr;
   pcre2_code* counted = nullptr;
-  bool tracked = false;  // `code` and `scanner` carry the callout behind a leading repeat
+  // The pattern with the callout behind its leading repeat, where it has one.
+  pcre2_code* tracked = nullptr;
+  // `tracked` lacks the capturing group around the repeat: it is used once a run has read past
+  // its cut, and a match it finds is matched again by `code` for its groups (see regrouped).
+  bool regroup = false;
   // How far what follows a leading repeat may read: its length, where it holds no repeat of
   // its own nor a reference, else as far as the cut.
   size_t rest_reach = kNoStart;
@@ -244,6 +256,7 @@ struct Pattern::Engine {
     if (match_data) pcre2_match_data_free(match_data);
     if (counted) pcre2_code_free(counted);
     if (scanner) pcre2_code_free(scanner);
+    if (tracked) pcre2_code_free(tracked);
     if (code) pcre2_code_free(code);
   }
 
@@ -281,7 +294,7 @@ struct Pattern::Engine {
     repeat_start = kNoStart;
     read = 0;
     int rc = pcre2_match(matcher, units(text), end, from, options, match_data, context);
-    if (tracked) {
+    if (matcher == tracked) {
       if (rc == kOverBudget) charge(budget);
       charge(read / kScanPerUnit);
     }
@@ -456,6 +469,35 @@ struct Pattern::Engine {
     }
   }
 
+  // The groups of the match `code` found where it lacks the capturing group around its leading
+  // repeat: the pattern as written, from the match's start alone (the offset limit, not
+  // anchoring, which starts elsewhere where that position is not valid UTF-16) and with the
+  // options that held there, finds the same match with them. Charged as a start position tried
+  // alone is, and what the match read again.
+  int regrouped(TextView text, uint32_t options) const {
+    const size_t at = pcre2_get_startchar(match_data);
+    const size_t* ov = pcre2_get_ovector_pointer(match_data);
+    const Span found{ov[0], ov[1]};
+    const size_t matched_end = found.end;
+    const size_t read = std::max(matched_end, repeat_start == at ? repeat_end : at) - at;
+    pcre2_set_offset_limit(match_context, at);
+    uint32_t limit = kQuickLimit;
+    for (;;) {
+      limit = within_budget(limit, 1);
+      pcre2_set_match_limit(match_context, limit);
+      const int rc =
+          pcre2_match(code, units(text), text.size(), at, options, match_data, match_context);
+      charge(limit);
+      if (rc != PCRE2_ERROR_MATCHLIMIT) {
+        charge(read / kScanPerUnit + 1);
+        if (rc >= 0 && Span{ov[0], ov[1]} == found) return rc;
+        if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) return rc;
+        throw PatternError("the match lost its groups");
+      }
+      limit = doubled(limit);
+    }
+  }
+
   // A pattern with a leading repeat from `from`, its start positions as the engine picks them:
   // all of them with kQuickLimit each, charged as the quick try is; where one needs more, from
   // that one to the end of its line (or kRunLength positions, if more) with a higher limit,
@@ -470,7 +512,7 @@ struct Pattern::Engine {
     const size_t run_last = last;
     for (;;) {
       pcre2_set_match_limit(match_context, kQuickLimit);
-      int rc = call(code, match_context, text, from, options);
+      int rc = call(tracked, match_context, text, from, options);
       if (rc != PCRE2_ERROR_MATCHLIMIT) {
         charge(positions_passed(from, rc));
         return rc;
@@ -489,7 +531,7 @@ struct Pattern::Engine {
         pcre2_set_match_limit(match_context, limit);
         starts = 0;
         start_charge = limit / 2 * per_unit;
-        rc = call(code, match_context, text, at, options);
+        rc = call(tracked, match_context, text, at, options);
         start_charge = 0;
         if (rc != PCRE2_ERROR_MATCHLIMIT) break;
         charge((starts + 1) * (limit / 2) * per_unit);
@@ -539,15 +581,17 @@ struct Pattern::Engine {
       return matched(rc);
     }
     bool scanning = false;  // a position needed more than the quick try: the scanner goes on
+    bool tracking = tracked && !regroup;  // the start positions are tried by tracked_match
+    const uint32_t scan_options = options;
     size_t run = from;
     while (run <= text.size()) {
-      if (tracked && rest_reach != kNoStart) {
+      if (tracking && rest_reach != kNoStart) {
         // Charged all it reads as it goes: one call over the rest of the text, where the
         // matcher's start-up optimisations see the whole of it.
         last = end = text.size();
       } else {
         // A tracked run grows with its reach, as what it reads is charged as it goes.
-        const size_t length = tracked ? std::max(kRunLength, reach) : kRunLength;
+        const size_t length = tracking ? std::max(kRunLength, reach) : kRunLength;
         last = std::min(text.size(), run + length - 1);
         end = cut_after(text, last);
       }
@@ -558,7 +602,7 @@ struct Pattern::Engine {
       int rc = 0;
       if (counted) {
         rc = counted_match(text, shifted ? run - 1 : run, options);
-      } else if (tracked) {
+      } else if (tracking) {
         rc = tracked_match(text, run, options);
       } else if (std::optional<int> quick =
                      scanning ? std::nullopt : quick_match(text, run, options)) {
@@ -571,18 +615,22 @@ struct Pattern::Engine {
       if (rc == PCRE2_ERROR_PARTIAL) {
         // Tracked, the calls charged what the positions before the one that read to the cut
         // read; that one read from where it started.
-        if (tracked)
+        if (tracking) {
           charge((end - pcre2_get_startchar(match_data)) / kScanPerUnit + 1);
-        else
+        } else {
           charge_reading(run, last);
+          tracking = regroup;  // the run again, charged what it reads
+        }
         reach = std::min<size_t>(reach * 2, text.size());
         continue;
       }
-      if (!tracked) {  // each position may have read to the cut
+      if (!tracking) {  // each position may have read to the cut
         const size_t* ov = pcre2_get_ovector_pointer(match_data);
         charge_reading(run, rc < 0 ? last : scanning ? ov[0] : pcre2_get_startchar(match_data));
       }
       reach = std::max(kFirstReach, reach / 2);
+      if (rc >= 0 && tracking && regroup)
+        rc = regrouped(text, pcre2_get_startchar(match_data) == from ? scan_options : 0);
       if (matched(rc)) return true;
       size_t next = last + 1;
       // The scanner's prefix cannot step over a unit that is not valid UTF-16: go on behind it.
@@ -656,18 +704,34 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   // other regular expression is matched as written, counted.
   const bool scannable = mode.regex && prefix_keeps_matches(pattern, lead);
   const TextView rest = pattern.substr(lead.length);
-  if (const size_t repeat =
-          scannable && rest.find(u"(?C") == TextView::npos ? leading_repeat_length(rest) : 0) {
+  // A capturing group around the repeat would keep the compiled matcher from passing over what
+  // the repeat read, with the callout behind it: such a pattern is tracked without the group
+  // where nothing after it refers to groups, only once a run has read past its cut (before, the
+  // scanner's way, which needs no second match), and a match it finds is matched again as
+  // written for its groups.
+  const LeadingRepeat repeat =
+      scannable && rest.find(u"(?C") == TextView::npos ? leading_repeat(rest) : LeadingRepeat{};
+  const TextView after = rest.substr(repeat.length);
+  if (repeat.length > 0 && !(repeat.captured && refers_to_groups(after))) {
+    Text tracked_text = kept;
+    if (repeat.captured)
+      tracked_text.append(u"(?:").append(
+          rest.substr(repeat.opening, repeat.length - repeat.opening));
+    else
+      tracked_text.append(rest.substr(0, repeat.length));
+    const size_t lead_length = tracked_text.size();
+    tracked_text.append(after);
     const std::string head = "(?C" + std::to_string(kRepeatCallout) + ")";
-    if (pcre2_code* tracked = compile_wrapped(matched, kept.size() + repeat,
-                                              Text(head.begin(), head.end()), options, groups)) {
-      pcre2_code_free(engine_->code);
-      engine_->code = matcher = tracked;
-      engine_->tracked = true;
-      engine_->rest_reach = reach_after_repeat(rest.substr(repeat));
+    if (pcre2_code* tracked =
+            compile_wrapped(tracked_text, lead_length, Text(head.begin(), head.end()), options,
+                            groups - (repeat.captured ? 1 : 0))) {
+      engine_->tracked = tracked;
+      engine_->regroup = repeat.captured;
+      if (!engine_->regroup) matcher = tracked;
+      engine_->rest_reach = reach_after_repeat(after);
     }
   }
-  if (scannable && !engine_->tracked) {
+  if (scannable && (!engine_->tracked || engine_->regroup)) {
     const std::string prefix = "(?s:.{0," + std::to_string(kRunLength - 1) + "}?)\\K";
     engine_->scanner = compile_wrapped(matched, kept.size(), Text(prefix.begin(), prefix.end()),
                                        options | PCRE2_ANCHORED, groups);
@@ -690,6 +754,7 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
   // A run's call over a cut text asks for hard partial matching, which has code of its own.
   const uint32_t jit_modes = PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD;
   if (engine_->scanner) pcre2_jit_compile(engine_->code, jit_modes);
+  if (engine_->regroup) pcre2_jit_compile(engine_->tracked, jit_modes);
   if (pcre2_jit_compile(matcher, mode.regex ? jit_modes : PCRE2_JIT_COMPLETE) == 0) {
     engine_->jit_stack = pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr);
     if (engine_->jit_stack)

@@ -1,6 +1,6 @@
 // Where a regular expression's leading repeat ends: only an item of one character with its
-// quantifier, alone or in a non-capturing group, and nothing whose meaning a group put behind it
-// could change.
+// quantifier, alone or in a group, and nothing whose meaning a group put behind it could
+// change.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,12 +9,14 @@
 
 using namespace find;
 
-namespace leading_repeat {
+namespace leading_repeat_test {
 
 TEST(LeadingRepeat, EndsAfterTheQuantifierOfAnItemOfOneCharacter) {
   struct Case {
     const char16_t* rest;
     size_t length;
+    size_t opening = 0;
+    bool captured = false;
   };
   const Case cases[] = {
       // one character, each kind of quantifier
@@ -35,9 +37,13 @@ TEST(LeadingRepeat, EndsAfterTheQuantifierOfAnItemOfOneCharacter) {
       {u"[^]a]*;", 6},
       {u"[[:alpha:]\\]]+=", 14},
       {u"\U0001F600+", 3},
-      // in a non-capturing group
-      {u"(?:[a-z]*)x", 10},
-      {u"(?:\\w+)(?:y)", 7},
+      // in a group
+      {u"(?:[a-z]*)x", 10, 3},
+      {u"(?:\\w+)(?:y)", 7, 3},
+      {u"(\\w+)\\s*=", 5, 1, true},
+      {u"(?<key>\\d+)=", 11, 7, true},
+      {u"(?P<key>\\d+)=", 12, 8, true},
+      {u"(?'key'\\d+)=", 11, 7, true},
       // anything else
       {u"", 0},
       {u"abc", 0},
@@ -46,8 +52,8 @@ TEST(LeadingRepeat, EndsAfterTheQuantifierOfAnItemOfOneCharacter) {
       {u"(?i)a*", 0},
       {u"(a+)+$", 0},
       {u"(a*b)", 0},
-      {u"(\\w+)\\s*=", 0},
-      {u"(?<key>\\d+)=", 0},
+      {u"(?<=a)b*", 0},
+      {u"(?<k", 0},
       {u"(?:a)*", 0},
       {u"\\1*", 0},
       {u"\\b\\w+", 0},
@@ -63,8 +69,11 @@ TEST(LeadingRepeat, EndsAfterTheQuantifierOfAnItemOfOneCharacter) {
   for (const Case& c : cases) {
     const std::u16string rest(c.rest);
     SCOPED_TRACE(std::string(rest.begin(), rest.end()));
-    EXPECT_EQ(leading_repeat_length(rest), c.length);
+    const LeadingRepeat found = leading_repeat(rest);
+    EXPECT_EQ(found.length, c.length);
+    EXPECT_EQ(found.opening, c.opening);
+    EXPECT_EQ(found.captured, c.captured);
   }
 }
 
-}  // namespace leading_repeat
+}  // namespace leading_repeat_test

@@ -155,24 +155,29 @@ TEST(SearchBudget, ALookaheadReadingToTheLineEndFromEveryPositionIsRefused) {
   }
 }
 
-// A pattern that starts with a repeat has it read once for all the start positions inside
-// what it read, and is charged that: over lines of 100,000 and 160,000 letters without a
-// match it completes, the text left as it was (each of these was refused past 35,000 letters
-// a line), and a line that ends in a match gives it. Where what follows the repeat reads to
-// the line end again at each length the repeat takes, the search is refused as a runaway is
-// (unrefused it ran for minutes), and on a short line finds what the lookahead sees.
+// A pattern that starts with a repeat, alone or in a group, has it read once for all the start
+// positions inside what it read, and is charged that: over lines of 100,000 and 160,000
+// letters without a match it completes, the text left as it was (each of these was refused
+// past 35,000 letters a line), and a line that ends in a match gives it, with its groups. Where
+// what follows the repeat reads to the line end again at each length the repeat takes, the search
+// is refused as a runaway is (unrefused it ran for minutes), and on a short line finds what the
+// lookahead sees.
 TEST(SearchBudget, ALeadingRepeatOverLongLinesIsChargedWhatItReads) {
   Text line;
   for (int i = 0; i < 160000; ++i) line += static_cast<char16_t>(u'a' + i * 7 % 26);
   const Text hundred_k = line.substr(0, 100000);
   const Text three_lines = hundred_k + u"\n" + hundred_k + u"\n" + hundred_k;
-  for (const char16_t* pattern : {u"[a-z]*[01]", u"[a-z]+[01]", u"[^;]*;", u"\\w+\\s*=", u".*[01]",
-                                  u"(*NO_START_OPT)[a-z]*9", u"[a-z]*?[01]"}) {
+  for (const char16_t* pattern :
+       {u"[a-z]*[01]", u"[a-z]+[01]", u"[^;]*;", u"\\w+\\s*=", u".*[01]", u"(*NO_START_OPT)[a-z]*9",
+        u"[a-z]*?[01]", u"(\\w+)\\s*=", u"(?<key>[^;]*);"}) {
     SCOPED_TRACE(std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern)));
     EXPECT_EQ(replace_all(line, pattern, u"!", kRegexCase), line);
     EXPECT_EQ(replace_all(three_lines, pattern, u"!", kRegexCase), three_lines);
   }
   EXPECT_EQ(replace_all(line + u"1;=", u"[a-z]*[01]", u"!", kRegexCase), u"!;=");
+  // The group around the repeat is the one a user refers to.
+  EXPECT_EQ(replace_all(three_lines + u"=1", u"(\\w+)=", u"<\\1>", kRegexCase),
+            three_lines.substr(0, 200002) + u"<" + hundred_k + u">1");
   EXPECT_EQ(find_next(three_lines + u"0", 0, u".*[01]", kRegexCase),
             (Span{three_lines.size() - 100000, three_lines.size() + 1}));
 
