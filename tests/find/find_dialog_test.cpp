@@ -219,8 +219,8 @@ TEST_F(FindDialog, ARunawayPatternOverALongModelShowsTheBoxAndChangesNothing) {
 // A generated data file with long lines: a lookahead whose repeat reads to the end of the
 // line from every start position, and a lazy repeat in front of one, get the box within the
 // budget instead of holding the window (unrefused they took from 10 s to minutes), and change
-// nothing; a pattern that starts with a repeat reads each line once and completes, here with
-// no hit and no box.
+// nothing; a pattern that starts with a repeat, alone or in a group, reads each line a few
+// times and completes, here with no hit and no box.
 TEST_F(FindDialog, LongLinesGiveTheBoxOrAResultWithinTheBudget) {
   tk::Widget editor = win().model_text;
   std::string line;
@@ -247,7 +247,7 @@ TEST_F(FindDialog, LongLinesGiveTheBoxOrAResultWithinTheBudget) {
       EXPECT_TRUE(text_of(editor) == before);
     }
   }
-  for (const char* pattern : {"[a-z]*[01]", "[^;]*;", ".*[01]"}) {
+  for (const char* pattern : {"[a-z]*[01]", "[^;]*;", ".*[01]", "(\\w+)\\s*="}) {
     type_into("find_entry", pattern);
     for (const char* action : {"next", "replace_all"}) {
       SCOPED_TRACE(std::string(pattern) + ", " + action);
