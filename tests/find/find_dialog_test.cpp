@@ -52,6 +52,18 @@ class FindDialog : public EditorsTest {
     return offset(editor, r[0]) + "-" + offset(editor, r[1]);
   }
   std::vector<corvane_test::DialogCall> boxes() { return dialogs().calls_of("tk_messageBox"); }
+  // Clicks `action` and expects the box of a search stopped by its budget, with nothing marked
+  // and the editor's text still `before`.
+  void expect_budget_box(const std::string& action, const tk::Widget& editor,
+                         const std::string& before) {
+    dialogs().clear();
+    click(action);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes()[0].option("-title"), "Regex error");
+    EXPECT_EQ(boxes()[0].option("-message"), find::SEARCH_BUDGET_MESSAGE);
+    EXPECT_EQ(hit(editor), "");
+    EXPECT_TRUE(text_of(editor) == before);
+  }
   int dialogs_open() {
     int n = 0;
     for (const std::string& child : items(ip().call_obj({"winfo", "children", "."})))
@@ -206,13 +218,7 @@ TEST_F(FindDialog, ARunawayPatternOverALongModelShowsTheBoxAndChangesNothing) {
   part("regex_cb").call({"invoke"});
   for (const char* action : {"next", "prev", "replace_all"}) {
     SCOPED_TRACE(action);
-    dialogs().clear();
-    click(action);
-    ASSERT_FALSE(boxes().empty());
-    EXPECT_EQ(boxes()[0].option("-title"), "Regex error");
-    EXPECT_EQ(boxes()[0].option("-message"), find::SEARCH_BUDGET_MESSAGE);
-    EXPECT_EQ(hit(editor), "");
-    EXPECT_TRUE(text_of(editor) == before);
+    expect_budget_box(action, editor, before);
   }
 }
 
@@ -238,13 +244,7 @@ TEST_F(FindDialog, LongLinesGiveTheBoxOrAResultWithinTheBudget) {
     type_into("find_entry", pattern);
     for (const char* action : {"next", "replace_all"}) {
       SCOPED_TRACE(std::string(pattern) + ", " + action);
-      dialogs().clear();
-      click(action);
-      ASSERT_FALSE(boxes().empty());
-      EXPECT_EQ(boxes()[0].option("-title"), "Regex error");
-      EXPECT_EQ(boxes()[0].option("-message"), find::SEARCH_BUDGET_MESSAGE);
-      EXPECT_EQ(hit(editor), "");
-      EXPECT_TRUE(text_of(editor) == before);
+      expect_budget_box(action, editor, before);
     }
   }
   for (const char* pattern : {"[a-z]*[01]", "[^;]*;", ".*[01]", "(\\w+)\\s*="}) {
