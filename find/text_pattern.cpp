@@ -478,8 +478,7 @@ struct Pattern::Engine {
     const size_t at = pcre2_get_startchar(match_data);
     const size_t* ov = pcre2_get_ovector_pointer(match_data);
     const Span found{ov[0], ov[1]};
-    const size_t matched_end = found.end;
-    const size_t read = std::max(matched_end, repeat_start == at ? repeat_end : at) - at;
+    const size_t read = std::max(found.end, repeat_start == at ? repeat_end : at) - at;
     pcre2_set_offset_limit(match_context, at);
     uint32_t limit = kQuickLimit;
     for (;;) {
@@ -574,8 +573,8 @@ struct Pattern::Engine {
   // match. `options` hold for the start at `from` only. The start positions are tried in runs
   // (see kRunLength).
   bool match(TextView text, size_t from, uint32_t options) const {
-    if (!scanner && !counted &&
-        !tracked) {  // literal text: at most its length read at each position
+    // Literal text: at most its length read at each position.
+    if (!scanner && !counted && !tracked) {
       int rc =
           pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
       return matched(rc);
@@ -634,7 +633,7 @@ struct Pattern::Engine {
       if (matched(rc)) return true;
       size_t next = last + 1;
       // The scanner's prefix cannot step over a unit that is not valid UTF-16: go on behind it.
-      if (scanning) {
+      if (scanning && !tracking) {
         const size_t invalid = next_lone_surrogate(text, run, last);
         if (invalid < last) next = invalid + 1;
       }
@@ -722,9 +721,12 @@ Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<E
     const size_t lead_length = tracked_text.size();
     tracked_text.append(after);
     const std::string head = "(?C" + std::to_string(kRepeatCallout) + ")";
-    if (pcre2_code* tracked =
-            compile_wrapped(tracked_text, lead_length, Text(head.begin(), head.end()), options,
-                            groups - (repeat.captured ? 1 : 0))) {
+    // Not anchored to line starts where it begins with `.*`, as the engine otherwise takes it:
+    // a unit that is not valid UTF-16 stops the dot, so a match may start behind one mid-line.
+    // The positions inside what the repeat read still fail at once.
+    if (pcre2_code* tracked = compile_wrapped(
+            tracked_text, lead_length, Text(head.begin(), head.end()),
+            options | PCRE2_NO_DOTSTAR_ANCHOR, groups - (repeat.captured ? 1 : 0))) {
       engine_->tracked = tracked;
       engine_->regroup = repeat.captured;
       if (!engine_->regroup) matcher = tracked;

@@ -225,6 +225,18 @@ TEST(SearchBudget, ThePatternMatchesAsWritten) {
   }
 }
 
+// A unit that is not valid UTF-16 stops a dot, so a pattern that starts with `.*` finds its
+// next match right behind one, mid-line, not at the next line start or further on.
+TEST(ReplaceAll, AMatchStartsRightBehindAUnitThatIsNotValidUtf16) {
+  const Text text = Text(100, u'a') + Text(1, char16_t(0xD800)) + Text(100, u'b') + u"1";
+  const Text expected = u"<" + Text(100, u'a') + u"><>" + Text(1, char16_t(0xD800)) + u"<" +
+                        Text(100, u'b') + u"1><>";
+  for (const char16_t* pattern : {u".*", u".*+", u"(?<g>.*+)", u"\\w*+"}) {
+    SCOPED_TRACE(std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern)));
+    EXPECT_EQ(replace_all(text, pattern, u"<\\g<0>>", kRegexCase), expected);
+  }
+}
+
 // One call of the engine tries many start positions; matches and the empty-match rule hold
 // across a long text, also between the halves of a surrogate pair.
 TEST(ReplaceAll, TheScanIsTheSameAcrossLongTexts) {
