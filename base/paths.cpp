@@ -444,18 +444,50 @@ void sync_folder(const std::string& folder) {
   if (fd.get() < 0 || ::fsync(fd.get()) != 0 || !fd.close()) fail(folder);
 }
 
+// The system's reason for the last failure, as "[Errno 13] Permission denied".
+std::string system_reason() {
+  return "[Errno " + std::to_string(errno) + "] " + std::strerror(errno);
+}
+
 // The program's folder in the user's cache folder, made where missing and private to the user
-// (0700); empty where there is none the user owns.
-std::string private_cache_folder() {
-  const std::string folder = user_cache_dir("corvane");
-  if (folder.empty()) return "";
-  if (::mkdir(parent_dir(folder).c_str(), 0700) != 0 && errno != EEXIST) return "";
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
+// (0700). Where there is none the user owns, `folder` is left empty and `why` says what stood
+// in the way: the system's reason (with the path it concerns, where that is another), or that
+// the folder is a link, not a folder, or another user's.
+void private_cache_folder(std::string& folder, std::string& why) {
+  folder.clear();
+  const std::string wanted = user_cache_dir("corvane");
+  if (wanted.empty()) {
+    why = "a cache folder, as neither XDG_CACHE_HOME nor HOME names one";
+    return;
+  }
+  why = "the cache folder '" + wanted + "'";
+  for (const std::string& made : {parent_dir(wanted), wanted})
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+      why += " (" + system_reason() + (made == wanted ? "" : ": '" + made + "'") + ")";
+      return;
+    }
   struct stat st;
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-    return "";
-  if ((st.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return "";
-  return folder;
+  if (::lstat(wanted.c_str(), &st) != 0) {
+    why += " (" + system_reason() + ")";
+    return;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    why += " (it is a symbolic link, not a folder of its own)";
+    return;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    why += " (it is not a folder)";
+    return;
+  }
+  if (st.st_uid != ::geteuid()) {
+    why += " (it belongs to another user)";
+    return;
+  }
+  if ((st.st_mode & 07777) != 0700 && ::chmod(wanted.c_str(), 0700) != 0) {
+    why += " (" + system_reason() + ")";
+    return;
+  }
+  folder = wanted;
 }
 
 // `name` cut to at most `limit` bytes, at the start of a character.
@@ -484,15 +516,19 @@ struct KeptCopy {
 // its folder takes one, else in the user's own cache folder, both named "<name>.before-save-"
 // + local time. The copy is written under a temporary name (see is_write_temporary), flushed,
 // and then given its name in a flushed folder, so a copy under that name is always whole.
-// Throws naming `path`, with the reason of the last place tried, where neither place takes it.
+// Where neither place takes it, throws naming `path`, each folder and why it refused.
 KeptCopy keep_old_bytes(int fd, std::uint64_t size, const std::string& target,
                         const std::string& path) {
   const std::string stamp = ".before-save-" + format_local(Clock::now(), "%Y%m%d-%H%M%S");
-  int reason = 0;
+  std::string refused;  // each place tried, and why it took no copy
   for (const bool beside : {true, false}) {
     std::string stand_in = target;
-    if (!beside) {
-      const std::string folder = private_cache_folder();
+    if (beside) {
+      refused = "'" + parent_dir(target) + "'";
+    } else {
+      std::string folder, why;
+      private_cache_folder(folder, why);
+      refused += ", nor in " + why;
       if (folder.empty()) break;
       // Room for the stamp and a "-N" after the name.
       stand_in = join(folder, cut_name(file_name(target), NAME_MAX - stamp.size() - 4));
@@ -500,7 +536,7 @@ KeptCopy keep_old_bytes(int fd, std::uint64_t size, const std::string& target,
     std::string tmp, named;
     KeptCopy kept{"", Descriptor(open_sibling(stand_in, tmp, O_RDWR, 0600))};
     if (kept.fd.get() < 0) {
-      reason = errno;
+      refused += " (" + system_reason() + ")";
       continue;
     }
     try {
@@ -512,12 +548,14 @@ KeptCopy keep_old_bytes(int fd, std::uint64_t size, const std::string& target,
       return kept;
     } catch (const IOError&) {
       // This place failed; the copy goes, and the next place is tried.
-      reason = errno;
+      refused += " (" + system_reason() + ")";
       ::unlink((named.empty() ? tmp : named).c_str());
     }
   }
-  errno = reason;
-  fail(path);
+  throw IOError("nothing was written to '" + path +
+                "': its old text is kept in a copy before it is written in place, and no copy "
+                "could be made in " +
+                refused + ".");
 }
 
 // Writes the kept old bytes back over the file `fd` from its start, cuts it to their length
@@ -542,14 +580,47 @@ bool put_back(int fd, const KeptCopy& kept, const std::string& path, std::size_t
   }
 }
 
+// A save written in place whose file another program wrote before the save's last check.
+class WrittenDuringSave : public IOError {
+ public:
+  using IOError::IOError;
+};
+
+// Whether the file `fd` still has the size and time of `before`: no one wrote it in between.
+bool unchanged_since(int fd, const struct stat& before) {
+  struct stat now;
+  return ::fstat(fd, &now) == 0 && now.st_size == before.st_size &&
+         now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+}
+
+// Whether the file `fd` holds exactly `bytes`, read back from its start. A failed read holds
+// nothing.
+bool holds_bytes(int fd, std::string_view bytes) {
+  std::string buffer(std::min<std::size_t>(bytes.size() + 1, std::size_t{1} << 20), '\0');
+  std::size_t at = 0;
+  while (true) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return at == bytes.size();
+    const auto got = static_cast<std::size_t>(n);
+    if (at + got > bytes.size() || bytes.compare(at, got, buffer.data(), got) != 0) return false;
+    at += got;
+  }
+}
+
 // Writes `bytes` into the file at `target` itself (made when `exists` is false), so it keeps
 // its inode, and with it every name, its owner, group, permission bits and access list. Before
 // anything of it is cut, its old bytes are kept in a flushed copy (keep_old_bytes), and room for
-// the new ones is reserved, so a full disk fails while the file is whole; then the new bytes go
-// over the old from the start, the file is cut to their length and flushed, and the copy is
-// removed. A failure part-way puts the old bytes back from the copy and removes it; where that
-// fails too, the error says that the file is incomplete and names the copy. A kill part-way
-// leaves the copy. A new file that fails is removed. Every failure names `path`.
+// the new ones is reserved, so a full disk fails while the file is whole. Where another program
+// wrote the file meanwhile, the save stops before the first byte (ChangedDuringSave). Then the
+// new bytes go over the old from the start, the file is cut to their length and flushed, and
+// the copy is removed. A failure part-way puts the old bytes back from the copy and removes
+// it; where that fails too, the error says that the file is incomplete and names the copy.
+// Where the file, after the last flush, has another size, time or bytes than the save gave it,
+// another program wrote it meanwhile: the error says so and names the copy, which stays. A
+// kill part-way leaves the copy. A new file that fails is removed. Every failure names `path`.
 FileStatus write_in_place(const std::string& path, const std::string& target, bool exists,
                           const std::string& bytes) {
   const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (exists ? 0 : O_CREAT | O_EXCL);
@@ -564,20 +635,50 @@ FileStatus write_in_place(const std::string& path, const std::string& target, bo
   std::size_t written = 0;
   bool touched = false;
   try {
+    // The copy of a large file takes a while: another program may have written it meanwhile.
+    // The reserve changes the file's time, so its status is taken again after it.
+    struct stat reserved = old;
+    if (!unchanged_since(fd.get(), old)) throw ChangedDuringSave("");
     // Reserved beyond the file's end, its length unchanged: nothing of it changes yet. A file
     // system that reserves nothing leaves a full disk to the writes.
     if (!bytes.empty() &&
         ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
       fail(path);
+    if (::fstat(fd.get(), &reserved) != 0) fail(path);
+    if (reserved.st_size != old.st_size) throw ChangedDuringSave("");
+    if (const std::optional<InPlaceWriteFault>& fault = in_place_fault();
+        fault && fault->before_first_byte)
+      fault->before_first_byte();
+    if (!unchanged_since(fd.get(), reserved)) throw ChangedDuringSave("");
     touched = true;
     write_into_file(fd.get(), bytes, path, written);
-    struct stat now;
-    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.get()) != 0 ||
-        ::fstat(fd.get(), &now) != 0 || !fd.close())
+    struct stat mine, now;
+    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0 ||
+        ::fstat(fd.get(), &mine) != 0 || ::fsync(fd.get()) != 0 || ::fstat(fd.get(), &now) != 0)
       fail(path);
+    // Another program's write between two of ours, or after the last, shows in the file's
+    // size, its time, or its bytes (a write within our length in the same clock tick).
+    if (!unchanged_since(fd.get(), mine) || !holds_bytes(fd.get(), bytes)) {
+      std::string copy = std::move(kept.path);
+      throw WrittenDuringSave(
+          "another program wrote '" + path +
+          "' while it was being saved, so it may hold parts of both texts: the text "
+          "is still in the editor" +
+          (copy.empty() ? std::string(", and the file held no text before the save.")
+                        : ", and the file's old text is kept in '" + copy + "'."));
+    }
+    if (!fd.close()) fail(path);
     kept.drop();
     return status_of(now);
+  } catch (const ChangedDuringSave&) {
+    // Nothing of the new bytes is in the file: it is the other program's.
+    kept.drop();
+    throw ChangedDuringSave("another program wrote '" + path +
+                            "' while it was being saved, so nothing was written to it.");
+  } catch (const WrittenDuringSave&) {
+    // The other program's bytes are in the file too: it is left as it is, and so is the copy.
+    throw;
   } catch (const IOError& e) {
     const int saved = errno;
     if (!exists) {

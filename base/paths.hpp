@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
+
 namespace base {
 
 // The per-user configuration folder of an application (XDG rules on Linux, the
@@ -57,6 +59,14 @@ FileStatus write_file_atomic(const std::string& path, const std::string& bytes);
 FileStatus write_file_atomic(
     const std::string& path,
     const std::function<void(const std::function<void(std::string_view)>&)>& produce);
+// A save of a file written in place that stopped before any of its bytes went into the file,
+// because another program wrote the file while the save made its copy and reserved room: the
+// file holds that program's bytes, and nothing of the save's.
+class ChangedDuringSave : public IOError {
+ public:
+  using IOError::IOError;
+};
+
 // A file the user named (a model, data or exported file), written as write_file_atomic does
 // wherever the new file is the same file to everyone: the folder takes a new file beside it,
 // the file has no other name, and the new file can be given its owner, group, permission bits
@@ -64,13 +74,19 @@ FileStatus write_file_atomic(
 // theirs). Anywhere else the file is written in place, so it keeps all of these and its other
 // names. Its old bytes are first kept in a flushed copy, "<name>.before-save-<local time>",
 // beside it where the folder takes one, else in the user's cache folder under "corvane" (0700,
-// the copy 0600); where neither place takes it, nothing is written and the error gives the
-// last place's reason. Then room for the new bytes is reserved, so a full disk fails with the
-// file whole; then the new bytes are written and flushed, and the copy removed. A failure
-// part-way puts the old bytes back (and the old times, where the user may set them) and gives
-// the usual error; where they cannot be put back, the error
-// adds that the file is incomplete, that the text is still in the editor, and names the copy.
-// A kill part-way leaves the copy. A link is written through to its target either way. A file
+// the copy 0600); where neither place takes it, nothing is written and the error names both
+// folders and why each refused (the system's reason, or that the cache folder is a link, not a
+// folder, or another user's). Then room for the new bytes is reserved, so a full disk fails
+// with the file whole. Right before the first new byte the file's status is compared with the
+// one it had when the save opened it: another program's write in between throws
+// ChangedDuringSave, the copy removed. Then the new bytes are written and flushed, and the copy
+// removed. A failure part-way puts the old bytes back (and the old times, where the user may
+// set them) and gives the usual error; where they cannot be put back, the error adds that the
+// file is incomplete, that the text is still in the editor, and names the copy. After the last
+// flush the file's size, time and bytes are compared with what the save wrote: where another
+// program wrote it meanwhile, the error says so, that the text is still in the editor, and
+// names the copy, which stays. A kill part-way leaves the copy. A link is written through to
+// its target either way. A file
 // there that the user may not write is refused as writing it in place would be ("[Errno 13]
 // Permission denied: '<path>'"), not replaced: renaming over it needs only the folder's
 // permission. A new file that the folder refuses names the folder ("[Errno 13] Permission
@@ -81,9 +97,12 @@ FileStatus replace_user_file(const std::string& path, const std::string& bytes);
 // they are put back), each further write first asks `fault`, which gives 0 to let it go on or an
 // errno value to fail it with that reason, or ends the process as a kill would. Set it only
 // while no save runs; none is set by default.
+// `before_first_byte`, where set, runs right before the check that comes before the first new
+// byte, so a test can write the file there as another program would.
 struct InPlaceWriteFault {
   std::size_t after_bytes = 0;
   std::function<int()> fault;
+  std::function<void()> before_first_byte;
 };
 void set_in_place_write_fault(std::optional<InPlaceWriteFault> fault);
 // Removes the siblings that write_file_atomic left beside `path` (a killed or failed write)

@@ -27,21 +27,23 @@ bool loses_outside_change(VUZOVU& w, const EditorWrite& write) {
   return now != noted->text && now != base::rstrip_newlines(write.text);
 }
 
+bool ask_to_write_over(VUZOVU& w, const EditorKind& kind, const std::string& path,
+                       const std::string& command) {
+  const std::string name = base::basename(path);
+  const std::string detail =
+      (command.empty() ? std::string("Going on") : command) + " would write the " + kind.tab_name +
+      " editor's text over that change. OK writes it; Cancel leaves " + name + " as it is.";
+  return tk::tk_dialog(w.interp(), {"tk_messageBox", "-title", "Changed on Disk", "-message",
+                                    name + " was changed by another program since it was opened.",
+                                    "-detail", detail, "-icon", "warning", "-type", "okcancel",
+                                    "-default", "cancel"}) == "ok";
+}
+
 bool confirm_outside_changes(VUZOVU& w, const std::vector<EditorWrite>& writes,
                              const std::string& command) {
-  for (const EditorWrite& write : writes) {
-    if (!loses_outside_change(w, write)) continue;
-    const std::string name = base::basename(write.path);
-    const std::string detail = (command.empty() ? std::string("Going on") : command) +
-                               " would write the " + write.kind->tab_name +
-                               " editor's text over that change. OK writes it; Cancel leaves " +
-                               name + " as it is.";
-    const std::string answer = tk::tk_dialog(
-        w.interp(), {"tk_messageBox", "-title", "Changed on Disk", "-message",
-                     name + " was changed by another program since it was opened.", "-detail",
-                     detail, "-icon", "warning", "-type", "okcancel", "-default", "cancel"});
-    if (answer != "ok") return false;
-  }
+  for (const EditorWrite& write : writes)
+    if (loses_outside_change(w, write) && !ask_to_write_over(w, *write.kind, write.path, command))
+      return false;
   return true;
 }
 

@@ -26,6 +26,13 @@ struct EditorWrite {
 // (line feeds at the end aside).
 bool loses_outside_change(VUZOVU& w, const EditorWrite& write);
 
+// Asks whether to write the editor `kind` into `path` over another program's change to it:
+// the file's name, that another program changed it since it was opened, and that `command`
+// would write the editor's text over that change, with OK and Cancel, Cancel the default. True
+// for OK.
+bool ask_to_write_over(VUZOVU& w, const EditorKind& kind, const std::string& path,
+                       const std::string& command);
+
 // Asks, for each write in order that would lose another program's change, whether to write
 // over it: the file's name, that another program changed it since it was opened, and that
 // `command` (a command's name; empty for none) would write the editor's text over that change,

@@ -30,12 +30,19 @@ bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as, bool outside_c
   // file can take its place, and written in place elsewhere, its old text kept in a copy until
   // the new text is whole. A failure part-way leaves the file as it was, or says that it is
   // incomplete and names that copy; a kill part-way leaves the old text in one of the two.
+  // Another program that writes the file while a save writes it in place stops the save before
+  // its first byte: the user is asked again, as before the save.
   base::FileStatus written;
-  try {
-    written = base::replace_user_file(path, text);
-  } catch (const std::exception& e) {
-    editors::show_error(ip, "Save Error", "Failed to save the file: " + std::string(e.what()));
-    return false;
+  while (true) {
+    try {
+      written = base::replace_user_file(path, text);
+      break;
+    } catch (const base::ChangedDuringSave&) {
+      if (!ask_to_write_over(w, kind, path, save_as ? "Save As" : "Save")) return false;
+    } catch (const std::exception& e) {
+      editors::show_error(ip, "Save Error", "Failed to save the file: " + std::string(e.what()));
+      return false;
+    }
   }
   bound = path;
   note_file_text(w, kind, path, std::move(text), written);

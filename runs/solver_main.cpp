@@ -74,6 +74,8 @@ void _solve_wrapper(const std::string& model_file, const std::string& data_file,
 }
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails with EFBIG rather than ending the solve unreported.
+  signal(SIGXFSZ, SIG_IGN);
   if (argc != 6) return 2;
   // End together with the window: a parent that is already gone before the request took
   // effect is caught by comparing the parent's id.

@@ -443,10 +443,12 @@ class InPlaceSave : public UserFileSave {
       use_cache(cache);
       if (fault == Fault::kFullDisk) return;
       base::set_in_place_write_fault(
-          base::InPlaceWriteFault{kFaultAfter, [fault, calls = 0]() mutable {
+          base::InPlaceWriteFault{kFaultAfter,
+                                  [fault, calls = 0]() mutable {
                                     if (fault == Fault::kKilled) ::raise(SIGKILL);
                                     return fault == Fault::kDiskFailsOnce && calls++ > 0 ? 0 : EIO;
-                                  }});
+                                  },
+                                  {}});
     });
 
     EXPECT_TRUE(temporaries(dir).empty()) << temporaries(dir).front();

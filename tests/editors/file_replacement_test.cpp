@@ -347,10 +347,12 @@ constexpr const char* kCannotChangeUser = "could not become uid 65534: ";
 // Runs command `c` in this window with `fault` set, and gives what it told.
 std::string run_with_fault(FileReplacement& t, const Command& c, Fault fault) {
   base::set_in_place_write_fault(
-      base::InPlaceWriteFault{kFaultAfter, [fault, calls = 0]() mutable {
+      base::InPlaceWriteFault{kFaultAfter,
+                              [fault, calls = 0]() mutable {
                                 if (fault == Fault::kKilled) ::raise(SIGKILL);
                                 return fault == Fault::kDiskFailsOnce && calls++ > 0 ? 0 : EIO;
-                              }});
+                              },
+                              {}});
   c.run(t);
   const bool finished = t.finished();
   base::set_in_place_write_fault(std::nullopt);
