@@ -278,14 +278,17 @@ std::optional<FileStatus> file_status(const std::string& path) {
 
 namespace {
 
-// Fills the new sibling `fd`, named `tmp`, through `fill`, flushes it and renames it over
-// `target`; the sibling is removed where any of that fails. A failure names `path`.
+// Fills the new sibling `fd`, named `tmp`, through `fill`, flushes it, runs `before_rename`
+// where given, and renames it over `target`; the sibling is removed where any of that fails or
+// throws. A failure names `path`.
 FileStatus rename_sibling_over(Descriptor& fd, const std::string& tmp, const std::string& target,
-                               const std::string& path, const std::function<void()>& fill) {
+                               const std::string& path, const std::function<void()>& fill,
+                               const std::function<void()>& before_rename = {}) {
   try {
     fill();
     struct stat written;
     if (::fsync(fd.get()) != 0 || ::fstat(fd.get(), &written) != 0 || !fd.close()) fail(path);
+    if (before_rename) before_rename();
     if (::rename(tmp.c_str(), target.c_str()) != 0) fail(path);
     return status_of(written);
   } catch (...) {
@@ -580,6 +583,11 @@ bool put_back(int fd, const KeptCopy& kept, const std::string& path, std::size_t
   }
 }
 
+ChangedDuringSave changed_during_save(const std::string& path) {
+  return ChangedDuringSave("another program wrote '" + path +
+                           "' while it was being saved, so nothing was written to it.");
+}
+
 // A save written in place whose file another program wrote before the save's last check.
 class WrittenDuringSave : public IOError {
  public:
@@ -622,12 +630,13 @@ bool holds_bytes(int fd, std::string_view bytes) {
 // another program wrote it meanwhile: the error says so and names the copy, which stays. A
 // kill part-way leaves the copy. A new file that fails is removed. Every failure names `path`.
 FileStatus write_in_place(const std::string& path, const std::string& target, bool exists,
-                          const std::string& bytes) {
+                          const std::string& bytes, const std::optional<FileStatus>& expected) {
   const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (exists ? 0 : O_CREAT | O_EXCL);
   Descriptor fd(::open(target.c_str(), flags, 0666));
   if (fd.get() < 0) fail(path);
   struct stat old;
   if (::fstat(fd.get(), &old) != 0) fail(path);
+  if (expected && status_of(old) != *expected) throw changed_during_save(path);
   KeptCopy kept =
       old.st_size > 0
           ? keep_old_bytes(fd.get(), static_cast<std::uint64_t>(old.st_size), target, path)
@@ -674,8 +683,7 @@ FileStatus write_in_place(const std::string& path, const std::string& target, bo
   } catch (const ChangedDuringSave&) {
     // Nothing of the new bytes is in the file: it is the other program's.
     kept.drop();
-    throw ChangedDuringSave("another program wrote '" + path +
-                            "' while it was being saved, so nothing was written to it.");
+    throw changed_during_save(path);
   } catch (const WrittenDuringSave&) {
     // The other program's bytes are in the file too: it is left as it is, and so is the copy.
     throw;
@@ -709,7 +717,8 @@ bool folder_refuses_sibling(int err) {
 
 }  // namespace
 
-FileStatus replace_user_file(const std::string& path, const std::string& bytes) {
+FileStatus replace_user_file(const std::string& path, const std::string& bytes,
+                             const std::optional<FileStatus>& expected) {
   const std::string target = write_target(path);
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -718,14 +727,14 @@ FileStatus replace_user_file(const std::string& path, const std::string& bytes) 
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
     fail(path);
   // A file under another name too would lose that name's share of the new text.
-  if (exists && old.st_nlink != 1) return write_in_place(path, target, exists, bytes);
+  if (exists && old.st_nlink != 1) return write_in_place(path, target, exists, bytes, expected);
 
   const std::string old_acl = exists ? access_acl_of(target) : std::string();
   std::string tmp;
   Descriptor fd(open_sibling(target, tmp));
   if (fd.get() < 0) {
     if (exists ? folder_refuses_sibling(errno) : errno == ENAMETOOLONG)
-      return write_in_place(path, target, exists, bytes);
+      return write_in_place(path, target, exists, bytes, expected);
     // No file to write in place: the folder refused the new one.
     if (errno == EACCES || errno == EPERM || errno == EROFS) fail(parent_dir(target));
     fail(path);
@@ -734,9 +743,13 @@ FileStatus replace_user_file(const std::string& path, const std::string& bytes) 
     // The sibling would not be the same file to the folder's other users.
     fd.close();
     ::unlink(tmp.c_str());
-    return write_in_place(path, target, exists, bytes);
+    return write_in_place(path, target, exists, bytes, expected);
   }
-  return rename_sibling_over(fd, tmp, target, path, [&] { write_all(fd.get(), bytes, path); });
+  return rename_sibling_over(
+      fd, tmp, target, path, [&] { write_all(fd.get(), bytes, path); },
+      [&] {
+        if (expected && file_status(target) != expected) throw changed_during_save(path);
+      });
 }
 
 void set_in_place_write_fault(std::optional<InPlaceWriteFault> fault) {

@@ -91,7 +91,11 @@ class ChangedDuringSave : public IOError {
 // Permission denied: '<path>'"), not replaced: renaming over it needs only the folder's
 // permission. A new file that the folder refuses names the folder ("[Errno 13] Permission
 // denied: '<folder>'"); every other failure names `path`. Gives the file's new status.
-FileStatus replace_user_file(const std::string& path, const std::string& bytes);
+// With `expected` (the status the caller saw when it last looked at the file), a file whose
+// status is another when the save opens it, or right before the new file takes its name,
+// throws ChangedDuringSave with nothing written either.
+FileStatus replace_user_file(const std::string& path, const std::string& bytes,
+                             const std::optional<FileStatus>& expected = std::nullopt);
 // For tests of what a failing disk or a kill leaves of a file written in place: once
 // `after_bytes` bytes have gone into the file in one save (the new bytes, then the old ones when
 // they are put back), each further write first asks `fault`, which gives 0 to let it go on or an

@@ -22,6 +22,9 @@ bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as, bool outside_c
   const tk::Widget& editor = kind.widget(w);
   std::string text = save_as || kind.is_data ? editors::editor_text_stripped(editor)
                                              : editors::editor_text(editor, "end-1c");
+  // The file's status as the check below judges it: a save that finds another (another
+  // program wrote the file since) writes nothing and asks again.
+  std::optional<base::FileStatus> expected = base::file_status(path);
   if (!outside_change_asked &&
       !confirm_outside_changes(w, {{&kind, path, text}}, save_as ? "Save As" : "Save"))
     return false;
@@ -30,15 +33,16 @@ bool save_editor(VUZOVU& w, const EditorKind& kind, bool save_as, bool outside_c
   // file can take its place, and written in place elsewhere, its old text kept in a copy until
   // the new text is whole. A failure part-way leaves the file as it was, or says that it is
   // incomplete and names that copy; a kill part-way leaves the old text in one of the two.
-  // Another program that writes the file while a save writes it in place stops the save before
-  // its first byte: the user is asked again, as before the save.
+  // A write by another program during a save in place, before its first byte, stops it the
+  // same way; one after it is told in the error box.
   base::FileStatus written;
   while (true) {
     try {
-      written = base::replace_user_file(path, text);
+      written = base::replace_user_file(path, text, expected);
       break;
     } catch (const base::ChangedDuringSave&) {
       if (!ask_to_write_over(w, kind, path, save_as ? "Save As" : "Save")) return false;
+      expected = base::file_status(path);
     } catch (const std::exception& e) {
       editors::show_error(ip, "Save Error", "Failed to save the file: " + std::string(e.what()));
       return false;
