@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -31,6 +32,7 @@
 
 #include "base/paths.hpp"
 #include "base/text.hpp"
+#include "editors/unsaved_changes.hpp"
 #include "tests/editors/editors_fixture.hpp"
 #include "tests/genai_requests/scripted_module.hpp"
 
@@ -330,6 +332,60 @@ TEST_F(FileReplacement, AFailedWriteLeavesTheOldBytesAndNoTemporaryAndSaysWhy) {
 }
 
 constexpr uid_t kNobody = 65534;  // the saver in the cases of another user
+
+// A file whose old text no place takes a copy of is not written, and the box says where the
+// copy had to go and why neither place took it: here the file's name leaves no room for a copy
+// beside it, and the cache folder is unusable.
+TEST_F(FileReplacement, ASaveThatNoPlaceTakesACopyForNamesTheCacheFolderAndWhy) {
+  const std::string cache = path("cache/corvane");
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"a file", [&] { corvane_test::write_file(cache, "not a folder"); }, "it is not a folder"},
+      {"a link to a folder",
+       [&] {
+         fs::create_directories(path("elsewhere"));
+         fs::create_symlink(path("elsewhere"), cache);
+       },
+       "it is a symbolic link, not a folder of its own"},
+      {"another user's folder",
+       [&] {
+         fs::create_directories(cache);
+         ASSERT_EQ(::chown(cache.c_str(), kNobody, kNobody), 0) << std::strerror(errno);
+       },
+       "it belongs to another user"},
+  };
+  // No room after the name for the digits and ".tmp" of a file beside it.
+  const std::string name = std::string(NAME_MAX - 8, 'm') + ".mod";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "another user's folder" && ::geteuid() != 0) continue;
+    fs::remove_all(path("cache"));
+    fs::create_directories(path("cache"));
+    c.build();
+    ASSERT_FALSE(HasFatalFailure());
+    open_diet(name, false);
+    const std::string before = corvane_test::read_file(path(name));
+    key("<Control-s>");
+    EXPECT_EQ(corvane_test::read_file(path(name)), before);
+    EXPECT_TRUE(kept_copies().empty()) << kept_copies().front();
+    EXPECT_TRUE(temporaries(path(""), name).empty());
+    const auto boxes = dialogs().calls_of("tk_messageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].option("-title"), "Save Error");
+    EXPECT_EQ(boxes[0].option("-message"),
+              "Failed to save the file: nothing was written to '" + path(name) +
+                  "': its old text is kept in a copy before it is written in place, and no copy "
+                  "could be made in '" +
+                  workspace_->dir() +
+                  "' ([Errno 36] File name too long), nor in the cache folder '" + cache + "' (" +
+                  c.why + ").");
+    EXPECT_TRUE(editors::has_unsaved_text(win(), editors::MODEL_EDITOR));
+  }
+}
 
 // What a write in place meets part-way, after kFaultAfter bytes: a disk that fails once and
 // then works again, one that stays failed, or a kill of the window's process.

@@ -25,7 +25,7 @@
 #include "editors/unsaved_changes.hpp"
 #include "tests/editors/editors_fixture.hpp"
 
-namespace {
+namespace write_during_save_test {
 
 namespace fs = std::filesystem;
 
@@ -291,4 +291,4 @@ TEST_F(WriteDuringSave, AWriterInPiecesAroundManySavesNeverLeavesAMixedFileUnsai
   std::cout << "rounds:" << summary << std::endl;
 }
 
-}  // namespace
+}  // namespace write_during_save_test
