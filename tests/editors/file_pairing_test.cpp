@@ -264,7 +264,8 @@ std::vector<PairingPath> paths() {
          t.win()._flush_session_save();
        },
        [](FilePairing& t) {
-         // Files may grow to 4 KiB only, as on a disk that fills up during the write.
+         // Files may grow to 4 KiB only, as on a disk that fills up during the write; the
+         // limit's signal ignored as the program ignores it from its start.
          struct rlimit before {};
          ::getrlimit(RLIMIT_FSIZE, &before);
          struct rlimit small = before;

@@ -259,7 +259,9 @@ TEST_F(FileReplacement, AFileWithASecondNameIsWrittenInPlaceAndBothNamesHoldTheN
 }
 
 // Lets the process write no file beyond `bytes` while it lives, as a full disk would: a write
-// past it fails with the system's reason instead of ending the process.
+// past it fails with the system's reason. The window here is built in the test's own process,
+// not started by the program's main, so the limit's signal is ignored here as the program
+// ignores it from its start (which file_size_limit_test.cpp checks on the program itself).
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
