@@ -256,18 +256,30 @@ TEST_F(WriteDuringSave, AWriterInPiecesAroundManySavesNeverLeavesAMixedFileUnsai
                                                : Ending::kMixed;
     std::string said = asked ? "asked" : "";
     for (const std::string& error : told) {
-      // The one error a save may give here names the copy of the old text, which holds it.
-      const std::string names = "the file's old text is kept in '";
-      const std::size_t at = error.find(names);
-      ASSERT_NE(at, std::string::npos) << error;
+      // The one error a save may give here names the copy of the file's text as the save
+      // found it: the old text, or, in a save made again after OK, what the other program had
+      // written by then.
       ASSERT_NE(error.find("another program wrote '" + model() + "' while it was being saved"),
                 std::string::npos)
           << error;
+      said += said.empty() ? "told" : ", told";
+      const std::string names = "the file's old text is kept in '";
+      const std::size_t at = error.find(names);
+      if (at == std::string::npos) {
+        // Made again after OK while the other program's file was still empty.
+        EXPECT_TRUE(asked) << error;
+        EXPECT_NE(error.find("the file held no text before the save."), std::string::npos) << error;
+        continue;
+      }
       const std::string copy =
           error.substr(at + names.size(), error.size() - at - names.size() - 2);
-      EXPECT_TRUE(corvane_test::read_file(copy) == old_text) << copy;
+      const std::string kept = corvane_test::read_file(copy);
+      if (!asked) {
+        EXPECT_TRUE(kept == old_text) << copy;
+      } else {
+        EXPECT_TRUE(kept == old_text || their_text.compare(0, kept.size(), kept) == 0) << copy;
+      }
       fs::remove(copy);
-      said += said.empty() ? "told" : ", told";
     }
     EXPECT_TRUE(kept_copies().empty()) << kept_copies().front();
     seen[std::string(ending == Ending::kEditorsText         ? "the editor's text"
