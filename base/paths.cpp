@@ -647,7 +647,7 @@ FileStatus write_in_place(const std::string& path, const std::string& target, bo
     // The copy of a large file takes a while: another program may have written it meanwhile.
     // The reserve changes the file's time, so its status is taken again after it.
     struct stat reserved = old;
-    if (!unchanged_since(fd.get(), old)) throw ChangedDuringSave("");
+    if (!unchanged_since(fd.get(), old)) throw changed_during_save(path);
     // Reserved beyond the file's end, its length unchanged: nothing of it changes yet. A file
     // system that reserves nothing leaves a full disk to the writes.
     if (!bytes.empty() &&
@@ -655,11 +655,11 @@ FileStatus write_in_place(const std::string& path, const std::string& target, bo
         errno != EOPNOTSUPP && errno != ENOSYS)
       fail(path);
     if (::fstat(fd.get(), &reserved) != 0) fail(path);
-    if (reserved.st_size != old.st_size) throw ChangedDuringSave("");
+    if (reserved.st_size != old.st_size) throw changed_during_save(path);
     if (const std::optional<InPlaceWriteFault>& fault = in_place_fault();
         fault && fault->before_first_byte)
       fault->before_first_byte();
-    if (!unchanged_since(fd.get(), reserved)) throw ChangedDuringSave("");
+    if (!unchanged_since(fd.get(), reserved)) throw changed_during_save(path);
     touched = true;
     write_into_file(fd.get(), bytes, path, written);
     struct stat mine, now;
@@ -683,7 +683,7 @@ FileStatus write_in_place(const std::string& path, const std::string& target, bo
   } catch (const ChangedDuringSave&) {
     // Nothing of the new bytes is in the file: it is the other program's.
     kept.drop();
-    throw changed_during_save(path);
+    throw;
   } catch (const WrittenDuringSave&) {
     // The other program's bytes are in the file too: it is left as it is, and so is the copy.
     throw;

@@ -77,20 +77,20 @@ class ChangedDuringSave : public IOError {
 // the copy 0600); where neither place takes it, nothing is written and the error names both
 // folders and why each refused (the system's reason, or that the cache folder is a link, not a
 // folder, or another user's). Then room for the new bytes is reserved, so a full disk fails
-// with the file whole. Right before the first new byte the file's status is compared with the
-// one it had when the save opened it: another program's write in between throws
-// ChangedDuringSave, the copy removed. Then the new bytes are written and flushed, and the copy
-// removed. A failure part-way puts the old bytes back (and the old times, where the user may
-// set them) and gives the usual error; where they cannot be put back, the error adds that the
-// file is incomplete, that the text is still in the editor, and names the copy. After the last
-// flush the file's size, time and bytes are compared with what the save wrote: where another
-// program wrote it meanwhile, the error says so, that the text is still in the editor, and
-// names the copy, which stays. A kill part-way leaves the copy. A link is written through to
-// its target either way. A file
-// there that the user may not write is refused as writing it in place would be ("[Errno 13]
-// Permission denied: '<path>'"), not replaced: renaming over it needs only the folder's
-// permission. A new file that the folder refuses names the folder ("[Errno 13] Permission
-// denied: '<folder>'"); every other failure names `path`. Gives the file's new status.
+// with the file whole. The file's status is compared with the one it had when the save opened
+// it after the copy and again right before the first new byte: another program's write in
+// between throws ChangedDuringSave, the copy removed. Then the new bytes are written and
+// flushed, and the copy removed. A failure part-way puts the old bytes back (and the old
+// times, where the user may set them) and gives the usual error; where they cannot be put
+// back, the error adds that the file is incomplete, that the text is still in the editor, and
+// names the copy. After the last flush the file's size, time and bytes are compared with what
+// the save wrote: where another program wrote it meanwhile, the error says so, that the text
+// is still in the editor, and names the copy, which stays. A kill part-way leaves the copy. A
+// link is written through to its target either way. A file there that the user may not write
+// is refused as writing it in place would be ("[Errno 13] Permission denied: '<path>'"), not
+// replaced: renaming over it needs only the folder's permission. A new file that the folder
+// refuses names the folder ("[Errno 13] Permission denied: '<folder>'"); every other failure
+// names `path`. Gives the file's new status.
 // With `expected` (the status the caller saw when it last looked at the file), a file whose
 // status is another when the save opens it, or right before the new file takes its name,
 // throws ChangedDuringSave with nothing written either.

@@ -320,6 +320,56 @@ TEST_F(UserFileSave, AnotherUserSavesWhereAWriteInPlaceCouldAndIsToldWhatRefused
   for (const Case& c : cases) run(c, true);
 }
 
+// A user who is not root saves a file in a folder that takes no new file while the cache
+// folder cannot take the copy of its old text either: nothing is written, and the error names
+// the file's folder and the cache folder, each with why it took no copy.
+TEST_F(UserFileSave, AnotherUserIsToldWhichFoldersTookNoCopyAndWhy) {
+  if (!can_act_as_other_user())
+    GTEST_SKIP() << "acting as another user needs root and the right to change user";
+  struct CacheCase {
+    const char* name;
+    std::function<void(const std::string& corvane)> build;
+    const char* why;
+  };
+  const std::vector<CacheCase> cases = {
+      {"a file", [](const std::string& c) { put(c, "not a folder", 0644, kNobody, kNobody); },
+       "it is not a folder"},
+      {"a link to the saver's folder",
+       [](const std::string& c) {
+         folder(c + "-elsewhere", 0700, kNobody);
+         fs::create_symlink(c + "-elsewhere", c);
+       },
+       "it is a symbolic link, not a folder of its own"},
+      {"another user's folder", [](const std::string& c) { folder(c, 0777, kThird); },
+       "it belongs to another user"},
+      {"in a folder the saver may not write",
+       [](const std::string& c) { ASSERT_EQ(::chmod(fs::path(c).parent_path().c_str(), 0555), 0); },
+       "[Errno 13] Permission denied"},
+  };
+  for (const CacheCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = dir_ + "/" + std::to_string(++count_);
+    folder(dir, 0755);
+    folder(dir + "/ro", 0755);
+    put(dir + "/ro/diet.mod", kOld, 0666);
+    folder(dir + "/ro", 0555);
+    const std::string cache = saver_cache(dir, true);
+    c.build(cache + "/corvane");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string told =
+        save_in_child(dir + "/ro/diet.mod", true, kNew, [&] { use_cache(cache); });
+    EXPECT_EQ(told, "nothing was written to '" + dir +
+                        "/ro/diet.mod': its old text is kept in a copy before it is written in "
+                        "place, and no copy could be made in '" +
+                        dir + "/ro' ([Errno 13] Permission denied), nor in the cache folder '" +
+                        cache + "/corvane' (" + c.why + ").");
+    EXPECT_EQ(read(dir + "/ro/diet.mod"), kOld);
+    ::chmod(cache.c_str(), 0755);
+    EXPECT_TRUE(kept_copies(dir).empty()) << kept_copies(dir).front();
+    EXPECT_TRUE(temporaries(dir).empty()) << temporaries(dir).front();
+  }
+}
+
 // What keeps a file the same file applies to root as well.
 TEST_F(UserFileSave, AFileThatANewFileWouldNotMatchIsWrittenInPlace) {
   const std::string long_name = std::string(NAME_MAX - 4, 'n') + ".mod";
