@@ -92,11 +92,11 @@ TEST(BigMPrograms, EveryAnswerHoldsForTheModelAsWritten) {
 }
 
 // Where nothing in the model bounds what a big coefficient allows (baking costs nothing, so no
-// objective bounds it either), a program finds a point that holds but cannot have the solver
-// prove a bound: it says "feasible", and its note says why and what the user can do. An
-// "infeasible" that the solver gives with such a coefficient counts once the branches around
-// it have no point.
-TEST(BigMPrograms, AnAnswerTheSolverCannotProveSaysWhatStandsInTheWay) {
+// objective bounds it either), the solver's word on the model proves nothing; the programs then
+// search branches through their relaxations, which no integrality tolerance reaches, and prove
+// the optimum there. An "infeasible" that the solver gives with such a coefficient counts once
+// the branches around it have no point.
+TEST(BigMPrograms, ABigCoefficientNothingBoundsIsSearchedThroughRelaxations) {
   const std::string unpriced =
       "int n = 3; range K = 1..n; range O = 1..3;\n"
       "float fireCost[K][O] = [[593, 586, 921], [582.9, 601.4, 909.6], [582.3, 600.3, 896.5]];\n"
@@ -119,19 +119,9 @@ TEST(BigMPrograms, AnAnswerTheSolverCannotProveSaysWhatStandsInTheWay) {
     auto run = core_test::run_program(program_command(solver, path));
     ASSERT_EQ(run.exit_code, 0) << solver << "\n" << run.output;
     Printed p = read_output(run.output);
-    EXPECT_EQ(p.status, "feasible") << solver << "\n" << run.output;
+    EXPECT_EQ(p.status, "optimal") << solver << "\n" << run.output;
     EXPECT_EQ(misanswer(p, cheapest_ovens, false), "") << solver << "\n" << run.output;
     EXPECT_EQ(export_test::printed_point_breaks(unpriced, "", p), "") << solver;
-    EXPECT_NE(run.output.find("\nnote: a point that holds was found, but no bound on the "
-                              "objective was proved: the coefficient 1e+16 of fire["),
-              std::string::npos)
-        << solver << "\n"
-        << run.output;
-    EXPECT_NE(run.output.find("a smaller big number there, or a bound on the row's other "
-                              "variables, lets the solver prove the optimum"),
-              std::string::npos)
-        << solver << "\n"
-        << run.output;
 
     path = dir.write("switch_" + solver + ".py", compile(no_whole_switch, std::nullopt, solver));
     run = core_test::run_program(program_command(solver, path));

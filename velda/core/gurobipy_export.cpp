@@ -176,11 +176,15 @@ def _first_status():
     if _model.Status == GRB.UNBOUNDED:
         # An improving ray says nothing of feasibility: the model is unbounded only when it has
         # a point, which a solve with a zero objective looks for.
+        global _unbounded_point
         _model.setObjective(gp.LinExpr())
         _optimize()
         if _model.Status == GRB.INFEASIBLE:
             return "infeasible", False
-        return ("unbounded" if _model.SolCount > 0 else "infeasible or unbounded"), False
+        if _model.SolCount == 0:
+            return "infeasible or unbounded", False
+        _unbounded_point = _whole([v.X for v in _vars])
+        return "unbounded", False
     if _model.Status in _STATUS:
         return _STATUS[_model.Status], True
     if _model.SolCount > 0:
@@ -218,6 +222,41 @@ def _relaxed_within(lower, upper):
         _kinds(GRB.INTEGER)
 
 
+_unbounded_point = None  # a point of a model the solver calls unbounded
+
+
+def _lp(cost, rows, lower, upper):
+    """Solves the linear program: minimize cost ({column: coefficient}) over rows (terms, lower
+    bound, upper bound) and column bounds, in a model of its own. Gives its status ("optimal",
+    "infeasible", "unbounded", "stopped" or "error"), its point (or None) and a multiplier for
+    each row (or None), the change in the least objective for each unit a row's bound moves."""
+    lp = gp.Model()
+    lp.Params.OutputFlag = 0
+    lp.Params.DualReductions = 0
+    left = _seconds_left()
+    if left is not None:
+        lp.Params.TimeLimit = left
+    xs = [lp.addVar(lb=max(lo, -GRB.INFINITY), ub=min(hi, GRB.INFINITY)) for lo, hi in
+          zip(lower, upper)]
+    constrs = []
+    for terms, lo, hi in rows:
+        scale = _lift(terms, lo, hi)
+        expr = gp.LinExpr([a / scale for _, a in terms], [xs[k] for k, _ in terms])
+        sides = [(GRB.EQUAL, lo)] if lo == hi else [(GRB.LESS_EQUAL, hi), (GRB.GREATER_EQUAL, lo)]
+        constrs.append((scale, [lp.addLConstr(expr, sense, bound / scale)
+                                for sense, bound in sides if not math.isinf(bound)]))
+    lp.setObjective(gp.LinExpr([a for a in cost.values()], [xs[k] for k in cost]), GRB.MINIMIZE)
+    lp.optimize()
+    status = {GRB.OPTIMAL: "optimal", GRB.INFEASIBLE: "infeasible", GRB.UNBOUNDED: "unbounded",
+              GRB.TIME_LIMIT: "stopped"}.get(lp.Status, "error")
+    if lp.SolCount == 0:
+        return status, None, None
+    duals = None
+    if status == "optimal":
+        duals = [sum(c.Pi for c in row) / scale for scale, row in constrs]
+    return status, [v.X for v in xs], duals
+
+
 _status, _own = _first_status()
 _point = _note = None
 if _own and _status in ("optimal", "feasible", "relaxed"):
@@ -225,6 +264,9 @@ if _own and _status in ("optimal", "feasible", "relaxed"):
                                      [v.X for v in _vars])
 elif _own and _status == "infeasible":
     _status, _point, _note = _settle(_solve_within, _relaxed_within, _status, None)
+elif _status == "unbounded":
+    _point = _unbounded_point
+_status, _point, _note = _certify(_status, _point, _note)
 print("status:", _status)
 if _note is not None:
     print("note:", _note)
@@ -238,7 +280,8 @@ if _point is not None:
 
 std::string gurobipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_answer_helpers() + python_model_body(inst) +
+         python_strengthening_helpers() + python_answer_helpers() +
+         python_certificate_helpers() + python_model_body(inst) +
          kEpilogue;
 }
 

@@ -13,7 +13,7 @@ import time
 from collections import namedtuple
 
 import numpy as np
-from scipy.optimize import Bounds, LinearConstraint, milp
+from scipy.optimize import Bounds, LinearConstraint, linprog, milp
 from scipy.sparse import coo_matrix
 
 # The longest the program may solve, in seconds from its first solve, or None for no limit. A
@@ -125,10 +125,10 @@ def _decide_unbounded(constraints, integrality, bounds):
         options=options,
     )
     if check.x is not None:
-        return "unbounded"
+        return "unbounded", _whole(check.x)
     if check.status == 2:
-        return "infeasible"
-    return "infeasible or unbounded"
+        return "infeasible", None
+    return "infeasible or unbounded", None
 
 
 # HiGHS drops matrix entries of this magnitude or less and refuses entries above the next.
@@ -177,6 +177,67 @@ def _hand_rows():
         matrix = coo_matrix((vals, (rows, cols)), shape=(len(_rows), len(_columns))).tocsr()
         _constraints.append(LinearConstraint(matrix, lower, upper))
     return None
+
+
+def _lp(cost, rows, lower, upper):
+    """Solves the linear program: minimize cost ({column: coefficient}) over rows (terms, lower
+    bound, upper bound) and column bounds. Gives its status ("optimal", "infeasible",
+    "unbounded", "stopped" or "error"), its point (or None) and a multiplier for each row (or
+    None), the change in the least objective for each unit a row's bound moves."""
+    n = len(lower)
+    c = np.zeros(n)
+    for k, a in cost.items():
+        c[k] = a
+    ub, eq = ([], [], [], []), ([], [], [], [])  # rows, columns, values, bounds
+    places = []  # for each row: (scale, its upper side's row in ub, its lower side's, its row in eq)
+    for terms, lo, hi in rows:
+        scale = _row_scale(terms, lo, hi)[0]
+        place = [scale, None, None, None]
+        sides = [(3, 1.0, lo, eq)] if lo == hi else [(1, 1.0, hi, ub), (2, -1.0, lo, ub)]
+        for slot, sign, bound, into in sides:
+            if math.isinf(bound):
+                continue
+            place[slot] = len(into[3])
+            for k, a in terms:
+                into[0].append(len(into[3]))
+                into[1].append(k)
+                into[2].append(sign * a / scale)
+            into[3].append(sign * bound / scale)
+        places.append(place)
+
+    def matrix(part):
+        if not part[3]:
+            return None, None
+        return coo_matrix((part[2], (part[0], part[1])), shape=(len(part[3]), n)).tocsr(), part[3]
+
+    a_ub, b_ub = matrix(ub)
+    a_eq, b_eq = matrix(eq)
+    options = {}
+    if _seconds_left() is not None:
+        options["time_limit"] = _seconds_left()
+    bounds = [(None if math.isinf(lo) else lo, None if math.isinf(hi) else hi)
+              for lo, hi in zip(lower, upper)]
+    result = linprog(c, A_ub=a_ub, b_ub=b_ub, A_eq=a_eq, b_eq=b_eq, bounds=bounds,
+                     method="highs", options=options)
+    status = {0: "optimal", 1: "stopped", 2: "infeasible", 3: "unbounded"}.get(result.status,
+                                                                              "error")
+    if result.x is None:
+        return status, None, None
+    duals = None
+    if status == "optimal":
+        upper_side = result.ineqlin.marginals if a_ub is not None else []
+        equal = result.eqlin.marginals if a_eq is not None else []
+        duals = []
+        for scale, up, down, at in places:
+            y = 0.0
+            if at is not None:
+                y = equal[at]
+            if up is not None:
+                y += upper_side[up]
+            if down is not None:
+                y -= upper_side[down]
+            duals.append(float(y) / scale)
+    return status, list(result.x), duals
 
 
 def _solve():
@@ -239,7 +300,8 @@ def _solve():
         undecided = result.status == 4 and "unbounded" in message and "infeasible" in message
         if result.status == 3 or undecided:
             bounds = Bounds([col[1] for col in _columns], [col[2] for col in _columns])
-            return _decide_unbounded(_constraints, integrality, bounds), None, None
+            status, point = _decide_unbounded(_constraints, integrality, bounds)
+            return status, point, None
         if infeasible(result):
             if relaxed:
                 return "infeasible", None, None
@@ -252,7 +314,7 @@ def _solve():
 
 _cost = _Lin.of(_objective)
 _cost_terms, _cost_constant = list(_cost.terms.items()), _cost.const
-_status, _x, _note = _solve()
+_status, _x, _note = _certify(*_solve())
 print("status:", _status)
 if _note is not None:
     print("note:", _note)
@@ -266,7 +328,8 @@ if _x is not None:
 
 std::string scipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_answer_helpers() + python_model_body(inst) +
+         python_strengthening_helpers() + python_answer_helpers() +
+         python_certificate_helpers() + python_model_body(inst) +
          kEpilogue;
 }
 

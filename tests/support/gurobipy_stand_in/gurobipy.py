@@ -20,6 +20,9 @@ It keeps the documented behaviours an exported program depends on:
   coefficient (0 removes it). As with every modification, a change is pending until
   Model.update or Model.optimize processes it, and reads return the old value until then.
 - addLConstr and addRange return the Constr they add.
+- Constr.Pi, the dual value of a constraint, is there once a model without integer variables
+  is solved to optimality (it is not available for a MIP): the change in the objective for a
+  unit's increase of the constraint's RHS.
 - Matrix coefficients up to 1e20 are taken (HiGHS refuses those above 1e15; such a row reaches
   it divided down to that size).
 """
@@ -27,7 +30,7 @@ It keeps the documented behaviours an exported program depends on:
 import math
 
 import numpy as np
-from scipy.optimize import Bounds, LinearConstraint, milp
+from scipy.optimize import Bounds, LinearConstraint, linprog, milp
 from scipy.sparse import coo_matrix
 
 __all__ = ["GRB", "Constr", "GurobiError", "LinExpr", "Model", "Var", "quicksum"]
@@ -242,6 +245,12 @@ class Constr:
             raise GurobiError(10003, "the stand-in does not change the RHS of a range")
         self._model._pending.append((self, "RHS", float(value)))
 
+    @property
+    def Pi(self):
+        if self._model._pi is None:
+            raise GurobiError(10005, "Unable to retrieve attribute 'Pi'")
+        return self._model._pi[self.index]
+
     def __hash__(self):
         return id(self)
 
@@ -291,6 +300,7 @@ class Model:
         self.SolCount = 0
         self._x = None
         self._objval = None
+        self._pi = None  # each row's dual value, after an LP is solved to optimality
         self._pending = []  # (variable, 0 for LB or 1 for UB, value) not yet processed
 
     def update(self):
@@ -416,9 +426,45 @@ class Model:
         return milp(c, constraints=constraints, integrality=integrality, bounds=bounds,
                     options=options)
 
+    def _duals(self, c, constraints, bounds, sign):
+        """Each row's dual value, from the LP solved again by linprog, which gives marginals."""
+        if not constraints:
+            return []
+        matrix, lower, upper = constraints[0].A, constraints[0].lb, constraints[0].ub
+        blocks, rhs, where = [], [], []
+        for i in range(matrix.shape[0]):
+            row = matrix.getrow(i)
+            sides = [(1.0, upper[i])] if lower[i] == upper[i] else [(1.0, upper[i]), (-1.0, lower[i])]
+            for side, bound in sides:
+                if not math.isinf(bound):
+                    blocks.append(side * row)
+                    rhs.append(side * bound)
+                    where.append((i, side, lower[i] == upper[i]))
+        from scipy.sparse import vstack
+        ub = [(b, r, w) for b, r, w in zip(blocks, rhs, where) if not w[2]]
+        eq = [(b, r, w) for b, r, w in zip(blocks, rhs, where) if w[2]]
+        result = linprog(c, A_ub=vstack([b for b, _, _ in ub]) if ub else None,
+                         b_ub=[r for _, r, _ in ub] or None,
+                         A_eq=vstack([b for b, _, _ in eq]) if eq else None,
+                         b_eq=[r for _, r, _ in eq] or None,
+                         bounds=list(zip(bounds.lb, bounds.ub)), method="highs")
+        if result.status != 0:
+            return None
+        pi = [0.0] * matrix.shape[0]
+        for (_, _, (i, side, _)), m in zip(ub, result.ineqlin.marginals if ub else []):
+            pi[i] += side * m
+        for (_, _, (i, _, _)), m in zip(eq, result.eqlin.marginals if eq else []):
+            pi[i] += m
+        # The rows reach HiGHS divided by their scale; a dual value is per unit of the RHS.
+        for i, (_, body, _, _) in enumerate(self._rows):
+            scale = max([1.0] + [abs(a) / _HIGHS_LARGEST for a in body._terms.values()])
+            pi[i] = sign * pi[i] / scale
+        return pi
+
     def optimize(self):
         self.update()
         self.Status, self.SolCount, self._x, self._objval = GRB.LOADED, 0, None, None
+        self._pi = None
         c, constraints, integrality, bounds, _, cols = self._arrays()
         sign = 1.0 if self.ModelSense == GRB.MINIMIZE else -1.0
         n = len(self._vars)
@@ -443,6 +489,8 @@ class Model:
             self.SolCount = 1
             self._x = result.x
             self._objval = float(c @ result.x) + self._objective.getConstant()
+            if result.status == 0 and not integrality.any():
+                self._pi = self._duals(sign * c, constraints, bounds, sign)
             return
         message = str(result.message).lower()
         no_optimum = result.status == 3 or (

@@ -1,0 +1,156 @@
+// The last step of both exported programs' solve: the status printed is the one its proof
+// carries, checked by the program itself in exact fractions, whatever the solver called it.
+//
+// "optimal" needs a point that holds and a bound that meets it: for a model without integer
+// columns, the bound of a dual solution of the model; with integer columns, the search's own
+// (or, where the search could not prove one, that of the relaxation's dual solution).
+// "unbounded" needs a point that holds and an improving ray that every row and bound allows.
+// "infeasible" of a model without integer columns needs a constraint without variables that
+// cannot hold, or a second solve, with no objective, that finds no point either. Where the proof
+// fails, the answer is the one the program can give: "feasible" with its point, or an error that
+// says what could not be confirmed.
+#include "velda/core/python_export.hpp"
+
+namespace velda::core {
+
+std::string python_certificate_helpers() {
+  return R"PY(
+def _min_cost():
+    """The objective signed to be minimized, as {column: coefficient}."""
+    sign = -1.0 if _sense == "maximize" else 1.0
+    cost = {}
+    for k, a in _cost_terms:
+        cost[k] = cost.get(k, 0.0) + sign * a
+    return {k: a for k, a in cost.items() if a != 0.0}
+
+
+def _model_rows():
+    return [(terms, lo, hi) for _, terms, lo, hi in _rows]
+
+
+def _model_bounds():
+    return [col[1] for col in _columns], [col[2] for col in _columns]
+
+
+def _dual_bound(cost, duals, point):
+    """The least the objective, signed to be minimized, takes over the model's relaxation, as
+    the row multipliers `duals` prove it, in exact fractions; None where they prove nothing.
+    A multiplier on a row's side without a bound is taken as 0. A column's reduced cost that is
+    within a rounding error of 0 but faces a side without a bound is taken at the point's value:
+    the bound then holds within the solver's tolerance."""
+    lower, upper = _model_bounds()
+    reduced = {k: Fraction(a) for k, a in cost.items()}
+    size = {k: abs(a) for k, a in cost.items()}
+    total = Fraction(0)
+    for (terms, lo, hi), y in zip(_model_rows(), duals):
+        if y == 0.0 or (y > 0 and math.isinf(lo)) or (y < 0 and math.isinf(hi)):
+            continue
+        total += Fraction(y) * Fraction(lo if y > 0 else hi)
+        for k, a in terms:
+            reduced[k] = reduced.get(k, Fraction(0)) - Fraction(y) * Fraction(a)
+            size[k] = max(size.get(k, 0.0), abs(y * a))
+    for k, d in reduced.items():
+        if d == 0:
+            continue
+        end = lower[k] if d > 0 else upper[k]
+        if math.isinf(end):
+            if abs(d) > 1e-9 * max(1.0, size[k]):
+                return None
+            end = point[k]
+        total += d * Fraction(end)
+    return total
+
+
+def _meets(cost, point, bound):
+    """Whether the point's objective, signed to be minimized, is within 1e-6 times the largest of
+    1 and its terms' magnitudes of `bound`."""
+    parts = [a * point[k] for k, a in cost.items()]
+    value = sum((Fraction(a) * Fraction(point[k]) for k, a in cost.items()), Fraction(0))
+    return value - bound <= Fraction(1e-6 * max([1.0] + [abs(p) for p in parts]))
+
+
+def _proved_bound(cost, point):
+    """A bound of the relaxation that meets the point's objective, or None: from the dual
+    solution of the relaxation."""
+    if not cost:
+        return Fraction(0)
+    lower, upper = _model_bounds()
+    status, _, duals = _lp(cost, _model_rows(), lower, upper)
+    if status != "optimal" or duals is None:
+        return None
+    bound = _dual_bound(cost, duals, point)
+    return bound if bound is not None and _meets(cost, point, bound) else None
+
+
+def _ray_allowed(ray, cost):
+    """Whether the direction keeps every row and bound of the model as written however far the
+    point goes, and improves the objective: every sum exact, a row's within 1e-9 of its terms."""
+    lower, upper = _model_bounds()
+    for k, r in enumerate(ray):
+        if (r < 0 and not math.isinf(lower[k])) or (r > 0 and not math.isinf(upper[k])):
+            return False
+    for terms, lo, hi in _model_rows():
+        parts = [Fraction(a) * Fraction(ray[k]) for k, a in terms]
+        move, room = sum(parts, Fraction(0)), Fraction(1e-9) * sum(map(abs, parts))
+        if (move < -room and not math.isinf(lo)) or (move > room and not math.isinf(hi)):
+            return False
+    return sum((Fraction(a) * Fraction(ray[k]) for k, a in cost.items()), Fraction(0)) < 0
+
+
+def _improving_ray(cost):
+    """A direction that `_ray_allowed`, found by the solver within -1..1, or None."""
+    if not cost:
+        return None
+    lower, upper = _model_bounds()
+    rows = []
+    for terms, lo, hi in _model_rows():
+        rows.append((terms, -math.inf if math.isinf(lo) else 0.0, math.inf if math.isinf(hi) else 0.0))
+    low = [-1.0 if math.isinf(v) else 0.0 for v in lower]
+    high = [1.0 if math.isinf(v) else 0.0 for v in upper]
+    status, ray, _ = _lp(cost, rows, low, high)
+    if status != "optimal" or ray is None:
+        return None
+    for candidate in (list(ray), [0.0 if abs(r) < 1e-9 else r for r in ray]):
+        if _ray_allowed(candidate, cost):
+            return candidate
+    return None
+
+
+def _without_proof(point, note):
+    """A point that holds whose bound nothing proves: "feasible" with it."""
+    return "feasible", point, note or _feasible_note(False, False)
+
+
+def _certify(status, point, note):
+    """The status to print for the solve's answer, with its point and note: the one its proof
+    carries (see the top of this step)."""
+    integer = any(col[3] for col in _columns)
+    cost = _min_cost()
+    if point is not None and status in ("optimal", "feasible", "unbounded"):
+        broken = _broken(point)
+        if broken is not None:
+            if status == "unbounded":
+                return "infeasible or unbounded", None, None
+            return "error: the solver's point breaks " + broken, None, None
+        if status == "optimal" and integer:
+            return status, point, note  # the search's own bound, on a model it can trust
+        if status != "unbounded" and _proved_bound(cost, point) is not None:
+            return "optimal", point, None
+        if _improving_ray(cost) is not None:
+            return "unbounded", None, None
+        return _without_proof(point, None if status == "unbounded" else note)
+    if status == "infeasible" and not integer and not _unmet:
+        lower, upper = _model_bounds()
+        found, x, _ = _lp({}, _model_rows(), lower, upper)
+        if found == "infeasible":
+            return status, None, None
+        if x is not None and _broken(_whole(x)) is None:
+            return _certify("feasible", _whole(x), None)
+        return ("error: the solver called the model infeasible, which a second solve without "
+                "the objective did not confirm"), None, None
+    return status, point, note
+
+)PY";
+}
+
+}  // namespace velda::core
