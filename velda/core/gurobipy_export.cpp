@@ -72,16 +72,21 @@ def _add_row(name, expr, lo, hi):
     scale = _lift(terms, lo, hi)
     if scale != 1.0:
         expr, lo, hi = expr * (1.0 / scale), lo / scale, hi / scale
-    stored = _gurobi_name(name)
+    _constrs.append((_add_constr(expr, lo, hi, _gurobi_name(name)), scale))
+
+
+def _add_constr(expr, lo, hi, stored):
+    """Adds lo <= expr <= hi to the model as its own kind of constraint; None for a row without
+    a bound, which Gurobi is not given."""
     if lo == hi:
-        constr = _model.addLConstr(expr, GRB.EQUAL, lo, name=stored)
-    elif lo == -math.inf:
-        constr = _model.addLConstr(expr, GRB.LESS_EQUAL, hi, name=stored)
-    elif hi == math.inf:
-        constr = _model.addLConstr(expr, GRB.GREATER_EQUAL, lo, name=stored)
-    else:
-        constr = _model.addRange(expr, lo, hi, name=stored)
-    _constrs.append((constr, scale))
+        return _model.addLConstr(expr, GRB.EQUAL, lo, name=stored)
+    if lo == -math.inf and hi == math.inf:
+        return None
+    if lo == -math.inf:
+        return _model.addLConstr(expr, GRB.LESS_EQUAL, hi, name=stored)
+    if hi == math.inf:
+        return _model.addLConstr(expr, GRB.GREATER_EQUAL, lo, name=stored)
+    return _model.addRange(expr, lo, hi, name=stored)
 
 
 def _expr(x):
@@ -120,14 +125,28 @@ _handed = None  # the rows as Gurobi has them: (terms, lower bound, upper bound)
 
 def _hand_rows():
     """Gives Gurobi the rows as `_given` holds them, changing only what differs from what it
-    has; strengthening changes one-sided rows only, so a changed bound is the row's RHS."""
+    has: a row whose kind changed (an equality that lost its slack is one-sided) is replaced;
+    in a row of the same kind, strengthening changes a one-sided row only, so a changed bound
+    is the row's RHS."""
     global _handed
     if _handed is None:
         _handed = [(terms, lo, hi) for _, terms, lo, hi in _rows]
+
+    def kind(row):
+        return math.isinf(row[1]), math.isinf(row[2]), row[1] == row[2]
+
     for i, (row, had) in enumerate(zip(_given, _handed)):
         if row == had:
             continue
         constr, scale = _constrs[i]
+        if constr is None or kind(row) != kind(had):
+            name = _gurobi_name(_rows[i][0]) if constr is None else constr.ConstrName
+            if constr is not None:
+                _model.remove(constr)
+            terms, lo, hi = row
+            expr = gp.LinExpr([a / scale for _, a in terms], [_vars[k] for k, _ in terms])
+            _constrs[i] = (_add_constr(expr, lo / scale, hi / scale, name), scale)
+            continue
         old, new = dict(had[0]), dict(row[0])
         for k in sorted(set(old) | set(new)):
             if old.get(k, 0.0) != new.get(k, 0.0):
@@ -280,9 +299,8 @@ if _point is not None:
 
 std::string gurobipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_answer_helpers() +
-         python_certificate_helpers() + python_model_body(inst) +
-         kEpilogue;
+         python_strengthening_helpers() + python_answer_helpers() + python_certificate_helpers() +
+         python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core

@@ -109,11 +109,33 @@ def _near(values, lower, upper):
 
 def _fixed_solve(timed, point, lower, upper):
     """The status and point of the model solved with every integer column fixed at its value in
-    point, the continuous columns within lower and upper."""
+    point, the continuous columns within lower and upper. The integer terms are summed into the
+    rows' bounds in exact fractions first, so a big coefficient times a whole value reaches the
+    solver as the exact amount it takes from the row (`_lp`); where that gives no answer, the
+    program's own solve does, with the integer columns' bounds fixed."""
     fixed_lower, fixed_upper = list(lower), list(upper)
     for k, col in enumerate(_columns):
         if col[3]:
             fixed_lower[k] = fixed_upper[k] = point[k]
+    rows = []
+    for _, terms, lo, hi in _rows:
+        taken = sum((Fraction(a) * Fraction(point[k]) for k, a in terms if _columns[k][3]),
+                    Fraction(0))
+        left = [(k, a) for k, a in terms if not _columns[k][3]]
+        lo = lo if math.isinf(lo) else float(Fraction(lo) - taken)
+        hi = hi if math.isinf(hi) else float(Fraction(hi) - taken)
+        if left:
+            rows.append((left, lo, hi))
+    sign = -1.0 if _sense == "maximize" else 1.0
+    cost = {}
+    for k, a in _cost_terms:
+        if not _columns[k][3]:
+            cost[k] = cost.get(k, 0.0) + sign * a
+    status, x, _ = _lp(cost, rows, fixed_lower, fixed_upper)
+    if status in ("optimal", "infeasible"):
+        if x is not None:
+            x = [point[k] if col[3] else v for k, (col, v) in enumerate(zip(_columns, x))]
+        return status, x
     return timed(fixed_lower, fixed_upper)
 
 

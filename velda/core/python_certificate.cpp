@@ -32,17 +32,18 @@ def _model_bounds():
     return [col[1] for col in _columns], [col[2] for col in _columns]
 
 
-def _dual_bound(cost, duals, point):
+def _dual_bound(cost, duals, point, rows=None, bounds=None):
     """The least the objective, signed to be minimized, takes over the model's relaxation, as
     the row multipliers `duals` prove it, in exact fractions; None where they prove nothing.
     A multiplier on a row's side without a bound is taken as 0. A column's reduced cost that is
-    within a rounding error of 0 but faces a side without a bound is taken at the point's value:
-    the bound then holds within the solver's tolerance."""
-    lower, upper = _model_bounds()
+    within a rounding error of 0 but faces a side without a bound is taken at the point's value
+    (the bound then holds within the solver's tolerance); without a point, that proves nothing.
+    `rows` and `bounds` (lower, upper) are the model's unless given."""
+    lower, upper = bounds or _model_bounds()
     reduced = {k: Fraction(a) for k, a in cost.items()}
     size = {k: abs(a) for k, a in cost.items()}
     total = Fraction(0)
-    for (terms, lo, hi), y in zip(_model_rows(), duals):
+    for (terms, lo, hi), y in zip(rows or _model_rows(), duals):
         if y == 0.0 or (y > 0 and math.isinf(lo)) or (y < 0 and math.isinf(hi)):
             continue
         total += Fraction(y) * Fraction(lo if y > 0 else hi)
@@ -54,7 +55,7 @@ def _dual_bound(cost, duals, point):
             continue
         end = lower[k] if d > 0 else upper[k]
         if math.isinf(end):
-            if abs(d) > 1e-9 * max(1.0, size[k]):
+            if point is None or abs(d) > 1e-9 * max(1.0, size[k]):
                 return None
             end = point[k]
         total += d * Fraction(end)
@@ -116,6 +117,48 @@ def _improving_ray(cost):
     return None
 
 
+def _better_with_integers_fixed(cost, point):
+    """A point that holds and is better than `point`, with the same integer values and the
+    continuous columns solved again, or None; a model unbounded there gives the point itself."""
+    lower, upper = _model_bounds()
+    for k, col in enumerate(_columns):
+        if col[3]:
+            lower[k] = upper[k] = point[k]
+    status, x, _ = _lp(cost, _model_rows(), lower, upper)
+    if status == "unbounded":
+        return point
+    if status != "optimal" or x is None:
+        return None
+    x = _whole(x)
+    value = math.fsum([a * x[k] for k, a in cost.items()])
+    if _broken(x) is not None or value >= math.fsum([a * point[k] for k, a in cost.items()]) - _gap(
+            value):
+        return None
+    return x
+
+
+def _relaxation_infeasible():
+    """Whether the model's relaxation has no point, proved: a column's bounds cross, or the least
+    total amount by which the rows are missed is more than 0, as the dual solution of that
+    problem bounds it in exact fractions (within the solver's tolerance where a free column's
+    reduced cost is within a rounding error of 0). None where the solver gives no dual
+    solution."""
+    lower, upper = _model_bounds()
+    if any(lo > hi for lo, hi in zip(lower, upper)):
+        return True
+    rows, n = _model_rows(), len(_columns)
+    # each row gets two columns from 0 up, costing 1 a unit, that carry what it misses by
+    missed = [(terms + [(n + 2 * i, 1.0), (n + 2 * i + 1, -1.0)], lo, hi)
+              for i, (terms, lo, hi) in enumerate(rows)]
+    cost = {n + j: 1.0 for j in range(2 * len(rows))}
+    low, high = lower + [0.0] * (2 * len(rows)), upper + [math.inf] * (2 * len(rows))
+    status, x, duals = _lp(cost, missed, low, high)
+    if status != "optimal" or duals is None:
+        return None
+    bound = _dual_bound(cost, duals, x, missed, (low, high))
+    return bound is not None and bound > 0
+
+
 def _without_proof(point, note):
     """A point that holds whose bound nothing proves: "feasible" with it."""
     return "feasible", point, note or _feasible_note(False, False)
@@ -133,21 +176,28 @@ def _certify(status, point, note):
                 return "infeasible or unbounded", None, None
             return "error: the solver's point breaks " + broken, None, None
         if status == "optimal" and integer:
-            return status, point, note  # the search's own bound, on a model it can trust
+            # The search's own bound, on a model it can trust, once the continuous columns are
+            # at their best for the point's integers.
+            better = _better_with_integers_fixed(cost, point)
+            if better is None:
+                return status, point, note
+            point, status = better, "feasible"
         if status != "unbounded" and _proved_bound(cost, point) is not None:
             return "optimal", point, None
         if _improving_ray(cost) is not None:
             return "unbounded", None, None
         return _without_proof(point, None if status == "unbounded" else note)
-    if status == "infeasible" and not integer and not _unmet:
-        lower, upper = _model_bounds()
-        found, x, _ = _lp({}, _model_rows(), lower, upper)
-        if found == "infeasible":
+    if status == "infeasible" and not _unmet:
+        if integer or _relaxation_infeasible():
+            # no point of the relaxation, or the search's word on its branches
             return status, None, None
-        if x is not None and _broken(_whole(x)) is None:
-            return _certify("feasible", _whole(x), None)
-        return ("error: the solver called the model infeasible, which a second solve without "
-                "the objective did not confirm"), None, None
+        if not integer:
+            lower, upper = _model_bounds()
+            found, x, _ = _lp({}, _model_rows(), lower, upper)
+            if x is not None and _broken(_whole(x)) is None:
+                return _certify("feasible", _whole(x), None)
+        return ("error: the solver called the model infeasible, which could not be confirmed: "
+                "the numbers of its rows are past what the solver can settle"), None, None
     return status, point, note
 
 )PY";

@@ -9,11 +9,13 @@ const char* kPrelude = R"PY(
 # Standalone SciPy program written by Corvane from an RIR model.
 # Run it with a Python that has SciPy 1.9 or later: python3 this_file.py
 import math
+import os
+import pickle
 import time
 from collections import namedtuple
 
 import numpy as np
-from scipy.optimize import Bounds, LinearConstraint, linprog, milp
+from scipy.optimize import Bounds, LinearConstraint, OptimizeResult, linprog, milp
 from scipy.sparse import coo_matrix
 
 # The longest the program may solve, in seconds from its first solve, or None for no limit. A
@@ -108,6 +110,43 @@ def _expr(x):
 const char* kEpilogue = R"PY(
 
 # ---- solve ----
+def _in_child(call, args, options):
+    """call(*args, **options) in a child process where the system has fork, so that a solver
+    that aborts ends the child and not the program: its result, or None where the child died."""
+    if not hasattr(os, "fork"):
+        return call(*args, **options)
+    read, write = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(read)
+            # what the solver says as it aborts is not the program's to print
+            os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
+            with os.fdopen(write, "wb") as out:
+                out.write(pickle.dumps(call(*args, **options)))
+        finally:
+            os._exit(0)
+    os.close(write)
+    with os.fdopen(read, "rb") as answer:
+        data = answer.read()
+    os.waitpid(pid, 0)
+    return pickle.loads(data) if data else None
+
+
+def _highs(call, *args, **options):
+    """A call of HiGHS through SciPy (milp or linprog). Where HiGHS aborts on the model, as its
+    presolve can on coefficients far apart, the call is made again without presolve; where that
+    aborts too, the result is an error."""
+    result = _in_child(call, args, options)
+    if result is None:
+        retry = dict(options.get("options") or {})
+        retry["presolve"] = False
+        result = _in_child(call, args, dict(options, options=retry))
+    if result is None:
+        result = OptimizeResult(status=4, x=None, message="the solver stopped on this model")
+    return result
+
+
 def _decide_unbounded(constraints, integrality, bounds):
     """Decides "unbounded or infeasible": the relaxation has no finite optimum, so the model
     is unbounded exactly when it has a feasible point, which a search with a zero objective
@@ -117,7 +156,8 @@ def _decide_unbounded(constraints, integrality, bounds):
     options = {"node_limit": 200} if open_integer else {}
     if _seconds_left() is not None:
         options["time_limit"] = _seconds_left()
-    check = milp(
+    check = _highs(
+        milp,
         np.zeros(len(_columns)),
         constraints=constraints,
         integrality=integrality,
@@ -217,8 +257,8 @@ def _lp(cost, rows, lower, upper):
         options["time_limit"] = _seconds_left()
     bounds = [(None if math.isinf(lo) else lo, None if math.isinf(hi) else hi)
               for lo, hi in zip(lower, upper)]
-    result = linprog(c, A_ub=a_ub, b_ub=b_ub, A_eq=a_eq, b_eq=b_eq, bounds=bounds,
-                     method="highs", options=options)
+    result = _highs(linprog, c, A_ub=a_ub, b_ub=b_ub, A_eq=a_eq, b_eq=b_eq, bounds=bounds,
+                    method="highs", options=options)
     status = {0: "optimal", 1: "stopped", 2: "infeasible", 3: "unbounded"}.get(result.status,
                                                                               "error")
     if result.x is None:
@@ -266,7 +306,8 @@ def _solve():
         # what is left of the time.
         left = _seconds_left()
         options = {"mip_rel_gap": 0.0} if left is None else {"mip_rel_gap": 0.0, "time_limit": left}
-        return milp(
+        return _highs(
+            milp,
             sign * c,
             constraints=_constraints,
             integrality=kinds,
@@ -299,7 +340,7 @@ def _solve():
         message = str(result.message).lower()
         undecided = result.status == 4 and "unbounded" in message and "infeasible" in message
         if result.status == 3 or undecided:
-            bounds = Bounds([col[1] for col in _columns], [col[2] for col in _columns])
+            bounds = Bounds(_lower, _upper)
             status, point = _decide_unbounded(_constraints, integrality, bounds)
             return status, point, None
         if infeasible(result):
@@ -328,9 +369,8 @@ if _x is not None:
 
 std::string scipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_answer_helpers() +
-         python_certificate_helpers() + python_model_body(inst) +
-         kEpilogue;
+         python_strengthening_helpers() + python_answer_helpers() + python_certificate_helpers() +
+         python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core
