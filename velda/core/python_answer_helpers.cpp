@@ -139,6 +139,42 @@ def _fixed_solve(timed, point, lower, upper):
     return timed(fixed_lower, fixed_upper)
 
 
+def _relaxed_exactly(lower, upper):
+    """The relaxation of the rows the solver is given (`_given`) within lower and upper, each
+    column that those bounds fix summed into the rows' bounds in exact fractions first, so a big
+    coefficient of a fixed integer reaches the solver as the exact amount it takes from its row.
+    The status and point, as the programs' own relax gives them: "optimal" only where a dual
+    solution's bound meets the point's objective (`_dual_bound`), else "unproved"."""
+    fixed = [lo if lo == hi else None for lo, hi in zip(lower, upper)]
+    at = [v if v is not None else 0.0 for v in fixed]
+    rows = []
+    for terms, lo, hi in _given:
+        left = [(k, a) for k, a in terms if fixed[k] is None]
+        if not left:
+            if _row_side(terms, lo, hi, at):
+                return "infeasible", None
+            continue
+        taken = sum((Fraction(a) * Fraction(fixed[k]) for k, a in terms if fixed[k] is not None),
+                    Fraction(0))
+        lo = lo if math.isinf(lo) else float(Fraction(lo) - taken)
+        hi = hi if math.isinf(hi) else float(Fraction(hi) - taken)
+        rows.append((left, lo, hi))
+    sign = -1.0 if _sense == "maximize" else 1.0
+    cost = {}
+    for k, a in _cost_terms:
+        if fixed[k] is None:
+            cost[k] = cost.get(k, 0.0) + sign * a
+    status, x, duals = _lp(cost, rows, lower, upper)
+    if x is None:
+        return status, None
+    if status == "optimal":
+        # the optimum bounds the branch only where the dual solution proves it
+        bound = _dual_bound(cost, duals, x, rows, (lower, upper))
+        if bound is None or not _meets(cost, x, bound):
+            status = "unproved"
+    return status, [v if v is not None else y for v, y in zip(fixed, x)]
+
+
 def _objective_at(point):
     return math.fsum([a * point[k] for k, a in _cost_terms]) + _cost_constant
 
@@ -234,6 +270,13 @@ def _settle(solve, relax, status, values):
     the time limit cut it, with a point or without; "infeasible"; or another word) and a point
     or None."""
     import heapq
+
+    program_relax = relax
+
+    def relax(lower, upper):
+        answer = _relaxed_exactly(lower, upper)
+        return answer if answer[0] in ("optimal", "infeasible", "unproved") else program_relax(
+            lower, upper)
 
     integer = [k for k, col in enumerate(_columns) if col[3]]
     if not integer:

@@ -39,11 +39,11 @@ def _dual_bound(cost, duals, point, rows=None, bounds=None):
     within a rounding error of 0 but faces a side without a bound is taken at the point's value
     (the bound then holds within the solver's tolerance); without a point, that proves nothing.
     `rows` and `bounds` (lower, upper) are the model's unless given."""
-    lower, upper = bounds or _model_bounds()
+    lower, upper = bounds if bounds is not None else _model_bounds()
     reduced = {k: Fraction(a) for k, a in cost.items()}
     size = {k: abs(a) for k, a in cost.items()}
     total = Fraction(0)
-    for (terms, lo, hi), y in zip(rows or _model_rows(), duals):
+    for (terms, lo, hi), y in zip(rows if rows is not None else _model_rows(), duals):
         if y == 0.0 or (y > 0 and math.isinf(lo)) or (y < 0 and math.isinf(hi)):
             continue
         total += Fraction(y) * Fraction(lo if y > 0 else hi)
