@@ -107,6 +107,21 @@ def _near(values, lower, upper):
                            for k, (col, v) in enumerate(zip(_columns, values))])
 
 
+def _integers_summed(point):
+    """The model's rows with their integer terms at the point's values summed into their bounds
+    in exact fractions, (terms, lower bound, upper bound); rows left without terms are left out."""
+    rows = []
+    for _, terms, lo, hi in _rows:
+        taken = sum((Fraction(a) * Fraction(point[k]) for k, a in terms if _columns[k][3]),
+                    Fraction(0))
+        left = [(k, a) for k, a in terms if not _columns[k][3]]
+        lo = lo if math.isinf(lo) else float(Fraction(lo) - taken)
+        hi = hi if math.isinf(hi) else float(Fraction(hi) - taken)
+        if left:
+            rows.append((left, lo, hi))
+    return rows
+
+
 def _fixed_solve(timed, point, lower, upper):
     """The status and point of the model solved with every integer column fixed at its value in
     point, the continuous columns within lower and upper. The integer terms are summed into the
@@ -117,21 +132,12 @@ def _fixed_solve(timed, point, lower, upper):
     for k, col in enumerate(_columns):
         if col[3]:
             fixed_lower[k] = fixed_upper[k] = point[k]
-    rows = []
-    for _, terms, lo, hi in _rows:
-        taken = sum((Fraction(a) * Fraction(point[k]) for k, a in terms if _columns[k][3]),
-                    Fraction(0))
-        left = [(k, a) for k, a in terms if not _columns[k][3]]
-        lo = lo if math.isinf(lo) else float(Fraction(lo) - taken)
-        hi = hi if math.isinf(hi) else float(Fraction(hi) - taken)
-        if left:
-            rows.append((left, lo, hi))
     sign = -1.0 if _sense == "maximize" else 1.0
     cost = {}
     for k, a in _cost_terms:
         if not _columns[k][3]:
             cost[k] = cost.get(k, 0.0) + sign * a
-    status, x, _ = _lp(cost, rows, fixed_lower, fixed_upper)
+    status, x, _ = _lp(cost, _integers_summed(point), fixed_lower, fixed_upper)
     if status in ("optimal", "infeasible"):
         if x is not None:
             x = [point[k] if col[3] else v for k, (col, v) in enumerate(zip(_columns, x))]

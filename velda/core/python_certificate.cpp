@@ -159,6 +159,20 @@ def _relaxation_infeasible():
     return bound is not None and bound > 0
 
 
+def _holding_at_integers(point):
+    """A point that holds with the point's integer values, the continuous columns solved for
+    with those summed exactly into the rows, or None."""
+    lower, upper = _model_bounds()
+    for k, col in enumerate(_columns):
+        if col[3]:
+            lower[k] = upper[k] = point[k]
+    _, x, _ = _lp({}, _integers_summed(point), lower, upper)
+    if x is None:
+        return None
+    x = _whole([point[k] if col[3] else v for k, (col, v) in enumerate(zip(_columns, x))])
+    return x if _broken(x) is None else None
+
+
 def _without_proof(point, note):
     """A point that holds whose bound nothing proves: "feasible" with it."""
     return "feasible", point, note or _feasible_note(False, False)
@@ -171,9 +185,12 @@ def _certify(status, point, note):
     cost = _min_cost()
     if point is not None and status in ("optimal", "feasible", "unbounded"):
         broken = _broken(point)
-        if broken is not None:
-            if status == "unbounded":
+        if broken is not None and status == "unbounded":
+            point = _holding_at_integers(point)
+            if point is None:
                 return "infeasible or unbounded", None, None
+            broken = None
+        if broken is not None:
             return "error: the solver's point breaks " + broken, None, None
         if status == "optimal" and integer:
             # The search's own bound, on a model it can trust, once the continuous columns are
