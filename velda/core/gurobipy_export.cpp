@@ -285,7 +285,10 @@ elif _own and _status == "infeasible":
     _status, _point, _note = _settle(_solve_within, _relaxed_within, _status, None)
 elif _status == "unbounded":
     _point = _unbounded_point
-_status, _point, _note = _certify(_status, _point, _note)
+# Gurobi has the model without its objective once it called it unbounded (`_first_status`).
+_status, _point, _note = _certify(
+    _status, _point, _note,
+    lambda values: _settle(_solve_within, _relaxed_within, "relaxed", values))
 print("status:", _status)
 if _note is not None:
     print("note:", _note)

@@ -137,8 +137,13 @@ def _fixed_solve(timed, point, lower, upper):
     for k, a in _cost_terms:
         if not _columns[k][3]:
             cost[k] = cost.get(k, 0.0) + sign * a
-    status, x, _ = _lp(cost, _integers_summed(point), fixed_lower, fixed_upper)
-    if status in ("optimal", "infeasible"):
+    rows = _integers_summed(point)
+    status, x, _ = _lp(cost, rows, fixed_lower, fixed_upper)
+    if status == "unbounded":
+        # a point without a bound on the objective: one that holds, with no proof
+        status, x, _ = _lp({}, rows, fixed_lower, fixed_upper)
+        status = "feasible" if x is not None else status
+    if status in ("optimal", "infeasible", "feasible"):
         if x is not None:
             x = [point[k] if col[3] else v for k, (col, v) in enumerate(zip(_columns, x))]
         return status, x

@@ -159,6 +159,24 @@ def _relaxation_infeasible():
     return bound is not None and bound > 0
 
 
+def _point_without_cost(values, search):
+    """A point that holds, from the program's search without an objective, or None."""
+    global _cost_terms
+    if search is None:
+        return None
+    saved, _cost_terms = _cost_terms, []
+    try:
+        _, found, _ = search(values)
+    finally:
+        _cost_terms = saved
+    return found if found is not None and _broken(found) is None else None
+
+
+def _no_solve(lower, upper):
+    """A solve that gives nothing, for a search that is to use exact ones only."""
+    return "error", None
+
+
 def _holding_at_integers(point):
     """A point that holds with the point's integer values, the continuous columns solved for
     with those summed exactly into the rows, or None."""
@@ -178,15 +196,17 @@ def _without_proof(point, note):
     return "feasible", point, note or _feasible_note(False, False)
 
 
-def _certify(status, point, note):
+def _certify(status, point, note, search=None):
     """The status to print for the solve's answer, with its point and note: the one its proof
-    carries (see the top of this step)."""
+    carries (see the top of this step). search(values), where the program has one, is its
+    search from the solver's point values for a point, run with no objective."""
     integer = any(col[3] for col in _columns)
     cost = _min_cost()
     if point is not None and status in ("optimal", "feasible", "unbounded"):
         broken = _broken(point)
         if broken is not None and status == "unbounded":
-            point = _holding_at_integers(point)
+            point = (_holding_at_integers(point) or _dive(_no_solve, point, _lower, _upper)
+                     or _point_without_cost(point, search))
             if point is None:
                 return "infeasible or unbounded", None, None
             broken = None

@@ -342,6 +342,22 @@ def _solve():
         if result.status == 3 or undecided:
             bounds = Bounds(_lower, _upper)
             status, point = _decide_unbounded(_constraints, integrality, bounds)
+
+            def search(values):
+                # the search for a point, with no objective
+                def without_cost(lower, upper, kinds=integrality):
+                    saved = c.copy()
+                    c[:] = 0.0
+                    try:
+                        return solve(lower, upper, kinds)
+                    finally:
+                        c[:] = saved
+
+                return _settle(without_cost, lambda lower, upper: without_cost(
+                    lower, upper, np.zeros(n)), "relaxed", values)
+
+            global _search_for_point
+            _search_for_point = search
             return status, point, None
         if infeasible(result):
             if relaxed:
@@ -355,7 +371,8 @@ def _solve():
 
 _cost = _Lin.of(_objective)
 _cost_terms, _cost_constant = list(_cost.terms.items()), _cost.const
-_status, _x, _note = _certify(*_solve())
+_search_for_point = None  # the search for a point of a model the solver calls unbounded
+_status, _x, _note = _certify(*_solve(), _search_for_point)
 print("status:", _status)
 if _note is not None:
     print("note:", _note)
