@@ -137,6 +137,9 @@ def _better_with_integers_fixed(cost, point):
     return x
 
 
+_relaxation_point = None  # a point of the relaxation, where `_relaxation_infeasible` found one
+
+
 def _relaxation_infeasible():
     """Whether the model's relaxation has no point, proved: a column's bounds cross, or the least
     total amount by which the rows are missed is more than 0, as the dual solution of that
@@ -156,7 +159,11 @@ def _relaxation_infeasible():
     if status != "optimal" or duals is None:
         return None
     bound = _dual_bound(cost, duals, x, missed, (low, high))
-    return bound is not None and bound > 0
+    if bound is not None and bound > 0:
+        return True
+    global _relaxation_point
+    _relaxation_point = x[:n]
+    return False
 
 
 def _point_without_cost(values, search):
@@ -225,9 +232,18 @@ def _certify(status, point, note, search=None):
             return "unbounded", None, None
         return _without_proof(point, None if status == "unbounded" else note)
     if status == "infeasible" and not _unmet:
-        if integer or _relaxation_infeasible():
-            # no point of the relaxation, or the search's word on its branches
+        proved = _relaxation_infeasible()
+        if proved:
             return status, None, None
+        if integer:
+            # The relaxation has points: the program's search looks for a whole one from there;
+            # where it finds none, the search's word on its branches stands.
+            found = None
+            if _relaxation_point is not None:
+                found = _point_without_cost(_relaxation_point, search)
+            if found is None:
+                return status, None, None
+            return _certify("feasible", found, None)
         if not integer:
             lower, upper = _model_bounds()
             found, x, _ = _lp({}, _model_rows(), lower, upper)

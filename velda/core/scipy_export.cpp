@@ -330,6 +330,21 @@ def _solve():
     def relax(lower, upper):
         return solve(lower, upper, np.zeros(n))
 
+    def search(values):
+        # the search for a point from the point values, with no objective
+        def without_cost(lower, upper, kinds=integrality):
+            saved = c.copy()
+            c[:] = 0.0
+            try:
+                return solve(lower, upper, kinds)
+            finally:
+                c[:] = saved
+
+        return _settle(without_cost, lambda lower, upper: without_cost(lower, upper, np.zeros(n)),
+                       "relaxed", values)
+
+    global _search_for_point
+    _search_for_point = search
     # Where a big coefficient would keep the solver's claims from counting, the search starts
     # from the relaxation, whose optimum bounds the model all the same.
     relaxed = not _trusted(_lower, _upper)
@@ -342,22 +357,6 @@ def _solve():
         if result.status == 3 or undecided:
             bounds = Bounds(_lower, _upper)
             status, point = _decide_unbounded(_constraints, integrality, bounds)
-
-            def search(values):
-                # the search for a point, with no objective
-                def without_cost(lower, upper, kinds=integrality):
-                    saved = c.copy()
-                    c[:] = 0.0
-                    try:
-                        return solve(lower, upper, kinds)
-                    finally:
-                        c[:] = saved
-
-                return _settle(without_cost, lambda lower, upper: without_cost(
-                    lower, upper, np.zeros(n)), "relaxed", values)
-
-            global _search_for_point
-            _search_for_point = search
             return status, point, None
         if infeasible(result):
             if relaxed:
