@@ -461,7 +461,17 @@ def _settle(solve, relax, status, values):
                         holding[j].append(i)
             k = _pivot(near, fixed, x, lower, upper, integer, holding, reach)
             if k is None:
-                proved = False
+                # Every integer is fixed: the branch has no point where a row of integers alone
+                # breaks, or the rows, with the integers summed into them, are proved to have
+                # none.
+                fixed_lower, fixed_upper = list(lower), list(upper)
+                for j in integer:
+                    fixed_lower[j] = fixed_upper[j] = near[j]
+                broken_alone = any(_row_side(terms, lo, hi, near) for _, terms, lo, hi in _rows
+                                   if all(_columns[j][3] for j, _ in terms))
+                if not broken_alone and not _rows_infeasible(_integers_summed(near), fixed_lower,
+                                                             fixed_upper):
+                    proved = False
                 continue
             v = near[k]
             sides = []

@@ -141,15 +141,21 @@ _relaxation_point = None  # a point of the relaxation, where `_relaxation_infeas
 
 
 def _relaxation_infeasible():
-    """Whether the model's relaxation has no point, proved: a column's bounds cross, or the least
-    total amount by which the rows are missed is more than 0, as the dual solution of that
-    problem bounds it in exact fractions (within the solver's tolerance where a free column's
-    reduced cost is within a rounding error of 0). None where the solver gives no dual
-    solution."""
+    """Whether the model's relaxation has no point, proved (`_rows_infeasible`)."""
     lower, upper = _model_bounds()
+    return _rows_infeasible(_model_rows(), lower, upper)
+
+
+def _rows_infeasible(rows, lower, upper):
+    """Whether no point within lower and upper keeps the rows (terms, lo, hi), proved: a column's
+    bounds cross, or the least total amount by which the rows are missed is more than 0, as the
+    dual solution of that problem bounds it in exact fractions (within the solver's tolerance
+    where a free column's reduced cost is within a rounding error of 0). None where the solver
+    gives no dual solution; False otherwise, with a point of the rows kept in
+    `_relaxation_point`."""
     if any(lo > hi for lo, hi in zip(lower, upper)):
         return True
-    rows, n = _model_rows(), len(_columns)
+    n = len(_columns)
     # each row gets two columns from 0 up, costing 1 a unit, that carry what it misses by
     missed = [(terms + [(n + 2 * i, 1.0), (n + 2 * i + 1, -1.0)], lo, hi)
               for i, (terms, lo, hi) in enumerate(rows)]

@@ -243,6 +243,8 @@ def _absorbed(i, terms, lo, hi):
         Fraction(most) - Fraction(lo))
     new_hi = math.inf if math.isinf(least) or math.isinf(hi) else _up(
         Fraction(hi) - Fraction(least))
+    if math.isinf(new_lo) and math.isinf(new_hi):
+        return [], new_lo, new_hi  # the slack meets the row whatever the rest
     return [(c, w) for c, w in terms if c != k], new_lo, new_hi
 
 

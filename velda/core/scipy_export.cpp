@@ -134,14 +134,14 @@ def _in_child(call, args, options):
 
 
 def _highs(call, *args, **options):
-    """A call of HiGHS through SciPy (milp or linprog). Where HiGHS aborts on the model, as its
-    presolve can on coefficients far apart, the call is made again without presolve; where that
-    aborts too, the result is an error."""
+    """A call of HiGHS through SciPy (milp or linprog). Where HiGHS aborts on the model, or ends
+    in its own error, as its presolve can on coefficients far apart, the call is made again
+    without presolve; where that aborts too, the result is an error."""
     result = _in_child(call, args, options)
-    if result is None:
+    if result is None or (result.status == 4 and "HiGHS Status 4:" in str(result.message)):
         retry = dict(options.get("options") or {})
         retry["presolve"] = False
-        result = _in_child(call, args, dict(options, options=retry))
+        result = _in_child(call, args, dict(options, options=retry)) or result
     if result is None:
         result = OptimizeResult(status=4, x=None, message="the solver stopped on this model")
     return result

@@ -7,8 +7,8 @@ It keeps the documented behaviours an exported program depends on:
   ASCII raises GurobiError, as the addVar/addLConstr documentation says.
 - ModelSense defaults to minimize; OutputFlag defaults to 1, and then optimize writes a log
   to standard output; an unknown parameter raises GurobiError.
-- Status codes as GRB.Status documents them; NUMERIC (12) where HiGHS aborts on the model
-  even without presolve (each solve runs in a child process for that). With DualReductions at its default 1, a model
+- Status codes as GRB.Status documents them; NUMERIC (12) where HiGHS ends in its own error or
+  aborts on the model even without presolve (each solve runs in a child process for that). With DualReductions at its default 1, a model
   without a finite optimum ends with INF_OR_UNBD (4), since presolve's dual reductions cannot
   tell infeasible from unbounded; with DualReductions 0 the answer is INFEASIBLE (3) or
   UNBOUNDED (5). UNBOUNDED means an improving ray of the relaxation exists and says nothing
@@ -542,7 +542,7 @@ class Model:
         elif result.status == 1:
             self.Status = GRB.TIME_LIMIT
         elif not no_optimum:
-            raise GurobiError(10001, "solver failed: %s" % result.message)
+            self.Status = GRB.NUMERIC  # HiGHS ended in its own error
         elif dual:
             self.Status = GRB.INF_OR_UNBD
         else:
