@@ -272,7 +272,10 @@ def _lp(cost, rows, lower, upper):
         return status, None, None
     duals = None
     if status == "optimal":
-        duals = [sum(c.Pi for c in row) / scale for scale, row in constrs]
+        try:
+            duals = [sum(c.Pi for c in row) / scale for scale, row in constrs]
+        except gp.GurobiError:
+            duals = None  # no dual values: the answer stands without a bound proved
     return status, [v.X for v in xs], duals
 
 
