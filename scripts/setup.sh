@@ -8,7 +8,7 @@ PACKAGES=(
   coinor-libcbc-dev coinor-cbc
   nlohmann-json3-dev libcurl4-openssl-dev libpcre2-dev libdtl-dev
   libgtest-dev libgmock-dev xvfb xauth x11-utils x11-apps libcpp-httplib-dev python3-scipy
-  libstb-dev libtiff-dev libwebp-dev libjpeg-dev
+  libstb-dev libtiff-dev libwebp-dev libjpeg-dev libgmp-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

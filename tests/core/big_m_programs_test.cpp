@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "big_m_families.hpp"
+#include "big_m_program_cases.hpp"
 #include "core_test_util.hpp"
 #include "exported_program.hpp"
 
@@ -62,9 +63,11 @@ std::string misanswer(const Printed& p, double optimum, bool maximize) {
 
 }  // namespace
 
-// Every case of every family through both programs (the gurobipy one on the stand-in).
+// Every case of every family, and the programs' own link family, through both programs (the
+// gurobipy one on the stand-in).
 TEST(BigMPrograms, EveryAnswerHoldsForTheModelAsWritten) {
-  const std::vector<core_test::BigMCase> cases = core_test::big_m_cases();
+  std::vector<core_test::BigMCase> cases = core_test::big_m_cases();
+  for (core_test::BigMCase& c : core_test::link_family_cases()) cases.push_back(std::move(c));
   TempDir dir;
   std::vector<std::vector<std::string>> commands;
   for (size_t i = 0; i < cases.size(); ++i)
@@ -92,11 +95,11 @@ TEST(BigMPrograms, EveryAnswerHoldsForTheModelAsWritten) {
 }
 
 // Where nothing in the model bounds what a big coefficient allows (baking costs nothing, so no
-// objective bounds it either), a program finds a point that holds but cannot have the solver
-// prove a bound: it says "feasible", and its note says why and what the user can do. An
-// "infeasible" that the solver gives with such a coefficient counts once the branches around
-// it have no point.
-TEST(BigMPrograms, AnAnswerTheSolverCannotProveSaysWhatStandsInTheWay) {
+// objective bounds it either), the solver's word on the model proves nothing; the programs then
+// search branches through their relaxations, which no integrality tolerance reaches, and prove
+// the optimum there. An "infeasible" that the solver gives with such a coefficient counts once
+// the branches around it have no point.
+TEST(BigMPrograms, ABigCoefficientNothingBoundsIsSearchedThroughRelaxations) {
   const std::string unpriced =
       "int n = 3; range K = 1..n; range O = 1..3;\n"
       "float fireCost[K][O] = [[593, 586, 921], [582.9, 601.4, 909.6], [582.3, 600.3, 896.5]];\n"
@@ -119,19 +122,9 @@ TEST(BigMPrograms, AnAnswerTheSolverCannotProveSaysWhatStandsInTheWay) {
     auto run = core_test::run_program(program_command(solver, path));
     ASSERT_EQ(run.exit_code, 0) << solver << "\n" << run.output;
     Printed p = read_output(run.output);
-    EXPECT_EQ(p.status, "feasible") << solver << "\n" << run.output;
+    EXPECT_EQ(p.status, "optimal") << solver << "\n" << run.output;
     EXPECT_EQ(misanswer(p, cheapest_ovens, false), "") << solver << "\n" << run.output;
     EXPECT_EQ(export_test::printed_point_breaks(unpriced, "", p), "") << solver;
-    EXPECT_NE(run.output.find("\nnote: a point that holds was found, but no bound on the "
-                              "objective was proved: the coefficient 1e+16 of fire["),
-              std::string::npos)
-        << solver << "\n"
-        << run.output;
-    EXPECT_NE(run.output.find("a smaller big number there, or a bound on the row's other "
-                              "variables, lets the solver prove the optimum"),
-              std::string::npos)
-        << solver << "\n"
-        << run.output;
 
     path = dir.write("switch_" + solver + ".py", compile(no_whole_switch, std::nullopt, solver));
     run = core_test::run_program(program_command(solver, path));
@@ -172,4 +165,53 @@ TEST(BigMPrograms, TheStandInChangesRowsAndTypesAsGurobiDocumentsIt) {
                             "removed 2.0\n"),
             std::string::npos)
       << run.output;
+}
+
+// Models the programs once answered wrongly: each status printed is the one its proof carries,
+// with the objective and a point that holds for the model as written.
+TEST(BigMPrograms, ModelsOnceAnsweredWronglyGetTheStatusTheirProofCarries) {
+  TempDir dir;
+  for (const core_test::ProgramRepro& c : core_test::program_repros())
+    for (const auto& solver : kSolvers) {
+      const std::string what = c.name + " (" + solver + ")";
+      const std::string path =
+          dir.write("repro_" + solver + ".py", compile(c.model, std::nullopt, solver));
+      const auto run = core_test::run_program(program_command(solver, path));
+      ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
+      const Printed p = read_output(run.output);
+      EXPECT_EQ(p.status, c.status) << what << "\n" << run.output;
+      if (std::isnan(c.objective)) {
+        EXPECT_EQ(p.objective, "None") << what;
+        continue;
+      }
+      EXPECT_EQ(misanswer(p, c.objective, false), "") << what << "\n" << run.output;
+      EXPECT_EQ(export_test::printed_point_breaks(c.model, "", p), "") << what;
+    }
+}
+
+// `x <= 5 + M * (1 - y)` with x at most 100 reaches the solver as `x + 95 * y <= 100` at every
+// big number up to 1e15: the strengthening works in exact fractions, so the big number leaves no
+// room behind.
+TEST(BigMPrograms, TheTextbookLinkReachesTheSolverExactlyStrengthened) {
+  TempDir dir;
+  const std::string probe = dir.write("probe.py",
+                                      "import runpy, sys\n"
+                                      "g = runpy.run_path(sys.argv[1])\n"
+                                      "print('given', g['_given'][1])\n");
+  for (const char* big_m : {"1e4", "1e9", "1e12", "1e14", "1e15"}) {
+    const std::string model = std::string("dvar float+ x; dvar boolean y; maximize x + 200*y;\n") +
+                              "subject to { cap: x <= 100; link: x <= 5 + " + big_m + "*(1-y); }\n";
+    for (const auto& solver : kSolvers) {
+      const std::string path = dir.write("link.py", compile(model, std::nullopt, solver));
+      std::vector<std::string> argv = {kPython, probe, path};
+      const auto run = core_test::run_program(solver == "gurobi" ? with_stand_in(argv) : argv);
+      ASSERT_EQ(run.exit_code, 0) << big_m << " " << solver << "\n" << run.output;
+      EXPECT_NE(run.output.find("given ([(0, 1.0), (1, 95.0)], -inf, 100.0)\n"), std::string::npos)
+          << big_m << " " << solver << "\n"
+          << run.output;
+      EXPECT_NE(run.output.find("status: optimal\nobjective: 205.0\n"), std::string::npos)
+          << big_m << " " << solver << "\n"
+          << run.output;
+    }
+  }
 }

@@ -72,16 +72,21 @@ def _add_row(name, expr, lo, hi):
     scale = _lift(terms, lo, hi)
     if scale != 1.0:
         expr, lo, hi = expr * (1.0 / scale), lo / scale, hi / scale
-    stored = _gurobi_name(name)
+    _constrs.append((_add_constr(expr, lo, hi, _gurobi_name(name)), scale))
+
+
+def _add_constr(expr, lo, hi, stored):
+    """Adds lo <= expr <= hi to the model as its own kind of constraint; None for a row without
+    a bound, which Gurobi is not given."""
     if lo == hi:
-        constr = _model.addLConstr(expr, GRB.EQUAL, lo, name=stored)
-    elif lo == -math.inf:
-        constr = _model.addLConstr(expr, GRB.LESS_EQUAL, hi, name=stored)
-    elif hi == math.inf:
-        constr = _model.addLConstr(expr, GRB.GREATER_EQUAL, lo, name=stored)
-    else:
-        constr = _model.addRange(expr, lo, hi, name=stored)
-    _constrs.append((constr, scale))
+        return _model.addLConstr(expr, GRB.EQUAL, lo, name=stored)
+    if lo == -math.inf and hi == math.inf:
+        return None
+    if lo == -math.inf:
+        return _model.addLConstr(expr, GRB.LESS_EQUAL, hi, name=stored)
+    if hi == math.inf:
+        return _model.addLConstr(expr, GRB.GREATER_EQUAL, lo, name=stored)
+    return _model.addRange(expr, lo, hi, name=stored)
 
 
 def _expr(x):
@@ -120,14 +125,28 @@ _handed = None  # the rows as Gurobi has them: (terms, lower bound, upper bound)
 
 def _hand_rows():
     """Gives Gurobi the rows as `_given` holds them, changing only what differs from what it
-    has; strengthening changes one-sided rows only, so a changed bound is the row's RHS."""
+    has: a row whose kind changed (an equality that lost its slack is one-sided) is replaced;
+    in a row of the same kind, strengthening changes a one-sided row only, so a changed bound
+    is the row's RHS."""
     global _handed
     if _handed is None:
         _handed = [(terms, lo, hi) for _, terms, lo, hi in _rows]
+
+    def kind(row):
+        return math.isinf(row[1]), math.isinf(row[2]), row[1] == row[2]
+
     for i, (row, had) in enumerate(zip(_given, _handed)):
         if row == had:
             continue
         constr, scale = _constrs[i]
+        if constr is None or kind(row) != kind(had):
+            name = _gurobi_name(_rows[i][0]) if constr is None else constr.ConstrName
+            if constr is not None:
+                _model.remove(constr)
+            terms, lo, hi = row
+            expr = gp.LinExpr([a / scale for _, a in terms], [_vars[k] for k, _ in terms])
+            _constrs[i] = (_add_constr(expr, lo / scale, hi / scale, name), scale)
+            continue
         old, new = dict(had[0]), dict(row[0])
         for k in sorted(set(old) | set(new)):
             if old.get(k, 0.0) != new.get(k, 0.0):
@@ -176,11 +195,15 @@ def _first_status():
     if _model.Status == GRB.UNBOUNDED:
         # An improving ray says nothing of feasibility: the model is unbounded only when it has
         # a point, which a solve with a zero objective looks for.
+        global _unbounded_point
         _model.setObjective(gp.LinExpr())
         _optimize()
         if _model.Status == GRB.INFEASIBLE:
             return "infeasible", False
-        return ("unbounded" if _model.SolCount > 0 else "infeasible or unbounded"), False
+        if _model.SolCount == 0:
+            return "infeasible or unbounded", False
+        _unbounded_point = _whole([v.X for v in _vars])
+        return "unbounded", False
     if _model.Status in _STATUS:
         return _STATUS[_model.Status], True
     if _model.SolCount > 0:
@@ -218,6 +241,44 @@ def _relaxed_within(lower, upper):
         _kinds(GRB.INTEGER)
 
 
+_unbounded_point = None  # a point of a model the solver calls unbounded
+
+
+def _lp(cost, rows, lower, upper):
+    """Solves the linear program: minimize cost ({column: coefficient}) over rows (terms, lower
+    bound, upper bound) and column bounds, in a model of its own. Gives its status ("optimal",
+    "infeasible", "unbounded", "stopped" or "error"), its point (or None) and a multiplier for
+    each row (or None), the change in the least objective for each unit a row's bound moves."""
+    lp = gp.Model()
+    lp.Params.OutputFlag = 0
+    lp.Params.DualReductions = 0
+    left = _seconds_left()
+    if left is not None:
+        lp.Params.TimeLimit = left
+    xs = [lp.addVar(lb=max(lo, -GRB.INFINITY), ub=min(hi, GRB.INFINITY)) for lo, hi in
+          zip(lower, upper)]
+    constrs = []
+    for terms, lo, hi in rows:
+        scale = _lift(terms, lo, hi)
+        expr = gp.LinExpr([a / scale for _, a in terms], [xs[k] for k, _ in terms])
+        sides = [(GRB.EQUAL, lo)] if lo == hi else [(GRB.LESS_EQUAL, hi), (GRB.GREATER_EQUAL, lo)]
+        constrs.append((scale, [lp.addLConstr(expr, sense, bound / scale)
+                                for sense, bound in sides if not math.isinf(bound)]))
+    lp.setObjective(gp.LinExpr([a for a in cost.values()], [xs[k] for k in cost]), GRB.MINIMIZE)
+    lp.optimize()
+    status = {GRB.OPTIMAL: "optimal", GRB.INFEASIBLE: "infeasible", GRB.UNBOUNDED: "unbounded",
+              GRB.TIME_LIMIT: "stopped"}.get(lp.Status, "error")
+    if lp.SolCount == 0:
+        return status, None, None
+    duals = None
+    if status == "optimal":
+        try:
+            duals = [sum(c.Pi for c in row) / scale for scale, row in constrs]
+        except gp.GurobiError:
+            duals = None  # no dual values: the answer stands without a bound proved
+    return status, [v.X for v in xs], duals
+
+
 _status, _own = _first_status()
 _point = _note = None
 if _own and _status in ("optimal", "feasible", "relaxed"):
@@ -225,6 +286,12 @@ if _own and _status in ("optimal", "feasible", "relaxed"):
                                      [v.X for v in _vars])
 elif _own and _status == "infeasible":
     _status, _point, _note = _settle(_solve_within, _relaxed_within, _status, None)
+elif _status == "unbounded":
+    _point = _unbounded_point
+# Gurobi has the model without its objective once it called it unbounded (`_first_status`).
+_status, _point, _note = _certify(
+    _status, _point, _note,
+    lambda values: _settle(_solve_within, _relaxed_within, "relaxed", values))
 print("status:", _status)
 if _note is not None:
     print("note:", _note)
@@ -238,8 +305,8 @@ if _point is not None:
 
 std::string gurobipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_answer_helpers() + python_model_body(inst) +
-         kEpilogue;
+         python_strengthening_helpers() + python_answer_helpers() + python_certificate_helpers() +
+         python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core

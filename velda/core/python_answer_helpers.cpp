@@ -48,18 +48,42 @@ def _limit_text(value, lo, hi):
 
 def _faults(point):
     """What the point breaks of the model as written, in order: ("column", k, text) for the
-    bounds of column k, ("row", i, text) for row i. A bound holds when it is missed by no more
-    than 1e-6 times the largest of 1, the magnitude of that bound and, for a row, the magnitudes
-    of the row's terms at the point; the other bound of a ranged row never counts."""
+    bounds of column k, ("row", i, text) for row i. A column's bound holds when it is missed by
+    no more than 1e-6 times the largest of 1 and that bound. A row is summed exactly, its integer
+    columns at whole values, and its bound holds when missed by no more than 1e-6 times the
+    largest of 1 and the magnitudes of the row's continuous terms at the point: a big coefficient
+    of an integer column adds nothing to that room, so `x <= 5 + 1e12 * (1 - y)` at y = 1 allows
+    x no more than 5 and a millionth. The other bound of a ranged row never counts."""
     for k, ((label, lo, hi, _), v) in enumerate(zip(_columns, point)):
         if v < lo - 1e-6 * max(1.0, abs(lo)) or v > hi + 1e-6 * max(1.0, abs(hi)):
             yield "column", k, "the bounds of %s: %s" % (label, _limit_text(v, lo, hi))
     for i, (label, terms, lo, hi) in enumerate(_rows):
-        parts = [a * point[k] for k, a in terms]
-        value = math.fsum(parts)
-        size = max(1.0, max(map(abs, parts)))
-        if value < lo - 1e-6 * max(size, abs(lo)) or value > hi + 1e-6 * max(size, abs(hi)):
+        side = _row_side(terms, lo, hi, point)
+        if side:
+            value = math.fsum([a * point[k] for k, a in terms])
             yield "row", i, "%s: %s" % (label, _limit_text(value, lo, hi))
+
+
+def _row_side(terms, lo, hi, point):
+    """The bound of a row that the point misses by more than its room (see `_faults`): 1 for the
+    upper, -1 for the lower, 0 for neither. The sum is taken in floating point first, with a
+    bound on its error; only where that cannot decide is it taken in exact fractions."""
+    parts = [a * point[k] for k, a in terms]
+    room = 1e-6 * max([1.0] + [abs(p) for (k, _), p in zip(terms, parts) if not _columns[k][3]])
+    value = math.fsum(parts)
+    error = 2 * _EPS * (math.fsum(map(abs, parts)) + abs(value))
+    for side, bound in ((1, hi), (-1, lo)):
+        if math.isinf(bound):
+            continue
+        over = side * (value - bound)
+        if over <= room - error - 2 * _EPS * abs(bound):
+            continue
+        if over > room + error + 2 * _EPS * abs(bound):
+            return side
+        exact = sum((Fraction(a) * Fraction(point[k]) for k, a in terms), Fraction(0))
+        if side * (exact - Fraction(bound)) > Fraction(room):
+            return side
+    return 0
 
 
 def _broken(point):
@@ -69,25 +93,97 @@ def _broken(point):
 
 
 def _whole(values):
-    """The point as the program prints it: integer columns at whole numbers."""
-    return [float(round(v)) if col[3] else float(v) for col, v in zip(_columns, values)]
+    """The point as the program prints it: integer columns at whole numbers, each slack that left
+    its row where the row holds."""
+    return _settle_slacks([float(round(v)) if col[3] else float(v)
+                           for col, v in zip(_columns, values)])
 
 
 def _near(values, lower, upper):
     """The point with each integer column at the whole value nearest the solver's, within the
-    bounds it was solved under (a solver may leave a column outside them by its tolerance)."""
-    return [float(min(max(round(v), lower[k]), upper[k])) if col[3] else float(v)
-            for k, (col, v) in enumerate(zip(_columns, values))]
+    bounds it was solved under (a solver may leave a column outside them by its tolerance), each
+    slack that left its row where the row holds."""
+    return _settle_slacks([float(min(max(round(v), lower[k]), upper[k])) if col[3] else float(v)
+                           for k, (col, v) in enumerate(zip(_columns, values))])
+
+
+def _integers_summed(point):
+    """The model's rows with their integer terms at the point's values summed into their bounds
+    in exact fractions, (terms, lower bound, upper bound); rows left without terms are left out."""
+    rows = []
+    for _, terms, lo, hi in _rows:
+        taken = sum((Fraction(a) * Fraction(point[k]) for k, a in terms if _columns[k][3]),
+                    Fraction(0))
+        left = [(k, a) for k, a in terms if not _columns[k][3]]
+        lo = lo if math.isinf(lo) else float(Fraction(lo) - taken)
+        hi = hi if math.isinf(hi) else float(Fraction(hi) - taken)
+        if left:
+            rows.append((left, lo, hi))
+    return rows
 
 
 def _fixed_solve(timed, point, lower, upper):
     """The status and point of the model solved with every integer column fixed at its value in
-    point, the continuous columns within lower and upper."""
+    point, the continuous columns within lower and upper. The integer terms are summed into the
+    rows' bounds in exact fractions first, so a big coefficient times a whole value reaches the
+    solver as the exact amount it takes from the row (`_lp`); where that gives no answer, the
+    program's own solve does, with the integer columns' bounds fixed."""
     fixed_lower, fixed_upper = list(lower), list(upper)
     for k, col in enumerate(_columns):
         if col[3]:
             fixed_lower[k] = fixed_upper[k] = point[k]
+    sign = -1.0 if _sense == "maximize" else 1.0
+    cost = {}
+    for k, a in _cost_terms:
+        if not _columns[k][3]:
+            cost[k] = cost.get(k, 0.0) + sign * a
+    rows = _integers_summed(point)
+    status, x, _ = _lp(cost, rows, fixed_lower, fixed_upper)
+    if status == "unbounded":
+        # a point without a bound on the objective: one that holds, with no proof
+        status, x, _ = _lp({}, rows, fixed_lower, fixed_upper)
+        status = "feasible" if x is not None else status
+    if status in ("optimal", "infeasible", "feasible"):
+        if x is not None:
+            x = [point[k] if col[3] else v for k, (col, v) in enumerate(zip(_columns, x))]
+        return status, x
     return timed(fixed_lower, fixed_upper)
+
+
+def _relaxed_exactly(lower, upper):
+    """The relaxation of the rows the solver is given (`_given`) within lower and upper, each
+    column that those bounds fix summed into the rows' bounds in exact fractions first, so a big
+    coefficient of a fixed integer reaches the solver as the exact amount it takes from its row.
+    The status and point, as the programs' own relax gives them: "optimal" only where a dual
+    solution's bound meets the point's objective (`_dual_bound`), else "unproved"."""
+    fixed = [lo if lo == hi else None for lo, hi in zip(lower, upper)]
+    at = [v if v is not None else 0.0 for v in fixed]
+    rows = []
+    for terms, lo, hi in _given:
+        left = [(k, a) for k, a in terms if fixed[k] is None]
+        if not left:
+            if _row_side(terms, lo, hi, at):
+                return "infeasible", None
+            continue
+        taken = sum((Fraction(a) * Fraction(fixed[k]) for k, a in terms if fixed[k] is not None),
+                    Fraction(0))
+        lo = lo if math.isinf(lo) else float(Fraction(lo) - taken)
+        hi = hi if math.isinf(hi) else float(Fraction(hi) - taken)
+        rows.append((left, lo, hi))
+    sign = -1.0 if _sense == "maximize" else 1.0
+    cost = {}
+    for k, a in _cost_terms:
+        if fixed[k] is None:
+            cost[k] = cost.get(k, 0.0) + sign * a
+    status, x, duals = _lp(cost, rows, lower, upper)
+    if x is None:
+        return status, None
+    if status == "optimal":
+        # the optimum bounds the branch only where the dual solution proves it
+        bound = _dual_bound(cost, duals, x, rows, (lower, upper))
+        if bound is None or not _meets(cost, x, bound):
+            status = "unproved"
+    return status, [v if v is not None else y for v, y in zip(fixed, x)]
 
 
 def _objective_at(point):
@@ -186,6 +282,13 @@ def _settle(solve, relax, status, values):
     or None."""
     import heapq
 
+    program_relax = relax
+
+    def relax(lower, upper):
+        answer = _relaxed_exactly(lower, upper)
+        return answer if answer[0] in ("optimal", "infeasible", "unproved") else program_relax(
+            lower, upper)
+
     integer = [k for k, col in enumerate(_columns) if col[3]]
     if not integer:
         if status == "infeasible":
@@ -237,10 +340,11 @@ def _settle(solve, relax, status, values):
         if fault is not None:
             return fault, None, None
         root_lower, root_upper = list(_lower), list(_upper)
-        answer = timed(root_lower, root_upper)
+        # the relaxation where a big coefficient still keeps the solver's claims from counting
+        within = solve if _trusted(root_lower, root_upper) else relax
+        answer = timed(root_lower, root_upper, within)
         if answer[0] in ("optimal", "feasible"):
-            return [(-math.inf, 0, root_lower, root_upper, answer[0], answer[1],
-                     _trusted(root_lower, root_upper))]
+            return [(-math.inf, 0, root_lower, root_upper, answer[0], answer[1], True)]
         # Cut by the time, or the solver finds nothing where the point found lies.
         return "feasible", best, _feasible_note(answer[0] == "stopped", True)
 
@@ -273,8 +377,11 @@ def _settle(solve, relax, status, values):
             doubted = doubted or not counts
             continue
         if node_status is None:
-            node_status, x = timed(lower, upper)
+            # Where a big coefficient would keep the solver's claims from counting, the branch is
+            # solved as its relaxation, whose optimum bounds it all the same.
             counts = _trusted(lower, upper)
+            node_status, x = timed(lower, upper, solve if counts else relax)
+            counts = True
             if node_status == "stopped":
                 break
             if node_status == "optimal" and waiting:
@@ -354,7 +461,17 @@ def _settle(solve, relax, status, values):
                         holding[j].append(i)
             k = _pivot(near, fixed, x, lower, upper, integer, holding, reach)
             if k is None:
-                proved = False
+                # Every integer is fixed: the branch has no point where a row of integers alone
+                # breaks, or the rows, with the integers summed into them, are proved to have
+                # none.
+                fixed_lower, fixed_upper = list(lower), list(upper)
+                for j in integer:
+                    fixed_lower[j] = fixed_upper[j] = near[j]
+                broken_alone = any(_row_side(terms, lo, hi, near) for _, terms, lo, hi in _rows
+                                   if all(_columns[j][3] for j, _ in terms))
+                if not broken_alone and not _rows_infeasible(_integers_summed(near), fixed_lower,
+                                                             fixed_upper):
+                    proved = False
                 continue
             v = near[k]
             sides = []

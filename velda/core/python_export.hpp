@@ -42,6 +42,12 @@ std::string python_answer_helpers();
 // `_given` to its solver through its own `_hand_rows`.
 std::string python_strengthening_helpers();
 
+// The last step of both programs' solve, `_certify`, which prints a status only with its proof,
+// checked in exact fractions: a dual bound that meets an optimum's point, an improving ray beside
+// an unbounded model's point, a second solve for an infeasible model without integer columns.
+// Each program solves the linear programs it needs through its own `_lp`.
+std::string python_certificate_helpers();
+
 // The opening comment of a model text, as "# " lines.
 std::string python_header_comment(const std::string& model_text);
 

@@ -13,8 +13,10 @@ namespace velda::core {
 
 std::string python_strengthening_helpers() {
   return R"PY(
-# An integer column's coefficient this many times the largest of 1 and its row's bound, or more,
-# is big: the solver's integrality tolerance times it outweighs the row's feasibility tolerance.
+from fractions import Fraction
+
+# An integer column's coefficient this many times another number of its row, or more, is big: the
+# solver's integrality tolerance times it outweighs the row's feasibility tolerance.
 _BIG = 1e6
 # A bound the rows imply beyond this magnitude is of no use to a coefficient and is left out.
 _USEFUL = 1e15
@@ -23,6 +25,7 @@ _EPS = 2.220446049250313e-16
 _lower = _upper = None  # the column bounds the solver has
 _given = None  # the rows as the solver has them: (terms, lower bound, upper bound) for each row
 _big = []  # (row, column, coefficient): the big coefficients of integer columns still in _given
+_slack = None  # the slack of each row that has one (`_slacks`), once worked out
 
 
 def _whole_bounds(k, lo, hi):
@@ -51,11 +54,26 @@ def _cutoff_row(cutoff):
     return terms, -math.inf, room
 
 
+def _exact_limit(terms, k, side, bound, lower, upper):
+    """The bound that side * row <= side * bound sets on column k, with every other column of
+    the row at its least share, in exact fractions."""
+    rest, own = Fraction(0), Fraction(0)
+    for c, w in terms:
+        if c == k:
+            own += Fraction(side * w)
+        elif w != 0.0:
+            v = lower[c] if side * w > 0 else upper[c]
+            rest += Fraction(side * w) * Fraction(v)
+    return (Fraction(side * bound) - rest) / own
+
+
 def _implied_bounds(cutoff):
     """The column bounds every point of the model keeps, and with cutoff every point whose
     objective, signed to be minimized, is no more than cutoff: the model's own, narrowed through
     each row while that narrows them by more than a thousandth, within a budget of work. Each
-    narrowed bound is loosened by more than the rounding of its sums, so no point is lost."""
+    bound is looked for in floating point, loosened by more than the rounding of its sums, and
+    one that narrows is then worked out in exact fractions and rounded outward, so no point is
+    lost and the bound is no looser than its rounding."""
     rows = [(terms, lo, hi) for _, terms, lo, hi in _rows]
     if cutoff is not None:
         extra = _cutoff_row(cutoff)
@@ -116,12 +134,14 @@ def _implied_bounds(cutoff):
                     new_lo, new_hi = _whole_bounds(k, lower[k], limit)
                     moved = new_hi < upper[k] - 1e-3 * max(1.0, abs(new_hi))
                     if moved:
-                        upper[k] = new_hi
+                        exact = _exact_limit(terms, k, side, bound, lower, upper)
+                        upper[k] = _whole_bounds(k, lower[k], _up(exact))[1]
                 else:
                     new_lo, new_hi = _whole_bounds(k, limit, upper[k])
                     moved = new_lo > lower[k] + 1e-3 * max(1.0, abs(new_lo))
                     if moved:
-                        lower[k] = new_lo
+                        exact = _exact_limit(terms, k, side, bound, lower, upper)
+                        lower[k] = _whole_bounds(k, -_up(-exact), upper[k])[0]
                 if moved:
                     for j in holding[k]:
                         if j != i and j not in queued:
@@ -134,11 +154,20 @@ def _implied_bounds(cutoff):
     return lower, upper
 
 
+def _up(q):
+    """The least float at or above the fraction q."""
+    f = float(q)
+    return f if Fraction(f) >= q else math.nextafter(f, math.inf)
+
+
 def _strengthened(terms, lo, hi, lower, upper):
     """The row as the solver gets it, (terms, lo, hi): in a one-sided row, each coefficient of an
     integer column that reaches past what the row's other columns can, within their bounds, is
-    brought down to that (the largest first), the bound moved with it. For every point within
-    the bounds, the row holds after exactly where it held before, so no whole point is lost."""
+    brought down to that (the largest first), the bound moved with it. What the others can reach
+    and where the row is tightest are worked out in exact fractions, and the new coefficient and
+    bound are rounded away from cutting anything: `x <= 5 + M * (1 - y)` with x at most 100
+    becomes `x + 95 * y <= 100` whatever M is. For every point within the bounds, the row holds
+    after exactly where it held before, so no whole point is lost."""
     if math.isinf(lo) == math.isinf(hi):
         return terms, lo, hi
     side = 1.0 if math.isinf(lo) else -1.0
@@ -151,7 +180,7 @@ def _strengthened(terms, lo, hi, lower, upper):
         at = lower[k] if a < 0 else upper[k]  # where the row is tightest for this column
         if math.isinf(at) or a == 0.0:
             continue
-        most, size = [], abs(b) + abs(a * at)
+        most = []
         for i, (c, w) in enumerate(row):
             if i == j or w == 0.0:
                 continue
@@ -159,31 +188,97 @@ def _strengthened(terms, lo, hi, lower, upper):
             if math.isinf(v):
                 most = None
                 break
-            most.append(w * v)
-            size += abs(w * v)
+            most.append(Fraction(w) * Fraction(v))
         if most is None:
             continue
-        reach = math.fsum(most)
-        tight = b - a * at  # the row's bound for the others with this column at `at`
-        scale = max(1.0, abs(reach), abs(tight))
-        need = reach - tight + 1e-9 * scale + 8 * _EPS * size
-        if need <= 0.0:
-            need = 0.0  # the row holds whatever this column's value: it leaves the row
+        reach = sum(most, Fraction(0))
+        tight = Fraction(b) - Fraction(a) * Fraction(at)  # the others' bound with this one at `at`
+        need = reach - tight
+        if need <= 0:
+            new = 0.0  # the row holds whatever this column's value: it leaves the row
         else:
-            need = max(need, 1e-6 * scale)  # no coefficient the solver would take for 0
-        if need >= 0.5 * abs(a):
-            continue
-        new = -need if a < 0 else need
-        b = tight + new * at
+            # no coefficient the solver would take for 0
+            new = max(_up(need), 1e-6 * max(1.0, abs(float(reach)), abs(float(tight))))
+            if new >= 0.5 * abs(a):
+                continue
+            if a < 0:
+                new = -new
+        b = _up(tight + Fraction(new) * Fraction(at))
         row[j] = (k, new)
     row = [(k, side * a) for k, a in row if a != 0.0]
     return (row, -math.inf, b) if side > 0 else (row, -b, math.inf)
 
 
+def _slacks():
+    """The columns that serve their one row as a slack: continuous, without cost, in no other
+    row. {row: (column, coefficient)}, one for each row that has any."""
+    cost = {}
+    for k, a in _cost_terms:
+        cost[k] = cost.get(k, 0.0) + a
+    seen = {}
+    for i, (_, terms, _, _) in enumerate(_rows):
+        for k, a in terms:
+            seen[k] = None if k in seen else (i, a)
+    found = {}
+    for k, place in seen.items():
+        if place is not None and not _columns[k][3] and cost.get(k, 0.0) == 0.0:
+            found.setdefault(place[0], (k, place[1]))
+    return found
+
+
+def _absorbed(i, terms, lo, hi):
+    """Row i without a slack of its own (`_slacks`), as (terms, lo, hi), where that leaves it
+    one-sided: `draw + spare == M * drilled` with spare from 0 up is `draw - M * drilled <= 0`.
+    The row as it stands otherwise."""
+    if _slack is None or i not in _slack:
+        return terms, lo, hi
+    k, a = _slack[i]
+    _, low, high, _ = _columns[k]
+    ends = [a * low if not math.isinf(low) else -a * math.inf,
+            a * high if not math.isinf(high) else a * math.inf]
+    least, most = min(ends), max(ends)
+    if not (math.isinf(least) or math.isinf(most)):
+        return terms, lo, hi
+    new_lo = -math.inf if math.isinf(most) or math.isinf(lo) else -_up(
+        Fraction(most) - Fraction(lo))
+    new_hi = math.inf if math.isinf(least) or math.isinf(hi) else _up(
+        Fraction(hi) - Fraction(least))
+    if math.isinf(new_lo) and math.isinf(new_hi):
+        return [], new_lo, new_hi  # the slack meets the row whatever the rest
+    return [(c, w) for c, w in terms if c != k], new_lo, new_hi
+
+
+def _settle_slacks(point):
+    """The point with each slack column that left its row (`_absorbed`) at a value that makes
+    the row hold: the solver's, moved as little as that needs within the column's bounds."""
+    if not _slack:
+        return point
+    point = list(point)
+    for i, (k, a) in _slack.items():
+        _, terms, lo, hi = _rows[i]
+        if _absorbed(i, terms, lo, hi)[0] is terms:
+            continue
+        rest = math.fsum([w * point[c] for c, w in terms if c != k])
+        ends = sorted(((lo - rest) / a, (hi - rest) / a))
+        _, low, high, _ = _columns[k]
+        value = min(max(point[k], ends[0], low), ends[1], high)
+        point[k] = value
+    return point
+
+
 def _big_in(terms, lo, hi):
-    """The big coefficients of integer columns in a row: (column, coefficient)."""
-    scale = max([1.0] + [abs(v) for v in (lo, hi) if not math.isinf(v)])
-    return [(k, a) for k, a in terms if _columns[k][3] and abs(a) >= _BIG * scale]
+    """The big coefficients of integer columns in a row: (column, coefficient), each _BIG times
+    the smallest magnitude among the row's other coefficients and its nonzero bounds, or more.
+    Against those, the solver's tolerance for taking the column as whole is a real amount."""
+    sizes = [abs(b) for b in (lo, hi) if b != 0.0 and not math.isinf(b)]
+    big = []
+    for j, (k, a) in enumerate(terms):
+        if not _columns[k][3]:
+            continue
+        others = sizes + [abs(w) for i, (_, w) in enumerate(terms) if i != j]
+        if others and abs(a) >= _BIG * min(others):
+            big.append((k, a))
+    return big
 
 
 def _tighten(cutoff=None, box=None):
@@ -193,8 +288,11 @@ def _tighten(cutoff=None, box=None):
     cutoff, the bounds hold for every point as good as cutoff (the objective, signed to be
     minimized, of a point that holds). With box, every continuous column is also held within
     -box..box, which keeps no promise: it serves a search for a point, which is checked."""
-    global _lower, _upper, _given, _big
-    if not any(_columns[k][3] for _, terms, lo, hi in _rows if math.isinf(lo) != math.isinf(hi)
+    global _lower, _upper, _given, _big, _slack
+    if _slack is None:
+        _slack = _slacks()
+    rows = [_absorbed(i, terms, lo, hi) for i, (_, terms, lo, hi) in enumerate(_rows)]
+    if not any(_columns[k][3] for terms, lo, hi in rows if math.isinf(lo) != math.isinf(hi)
                for k, _ in terms):
         # No row can be strengthened: the model reaches the solver as written.
         _lower = [_whole_bounds(k, col[1], col[2])[0] for k, col in enumerate(_columns)]
@@ -214,7 +312,7 @@ def _tighten(cutoff=None, box=None):
         lower.append(lo)
         upper.append(hi)
     given, big = [], []
-    for i, (_, terms, lo, hi) in enumerate(_rows):
+    for i, (terms, lo, hi) in enumerate(rows):
         row = _strengthened(terms, lo, hi, implied_lower, implied_upper)
         if row != (terms, lo, hi):
             for k, _ in terms:

@@ -9,11 +9,13 @@ const char* kPrelude = R"PY(
 # Standalone SciPy program written by Corvane from an RIR model.
 # Run it with a Python that has SciPy 1.9 or later: python3 this_file.py
 import math
+import os
+import pickle
 import time
 from collections import namedtuple
 
 import numpy as np
-from scipy.optimize import Bounds, LinearConstraint, milp
+from scipy.optimize import Bounds, LinearConstraint, OptimizeResult, linprog, milp
 from scipy.sparse import coo_matrix
 
 # The longest the program may solve, in seconds from its first solve, or None for no limit. A
@@ -108,6 +110,43 @@ def _expr(x):
 const char* kEpilogue = R"PY(
 
 # ---- solve ----
+def _in_child(call, args, options):
+    """call(*args, **options) in a child process where the system has fork, so that a solver
+    that aborts ends the child and not the program: its result, or None where the child died."""
+    if not hasattr(os, "fork"):
+        return call(*args, **options)
+    read, write = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(read)
+            # what the solver says as it aborts is not the program's to print
+            os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
+            with os.fdopen(write, "wb") as out:
+                out.write(pickle.dumps(call(*args, **options)))
+        finally:
+            os._exit(0)
+    os.close(write)
+    with os.fdopen(read, "rb") as answer:
+        data = answer.read()
+    os.waitpid(pid, 0)
+    return pickle.loads(data) if data else None
+
+
+def _highs(call, *args, **options):
+    """A call of HiGHS through SciPy (milp or linprog). Where HiGHS aborts on the model, or ends
+    in its own error, as its presolve can on coefficients far apart, the call is made again
+    without presolve; where that aborts too, the result is an error."""
+    result = _in_child(call, args, options)
+    if result is None or (result.status == 4 and "HiGHS Status 4:" in str(result.message)):
+        retry = dict(options.get("options") or {})
+        retry["presolve"] = False
+        result = _in_child(call, args, dict(options, options=retry)) or result
+    if result is None:
+        result = OptimizeResult(status=4, x=None, message="the solver stopped on this model")
+    return result
+
+
 def _decide_unbounded(constraints, integrality, bounds):
     """Decides "unbounded or infeasible": the relaxation has no finite optimum, so the model
     is unbounded exactly when it has a feasible point, which a search with a zero objective
@@ -117,7 +156,8 @@ def _decide_unbounded(constraints, integrality, bounds):
     options = {"node_limit": 200} if open_integer else {}
     if _seconds_left() is not None:
         options["time_limit"] = _seconds_left()
-    check = milp(
+    check = _highs(
+        milp,
         np.zeros(len(_columns)),
         constraints=constraints,
         integrality=integrality,
@@ -125,10 +165,10 @@ def _decide_unbounded(constraints, integrality, bounds):
         options=options,
     )
     if check.x is not None:
-        return "unbounded"
+        return "unbounded", _whole(check.x)
     if check.status == 2:
-        return "infeasible"
-    return "infeasible or unbounded"
+        return "infeasible", None
+    return "infeasible or unbounded", None
 
 
 # HiGHS drops matrix entries of this magnitude or less and refuses entries above the next.
@@ -179,6 +219,67 @@ def _hand_rows():
     return None
 
 
+def _lp(cost, rows, lower, upper):
+    """Solves the linear program: minimize cost ({column: coefficient}) over rows (terms, lower
+    bound, upper bound) and column bounds. Gives its status ("optimal", "infeasible",
+    "unbounded", "stopped" or "error"), its point (or None) and a multiplier for each row (or
+    None), the change in the least objective for each unit a row's bound moves."""
+    n = len(lower)
+    c = np.zeros(n)
+    for k, a in cost.items():
+        c[k] = a
+    ub, eq = ([], [], [], []), ([], [], [], [])  # rows, columns, values, bounds
+    places = []  # for each row: (scale, its upper side's row in ub, its lower side's, its row in eq)
+    for terms, lo, hi in rows:
+        scale = _row_scale(terms, lo, hi)[0]
+        place = [scale, None, None, None]
+        sides = [(3, 1.0, lo, eq)] if lo == hi else [(1, 1.0, hi, ub), (2, -1.0, lo, ub)]
+        for slot, sign, bound, into in sides:
+            if math.isinf(bound):
+                continue
+            place[slot] = len(into[3])
+            for k, a in terms:
+                into[0].append(len(into[3]))
+                into[1].append(k)
+                into[2].append(sign * a / scale)
+            into[3].append(sign * bound / scale)
+        places.append(place)
+
+    def matrix(part):
+        if not part[3]:
+            return None, None
+        return coo_matrix((part[2], (part[0], part[1])), shape=(len(part[3]), n)).tocsr(), part[3]
+
+    a_ub, b_ub = matrix(ub)
+    a_eq, b_eq = matrix(eq)
+    options = {}
+    if _seconds_left() is not None:
+        options["time_limit"] = _seconds_left()
+    bounds = [(None if math.isinf(lo) else lo, None if math.isinf(hi) else hi)
+              for lo, hi in zip(lower, upper)]
+    result = _highs(linprog, c, A_ub=a_ub, b_ub=b_ub, A_eq=a_eq, b_eq=b_eq, bounds=bounds,
+                    method="highs", options=options)
+    status = {0: "optimal", 1: "stopped", 2: "infeasible", 3: "unbounded"}.get(result.status,
+                                                                              "error")
+    if result.x is None:
+        return status, None, None
+    duals = None
+    if status == "optimal":
+        upper_side = result.ineqlin.marginals if a_ub is not None else []
+        equal = result.eqlin.marginals if a_eq is not None else []
+        duals = []
+        for scale, up, down, at in places:
+            y = 0.0
+            if at is not None:
+                y = equal[at]
+            if up is not None:
+                y += upper_side[up]
+            if down is not None:
+                y -= upper_side[down]
+            duals.append(float(y) / scale)
+    return status, list(result.x), duals
+
+
 def _solve():
     """The status, the point to print (None without one) and a note on a "feasible" answer."""
     n = len(_columns)
@@ -205,7 +306,8 @@ def _solve():
         # what is left of the time.
         left = _seconds_left()
         options = {"mip_rel_gap": 0.0} if left is None else {"mip_rel_gap": 0.0, "time_limit": left}
-        return milp(
+        return _highs(
+            milp,
             sign * c,
             constraints=_constraints,
             integrality=kinds,
@@ -228,6 +330,21 @@ def _solve():
     def relax(lower, upper):
         return solve(lower, upper, np.zeros(n))
 
+    def search(values):
+        # the search for a point from the point values, with no objective
+        def without_cost(lower, upper, kinds=integrality):
+            saved = c.copy()
+            c[:] = 0.0
+            try:
+                return solve(lower, upper, kinds)
+            finally:
+                c[:] = saved
+
+        return _settle(without_cost, lambda lower, upper: without_cost(lower, upper, np.zeros(n)),
+                       "relaxed", values)
+
+    global _search_for_point
+    _search_for_point = search
     # Where a big coefficient would keep the solver's claims from counting, the search starts
     # from the relaxation, whose optimum bounds the model all the same.
     relaxed = not _trusted(_lower, _upper)
@@ -238,8 +355,9 @@ def _solve():
         message = str(result.message).lower()
         undecided = result.status == 4 and "unbounded" in message and "infeasible" in message
         if result.status == 3 or undecided:
-            bounds = Bounds([col[1] for col in _columns], [col[2] for col in _columns])
-            return _decide_unbounded(_constraints, integrality, bounds), None, None
+            bounds = Bounds(_lower, _upper)
+            status, point = _decide_unbounded(_constraints, integrality, bounds)
+            return status, point, None
         if infeasible(result):
             if relaxed:
                 return "infeasible", None, None
@@ -252,7 +370,8 @@ def _solve():
 
 _cost = _Lin.of(_objective)
 _cost_terms, _cost_constant = list(_cost.terms.items()), _cost.const
-_status, _x, _note = _solve()
+_search_for_point = None  # the search for a point of a model the solver calls unbounded
+_status, _x, _note = _certify(*_solve(), _search_for_point)
 print("status:", _status)
 if _note is not None:
     print("note:", _note)
@@ -266,8 +385,8 @@ if _x is not None:
 
 std::string scipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_answer_helpers() + python_model_body(inst) +
-         kEpilogue;
+         python_strengthening_helpers() + python_answer_helpers() + python_certificate_helpers() +
+         python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core

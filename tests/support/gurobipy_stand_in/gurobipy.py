@@ -7,7 +7,8 @@ It keeps the documented behaviours an exported program depends on:
   ASCII raises GurobiError, as the addVar/addLConstr documentation says.
 - ModelSense defaults to minimize; OutputFlag defaults to 1, and then optimize writes a log
   to standard output; an unknown parameter raises GurobiError.
-- Status codes as GRB.Status documents them. With DualReductions at its default 1, a model
+- Status codes as GRB.Status documents them; NUMERIC (12) where HiGHS ends in its own error or
+  aborts on the model even without presolve (each solve runs in a child process for that). With DualReductions at its default 1, a model
   without a finite optimum ends with INF_OR_UNBD (4), since presolve's dual reductions cannot
   tell infeasible from unbounded; with DualReductions 0 the answer is INFEASIBLE (3) or
   UNBOUNDED (5). UNBOUNDED means an improving ray of the relaxation exists and says nothing
@@ -19,18 +20,44 @@ It keeps the documented behaviours an exported program depends on:
 - Var.LB, Var.UB and Var.VType can be set, and so can Constr.RHS; Model.chgCoeff changes a
   coefficient (0 removes it). As with every modification, a change is pending until
   Model.update or Model.optimize processes it, and reads return the old value until then.
-- addLConstr and addRange return the Constr they add.
+- addLConstr and addRange return the Constr they add; Model.remove takes a Constr out, once
+  the model is updated.
+- Constr.Pi, the dual value of a constraint, is there once a model without integer variables
+  is solved to optimality (it is not available for a MIP): the change in the objective for a
+  unit's increase of the constraint's RHS.
 - Matrix coefficients up to 1e20 are taken (HiGHS refuses those above 1e15; such a row reaches
   it divided down to that size).
 """
 
 import math
+import os
+import pickle
 
 import numpy as np
-from scipy.optimize import Bounds, LinearConstraint, milp
+from scipy.optimize import Bounds, LinearConstraint, linprog, milp
 from scipy.sparse import coo_matrix
 
 __all__ = ["GRB", "Constr", "GurobiError", "LinExpr", "Model", "Var", "quicksum"]
+
+
+def _in_child(call, *args, **options):
+    """call(*args, **options) in a child process: its result, or None where the child died."""
+    read, write = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(read)
+            # what the solver says as it aborts is not the program's to print
+            os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
+            with os.fdopen(write, "wb") as out:
+                out.write(pickle.dumps(call(*args, **options)))
+        finally:
+            os._exit(0)
+    os.close(write)
+    with os.fdopen(read, "rb") as answer:
+        data = answer.read()
+    os.waitpid(pid, 0)
+    return pickle.loads(data) if data else None
 
 
 class GurobiError(Exception):
@@ -56,6 +83,7 @@ class GRB:
     INF_OR_UNBD = 4
     UNBOUNDED = 5
     TIME_LIMIT = 9
+    NUMERIC = 12
 
     class Status:
         LOADED = 1
@@ -64,6 +92,7 @@ class GRB:
         INF_OR_UNBD = 4
         UNBOUNDED = 5
         TIME_LIMIT = 9
+        NUMERIC = 12
 
 
 # The largest matrix coefficient HiGHS takes.
@@ -242,6 +271,12 @@ class Constr:
             raise GurobiError(10003, "the stand-in does not change the RHS of a range")
         self._model._pending.append((self, "RHS", float(value)))
 
+    @property
+    def Pi(self):
+        if self._model._pi is None:
+            raise GurobiError(10005, "Unable to retrieve attribute 'Pi'")
+        return self._model._pi[self.index]
+
     def __hash__(self):
         return id(self)
 
@@ -291,12 +326,15 @@ class Model:
         self.SolCount = 0
         self._x = None
         self._objval = None
+        self._pi = None  # each row's dual value, after an LP is solved to optimality
         self._pending = []  # (variable, 0 for LB or 1 for UB, value) not yet processed
 
     def update(self):
         for target, attr, value in self._pending:
             if isinstance(target, dict):
                 target[attr] = value
+            elif attr == "remove":
+                self._rows[target.index] = (target.ConstrName, LinExpr(), -math.inf, math.inf)
             elif attr == "RHS":
                 name, body, lo, hi = self._rows[target.index]
                 sense = target.Sense
@@ -315,6 +353,11 @@ class Model:
                 if value != 0.0:
                     body._add_term(var, value)
         self._pending = []
+
+    def remove(self, item):
+        if not isinstance(item, Constr) or item._model is not self:
+            raise GurobiError(10003, "the stand-in removes only constraints of the model")
+        self._pending.append((item, "remove", None))
 
     def chgCoeff(self, constr, var, newvalue):
         if not isinstance(constr, Constr) or constr._model is not self:
@@ -413,12 +456,54 @@ class Model:
         options = {"mip_rel_gap": float(self.Params.MIPGap)}
         if self.Params.TimeLimit < GRB.INFINITY:
             options["time_limit"] = float(self.Params.TimeLimit)
-        return milp(c, constraints=constraints, integrality=integrality, bounds=bounds,
-                    options=options)
+        # HiGHS's presolve can abort the process on coefficients far apart, which Gurobi does
+        # not: the stand-in solves in a child process, and without presolve where that aborts.
+        for presolve in (True, False):
+            result = _in_child(milp, c, constraints=constraints, integrality=integrality,
+                               bounds=bounds, options=dict(options, presolve=presolve))
+            if result is not None:
+                return result
+        return None
+
+    def _duals(self, c, constraints, bounds, sign):
+        """Each row's dual value, from the LP solved again by linprog, which gives marginals."""
+        if not constraints:
+            return []
+        matrix, lower, upper = constraints[0].A, constraints[0].lb, constraints[0].ub
+        blocks, rhs, where = [], [], []
+        for i in range(matrix.shape[0]):
+            row = matrix.getrow(i)
+            sides = [(1.0, upper[i])] if lower[i] == upper[i] else [(1.0, upper[i]), (-1.0, lower[i])]
+            for side, bound in sides:
+                if not math.isinf(bound):
+                    blocks.append(side * row)
+                    rhs.append(side * bound)
+                    where.append((i, side, lower[i] == upper[i]))
+        from scipy.sparse import vstack
+        ub = [(b, r, w) for b, r, w in zip(blocks, rhs, where) if not w[2]]
+        eq = [(b, r, w) for b, r, w in zip(blocks, rhs, where) if w[2]]
+        result = _in_child(linprog, c, A_ub=vstack([b for b, _, _ in ub]) if ub else None,
+                         b_ub=[r for _, r, _ in ub] or None,
+                         A_eq=vstack([b for b, _, _ in eq]) if eq else None,
+                         b_eq=[r for _, r, _ in eq] or None,
+                         bounds=list(zip(bounds.lb, bounds.ub)), method="highs")
+        if result is None or result.status != 0:
+            return None
+        pi = [0.0] * matrix.shape[0]
+        for (_, _, (i, side, _)), m in zip(ub, result.ineqlin.marginals if ub else []):
+            pi[i] += side * m
+        for (_, _, (i, _, _)), m in zip(eq, result.eqlin.marginals if eq else []):
+            pi[i] += m
+        # The rows reach HiGHS divided by their scale; a dual value is per unit of the RHS.
+        for i, (_, body, _, _) in enumerate(self._rows):
+            scale = max([1.0] + [abs(a) / _HIGHS_LARGEST for a in body._terms.values()])
+            pi[i] = sign * pi[i] / scale
+        return pi
 
     def optimize(self):
         self.update()
         self.Status, self.SolCount, self._x, self._objval = GRB.LOADED, 0, None, None
+        self._pi = None
         c, constraints, integrality, bounds, _, cols = self._arrays()
         sign = 1.0 if self.ModelSense == GRB.MINIMIZE else -1.0
         n = len(self._vars)
@@ -438,11 +523,16 @@ class Model:
             self.Status = GRB.INF_OR_UNBD
             return
         result = self._milp(sign * c, constraints, integrality, bounds)
+        if result is None:
+            self.Status = GRB.NUMERIC  # the solve ended on numerical trouble
+            return
         if result.x is not None and result.status in (0, 1):
             self.Status = GRB.OPTIMAL if result.status == 0 else GRB.TIME_LIMIT
             self.SolCount = 1
             self._x = result.x
             self._objval = float(c @ result.x) + self._objective.getConstant()
+            if result.status == 0 and not integrality.any():
+                self._pi = self._duals(sign * c, constraints, bounds, sign)
             return
         message = str(result.message).lower()
         no_optimum = result.status == 3 or (
@@ -452,12 +542,14 @@ class Model:
         elif result.status == 1:
             self.Status = GRB.TIME_LIMIT
         elif not no_optimum:
-            raise GurobiError(10001, "solver failed: %s" % result.message)
+            self.Status = GRB.NUMERIC  # HiGHS ended in its own error
         elif dual:
             self.Status = GRB.INF_OR_UNBD
         else:
             # Without dual reductions: an improving ray of a feasible relaxation is reported as
             # unbounded, whether or not an integer point exists.
-            relaxed = milp(np.zeros(n), constraints=constraints,
-                           integrality=np.zeros(n), bounds=bounds)
-            self.Status = GRB.UNBOUNDED if relaxed.x is not None else GRB.INFEASIBLE
+            relaxed = self._milp(np.zeros(n), constraints, np.zeros(n), bounds)
+            if relaxed is None:
+                self.Status = GRB.NUMERIC
+            else:
+                self.Status = GRB.UNBOUNDED if relaxed.x is not None else GRB.INFEASIBLE

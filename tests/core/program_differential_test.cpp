@@ -1,0 +1,30 @@
+// A fixed set of random small models through both exported programs, each answer held to the
+// exact reference: no status the reference contradicts, no point that breaks, no program that
+// fails. The command differential_programs runs many more.
+#include <gtest/gtest.h>
+
+#include "program_differential.hpp"
+
+namespace {
+
+// The seeds the suite runs: a few dozen models of every kind the generator makes.
+std::vector<std::uint64_t> suite_seeds() {
+  std::vector<std::uint64_t> seeds;
+  for (std::uint64_t s = 1; s <= 36; ++s) seeds.push_back(s);
+  return seeds;
+}
+
+}  // namespace
+
+TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnTheSuiteSeeds) {
+  const std::vector<std::uint64_t> seeds = suite_seeds();
+  core_test::TempDir dir;
+  for (const std::string& solver : core_test::kProgramSolvers) {
+    const std::vector<core_test::Judgement> judged =
+        core_test::judge_programs(seeds, solver, dir.path(), 2);
+    for (size_t i = 0; i < seeds.size(); ++i)
+      EXPECT_FALSE(judged[i].wrong)
+          << solver << ", seed " << seeds[i] << ": " << judged[i].kind << "\n"
+          << judged[i].detail;
+  }
+}

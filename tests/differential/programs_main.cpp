@@ -1,0 +1,34 @@
+// differential_programs: runs many random small models through both exported programs (the
+// gurobipy one on the suite's stand-in of gurobipy), holds every answer to the exact reference,
+// and prints a table of outcomes by kind for each program, then the wrong ones with their seeds.
+//
+//   differential_programs [FIRST_SEED] [COUNT] [JOBS]     (defaults: 1 500 2)
+//
+// Exits 1 where any answer is wrong.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core_test_util.hpp"
+#include "program_differential.hpp"
+
+int main(int argc, char** argv) {
+  const std::uint64_t first = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
+  const std::uint64_t count = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 500;
+  const size_t jobs = argc > 3 ? static_cast<size_t>(std::max(1, std::atoi(argv[3]))) : 2;
+  std::vector<std::uint64_t> seeds;
+  for (std::uint64_t s = first; s < first + count; ++s) seeds.push_back(s);
+  core_test::TempDir dir;
+  long wrong = 0;
+  for (const std::string& solver : core_test::kProgramSolvers) {
+    const std::vector<core_test::Judgement> judged =
+        core_test::judge_programs(seeds, solver, dir.path(), jobs);
+    core_test::OutcomeTable table;
+    for (size_t i = 0; i < seeds.size(); ++i) table.add(seeds[i], judged[i]);
+    std::printf("%s program:\n%s\n", solver.c_str(), table.text().c_str());
+    std::fflush(stdout);
+    wrong += table.wrong;
+  }
+  return wrong == 0 ? 0 : 1;
+}
