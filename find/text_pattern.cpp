@@ -270,6 +270,7 @@ struct Pattern::Engine {
     if (wall - last_cpu_wall < kCpuInterval) return true;
     last_cpu_wall = wall;
     over = clock_ns(CLOCK_THREAD_CPUTIME_ID) - started >= budget;
+    if (over) countdown = 1;  // and every step after it
     return !over;
   }
 
