@@ -16,9 +16,20 @@
 // "cost x1 y2 z3;" (one hit, the last line), alone and with a busy loop sharing the window's
 // CPU, and of the runaway `(a+)+$` over 20,000 a's and a "!", each as the CPU time of the
 // click and the wall time a user waits, with the outcome checked.
+// Then, without the window, the search itself against a plain loop over pcre2_match with the
+// same compile options and no callout, in the same run: for each of `\bsum\b`,
+// `^\s*subject to`, `x\[\d+\]`, `.*x`, `.*;`, `\w+` and `(\w+)\s*=`, Next from the middle
+// of the text plus Replace All by "[\g<0>]", over the 100,000-line model and over lines of
+// 10,000 to 160,000 letters (each leg compiles its pattern for each of the two, as a search
+// does), the legs alternating in order, timed in the thread's CPU time; the ratio is ours /
+// plain per pair, its median held to 1.15 for the patterns with few hits and no leading repeat
+// and to 2.5 for the others. Left out there: the dialog and the widget, the same for both.
 // Left out: the X server's drawing. Run under a display: xvfb-run -a build-rel/bench_find_replace
-// [rounds] [replace|budget] (default 9 rounds; "replace" runs the Replace All part only,
-// "budget" the budget part only).
+// [rounds] [replace|budget|patterns] (default 9 rounds; "replace" runs the Replace All part only,
+// "budget" the budget part only, "patterns" the paired patterns only).
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +43,7 @@
 #include "bench/stall_meter.hpp"
 #include "find/find_replace_dialog.hpp"
 #include "find/text_mirror.hpp"
+#include "find/text_search.hpp"
 #include "highlight/line_tags.hpp"
 #include "tests/support/busy_cpu.hpp"
 #include "tests/support/window_fixture.hpp"
@@ -87,6 +99,134 @@ long tag_boundaries(const tk::Widget& editor) {
   return n;
 }
 
+// The plain loop: the pattern compiled as the search compiles it, without the callout, Next
+// as one call from `from` (wrapping to 0) and Replace All by "[\g<0>]" as the engine's own
+// global loop.
+class PlainSearch {
+ public:
+  explicit PlainSearch(const find::Text& pattern) {
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    code_ = pcre2_compile(
+        units(pattern), pattern.size(),
+        PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP | PCRE2_ALT_BSUX | PCRE2_NO_DOTSTAR_ANCHOR,
+        &error, &offset, context);
+    pcre2_compile_context_free(context);
+    pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+    data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+  }
+  ~PlainSearch() {
+    pcre2_match_data_free(data_);
+    pcre2_code_free(code_);
+  }
+  size_t next(const find::Text& text, size_t from) {
+    int rc = pcre2_match(code_, units(text), text.size(), from, 0, data_, nullptr);
+    if (rc < 0) rc = pcre2_match(code_, units(text), text.size(), 0, 0, data_, nullptr);
+    return rc < 0 ? text.size() : pcre2_get_ovector_pointer(data_)[0];
+  }
+  find::Text replace_all(const find::Text& text) {
+    find::Text out;
+    out.reserve(text.size());
+    size_t copied = 0, from = 0;
+    uint32_t options = 0;
+    for (;;) {
+      if (pcre2_match(code_, units(text), text.size(), from, options, data_, nullptr) < 0) {
+        if (options == 0 || from >= text.size()) break;
+        ++from;
+        options = 0;
+        continue;
+      }
+      const size_t* ov = pcre2_get_ovector_pointer(data_);
+      out.append(text, copied, ov[0] - copied).append(u"[");
+      out.append(text, ov[0], ov[1] - ov[0]).append(u"]");
+      copied = from = ov[1];
+      options = ov[0] == ov[1] ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+      if (ov[0] == ov[1] && from >= text.size()) break;
+    }
+    return out.append(text, copied);
+  }
+
+ private:
+  static PCRE2_SPTR units(const find::Text& text) {
+    return reinterpret_cast<PCRE2_SPTR>(text.data());
+  }
+  pcre2_code* code_ = nullptr;
+  pcre2_match_data* data_ = nullptr;
+};
+
+// Next from the middle and Replace All of each pattern, ours paired with the plain loop: prints
+// the spreads and the TARGET line of each pattern over each text.
+void paired_patterns(int rounds) {
+  const std::string model = big_model(100000);
+  const find::Text lines_100k(model.begin(), model.end());
+  find::Text long_lines;
+  for (size_t length : {10000, 20000, 40000, 80000, 160000, 10000, 40000, 160000}) {
+    for (size_t i = 0; i < length; ++i)
+      long_lines += static_cast<char16_t>(u'a' + (i + long_lines.size()) * 7 % 26);
+    long_lines += u'\n';
+  }
+  struct Subject {
+    const char* name;
+    const find::Text* text;
+  };
+  struct Case {
+    const char* name;
+    const char16_t* pattern;
+    double limit;
+  };
+  const Case cases[] = {
+      {"sum_word", u"\\bsum\\b", 1.15},      {"subject_to", u"^\\s*subject to", 1.15},
+      {"indexed_x", u"x\\[\\d+\\]", 1.15},   {"dot_star_x", u".*x", 2.5},
+      {"dot_star_semicolon", u".*;", 2.5},   {"words", u"\\w+", 2.5},
+      {"assigned_word", u"(\\w+)\\s*=", 2.5}};
+  std::printf("Next from the middle and Replace All, ours against the plain loop, %d rounds:\n",
+              rounds);
+  std::vector<std::pair<std::string, std::pair<double, double>>> targets;
+  for (const Subject& t :
+       {Subject{"100k_lines", &lines_100k}, Subject{"long_lines", &long_lines}}) {
+    const find::Text& text = *t.text;
+    for (const Case& c : cases) {
+      // The outcome first, once: the same hit and the same text as the plain loop.
+      const auto hit =
+          find::find_next(text, text.size() / 2, c.pattern, find::SearchMode{true, true});
+      const bool same =
+          (hit ? hit->start : text.size()) == PlainSearch(c.pattern).next(text, text.size() / 2) &&
+          find::replace_all(text, c.pattern, u"[\\g<0>]", find::SearchMode{true, true}) ==
+              PlainSearch(c.pattern).replace_all(text);
+      std::vector<double> ours, plain, ratio;
+      for (int i = 0; i < rounds; ++i) {
+        double o = 0, p = 0;
+        for (int leg = 0; leg < 2; ++leg) {
+          if ((leg == 0) == (i % 2 == 0)) {
+            const double c0 = cpu_ms();
+            find::find_next(text, text.size() / 2, c.pattern, find::SearchMode{true, true});
+            find::replace_all(text, c.pattern, u"[\\g<0>]", find::SearchMode{true, true});
+            o = cpu_ms() - c0;
+          } else {
+            const double c0 = cpu_ms();
+            PlainSearch(c.pattern).next(text, text.size() / 2);
+            PlainSearch(c.pattern).replace_all(text);
+            p = cpu_ms() - c0;
+          }
+        }
+        ours.push_back(o);
+        plain.push_back(p);
+        ratio.push_back(o / p);
+      }
+      const std::string name = std::string("pattern_") + c.name + "_" + t.name;
+      std::printf("%s%s\n", name.c_str(), same ? "" : " (NOT the plain loop's result)");
+      bench::print_spread("ours, CPU", bench::spread(ours), "ms");
+      bench::print_spread("plain loop, CPU", bench::spread(plain), "ms");
+      bench::print_spread("ratio", bench::spread(ratio), "");
+      targets.push_back({name, {same ? bench::spread(ratio).median : 99, c.limit}});
+    }
+  }
+  for (const auto& [name, figures] : targets)
+    bench::target((name + "_to_plain").c_str(), figures.first, figures.second, "ratio");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +234,10 @@ int main(int argc, char** argv) {
   const std::string part = argc > 2 ? argv[2] : "";
   const bool replace_only = part == "replace";
   const bool budget_only = part == "budget";
+  if (part == "patterns") {
+    paired_patterns(rounds);
+    return 0;
+  }
   corvane_test::TempWorkspace workspace;
   VUZOVU win;
   tk::Interp& ip = win.interp();
@@ -345,6 +489,7 @@ int main(int argc, char** argv) {
   bench::print_spread("Replace All click, no colours", bench::spread(plain_click), "ms");
   bench::print_spread("its undo, no colours", bench::spread(plain_undo), "ms");
 
+  if (!replace_only) paired_patterns(rounds);
   if (!replace_only) {
     bench::target("find_next_literal_100k", at_100k[0][0], 10, "ms");
     bench::target("find_next_literal_100k_to_tk_search", at_100k[0][1], 1, "ratio");

@@ -7,34 +7,30 @@ namespace {
 struct OptionItem {
   TextView name;  // between "(*" and ")", or before "=digits)" when it takes a number
   bool takes_number;
-  bool keeps_matches_behind_prefix;
 };
 
 // The start-of-pattern items of PCRE2 10.42 (pcre2pattern, "Special start-of-pattern items").
-// Unicode and property support, which every regular expression here has anyway; switches of
-// start-up optimisations and of JIT, which change how fast a match is found, not which; a
-// newline of one unit; what \R matches; and (*NOTEMPTY), which holds at every position alike.
 constexpr OptionItem kOptionItems[] = {
-    {u"UTF", false, true},
-    {u"UCP", false, true},
-    {u"NO_AUTO_POSSESS", false, true},
-    {u"NO_DOTSTAR_ANCHOR", false, true},
-    {u"NO_JIT", false, true},
-    {u"NO_START_OPT", false, true},
-    {u"NOTEMPTY", false, true},
-    {u"NOTEMPTY_ATSTART", false, false},
-    {u"CR", false, true},
-    {u"LF", false, true},
-    {u"NUL", false, true},
-    {u"CRLF", false, false},
-    {u"ANYCRLF", false, false},
-    {u"ANY", false, false},
-    {u"BSR_ANYCRLF", false, true},
-    {u"BSR_UNICODE", false, true},
-    {u"LIMIT_HEAP", true, false},
-    {u"LIMIT_MATCH", true, false},
-    {u"LIMIT_DEPTH", true, false},
-    {u"LIMIT_RECURSION", true, false},
+    {u"UTF", false},
+    {u"UCP", false},
+    {u"NO_AUTO_POSSESS", false},
+    {u"NO_DOTSTAR_ANCHOR", false},
+    {u"NO_JIT", false},
+    {u"NO_START_OPT", false},
+    {u"NOTEMPTY", false},
+    {u"NOTEMPTY_ATSTART", false},
+    {u"CR", false},
+    {u"LF", false},
+    {u"NUL", false},
+    {u"CRLF", false},
+    {u"ANYCRLF", false},
+    {u"ANY", false},
+    {u"BSR_ANYCRLF", false},
+    {u"BSR_UNICODE", false},
+    {u"LIMIT_HEAP", true},
+    {u"LIMIT_MATCH", true},
+    {u"LIMIT_DEPTH", true},
+    {u"LIMIT_RECURSION", true},
 };
 
 // The length of `item` at the start of `text`, 0 when it is not there.
@@ -52,24 +48,19 @@ size_t item_length(TextView text, const OptionItem& item) {
 
 }  // namespace
 
-LeadingOptions leading_options(TextView pattern) {
-  LeadingOptions out;
+size_t leading_options_length(TextView pattern) {
+  size_t length = 0;
   for (bool found = true; found;) {
     found = false;
     for (const OptionItem& item : kOptionItems) {
-      if (size_t n = item_length(pattern.substr(out.length), item)) {
-        if (item.name != u"NO_JIT") out.kept.append(pattern.substr(out.length, n));
-        if (item.name != u"NO_JIT" && item.name != u"NO_START_OPT")
-          out.kept_without_verbs.append(pattern.substr(out.length, n));
-        out.length += n;
-        out.keep_matches_behind_prefix &= item.keeps_matches_behind_prefix;
-        out.bound_to_start_offset |= item.name == u"NOTEMPTY_ATSTART";
+      if (size_t n = item_length(pattern.substr(length), item)) {
+        length += n;
         found = true;
         break;
       }
     }
   }
-  return out;
+  return length;
 }
 
 }  // namespace find

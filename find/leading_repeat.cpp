@@ -121,7 +121,33 @@ std::pair<size_t, bool> group_opening(TextView text) {
   return {0, false};
 }
 
+// The length of the assertion at `at` that reads no character: ^, $, \b, \B, \A, \z, \Z or \G;
+// 0 for anything else.
+size_t assertion_length(TextView text, size_t at) {
+  if (at >= text.size()) return 0;
+  if (text[at] == u'^' || text[at] == u'$') return 1;
+  if (text[at] != u'\\' || at + 1 >= text.size()) return 0;
+  return TextView(u"bBAzZG").find(text[at + 1]) != TextView::npos ? 2 : 0;
+}
+
 }  // namespace
+
+size_t leading_fixed_length(TextView rest) {
+  if (rest.find(u'|') != TextView::npos || rest.find(u"\\Q") != TextView::npos) return 0;
+  size_t at = 0;
+  for (;;) {
+    if (const size_t assertion = assertion_length(rest, at)) {
+      at += assertion;
+      continue;
+    }
+    const size_t item = single_item_length(rest, at);
+    if (item == 0 || quantifier_length(rest, at + item) > 0) break;
+    at += item;
+  }
+  // Nothing behind it that a callout put there would change.
+  if (at < rest.size() && TextView(u"*+?{").find(rest[at]) != TextView::npos) return 0;
+  return at;
+}
 
 LeadingRepeat leading_repeat(TextView rest) {
   if (rest.find(u'|') != TextView::npos || rest.find(u"\\Q") != TextView::npos) return {};

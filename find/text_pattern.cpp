@@ -1,103 +1,58 @@
-// PCRE2's 16-bit library behind Pattern: compile options for Python's dialect, the budget that
-// bounds the work of a whole search, the runs of start positions that bound what the engine
-// reads, and the scan with Python's rule for empty matches.
+// PCRE2's 16-bit library behind Pattern: compile options for Python's dialect, the callout
+// that holds a search to its budget, and the engine's global loop.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include "find/text_pattern.hpp"
 
-#include "find/leading_options.hpp"
-#include "find/leading_repeat.hpp"
-
 #include <pcre2.h>
+#include <time.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
-#include <limits>
+#include <cstring>
+
+#include "find/leading_options.hpp"
+#include "find/leading_repeat.hpp"
 
 namespace find {
 
 namespace {
 
-// The work one search may do, in the engine's match-limit units summed over every call the
-// search makes. The engine's own limit holds for each start position of a call, so a regular
-// expression that needs more than a little at some start position (kQuickLimit below) is
-// matched as "(?s:.{0,31}?)\K(?:pattern)" anchored where the scan's run of start positions
-// begins (see kRunLength): one call of this scanner tries every start position of the run and
-// its limit covers them all. A pattern that the prefix could change is matched as written,
-// one start position a call wherever one needs more than a little, each call's limit counted
-// the same way. With JIT, `(\w+\s*)+;$` over 100,000
-// lines of "cost x1 y2 z3;" needs 142 million units in one call (half the budget with the
-// tries below), six words a line need more than the budget, and `(a+)+$` on 20,000 a's and a
-// "!" spends it in about a second of a quiet machine's CPU. Counting work, not time, gives
-// the same outcome at any load. What the engine reads without counting it is charged in the
-// same units (see kScanPerUnit).
-constexpr uint64_t kSearchBudget = uint64_t{1} << 29;
-// The scanner's first limit: a call that needs more is tried again with twice the limit, so
-// the budget is charged the work of every try, the last one's whole limit too. The next call
-// starts from half of it, or from all of it where it had to be doubled.
-constexpr uint32_t kFirstLimit = 16;
-// Before the scanner, the pattern as written is tried with this limit at each start position,
-// so that the engine's start-of-match optimisations skip what cannot match (the scanner's
-// prefix passes every position: a regular expression with a fixed first letter over 100,000
-// lines takes 0.5 ms this way and 13 ms through it). That try is charged one unit for each
-// start position it may have passed, and ends in the scanner when a position needs more.
-constexpr uint32_t kQuickLimit = 32;
-// A counted pattern runs behind a callout at its start, which tells each start position the
-// engine tries from a call of the whole pattern within one. It has no quick try without that
-// callout: JIT without callouts reads some verbs differently, `a+(*PRUNE)b|a+c` finds "aac"
-// in "aaac aab", which the interpreter, and JIT with a callout, do not. (The interpreter
-// itself is not used: allowing invalid UTF, it checks the subject to its end at each call,
-// and a scan of many hits becomes quadratic; see charge_check.) The callout returns this at the
-// next start position when a call is for one position only: no code of the engine's own.
-constexpr int kNextStart = -1000;
-// And this when the start positions of a call, each charged what it may take, would spend more
-// than the budget left: a call of one limit for every position ends there, not at the text's
-// end, so its work stays within the budget however many positions it passes.
-constexpr int kOverBudget = -1001;
-constexpr size_t kNoStart = static_cast<size_t>(-1);
-// A start position the counted way tries alone is charged the whole limit of every try, as the
-// scanner's run is: the try that ends may have needed all of it. One that needs more than its
-// limit is tried again with this many times the limit: the tries that fail are work thrown
-// away, at most a third of the limit that ends it rather than all of it as with doubling, for
-// about the same charge. Over 100,000 lines of "cost x1 y2 z3;", where each line's first
-// position needs ten times the limit it is first tried with, `(\w+\s*)+;$(*PRUNE)` threw away
-// 102 million units in tries that failed, and now 38 million.
-constexpr uint32_t kStartGrowth = 4;
-// The engine's match limit does not count its run through a one-character repeat: JIT runs
-// `[a-z]*` to the end of the letters with no unit spent, so `(?=[a-z]*[01])`, whose repeat
-// sits where the start-up optimisations cannot skip it, reads the rest of a line at every start
-// position, 4 s of CPU over a line of 160,000 letters, and no limit ends it. So a search tries
-// its start positions in runs of kRunLength, the engine's offset limit ending each run, over
-// the text cut a little past the run (the run's reach) and matched with hard partial matching:
-// an attempt that reads to the cut returns as partial, and the run is tried again with twice the
-// reach; an attempt that does not reads nothing past the cut, so finds on the cut text what it
-// finds on the whole one. Each start position of a run is charged the text it may have read,
-// from itself to the cut, one unit for every kScanPerUnit code units (scanning a repeat costs
-// half a backtracking step's time or less), so a search that reads far at every
-// position ends at the budget as a runaway does, and an ordinary one is charged a few units a
-// position. The reach starts at kFirstReach and halves back towards it after each run. The
-// engine reads a leading repeat, as in `[a-z]*[01]`, once for all the start positions it
-// covers, which nothing it reports tells apart from a read at each: such a pattern is matched
-// another way (see kRepeatCallout).
-constexpr size_t kRunLength = 32;
-// A regular expression that starts with a repeat of one character (see leading_repeat.hpp) is
-// matched as written with a callout right behind the repeat, "R(?C255)(?:rest)": the compiled
-// matcher still runs the repeat once for all the start positions it covers, and the callout,
-// reached at each position it does try and at each length the repeat gives back or takes on,
-// charges what the repeat read and what the rest may read from there, before the rest reads
-// it: the rest's own length where it repeats nothing without bound, else up to the cut. So
-// such a search is charged what it reads as it goes: with a rest of bounded reach it is one
-// call over the whole text, where the start-up optimisations see all of it, and otherwise its
-// runs grow with the reach. `[a-z]*[01]` reads a line of 160,000 letters a few times over,
-// not once for every 32 start positions; a lazy `\w*?(?=[a-z]*[01])`, whose lookahead reads
-// to the end of the line after each letter the repeat takes, is charged each of those reads.
-constexpr uint32_t kRepeatCallout = 255;
-constexpr size_t kFirstReach = 32;
-constexpr uint64_t kScanPerUnit = 2;
-// Literal text costs at most its length at each start position.
-constexpr uint32_t kLiteralMatchLimit = 5'000'000;
-// Nesting of backtracking (the interpreter; JIT is bounded by its stack) and heap.
-constexpr uint32_t kDepthLimit = 200'000;
-constexpr uint32_t kHeapLimitKiB = 64 * 1024;
-constexpr size_t kJitStackMax = 8 * 1024 * 1024;
+// A regular expression is compiled with a callout that only counts its calls and, every so
+// many calls, reads the thread's CPU time, ending the engine's call past the budget. It sits
+// at the start of the pattern (behind the leading option items), where the engine reaches it
+// at each start position it tries; or behind the pattern's fixed start (see
+// leading_repeat.hpp), which each position passes or fails at once: `x\[(?C)\d+\]` is not
+// called at each "x" of a model without a hit; or right behind a leading repeat of one
+// character, where it is reached at each position tried and at each length the repeat gives
+// back or takes on. In front of such a repeat it would stop the compiled matcher
+// from passing over the positions the repeat has read: over a line of 160,000 letters
+// `(?C)[a-z]*[01]` takes 4 s, `[a-z]*(?C)[01]` 0.1 ms as the pattern alone does. A pattern the
+// engine tries only at line starts or at one position (`^…`, or `.*…` on a text of valid
+// UTF-16) keeps it at the start, where it is reached once a line instead of at each letter
+// that `.*` gives back. Inside one start position the engine's own limits hold (kMatchLimit).
+constexpr TextView kCallout = u"(?C255)";
+// A call of the callout costs some 13 ns with the compiled matcher; a read of the thread's CPU
+// time about 1 us (a system call), of the wall clock 30 ns. So the calls are counted, the wall
+// clock is read about every kWallInterval (every kMaxStride calls at most, every call where
+// they come slower), and the CPU time once kCpuInterval of wall time has passed since it was
+// last read: under 1% of a search's time, and a search ends within a few kWallInterval's
+// worth of calls past its budget.
+constexpr int64_t kMaxStride = 1024;
+constexpr int64_t kWallInterval = 10'000;  // ns
+constexpr int64_t kCpuInterval = 100'000;  // ns
+
+struct CodeFree {
+  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+using Code = std::unique_ptr<pcre2_code, CodeFree>;
+
+int64_t clock_ns(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 std::string error_text(int code) {
   PCRE2_UCHAR buffer[256];
@@ -111,11 +66,10 @@ PCRE2_SPTR units(TextView text) {
   return reinterpret_cast<PCRE2_SPTR>(text.data());
 }
 
-pcre2_code* compile(TextView pattern, uint32_t options, int& error, PCRE2_SIZE& offset) {
+Code compile(TextView pattern, uint32_t options, int& error, PCRE2_SIZE& offset) {
   pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
   pcre2_set_newline(context, PCRE2_NEWLINE_LF);
-  pcre2_code* code =
-      pcre2_compile(units(pattern), pattern.size(), options, &error, &offset, context);
+  Code code(pcre2_compile(units(pattern), pattern.size(), options, &error, &offset, context));
   pcre2_compile_context_free(context);
   return code;
 }
@@ -126,70 +80,37 @@ uint32_t capture_count(const pcre2_code* code) {
   return count;
 }
 
+// `text`, a valid pattern with a callout put in, compiled when it has `groups` capturing groups.
+Code compile_with_groups(TextView text, uint32_t options, uint32_t groups) {
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  Code code = compile(text, options, error, offset);
+  if (code && capture_count(code.get()) != groups) code.reset();
+  return code;
+}
+
 // The valid pattern `pattern` with `head` put between its leading option items (the first
-// `lead` units) and the rest, which is closed in a group: lead + head + "(?:" + rest + ")".
-// The rest is closed by ")", or, when it ends inside \Q quoting or an extended-mode comment
-// that would take the ")" in, by "\E" or a line break before it. Null when no closing gives
-// the pattern's own groups.
-pcre2_code* compile_wrapped(TextView pattern, size_t lead, TextView head, uint32_t options,
-                            uint32_t groups) {
+// `lead` units) and the rest, which is closed in a group: lead + head + "(?:" + rest + ")". The
+// rest is closed by ")", or, when it ends inside \Q quoting or an extended-mode comment that
+// would take the ")" in, by "\E" or a line break before it. Null when no closing gives the
+// pattern's own groups.
+Code compile_wrapped(TextView pattern, size_t lead, TextView head, uint32_t options,
+                     uint32_t groups) {
   for (TextView closing : {u")", u"\\E)", u"\n)", u"\\E\n)"}) {
     Text wrapped(pattern.substr(0, lead));
     wrapped.append(head).append(u"(?:").append(pattern.substr(lead)).append(closing);
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    pcre2_code* code = compile(wrapped, options, error, offset);
-    if (code && capture_count(code) == groups) return code;
-    if (code) pcre2_code_free(code);
+    if (Code code = compile_with_groups(wrapped, options, groups)) return code;
   }
   return nullptr;
 }
 
-// Whether the valid pattern `pattern` may call the whole pattern again: (?R), (?0), \g<0> or
-// \g'0'. Read from the text, so a look-alike inside a class or quoting counts too.
-bool calls_whole_pattern(TextView pattern) {
-  for (TextView marker : {u"(?R", u"(?0", u"\\g<0", u"\\g'0"})
-    if (pattern.find(marker) != TextView::npos) return true;
-  return false;
-}
-
-// Whether the scanner's prefix leaves every match of the valid pattern `pattern` as it is. It
-// does not when the pattern recurses into group 0, which would then take the prefix in
-// ((?R), (?0), \g<0>, \g'0'), or holds a backtracking verb or (*ACCEPT), which anchored would
-// give up the whole scan instead of one start position; nor when a leading option would mean
-// something else in front of the prefix. Read from the text after the leading options, so a
-// look-alike inside a class or quoting counts too: such a pattern is only matched the counted
-// way, which finds the same.
-bool prefix_keeps_matches(TextView pattern, const LeadingOptions& lead) {
-  if (!lead.keep_matches_behind_prefix) return false;
-  TextView rest = pattern.substr(lead.length);
-  return rest.find(u"(*") == TextView::npos && !calls_whole_pattern(rest);
-}
-
-// Whether the valid pattern `pattern`, matched the counted way, must run each call from the
-// scan's own start: a later start offset would change what \G or (*NOTEMPTY_ATSTART) means,
-// and after \K a call of the whole pattern cannot be told from the next start position. Read
-// from the text: a look-alike counts too.
-bool counted_from_scan_start(TextView pattern, const LeadingOptions& lead) {
-  return lead.bound_to_start_offset || pattern.find(u"\\G") != TextView::npos ||
-         (pattern.find(u"\\K") != TextView::npos && calls_whole_pattern(pattern));
-}
-
-// The first unit from `from` up to `upto` that is half of a surrogate pair without its other
-// half; npos when there is none.
-size_t next_lone_surrogate(TextView text, size_t from, size_t upto) {
-  for (size_t i = from; i <= upto && i < text.size(); ++i) {
-    char16_t c = text[i];
-    if ((c & 0xFC00) == 0xD800) {
-      if (i + 1 < text.size() && (text[i + 1] & 0xFC00) == 0xDC00)
-        ++i;
-      else
-        return i;
-    } else if ((c & 0xFC00) == 0xDC00) {
-      return i;
-    }
-  }
-  return TextView::npos;
+// Where the engine tries `code`: 0 at every start position, else only at the start offset
+// (bit 2) or only there and behind line breaks (bit 1).
+uint32_t confinement(const pcre2_code* code) {
+  uint32_t all = 0, first = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &all);
+  pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &first);
+  return ((all & PCRE2_ANCHORED) != 0 ? 2 : 0) | (first == 2 ? 1 : 0);
 }
 
 // Whether the valid pattern `rest` refers to a group by number or name, or to the whole
@@ -206,456 +127,174 @@ bool refers_to_groups(TextView rest) {
   return false;
 }
 
-// How far the valid pattern `rest` may read from where it starts: its own length where it
-// repeats nothing without bound and refers to no group, else without bound.
-size_t reach_after_repeat(TextView rest) {
-  if (rest.find_first_of(u"*+{") != TextView::npos || rest.find(u"\\X") != TextView::npos ||
-      refers_to_groups(rest))
-    return kNoStart;
-  return rest.size();
+bool high_surrogate(char16_t c) {
+  return (c & 0xFC00) == 0xD800;
+}
+bool low_surrogate(char16_t c) {
+  return (c & 0xFC00) == 0xDC00;
 }
 
-// Whether the engine runs `code` by its compiled matcher rather than its interpreter.
-bool jit_compiled(const pcre2_code* code) {
-  size_t size = 0;
-  return pcre2_pattern_info(code, PCRE2_INFO_JITSIZE, &size) == 0 && size > 0;
+// How far from `at` the units of `text` hold no surrogate, in blocks of kBlock: a block that
+// holds one is where this stops.
+#if defined(__SSE2__)
+constexpr size_t kBlock = 8;
+size_t surrogate_free_until(TextView text, size_t at) {
+  const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  for (; at + kBlock <= text.size(); at += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, mask), surrogate)) != 0) break;
+  }
+  return at;
+}
+#else
+constexpr size_t kBlock = 1;
+size_t surrogate_free_until(TextView text, size_t at) {
+  while (at < text.size() && (text[at] & 0xF800) != 0xD800) ++at;
+  return at;
+}
+#endif
+
+// Whether every surrogate of `text` is half of a pair.
+bool valid_utf16(TextView text) {
+  const size_t n = text.size();
+  for (size_t i = 0;;) {
+    i = surrogate_free_until(text, i);
+    if (i >= n) return true;
+    for (const size_t stop = std::min(n, i + kBlock); i < stop; ++i) {
+      if (high_surrogate(text[i]) && i + 1 < n && low_surrogate(text[i + 1]))
+        ++i;
+      else if (high_surrogate(text[i]) || low_surrogate(text[i]))
+        return false;
+    }
+  }
 }
 
-uint32_t doubled(uint32_t limit) {
-  return limit > std::numeric_limits<uint32_t>::max() / 2 ? std::numeric_limits<uint32_t>::max()
-                                                          : limit * 2;
+// The compiled matcher's stack for the searches of the calling thread, made once: making one
+// for each search cost as much as compiling its pattern.
+pcre2_jit_stack* thread_jit_stack() {
+  struct Stack {
+    pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr);
+    ~Stack() {
+      if (stack) pcre2_jit_stack_free(stack);
+    }
+  };
+  thread_local Stack held;
+  return held.stack;
+}
+
+// The start of the character after the one at `at`: a surrogate pair is one.
+size_t step_character(TextView text, size_t at) {
+  ++at;
+  if (at < text.size() && low_surrogate(text[at]) && high_surrogate(text[at - 1])) ++at;
+  return at;
 }
 
 }  // namespace
 
 struct Pattern::Engine {
-  pcre2_code* code = nullptr;  // the pattern as written
-  // A regular expression past its quick try: the pattern behind the scanner's prefix when that
-  // keeps its matches, else the pattern as written behind a callout that marks each start
-  // position, "(?C)(?:pattern)" after its leading options.
-  pcre2_code* scanner = nullptr;
-  pcre2_code* counted = nullptr;
-  // The pattern with the callout behind its leading repeat, where it has one.
-  pcre2_code* tracked = nullptr;
-  // `tracked` lacks the capturing group around the repeat: it is used once a run has read past
-  // its cut, and a match it finds is matched again by `code` for its groups (see regrouped).
-  bool regroup = false;
-  // How far what follows a leading repeat may read: its length, where it holds no repeat of
-  // its own nor a reference, else as far as the cut.
-  size_t rest_reach = kNoStart;
-  bool from_scan_start = false;  // each counted call from the scan's own start
+  Text pattern;
+  uint32_t options = 0;  // compile options
+  bool regex = false;
+  // The pattern as written: group names and numbers, and literal text's matcher. A regular
+  // expression is compiled with PCRE2_NO_DOTSTAR_ANCHOR: a unit that is not valid UTF-16 stops a
+  // dot, so a match of `.*x` may start right behind one, mid-line, where the engine anchoring
+  // `.*` to line starts would not look.
+  Code code;
+  uint32_t groups = 0;
+  // The engine anchors the pattern without that option (it starts with `.*`): on a text of
+  // valid UTF-16 it is matched so, which finds the same and tries each line once.
+  bool anchoring_matters = false;
+  // Where the engine tries the pattern (see confinement) on each kind of text (see forms).
+  uint32_t confined[2] = {0, 0};
+  // The newline is CRLF, ANY or ANYCRLF: a step after an empty match goes over a CRLF whole.
+  bool crlf = false;
+
+  // The pattern as a search calls it, with the counting callout, for texts of one kind.
+  struct Form {
+    uint32_t options = 0;
+    Code counted;  // null for literal text, matched by `code`
+    // `counted` lacks the capturing group around its leading repeat: with the group, the
+    // compiled matcher runs the repeat again at each start position inside what it read, and
+    // `(\w+)\s*=` took 3.6 times the pattern's own time over a model instead of 1.1. A match's
+    // groups are then those of the pattern as written from the match's start alone
+    // (`regroup`), or, where that gives another match, of `with_groups` from the call's start.
+    bool lacks_group = false;
+    Code with_groups;
+    Code regroup;
+  };
+  // [0]: on a text of valid UTF-16, `.*` anchored as the engine does; [1]: otherwise, with
+  // PCRE2_NO_DOTSTAR_ANCHOR (where that changes nothing, [1] for every text).
+  std::optional<Form> forms[2];
+  TextView checked_text;  // the text whose kind was last worked out, and its form
+  const Form* checked_form = nullptr;
+
   pcre2_match_data* match_data = nullptr;
-  pcre2_match_context* match_context = nullptr;
-  pcre2_match_context* counting_context = nullptr;  // match_context with the callout
-  pcre2_jit_stack* jit_stack = nullptr;
+  pcre2_match_data* group_data = nullptr;  // a match's groups where its form lacks one
+  pcre2_match_context* context = nullptr;
+  pcre2_match_context* regroup_context = nullptr;  // with an offset limit
+
+  // The current call and its match.
+  const Form* form = nullptr;
+  TextView text;
+  size_t call_from = 0;
+  uint32_t call_options = 0;
+  bool regrouped = false;
+
+  // The budget: the thread's CPU time since `started`, at most `budget`.
+  int64_t started = 0;
+  int64_t budget = 0;
+  int64_t countdown = 1;  // calls until the wall clock is read
+  int64_t stride = 1;
+  int64_t last_wall = 0;      // when the wall clock was last read,
+  int64_t last_cpu_wall = 0;  // and when the CPU time was
+  bool over = false;
 
   ~Engine() {
-    if (jit_stack) pcre2_jit_stack_free(jit_stack);
-    if (counting_context) pcre2_match_context_free(counting_context);
-    if (match_context) pcre2_match_context_free(match_context);
+    if (regroup_context) pcre2_match_context_free(regroup_context);
+    if (context) pcre2_match_context_free(context);
+    if (group_data) pcre2_match_data_free(group_data);
     if (match_data) pcre2_match_data_free(match_data);
-    if (counted) pcre2_code_free(counted);
-    if (scanner) pcre2_code_free(scanner);
-    if (tracked) pcre2_code_free(tracked);
-    if (code) pcre2_code_free(code);
   }
 
-  mutable uint64_t budget = kSearchBudget;  // work left for this pattern's searches
-  mutable uint32_t first_limit = kFirstLimit;
-  mutable uint32_t first_start_limit = 2 * kQuickLimit;  // for one start position alone
-  mutable size_t reach = kFirstReach;                    // how far past its run the text is cut
-
-  // The current run (see match): start positions up to `last`, the text cut at `end`.
-  mutable size_t last = 0;
-  mutable size_t end = 0;
-
-  // What the callout behind a leading repeat saw in the current call: the start position it
-  // last stood at, how far the repeat had read from there, and the code units charged since.
-  mutable size_t repeat_start = kNoStart;
-  mutable size_t repeat_end = 0;
-  mutable uint64_t read = 0;
-
-  // What the callout of `counted` saw in the current call.
-  mutable size_t start = kNoStart;    // the start position being tried
-  mutable size_t next_start = 0;      // the next one, when the call is for one position only
-  mutable uint64_t starts = 0;        // start positions tried
-  mutable uint64_t start_charge = 0;  // what each may take in a call of one limit for all, or 0
-  mutable bool one_start_only = false;
-  // A start position the callout fails at once: where a call starts only for its offset.
-  mutable size_t passed_over = kNoStart;
-
-  // One call of `matcher` within the current run: start positions from `from` to `last`, the
-  // text cut at `end`, an attempt that reads to the cut returning PCRE2_ERROR_PARTIAL.
-  int call(const pcre2_code* matcher, pcre2_match_context* context, TextView text, size_t from,
-           uint32_t options) const {
-    charge_check(matcher, from);
-    pcre2_set_offset_limit(context, last);
-    if (end < text.size()) options |= PCRE2_PARTIAL_HARD;
-    repeat_start = kNoStart;
-    read = 0;
-    int rc = pcre2_match(matcher, units(text), end, from, options, match_data, context);
-    if (matcher == tracked) {
-      if (rc == kOverBudget) charge(budget);
-      charge(read / kScanPerUnit);
-    }
-    return rc;
+  // One more step of the search: false once it is past its budget.
+  bool tick() {
+    if (--countdown > 0) return true;
+    if (over) return false;
+    const int64_t wall = clock_ns(CLOCK_MONOTONIC);
+    // The next read about kWallInterval on, at the rate the calls came since the last one.
+    const int64_t since = std::max<int64_t>(wall - last_wall, 1);
+    last_wall = wall;
+    stride = std::clamp<int64_t>(stride * kWallInterval / since, 1, kMaxStride);
+    countdown = stride;
+    if (wall - last_cpu_wall < kCpuInterval) return true;
+    last_cpu_wall = wall;
+    over = clock_ns(CLOCK_THREAD_CPUTIME_ID) - started >= budget;
+    if (over) countdown = 1;  // and every step after it
+    return !over;
   }
 
-  // What a unit the engine counts in a call from `from` is charged. Where the run's reach has
-  // grown, some position read far past it, and each unit may be followed by such a read, as a
-  // lazy repeat's step is by a lookahead reading to the end of the line: a unit is then charged
-  // as a read from `from` to the cut, and a call's limit is kept within the budget so charged.
-  uint64_t unit_cost(size_t from) const {
-    return reach > kFirstReach ? std::max<uint64_t>(1, (end - std::min(from, end)) / kScanPerUnit)
-                               : 1;
+  static int on_callout(pcre2_callout_block*, void* data) {
+    return static_cast<Engine*>(data)->tick() ? 0 : PCRE2_ERROR_CALLOUT;
   }
 
-  // The limit `limit` as far as the budget allows at `per_unit` a unit; the budget is spent
-  // where it allows none.
-  uint32_t within_budget(uint64_t limit, uint64_t per_unit) const {
-    limit = std::min(limit, budget / per_unit);
-    if (limit == 0) charge(budget);
-    return static_cast<uint32_t>(limit);
+  void tick_or_throw() {
+    if (!tick()) throw SearchBudgetError("the search ran past its budget of CPU time");
   }
 
-  // One call of the scanner from `from`, retried with twice the limit while the limit is
-  // what stops it, each unit charged at unit_cost. Throws SearchBudgetError once the budget is
-  // spent.
-  int budgeted_match(TextView text, size_t from, uint32_t options) const {
-    const uint64_t per_unit = unit_cost(from);
-    uint32_t limit = first_limit;
-    for (;;) {
-      limit = within_budget(limit, per_unit);
-      pcre2_set_match_limit(match_context, limit);
-      int rc = call(scanner, match_context, text, from, options);
-      if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        // A run's call may have needed all of its limit: charged that. The next run starts
-        // from it where this one had to double it, else from half of it.
-        charge(limit * per_unit);
-        first_limit = std::max(kFirstLimit, limit == first_limit ? limit / 2 : limit);
-        return rc;
-      }
-      charge(limit * per_unit);
-      limit = doubled(limit);
-    }
-  }
-
-  void charge(uint64_t units) const {
-    budget -= std::min(budget, units);
-    if (budget == 0) throw SearchBudgetError("the search ran past its budget of work");
-  }
-
-  // Charged before each call of `matcher` from `from`. Where the compiled matcher is missing
-  // (JIT refused the pattern), the interpreter checks the text's UTF-16 from `from` to the cut
-  // at every call, work its match limit does not count: a unit for each code unit checked.
-  void charge_check(const pcre2_code* matcher, size_t from) const {
-    if (!jit_compiled(matcher)) charge(end - from + 1);
-  }
-
-  // What the start positions `first` to `upto` of the current run may have read: each from
-  // itself to the cut.
-  void charge_reading(size_t first, size_t upto) const {
-    upto = std::clamp(upto, first, end);
-    const uint64_t positions = upto - first + 1;
-    const uint64_t read = positions * (end - upto) + positions * (positions - 1) / 2;
-    charge(read / kScanPerUnit + 1);
-  }
-
-  // The callout behind a leading repeat, reached at each start position the matcher tries past
-  // the repeat and again at each length the repeat gives back or takes on: charges what the
-  // repeat read since it was last here, and what the rest may read, up to the cut. Ends the
-  // call once that would spend the budget.
-  static int after_repeat(pcre2_callout_block* block, void* data) {
-    const Engine& engine = *static_cast<const Engine*>(data);
-    if (block->callout_number != kRepeatCallout) return 0;
-    const size_t at = std::min<size_t>(block->current_position, engine.end);
-    if (block->start_match != engine.repeat_start) {
-      engine.repeat_start = block->start_match;
-      engine.repeat_end = block->start_match;
-      ++engine.starts;
-    }
-    if (at > engine.repeat_end) {
-      engine.read += at - engine.repeat_end;
-      engine.repeat_end = at;
-    }
-    engine.read += std::min(engine.end - at, engine.rest_reach) + 1;
-    const uint64_t spent = engine.read / kScanPerUnit + engine.starts * engine.start_charge;
-    return spent >= engine.budget ? kOverBudget : 0;
-  }
-
-  // The callout at the start of `counted`, reached at each start position and again by each
-  // call of the whole pattern within one. Ends a call for one start position at the next.
-  static int at_start(pcre2_callout_block* block, void* data) {
-    const Engine& engine = *static_cast<const Engine*>(data);
-    if (block->start_match == engine.passed_over) return 1;
-    if (block->start_match == engine.start) return 0;
-    if (engine.one_start_only && engine.start != kNoStart) {
-      engine.next_start = block->start_match;
-      return kNextStart;
-    }
-    engine.start = block->start_match;
-    ++engine.starts;
-    if (engine.start_charge != 0 && engine.starts * engine.start_charge >= engine.budget)
-      return kOverBudget;
-    return 0;
-  }
-
-  int counted_call(TextView text, size_t from, uint32_t options, uint32_t limit,
-                   bool one_start) const {
-    start = kNoStart;
-    starts = 0;
-    one_start_only = one_start;
-    pcre2_set_match_limit(counting_context, limit);
-    return call(counted, counting_context, text, from, options);
-  }
-
-  // The start positions a call from `from` may have passed: up to its match, else the run's.
-  uint64_t positions_passed(size_t from, int rc) const {
-    return (rc >= 0 ? pcre2_get_startchar(match_data) : last) - from + 1;
-  }
-
-  // The pattern as written from `from`, its start positions as the engine picks them: all of
-  // them with kQuickLimit each, charged as the quick try is; where one needs more, that one
-  // alone, its limit grown by kStartGrowth while it is what stops the call, and then on from
-  // the next.
-  int counted_match(TextView text, size_t from, uint32_t options) const {
-    if (from_scan_start) return counted_in_one_call(text, from, options);
-    for (;;) {
-      int rc = counted_call(text, from, options, kQuickLimit, false);
-      if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        charge(positions_passed(from, rc));
-        return rc;
-      }
-      const size_t at = start == kNoStart ? from : start;
-      charge(at - from + 1);
-      if (at != from) options = 0;  // the scan's options hold for its own start only
-      const uint64_t per_unit = unit_cost(at);
-      uint32_t limit = first_start_limit;
-      for (;;) {
-        limit = within_budget(limit, per_unit);
-        rc = counted_call(text, at, options, limit, true);
-        charge(limit * per_unit);
-        if (rc != PCRE2_ERROR_MATCHLIMIT) break;
-        limit = limit > std::numeric_limits<uint32_t>::max() / kStartGrowth
-                    ? std::numeric_limits<uint32_t>::max()
-                    : limit * kStartGrowth;
-      }
-      first_start_limit = std::max(2 * kQuickLimit, limit / 2);
-      if (rc != kNextStart) return rc;
-      from = next_start;
-      options = 0;
-    }
-  }
-
-  // The pattern as written from `from` in one call, every start position under the same
-  // limit, doubled while it is what stops the call; each position tried is charged half the
-  // limit, as it may have needed that much, and the call ends once they would spend the budget.
-  int counted_in_one_call(TextView text, size_t from, uint32_t options) const {
-    const uint64_t per_unit = unit_cost(from);
-    uint32_t limit = kQuickLimit;
-    for (;;) {
-      limit = within_budget(limit, per_unit);
-      const uint64_t half = limit / 2 * per_unit;
-      start_charge = limit == kQuickLimit ? 1 : half;
-      int rc = counted_call(text, from, options, limit, false);
-      start_charge = 0;
-      if (rc == kOverBudget) charge(budget);
-      if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        charge(limit == kQuickLimit ? positions_passed(from, rc) : starts * half);
-        return rc;
-      }
-      charge((starts + 1) * half);
-      limit = doubled(limit);
-    }
-  }
-
-  // The groups of the match `code` found where it lacks the capturing group around its leading
-  // repeat: the pattern as written, from the match's start alone (the offset limit, not
-  // anchoring, which starts elsewhere where that position is not valid UTF-16) and with the
-  // options that held there, finds the same match with them. Charged as a start position tried
-  // alone is, and what the match read again.
-  int regrouped(TextView text, uint32_t options) const {
-    const size_t at = pcre2_get_startchar(match_data);
-    const size_t* ov = pcre2_get_ovector_pointer(match_data);
-    const Span found{ov[0], ov[1]};
-    const size_t read = std::max(found.end, repeat_start == at ? repeat_end : at) - at;
-    pcre2_set_offset_limit(match_context, at);
-    uint32_t limit = kQuickLimit;
-    for (;;) {
-      limit = within_budget(limit, 1);
-      pcre2_set_match_limit(match_context, limit);
-      const int rc =
-          pcre2_match(code, units(text), text.size(), at, options, match_data, match_context);
-      charge(limit);
-      if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        charge(read / kScanPerUnit + 1);
-        if (rc >= 0 && Span{ov[0], ov[1]} == found) return rc;
-        if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) return rc;
-        throw PatternError("the match lost its groups");
-      }
-      limit = doubled(limit);
-    }
-  }
-
-  // A pattern with a leading repeat from `from`, its start positions as the engine picks them:
-  // all of them with kQuickLimit each, charged as the quick try is; where one needs more, from
-  // that one to the end of its line (or kRunLength positions, if more) with a higher limit,
-  // doubled while it is what stops the call, each position tried charged half of it as it may
-  // have needed that much, the call ended once they would spend the budget; then on from the
-  // next line with kQuickLimit. (A repeat such as `.*` that gives back letter by letter spends
-  // a unit at each, so a long line needs more than kQuickLimit at its start. The first position
-  // of a call is always tried, so the calls start at lines where the engine would pass over
-  // the rest of one.) The scanner is not used: its prefix would make the compiled matcher run
-  // the repeat from every start position.
-  int tracked_match(TextView text, size_t from, uint32_t options) const {
-    const size_t run_last = last;
-    for (;;) {
-      pcre2_set_match_limit(match_context, kQuickLimit);
-      int rc = call(tracked, match_context, text, from, options);
-      if (rc != PCRE2_ERROR_MATCHLIMIT) {
-        charge(positions_passed(from, rc));
-        return rc;
-      }
-      // The position the limit stopped: the last the callout saw.
-      const size_t at = repeat_start == kNoStart ? from : repeat_start;
-      charge(at - from + 1);
-      if (at != from) options = 0;  // the scan's options hold for its own start only
-      const size_t line_end = text.find(u'\n', at);
-      last = std::min(run_last, std::max(at + kRunLength - 1, line_end));
-      // What follows the repeat reads no further than its length, or is charged at unit_cost.
-      const uint64_t per_unit = rest_reach == kNoStart ? unit_cost(at) : 1;
-      uint32_t limit = first_start_limit;
-      for (;;) {
-        limit = within_budget(limit, per_unit);
-        pcre2_set_match_limit(match_context, limit);
-        starts = 0;
-        start_charge = limit / 2 * per_unit;
-        rc = call(tracked, match_context, text, at, options);
-        start_charge = 0;
-        if (rc != PCRE2_ERROR_MATCHLIMIT) break;
-        charge((starts + 1) * (limit / 2) * per_unit);
-        limit = doubled(limit);
-      }
-      charge(std::max<uint64_t>(starts, 1) * (limit / 2) * per_unit);
-      first_start_limit = std::max(2 * kQuickLimit, limit / 2);
-      const size_t upto = last;
-      last = run_last;
-      if (rc != PCRE2_ERROR_NOMATCH || upto >= run_last) return rc;
-      from = upto + 1;
-      if ((text[from - 1] & 0xFC00) == 0xD800 && from < text.size() &&
-          (text[from] & 0xFC00) == 0xDC00)
-        ++from;
-      if (from > run_last) return rc;
-      options = 0;
-    }
-  }
-
-  // The pattern as written from `from`, with kQuickLimit at each start position; none when a
-  // position needed more.
-  std::optional<int> quick_match(TextView text, size_t from, uint32_t options) const {
-    pcre2_set_match_limit(match_context, kQuickLimit);
-    int rc = call(code, match_context, text, from, options);
-    charge(positions_passed(from, rc));
-    if (rc == PCRE2_ERROR_MATCHLIMIT) return std::nullopt;
-    return rc;
-  }
-
-  // The cut of a run whose last start position is `upto`: `reach` units on, not between the
-  // halves of a surrogate pair, which the engine would read as two invalid units.
-  size_t cut_after(TextView text, size_t upto) const {
-    size_t at = upto + 1 + std::min(reach, text.size());
-    if (at >= text.size()) return text.size();
-    if ((text[at - 1] & 0xFC00) == 0xD800 && (text[at] & 0xFC00) == 0xDC00) ++at;
-    return at;
-  }
-
-  // The first match that starts at or after `from`: true with it in match_data, false for no
-  // match. `options` hold for the start at `from` only. The start positions are tried in runs
-  // (see kRunLength).
-  bool match(TextView text, size_t from, uint32_t options) const {
-    // Literal text: at most its length read at each position.
-    if (!scanner && !counted && !tracked) {
-      int rc =
-          pcre2_match(code, units(text), text.size(), from, options, match_data, match_context);
-      return matched(rc);
-    }
-    bool scanning = false;  // a position needed more than the quick try: the scanner goes on
-    bool tracking = tracked && !regroup;  // the start positions are tried by tracked_match
-    const uint32_t scan_options = options;
-    size_t run = from;
-    while (run <= text.size()) {
-      if (tracking && rest_reach != kNoStart) {
-        // Charged all it reads as it goes: one call over the rest of the text, where the
-        // matcher's start-up optimisations see the whole of it.
-        last = end = text.size();
-      } else {
-        // A tracked run grows with its reach, as what it reads is charged as it goes.
-        const size_t length = tracking ? std::max(kRunLength, reach) : kRunLength;
-        last = std::min(text.size(), run + length - 1);
-        end = cut_after(text, last);
-      }
-      // Bound to the scan's own start, a later run calls from the position before its own,
-      // which the callout fails, so that \G and (*NOTEMPTY_ATSTART) hold nowhere in the run.
-      const bool shifted = counted && from_scan_start && run != from;
-      passed_over = shifted ? run - 1 : kNoStart;
-      int rc = 0;
-      if (counted) {
-        rc = counted_match(text, shifted ? run - 1 : run, options);
-      } else if (tracking) {
-        rc = tracked_match(text, run, options);
-      } else if (std::optional<int> quick =
-                     scanning ? std::nullopt : quick_match(text, run, options)) {
-        rc = *quick;
-      } else {
-        scanning = true;
-        rc = budgeted_match(text, run, options);
-      }
-      passed_over = kNoStart;
-      if (rc == PCRE2_ERROR_PARTIAL) {
-        // Tracked, the calls charged what the positions before the one that read to the cut
-        // read; that one read from where it started.
-        if (tracking) {
-          charge((end - pcre2_get_startchar(match_data)) / kScanPerUnit + 1);
-        } else {
-          charge_reading(run, last);
-          tracking = regroup;  // the run again, charged what it reads
-        }
-        reach = std::min<size_t>(reach * 2, text.size());
-        continue;
-      }
-      if (!tracking) {  // each position may have read to the cut
-        const size_t* ov = pcre2_get_ovector_pointer(match_data);
-        charge_reading(run, rc < 0 ? last : scanning ? ov[0] : pcre2_get_startchar(match_data));
-      }
-      reach = std::max(kFirstReach, reach / 2);
-      if (rc >= 0 && tracking && regroup)
-        rc = regrouped(text, pcre2_get_startchar(match_data) == from ? scan_options : 0);
-      if (matched(rc)) return true;
-      size_t next = last + 1;
-      // The scanner's prefix cannot step over a unit that is not valid UTF-16: go on behind it.
-      if (scanning && !tracking) {
-        const size_t invalid = next_lone_surrogate(text, run, last);
-        if (invalid < last) next = invalid + 1;
-      }
-      if (next < text.size() && (text[next - 1] & 0xFC00) == 0xD800 &&
-          (text[next] & 0xFC00) == 0xDC00)
-        ++next;
-      run = next;
-      options = 0;
-    }
-    return false;
-  }
-
-  // Whether the call that returned `rc` found a match; throws for what is not "no match".
-  bool matched(int rc) const {
+  // Whether a call that returned `rc` into `data` found a match; throws for what is not "no
+  // match".
+  bool matched(int rc, pcre2_match_data* data) const {
     if (rc >= 0) {
-      const size_t* ov = pcre2_get_ovector_pointer(match_data);
+      const size_t* ov = pcre2_get_ovector_pointer(data);
       if (ov[0] > ov[1]) throw PatternError("match ends before it starts");
       return true;
     }
     switch (rc) {
       case PCRE2_ERROR_NOMATCH:
         return false;
+      case PCRE2_ERROR_CALLOUT:
+        throw SearchBudgetError("the search ran past its budget of CPU time");
       case PCRE2_ERROR_MATCHLIMIT:
       case PCRE2_ERROR_DEPTHLIMIT:
       case PCRE2_ERROR_HEAPLIMIT:
@@ -665,110 +304,192 @@ struct Pattern::Engine {
         throw PatternError("match failed: " + error_text(rc));
     }
   }
+
+  Code compiled(TextView text, uint32_t with_options) const {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    return compile(text, with_options, error, offset);
+  }
+
+  // The pattern with the counting callout for texts of one kind (see forms).
+  Form build_form(size_t kind) const {
+    Form form;
+    form.options = options | (kind == 1 ? PCRE2_NO_DOTSTAR_ANCHOR : 0);
+    if (!regex) return form;
+    const size_t lead = leading_options_length(pattern);
+    const TextView rest = TextView(pattern).substr(lead);
+    const bool every_position = confined[kind] == 0;
+    const size_t fixed = every_position ? leading_fixed_length(rest) : 0;
+    const LeadingRepeat repeat =
+        every_position && fixed == 0 ? leading_repeat(rest) : LeadingRepeat{};
+    if (fixed > 0) {
+      Text text = pattern.substr(0, lead + fixed);
+      text.append(kCallout).append(rest.substr(fixed));
+      form.counted = compile_with_groups(text, form.options, groups);
+    } else if (repeat.length > 0) {
+      const TextView after = rest.substr(repeat.length);
+      if (repeat.captured && !refers_to_groups(after) && pattern.find(u"\\G") == Text::npos) {
+        Text text = pattern.substr(0, lead);
+        text.append(rest.substr(repeat.opening, repeat.length - 1 - repeat.opening));
+        text.append(kCallout).append(after);
+        form.counted = compile_with_groups(text, form.options, groups - 1);
+        form.lacks_group = form.counted != nullptr;
+      } else {
+        const size_t at = lead + (repeat.opening > 0 ? repeat.length - 1 : repeat.length);
+        Text text = pattern.substr(0, at);
+        text.append(kCallout).append(pattern.substr(at));
+        form.counted = compile_with_groups(text, form.options, groups);
+      }
+    }
+    if (!form.counted) form.counted = at_start(form.options);
+    pcre2_jit_compile(form.counted.get(), PCRE2_JIT_COMPLETE);
+    return form;
+  }
+
+  // The pattern with the counting callout at its start, behind its leading option items.
+  Code at_start(uint32_t form_options) const {
+    Code code =
+        compile_wrapped(pattern, leading_options_length(pattern), kCallout, form_options, groups);
+    if (!code) throw PatternError("the pattern cannot be counted");
+    return code;
+  }
+
+  // The form for `text`: anchored to line starts where that finds the same.
+  const Form& form_for(TextView text) {
+    if (checked_form && text.data() == checked_text.data() && text.size() == checked_text.size())
+      return *checked_form;
+    const size_t kind = anchoring_matters && valid_utf16(text) ? 0 : 1;
+    if (!forms[kind]) forms[kind] = build_form(kind);
+    checked_text = text;
+    checked_form = &*forms[kind];
+    return *checked_form;
+  }
+
+  // One call of the engine from `from` with `call_opts`: true with the match in match_data,
+  // false for none.
+  bool match(TextView subject, size_t from, uint32_t call_opts) {
+    tick_or_throw();
+    form = &form_for(subject);
+    text = subject;
+    call_from = from;
+    call_options = call_opts;
+    regrouped = false;
+    const pcre2_code* matcher = form->counted ? form->counted.get() : code.get();
+    return matched(
+        pcre2_match(matcher, units(text), text.size(), from, call_opts, match_data, context),
+        match_data);
+  }
+
+  // The current match's groups, in match_data or, where its form lacks one, in group_data.
+  const pcre2_match_data* with_groups() {
+    if (!form->lacks_group) return match_data;
+    if (!regrouped) regroup();
+    regrouped = true;
+    return group_data;
+  }
+
+  void regroup() {
+    const size_t* ov = pcre2_get_ovector_pointer(match_data);
+    const Span found{ov[0], ov[1]};
+    const size_t at = pcre2_get_startchar(match_data);
+    const size_t* groups_ov = pcre2_get_ovector_pointer(group_data);
+    Form& current = const_cast<Form&>(*form);
+    if (!current.regroup) {
+      current.regroup = compiled(pattern, current.options | PCRE2_USE_OFFSET_LIMIT);
+      if (!current.regroup) throw PatternError("the pattern cannot be matched for its groups");
+      pcre2_jit_compile(current.regroup.get(), PCRE2_JIT_COMPLETE);
+    }
+    // From the match's start alone: the offset limit, not anchoring, which the engine takes to
+    // the next valid unit where that position is not valid UTF-16.
+    tick_or_throw();
+    pcre2_set_offset_limit(regroup_context, at);
+    int rc = pcre2_match(current.regroup.get(), units(text), text.size(), at,
+                         at == call_from ? call_options : 0, group_data, regroup_context);
+    if (matched(rc, group_data) && Span{groups_ov[0], groups_ov[1]} == found) return;
+    // Another match there (a verb or \K that behaves otherwise from a later start offset):
+    // the call again, with the group.
+    tick_or_throw();
+    if (!current.with_groups) {
+      current.with_groups = at_start(current.options);
+      pcre2_jit_compile(current.with_groups.get(), PCRE2_JIT_COMPLETE);
+    }
+    rc = pcre2_match(current.with_groups.get(), units(text), text.size(), call_from, call_options,
+                     group_data, context);
+    if (matched(rc, group_data) && Span{groups_ov[0], groups_ov[1]} == found) return;
+    throw PatternError("the match lost its groups");
+  }
+
+  // Where the scan goes on after an empty match at `at` that no non-empty one could follow:
+  // the next character, a CRLF taken whole where it is a newline.
+  size_t step(TextView subject, size_t at) const {
+    if (crlf && at + 1 < subject.size() && subject[at] == u'\r' && subject[at + 1] == u'\n')
+      return at + 2;
+    return step_character(subject, at);
+  }
 };
 
-std::optional<Span> Match::group(size_t n) const {
-  if (n >= set_pairs_ || ovector_[2 * n] == PCRE2_UNSET) return std::nullopt;
-  return Span{ovector_[2 * n], ovector_[2 * n + 1]};
+Span Match::span() const {
+  const size_t* ov = pcre2_get_ovector_pointer(pattern_.engine_->match_data);
+  return {ov[0], ov[1]};
 }
 
-Pattern::Pattern(TextView pattern, SearchMode mode) : engine_(std::make_unique<Engine>()) {
+std::optional<Span> Match::group(size_t n) const {
+  if (n == 0) return span();
+  const pcre2_match_data* data = pattern_.engine_->with_groups();
+  const size_t* ov = pcre2_get_ovector_pointer(const_cast<pcre2_match_data*>(data));
+  if (n >= pcre2_get_ovector_count(const_cast<pcre2_match_data*>(data)) || ov[2 * n] == PCRE2_UNSET)
+    return std::nullopt;
+  return Span{ov[2 * n], ov[2 * n + 1]};
+}
+
+Pattern::Pattern(TextView pattern, SearchMode mode, std::chrono::nanoseconds budget)
+    : engine_(std::make_unique<Engine>()) {
+  Engine& e = *engine_;
+  e.started = clock_ns(CLOCK_THREAD_CPUTIME_ID);
+  e.last_wall = e.last_cpu_wall = clock_ns(CLOCK_MONOTONIC);
+  e.budget = budget.count();
   uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
   // A literal pattern goes to the engine as it is, so no character of it has a meaning.
   options |= mode.regex ? PCRE2_UCP | PCRE2_ALT_BSUX : PCRE2_LITERAL;
   if (!mode.case_sensitive) options |= PCRE2_CASELESS;
+  e.pattern = Text(pattern);
+  e.options = options;
+  e.regex = mode.regex;
 
   int error = 0;
   PCRE2_SIZE offset = 0;
-  engine_->code = compile(pattern, options, error, offset);
-  if (!engine_->code)
-    throw PatternError(error_text(error) + " at position " + std::to_string(offset));
-  const LeadingOptions lead = leading_options(pattern);
-  // Matched with the leading options that change what is found (see LeadingOptions); the
-  // errors above still see the pattern as the user wrote it. Read from the text, so a verb's
-  // look-alike inside a class or quoting counts as a verb.
-  const bool verbs = pattern.substr(lead.length).find(u"(*") != TextView::npos;
-  const Text& kept = verbs ? lead.kept : lead.kept_without_verbs;
-  const Text matched = kept + Text(pattern.substr(lead.length));
-  if (mode.regex) {  // matched in runs of start positions (see kRunLength): an offset limit
-    options |= PCRE2_USE_OFFSET_LIMIT;
-    pcre2_code_free(engine_->code);
-    engine_->code = compile(matched, options, error, offset);
-    if (!engine_->code) throw PatternError("the pattern cannot be matched without its switches");
-  }
-  pcre2_code* matcher = engine_->code;
-  const uint32_t groups = capture_count(engine_->code);
-  // A pattern the scanner's prefix keeps is matched as written with the callout behind its
-  // leading repeat where it has one (and no callout of its own), else behind the prefix; any
-  // other regular expression is matched as written, counted.
-  const bool scannable = mode.regex && prefix_keeps_matches(pattern, lead);
-  const TextView rest = pattern.substr(lead.length);
-  // A capturing group around the repeat would keep the compiled matcher from passing over what
-  // the repeat read, with the callout behind it: such a pattern is tracked without the group
-  // where nothing after it refers to groups, only once a run has read past its cut (before, the
-  // scanner's way, which needs no second match), and a match it finds is matched again as
-  // written for its groups.
-  const LeadingRepeat repeat =
-      scannable && rest.find(u"(?C") == TextView::npos ? leading_repeat(rest) : LeadingRepeat{};
-  const TextView after = rest.substr(repeat.length);
-  if (repeat.length > 0 && !(repeat.captured && refers_to_groups(after))) {
-    Text tracked_text = kept;
-    if (repeat.captured)
-      tracked_text.append(u"(?:").append(
-          rest.substr(repeat.opening, repeat.length - repeat.opening));
-    else
-      tracked_text.append(rest.substr(0, repeat.length));
-    const size_t lead_length = tracked_text.size();
-    tracked_text.append(after);
-    const std::string head = "(?C" + std::to_string(kRepeatCallout) + ")";
-    // Not anchored to line starts where it begins with `.*`, as the engine otherwise takes it:
-    // a unit that is not valid UTF-16 stops the dot, so a match may start behind one mid-line.
-    // The positions inside what the repeat read still fail at once.
-    if (pcre2_code* tracked = compile_wrapped(
-            tracked_text, lead_length, Text(head.begin(), head.end()),
-            options | PCRE2_NO_DOTSTAR_ANCHOR, groups - (repeat.captured ? 1 : 0))) {
-      engine_->tracked = tracked;
-      engine_->regroup = repeat.captured;
-      if (!engine_->regroup) matcher = tracked;
-      engine_->rest_reach = reach_after_repeat(after);
+  e.code = compile(pattern, options | (mode.regex ? PCRE2_NO_DOTSTAR_ANCHOR : 0), error, offset);
+  if (!e.code) throw PatternError(error_text(error) + " at position " + std::to_string(offset));
+  e.groups = capture_count(e.code.get());
+  if (mode.regex) {
+    e.confined[0] = e.confined[1] = confinement(e.code.get());
+    // Only `.*` (or \N*) is anchored so.
+    if (pattern.find(u'.') != TextView::npos || pattern.find(u"\\N") != TextView::npos) {
+      if (const Code anchored = e.compiled(pattern, options))
+        e.confined[0] = confinement(anchored.get());
+      e.anchoring_matters = e.confined[0] != e.confined[1];
     }
+  } else {
+    pcre2_jit_compile(e.code.get(), PCRE2_JIT_COMPLETE);
   }
-  if (scannable && (!engine_->tracked || engine_->regroup)) {
-    const std::string prefix = "(?s:.{0," + std::to_string(kRunLength - 1) + "}?)\\K";
-    engine_->scanner = compile_wrapped(matched, kept.size(), Text(prefix.begin(), prefix.end()),
-                                       options | PCRE2_ANCHORED, groups);
-    if (!engine_->scanner) throw PatternError("the pattern cannot be scanned");
-    matcher = engine_->scanner;
-  } else if (mode.regex && !scannable) {
-    engine_->counted = compile_wrapped(matched, kept.size(), u"(?C)", options, groups);
-    if (!engine_->counted) throw PatternError("the pattern cannot be counted");
-    engine_->from_scan_start = counted_from_scan_start(pattern, lead);
-    matcher = engine_->counted;
-  }
+  uint32_t newline = 0;
+  pcre2_pattern_info(e.code.get(), PCRE2_INFO_NEWLINE, &newline);
+  e.crlf = newline == PCRE2_NEWLINE_CRLF || newline == PCRE2_NEWLINE_ANY ||
+           newline == PCRE2_NEWLINE_ANYCRLF;
 
-  engine_->match_data = pcre2_match_data_create_from_pattern(matcher, nullptr);
-  engine_->match_context = pcre2_match_context_create(nullptr);
-  if (!engine_->match_data || !engine_->match_context)
+  e.match_data = pcre2_match_data_create(e.groups + 1, nullptr);
+  e.group_data = pcre2_match_data_create(e.groups + 1, nullptr);
+  e.context = pcre2_match_context_create(nullptr);
+  if (!e.match_data || !e.group_data || !e.context)
     throw PatternError("out of memory for the pattern");
-  pcre2_set_match_limit(engine_->match_context, kLiteralMatchLimit);
-  pcre2_set_depth_limit(engine_->match_context, kDepthLimit);
-  pcre2_set_heap_limit(engine_->match_context, kHeapLimitKiB);
-  // A run's call over a cut text asks for hard partial matching, which has code of its own.
-  const uint32_t jit_modes = PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD;
-  if (engine_->scanner) pcre2_jit_compile(engine_->code, jit_modes);
-  if (engine_->regroup) pcre2_jit_compile(engine_->tracked, jit_modes);
-  if (pcre2_jit_compile(matcher, mode.regex ? jit_modes : PCRE2_JIT_COMPLETE) == 0) {
-    engine_->jit_stack = pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr);
-    if (engine_->jit_stack)
-      pcre2_jit_stack_assign(engine_->match_context, nullptr, engine_->jit_stack);
-  }
-  if (engine_->tracked)
-    pcre2_set_callout(engine_->match_context, &Engine::after_repeat, engine_.get());
-  if (engine_->counted) {
-    engine_->counting_context = pcre2_match_context_copy(engine_->match_context);
-    if (!engine_->counting_context) throw PatternError("out of memory for the pattern");
-    pcre2_set_callout(engine_->counting_context, &Engine::at_start, engine_.get());
-  }
+  pcre2_set_match_limit(e.context, kMatchLimit);
+  pcre2_set_depth_limit(e.context, kDepthLimit);
+  pcre2_set_heap_limit(e.context, kHeapLimitKiB);
+  pcre2_set_callout(e.context, &Engine::on_callout, &e);
+  if (pcre2_jit_stack* stack = thread_jit_stack())
+    pcre2_jit_stack_assign(e.context, nullptr, stack);
+  e.regroup_context = pcre2_match_context_copy(e.context);
+  if (!e.regroup_context) throw PatternError("out of memory for the pattern");
 }
 
 Pattern::~Pattern() = default;
@@ -776,14 +497,12 @@ Pattern::Pattern(Pattern&&) noexcept = default;
 Pattern& Pattern::operator=(Pattern&&) noexcept = default;
 
 size_t Pattern::group_count() const {
-  uint32_t count = 0;
-  pcre2_pattern_info(engine_->code, PCRE2_INFO_CAPTURECOUNT, &count);
-  return count;
+  return engine_->groups;
 }
 
 std::optional<size_t> Pattern::group_number(TextView name) const {
   Text terminated(name);
-  int number = pcre2_substring_number_from_name(engine_->code, units(terminated));
+  int number = pcre2_substring_number_from_name(engine_->code.get(), units(terminated));
   if (number < 0) return std::nullopt;
   return static_cast<size_t>(number);
 }
@@ -794,17 +513,36 @@ std::optional<Span> Pattern::search(TextView text, size_t from) const {
   return Span{ov[0], ov[1]};
 }
 
+// The engine's global loop, as its own test program runs it.
 void Pattern::scan(TextView text, const std::function<bool(const Match&)>& visit) const {
+  Engine& e = *engine_;
+  const Match match(*this);
   size_t from = 0;
   uint32_t options = 0;
-  while (from <= text.size() && engine_->match(text, from, options)) {
-    const size_t* ov = pcre2_get_ovector_pointer(engine_->match_data);
-    Match match(ov, pcre2_get_ovector_count(engine_->match_data));
+  for (;;) {
+    if (!e.match(text, from, options)) {
+      // No non-empty match where the last one was empty: on from the next character.
+      if (options == 0 || from >= text.size()) return;
+      from = e.step(text, from);
+      options = 0;
+      continue;
+    }
     if (!visit(match)) return;
-    // After an empty match the next one may start at the same place only when it is not
-    // empty; after any other match, an empty one right at its end counts.
-    options = ov[0] == ov[1] ? PCRE2_NOTEMPTY_ATSTART : 0;
+    const size_t* ov = pcre2_get_ovector_pointer(e.match_data);
     from = ov[1];
+    if (ov[0] == ov[1]) {
+      // After an empty match, first a non-empty one at the same place.
+      if (from >= text.size()) return;
+      options = PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
+    } else {
+      options = 0;
+      // A match that ends where its try began (\K in a lookbehind) would be found again.
+      const size_t began = pcre2_get_startchar(e.match_data);
+      if (from <= began) {
+        if (began >= text.size()) return;
+        from = step_character(text, began);
+      }
+    }
   }
 }
 

@@ -2,12 +2,17 @@
 // A search pattern over an editor's text held in UTF-16 code units, the unit in which Tk 8.6
 // counts characters, so every offset here is one the text widget understands. A regular
 // expression is read in Python's dialect as PCRE2 (16-bit, Unicode classes and case folding)
-// reads it; a literal pattern matches only itself. The scan of a text is Python's: one pass
-// from the left, matches never overlap, and an empty match is allowed anywhere except where
-// the previous match was empty too. All the matching one Pattern does shares one budget of
-// the engine's own work units, so a runaway pattern ends in a SearchBudgetError instead of a
-// frozen window, and the same pattern on the same text gives the same outcome at any load.
+// reads it; a literal pattern matches only itself. A search is the engine's own: Next is one
+// call from its start offset over the whole text, and the scan of a text is the engine's
+// global loop, one call from each match's end, an empty match followed by a try for a
+// non-empty one anchored at the same place, then a step of one character. The engine's
+// start-up optimisations, verbs and anchoring are then its own, and so are the matches. All
+// the matching one Pattern does shares one budget of its thread's CPU time, checked from
+// inside the engine's calls, so a runaway pattern ends in a SearchBudgetError instead of a
+// frozen window, whatever other programs the machine runs.
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +32,19 @@ struct SearchMode {
   bool case_sensitive = false;  // false: case is ignored
 };
 
+// The CPU time of its own thread that one search may spend. Past it the search ends, however
+// far it got: a user who waits longer for a Next than this has a pattern that needs rework.
+inline constexpr std::chrono::milliseconds kSearchBudget{1500};
+
+// The engine's own limits for each start position it tries (the budget above holds for the
+// whole search): its count of backtracking steps, the nesting of backtracking and the memory
+// of the interpreter, and the stack of the compiled matcher. Ten million steps take 20 to
+// 50 ms with the compiled matcher and some 150 ms with the interpreter.
+inline constexpr uint32_t kMatchLimit = 10'000'000;
+inline constexpr uint32_t kDepthLimit = 200'000;
+inline constexpr uint32_t kHeapLimitKiB = 64 * 1024;
+inline constexpr size_t kJitStackMax = 8 * 1024 * 1024;
+
 // An invalid pattern or template, or a search that ran past its budget.
 class PatternError : public base::Error {
  public:
@@ -37,7 +55,7 @@ class PatternError : public base::Error {
       : base::Error(std::move(kind), message) {}
 };
 
-// A valid pattern whose search needed more work on the text than one search may take.
+// A valid pattern whose search needed more than one search may spend on the text.
 class SearchBudgetError : public PatternError {
  public:
   explicit SearchBudgetError(const std::string& message)
@@ -50,22 +68,25 @@ struct Span {
   bool operator==(const Span&) const = default;
 };
 
+class Pattern;
+
 // One match as the scan reports it: group 0 is the whole match; a group that took no part in
 // it has no span. Valid only inside the callback that receives it.
 class Match {
  public:
-  Match(const size_t* ovector, size_t set_pairs) : ovector_(ovector), set_pairs_(set_pairs) {}
-  Span span() const { return {ovector_[0], ovector_[1]}; }
-  std::optional<Span> group(size_t n) const;
+  Span span() const;
+  std::optional<Span> group(size_t n) const;  // throws SearchBudgetError past the budget
 
  private:
-  const size_t* ovector_;
-  size_t set_pairs_;
+  friend class Pattern;
+  explicit Match(const Pattern& pattern) : pattern_(pattern) {}
+  const Pattern& pattern_;
 };
 
 class Pattern {
  public:
-  Pattern(TextView pattern, SearchMode mode);  // throws PatternError
+  // Throws PatternError. The budget's clock starts here.
+  Pattern(TextView pattern, SearchMode mode, std::chrono::nanoseconds budget = kSearchBudget);
   ~Pattern();
   Pattern(Pattern&&) noexcept;
   Pattern& operator=(Pattern&&) noexcept;
@@ -75,7 +96,8 @@ class Pattern {
   // The number of the group of that name; none when the pattern has no such group.
   std::optional<size_t> group_number(TextView name) const;
 
-  // The first occurrence that starts at or after `from`, wherever earlier ones end.
+  // The match of one call of the engine from `from` (the first occurrence that starts there
+  // or later, wherever earlier ones end).
   std::optional<Span> search(TextView text, size_t from) const;
   // Calls `visit` for each match of the scan, in text order, until it returns false.
   void scan(TextView text, const std::function<bool(const Match&)>& visit) const;
@@ -83,6 +105,7 @@ class Pattern {
   std::optional<Span> first(TextView text) const;
 
  private:
+  friend class Match;
   struct Engine;
   std::unique_ptr<Engine> engine_;
 };

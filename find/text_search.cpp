@@ -8,8 +8,8 @@ namespace {
 
 // Substitutes up to `limit` hits of the scan (all of them when limit is 0).
 Text substitute(TextView text, TextView pattern, TextView replacement, SearchMode mode,
-                size_t limit) {
-  Pattern compiled(pattern, mode);
+                size_t limit, std::chrono::nanoseconds budget) {
+  Pattern compiled(pattern, mode, budget);
   std::optional<ReplaceTemplate> templ;
   if (mode.regex) templ.emplace(replacement, compiled);
   Text out;
@@ -31,26 +31,18 @@ Text substitute(TextView text, TextView pattern, TextView replacement, SearchMod
 
 }  // namespace
 
-std::optional<Span> find_next(TextView text, size_t start, TextView pattern, SearchMode mode) {
+std::optional<Span> find_next(TextView text, size_t start, TextView pattern, SearchMode mode,
+                              std::chrono::nanoseconds budget) {
   if (pattern.empty()) return std::nullopt;
-  Pattern compiled(pattern, mode);
-  if (!mode.regex) {
-    if (std::optional<Span> hit = compiled.search(text, start)) return hit;
-    return compiled.search(text, 0);
-  }
-  std::optional<Span> first, hit;
-  compiled.scan(text, [&](const Match& m) {
-    if (!first) first = m.span();
-    if (m.span().start < start) return true;
-    hit = m.span();
-    return false;
-  });
-  return hit ? hit : first;
+  Pattern compiled(pattern, mode, budget);
+  if (std::optional<Span> hit = compiled.search(text, start)) return hit;
+  return start > 0 ? compiled.search(text, 0) : std::nullopt;
 }
 
-std::optional<Span> find_prev(TextView text, size_t reference, TextView pattern, SearchMode mode) {
+std::optional<Span> find_prev(TextView text, size_t reference, TextView pattern, SearchMode mode,
+                              std::chrono::nanoseconds budget) {
   if (pattern.empty()) return std::nullopt;
-  Pattern compiled(pattern, mode);
+  Pattern compiled(pattern, mode, budget);
   std::optional<Span> before, last;
   compiled.scan(text, [&](const Match& m) {
     if (m.span().start < reference) {
@@ -63,12 +55,14 @@ std::optional<Span> find_prev(TextView text, size_t reference, TextView pattern,
   return before ? before : last;
 }
 
-Text replace_all(TextView text, TextView pattern, TextView replacement, SearchMode mode) {
-  return substitute(text, pattern, replacement, mode, 0);
+Text replace_all(TextView text, TextView pattern, TextView replacement, SearchMode mode,
+                 std::chrono::nanoseconds budget) {
+  return substitute(text, pattern, replacement, mode, 0, budget);
 }
 
 Text replace_first(TextView segment, TextView pattern, TextView replacement, SearchMode mode) {
-  return substitute(segment, pattern, replacement, SearchMode{true, mode.case_sensitive}, 1);
+  return substitute(segment, pattern, replacement, SearchMode{true, mode.case_sensitive}, 1,
+                    kSearchBudget);
 }
 
 }  // namespace find

@@ -1,11 +1,8 @@
 // Every start-of-pattern option PCRE2 accepts, alone and behind (*NO_JIT), leaves a search
-// within the plain pattern's budget: a runaway is refused with SearchBudgetError as the plain
-// pattern is, and a pattern that the plain way finds in a fraction of the budget finds the
-// same. The engine's interpreter, which (*NO_JIT) asks for, checks the text's UTF-16 to its end
-// at every call, work no match limit counts: behind the options matched position by position
-// the runaway below ran for hours, and the valid pattern for a minute, unrefused. A call of
-// one limit for every position, as (*NOTEMPTY_ATSTART) is matched, could pass the whole
-// text however much each position took.
+// within its budget: the options stay as typed, and the callout that holds the search to its
+// budget goes behind them. A runaway is refused with SearchBudgetError as the plain pattern
+// is, and a pattern that the engine finds in a fraction of the budget, also by its
+// interpreter, which (*NO_JIT) asks for, finds the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-// Where a regular expression's leading repeat ends: only an item of one character with its
-// quantifier, alone or in a group, and nothing whose meaning a group put behind it could
-// change.
+// Where a regular expression's fixed start and its leading repeat end: only items of one
+// character (with its quantifier, for the repeat, alone or in a group), and nothing whose
+// meaning a callout put behind them could change.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +73,40 @@ TEST(LeadingRepeat, EndsAfterTheQuantifierOfAnItemOfOneCharacter) {
     EXPECT_EQ(found.length, c.length);
     EXPECT_EQ(found.opening, c.opening);
     EXPECT_EQ(found.captured, c.captured);
+  }
+}
+
+TEST(LeadingFixed, EndsBeforeTheFirstItemThatMayReadMoreThanOneCharacter) {
+  struct Case {
+    const char16_t* rest;
+    size_t length;
+  };
+  const Case cases[] = {
+      {u"sum", 3},
+      {u"\\bsum\\b", 7},
+      {u"x\\[\\d+\\]", 3},
+      {u"^\\s*subject", 1},
+      {u"ab+c", 1},
+      {u"[a-c].\\w\\x{41}=", 15},
+      {u"\\Acost\\z", 8},
+      {u"\U0001F600x", 3},
+      // nothing fixed, or nothing a callout may follow
+      {u"", 0},
+      {u"a*", 0},
+      {u"(ab)", 0},
+      {u"a|b", 0},
+      {u"ab|c", 0},
+      {u"a\\Q)", 0},
+      {u"\\1x", 0},
+      {u"(?=a)b", 0},
+      {u"ab{,3}", 0},
+      {u"\\Kx", 0},
+      {u"\\N{U+41}", 0},
+  };
+  for (const Case& c : cases) {
+    const std::u16string rest(c.rest);
+    SCOPED_TRACE(std::string(rest.begin(), rest.end()));
+    EXPECT_EQ(leading_fixed_length(rest), c.length);
   }
 }
 

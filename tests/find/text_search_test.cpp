@@ -33,9 +33,10 @@ TEST(FindNextPrev, WalkAndWrapInEveryMode) {
       {u"aaaa", u"aa", kLiteral, 4, Span{0, 2}, Span{2, 4}},
       {u"aaaa", u"aa", kRegex, 2, Span{2, 4}, Span{0, 2}},
       {u"aaaa", u"aa", kRegex, 4, Span{0, 2}, Span{2, 4}},
-      // Literal Next finds an occurrence that overlaps the one before; the scan does not.
+      // Next finds the occurrence that starts at its start, overlapping the one before or not
+      // (a regular expression: one call of the engine from there); Prev walks the scan.
       {u"aaaa", u"aa", kLiteral, 1, Span{1, 3}, Span{0, 2}},
-      {u"aaaa", u"aa", kRegex, 1, Span{2, 4}, Span{0, 2}},
+      {u"aaaa", u"aa", kRegex, 1, Span{1, 3}, Span{0, 2}},
       // Case ignored or kept, in both modes.
       {u"Max max MAX", u"MAX", kLiteral, 1, Span{4, 7}, Span{0, 3}},
       {u"Max max MAX", u"MAX", kLiteralCase, 1, Span{8, 11}, Span{8, 11}},
@@ -88,16 +89,17 @@ TEST(FindNextPrev, InvalidAndRunawayPatternsFail) {
   // The same texts are fine as literal text.
   EXPECT_EQ(find_next(u"x(ab", 0, u"(ab", kLiteral), (Span{1, 4}));
 
-  // Catastrophic backtracking ends at the search's budget of work instead of running for
-  // ages (bench/find_replace times it). The subjects hold the pattern's last character, so the
-  // engine cannot rule them out early.
+  // Catastrophic backtracking ends at the engine's limit for one start position or at the
+  // search's budget instead of running for ages (bench/find_replace times it). The subjects hold
+  // the pattern's last character, so the engine cannot rule them out early.
   Text runaway = Text(40, u'a') + u"cb!";
   EXPECT_THROW(find_next(runaway, 0, u"(a+)+b", kRegex), SearchBudgetError);
   EXPECT_THROW(replace_all(runaway, u"(a|aa)+!", u"", kRegex), SearchBudgetError);
 }
 
 // A pattern that backtracks a little at each of a long text's start positions stays under the
-// engine's per-position limits; the whole search has a budget instead.
+// engine's per-position limits (about 4 s of the engine's own time here); the whole search has
+// a budget instead.
 TEST(FindNextPrev, ARunawayOverAWholeLongTextFails) {
   Text model;
   // Work exponential in each line's length at every start position: far past the budget on
@@ -112,10 +114,10 @@ TEST(FindNextPrev, ARunawayOverAWholeLongTextFails) {
   EXPECT_EQ(find_prev(model, 0, u"e\\w+\\Z", kRegexCase), (Span{model.size() - 3, model.size()}));
 }
 
-// The budget counts the engine's work over the whole search, not time: a valid search that
-// backtracks a little at every start position of a long text completes, a runaway one ends
-// in SearchBudgetError, and a malformed pattern stays a plain PatternError.
-TEST(SearchBudget, WorkNotTimeDecidesTheOutcome) {
+// The budget is the search's own CPU time: a valid search that backtracks a little at every
+// start position of a long text (about half the budget) completes, a runaway one ends in
+// SearchBudgetError, and a malformed pattern stays a plain PatternError.
+TEST(SearchBudget, TheSearchsOwnCpuTimeDecidesTheOutcome) {
   Text model;
   for (int i = 0; i < 100000; ++i) model += i ? u"\ncost x1 y2 z3;" : u"cost x1 y2 z3;";
   const size_t last_line = model.size() - 14;
@@ -140,8 +142,8 @@ TEST(SearchBudget, WorkNotTimeDecidesTheOutcome) {
 // A repeat that reads to the end of a long line from every start position is work the
 // engine's match limit does not count: inside a lookahead, where the engine cannot skip the
 // positions it has read past, over one line of 160,000 letters without a digit, Next is
-// refused as a runaway is, also possessive and behind the leading options that once sent it
-// elsewhere (unrefused it took 10 s). On a line that has the digit, the same patterns find it.
+// refused as a runaway is, also possessive and behind leading options (the engine alone takes
+// 4 to 10 s). On a line that has the digit, the same patterns find it.
 TEST(SearchBudget, ALookaheadReadingToTheLineEndFromEveryPositionIsRefused) {
   Text line;
   for (int i = 0; i < 160000; ++i) line += static_cast<char16_t>(u'a' + i * 7 % 26);
@@ -156,20 +158,19 @@ TEST(SearchBudget, ALookaheadReadingToTheLineEndFromEveryPositionIsRefused) {
 }
 
 // A pattern that starts with a repeat, alone or in a group, has it read once for all the start
-// positions inside what it read, and is charged that: over lines of 100,000 and 160,000
-// letters without a match it completes, the text left as it was (each of these was refused
-// past 35,000 letters a line), and a line that ends in a match gives it, with its groups. Where
-// what follows the repeat reads to the line end again at each length the repeat takes, the search
-// is refused as a runaway is (unrefused it ran for minutes), and on a short line finds what the
-// lookahead sees.
-TEST(SearchBudget, ALeadingRepeatOverLongLinesIsChargedWhatItReads) {
+// positions inside what it read: over lines of 100,000 and 160,000 letters without a match it
+// completes, the text left as it was, and a line that ends in a match gives it, with its
+// groups. Where what follows the repeat reads to the line end again at each length the repeat
+// takes, or (*NO_START_OPT) has the engine run the repeat from every start position, the search
+// is refused as a runaway is (the engine alone runs for seconds to minutes), and on a short line
+// finds what the engine finds.
+TEST(SearchBudget, ALeadingRepeatOverLongLinesIsReadOnce) {
   Text line;
   for (int i = 0; i < 160000; ++i) line += static_cast<char16_t>(u'a' + i * 7 % 26);
   const Text hundred_k = line.substr(0, 100000);
   const Text three_lines = hundred_k + u"\n" + hundred_k + u"\n" + hundred_k;
-  for (const char16_t* pattern :
-       {u"[a-z]*[01]", u"[a-z]+[01]", u"[^;]*;", u"\\w+\\s*=", u".*[01]", u"(*NO_START_OPT)[a-z]*9",
-        u"[a-z]*?[01]", u"(\\w+)\\s*=", u"(?<key>[^;]*);"}) {
+  for (const char16_t* pattern : {u"[a-z]*[01]", u"[a-z]+[01]", u"[^;]*;", u"\\w+\\s*=", u".*[01]",
+                                  u"[a-z]*?[01]", u"(\\w+)\\s*=", u"(?<key>[^;]*);"}) {
     SCOPED_TRACE(std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern)));
     EXPECT_EQ(replace_all(line, pattern, u"!", kRegexCase), line);
     EXPECT_EQ(replace_all(three_lines, pattern, u"!", kRegexCase), three_lines);
@@ -188,17 +189,17 @@ TEST(SearchBudget, ALeadingRepeatOverLongLinesIsChargedWhatItReads) {
   };
   for (const Refused& c :
        {Refused{u"\\w*?(?=[a-z]*[01])", {0, 0}}, Refused{u"[a-z]{0,15}?(?=[a-z]*[01])", {0, 0}},
-        Refused{u"[a-z]*(?=[a-z]*[01])", {0, 2000}}, Refused{u"(\\w*?)(?=[a-z]*+[01])", {0, 0}}}) {
+        Refused{u"[a-z]*(?=[a-z]*[01])", {0, 2000}}, Refused{u"(\\w*?)(?=[a-z]*+[01])", {0, 0}},
+        Refused{u"(*NO_START_OPT)[a-z]*[01]", {0, 2001}}}) {
     SCOPED_TRACE(std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern)));
     EXPECT_THROW(find_next(line, 0, c.pattern, kRegexCase), SearchBudgetError);
     EXPECT_EQ(find_next(short_line, 0, c.pattern, kRegexCase), c.on_short_line);
   }
 }
 
-// A pattern that needs more than a little work at a start position is scanned behind a prefix
-// of its own; patterns whose end would take that prefix's closing in, and those that look
-// behind or pin the start, match as they are both ways. A branch in front that never matches
-// but backtracks through 4,096 empty paths at every position sends each case the second way.
+// The callout that holds a search to its budget leaves the pattern's meaning alone: patterns
+// whose end would take a closing parenthesis in, and those that look behind, pin the start or
+// refer to a group, match as written, alone and behind a leading option item.
 TEST(SearchBudget, ThePatternMatchesAsWritten) {
   struct Case {
     const char* name;
@@ -221,7 +222,7 @@ TEST(SearchBudget, ThePatternMatchesAsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(find_next(c.text, c.start, c.pattern, kRegexCase), c.next);
-    EXPECT_EQ(find_next(c.text, c.start, u"(?:(?:|){12}@)|" + c.pattern, kRegexCase), c.next);
+    EXPECT_EQ(find_next(c.text, c.start, u"(*UCP)" + c.pattern, kRegexCase), c.next);
   }
 }
 
