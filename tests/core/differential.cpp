@@ -101,7 +101,7 @@ void OutcomeTable::add(std::uint64_t seed, const Judgement& j) {
   ++kinds[j.kind];
   if (!j.wrong) return;
   ++wrong;
-  if (wrong_seeds.size() < 40) wrong_seeds[seed] = j.detail;
+  if (wrong_seeds.size() < 400) wrong_seeds[seed] = j.detail;
 }
 
 std::string OutcomeTable::text() const {

@@ -1,0 +1,377 @@
+#include "velda/core/certificate.hpp"
+
+#include <coin/Clp_C_Interface.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "velda/core/guarded_solve.hpp"
+#include "velda/core/improving_ray.hpp"
+#include "velda/core/point_check.hpp"
+#include "velda/core/row_strengthening.hpp"
+
+namespace velda::core {
+namespace {
+
+// Sums in 113 bits, where a product of two doubles is exact.
+using Wide = __float128;
+
+Wide wide_abs(Wide v) {
+  return v < 0 ? -v : v;
+}
+
+// Within this share of the magnitudes that make it up, a bound meets an objective, and a
+// reduced cost is no cost.
+constexpr double kMeets = 1e-9;
+
+// CLP's answer to the relaxation of `lp`: its status (Clp_status: 0 optimal, 1 primal
+// infeasible, 2 dual infeasible, else none), its point and the multipliers of `lp`'s rows, or
+// for an infeasible one the ray that proves it.
+struct LpAnswer {
+  int status = 4;
+  std::vector<double> x, y;
+  long iterations = 0;
+};
+
+struct ClpDeleter {
+  void operator()(Clp_Simplex* m) const { Clp_deleteModel(m); }
+};
+
+// Solves the relaxation of `lp` with CLP, with a zero objective where `zero` is set; with the
+// primal simplex and no presolve where `plain` is set. Rows with bounds past CLP's reach are
+// scaled by powers of two (row_scale) and their multipliers scaled back.
+LpAnswer clp_answer(const LinearModel& lp, bool zero, bool plain) {
+  LpAnswer a;
+  Columns cols = to_columns(lp);
+  const long nrows = lp.nrows();
+  std::vector<double> scale(nrows, 1.0), lo = lp.row_lb, hi = lp.row_ub;
+  for (long r = 0; r < nrows; ++r) {
+    scale[r] = row_scale(lo[r], hi[r]);
+    lo[r] *= scale[r];
+    hi[r] *= scale[r];
+  }
+  for (size_t k = 0; k < cols.index.size(); ++k) cols.value[k] *= scale[cols.index[k]];
+  std::vector<double> obj = zero ? std::vector<double>(lp.ncols, 0.0) : lp.obj;
+  std::unique_ptr<Clp_Simplex, ClpDeleter> m(Clp_newModel());
+  Clp_setLogLevel(m.get(), 0);
+  Clp_loadProblem(m.get(), static_cast<int>(lp.ncols), static_cast<int>(nrows), cols.start.data(),
+                  cols.index.data(), cols.value.data(), lp.col_lb.data(), lp.col_ub.data(),
+                  obj.data(), lo.data(), hi.data());
+  Clp_setOptimizationDirection(m.get(), lp.maximize ? -1 : 1);
+  Clp_Simplex* clp = m.get();
+  if (!guarded([clp, plain] { plain ? Clp_initialPrimalSolve(clp) : Clp_initialSolve(clp); })) {
+    static_cast<void>(m.release());  // left as the failed check left it
+    return a;
+  }
+  a.status = Clp_status(clp);
+  a.iterations = Clp_numberIterations(clp);
+  if (a.status == 0) {
+    const double* x = Clp_primalColumnSolution(clp);
+    const double* y = Clp_dualRowSolution(clp);
+    a.x.assign(x, x + lp.ncols);
+    a.y.assign(y, y + nrows);
+  } else if (a.status == 1) {
+    if (double* ray = Clp_infeasibilityRay(clp)) {
+      a.y.assign(ray, ray + nrows);
+      Clp_freeRay(clp, ray);
+    }
+  }
+  for (long r = 0; r < static_cast<long>(a.y.size()); ++r) a.y[r] *= scale[r];
+  return a;
+}
+
+// A bound on the least of c.x over the points of the relaxation of `lp`, from the multipliers
+// `y` of its rows: the least of (c - yA).x over the column bounds plus the least of y.s over the
+// row bounds. A multiplier whose bound is infinite is taken as 0; a reduced cost on a column
+// with no bound on its side is taken as none where it is within kMeets of the terms that make
+// it up, and gives no bound otherwise. `terms` receives the magnitude of the bound's terms.
+std::optional<Wide> lagrangian_bound(const LinearModel& lp, const std::vector<double>& c,
+                                     std::vector<double> y, Wide& terms) {
+  const long nrows = lp.nrows();
+  Wide bound = 0;
+  terms = 0;
+  for (long r = 0; r < nrows; ++r) {
+    if ((y[r] > 0 && !std::isfinite(lp.row_lb[r])) || (y[r] < 0 && !std::isfinite(lp.row_ub[r])))
+      y[r] = 0;
+    if (y[r] == 0) continue;
+    const Wide part = static_cast<Wide>(y[r]) * (y[r] > 0 ? lp.row_lb[r] : lp.row_ub[r]);
+    bound += part;
+    terms += wide_abs(part);
+  }
+  std::vector<Wide> d(c.begin(), c.end()), size(lp.ncols);
+  for (long j = 0; j < lp.ncols; ++j) size[j] = wide_abs(c[j]);
+  for (long r = 0; r < nrows; ++r) {
+    if (y[r] == 0) continue;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      const Wide t = static_cast<Wide>(lp.row_vals[k]) * y[r];
+      d[lp.row_cols[k]] -= t;
+      size[lp.row_cols[k]] += wide_abs(t);
+    }
+  }
+  for (long j = 0; j < lp.ncols; ++j) {
+    if (d[j] == 0) continue;
+    const double side = d[j] > 0 ? lp.col_lb[j] : lp.col_ub[j];
+    if (!std::isfinite(side)) {
+      if (wide_abs(d[j]) <= kMeets * size[j]) continue;
+      return std::nullopt;
+    }
+    const Wide part = d[j] * side;
+    bound += part;
+    terms += wide_abs(part);
+  }
+  return bound;
+}
+
+// The minimized objective of `lp`: its own, negated where it is maximized.
+std::vector<double> minimized(const LinearModel& lp) {
+  std::vector<double> c = lp.obj;
+  if (lp.maximize)
+    for (double& v : c) v = -v;
+  return c;
+}
+
+// The best bound that `y` or its negation gives on the objective of `lp` as the model states it
+// (maximized or minimized), or none.
+std::optional<double> dual_bound(const LinearModel& lp, const std::vector<double>& y) {
+  if (y.empty()) return std::nullopt;
+  const std::vector<double> c = minimized(lp);
+  std::optional<Wide> best;
+  for (double sign : {1.0, -1.0}) {
+    std::vector<double> signed_y(y);
+    for (double& v : signed_y) v *= sign;
+    Wide terms = 0;
+    std::optional<Wide> g = lagrangian_bound(lp, c, signed_y, terms);
+    if (g && (!best || *g > *best)) best = g;
+  }
+  if (!best) return std::nullopt;
+  const double least = static_cast<double>(*best);
+  return (lp.maximize ? -least : least) + lp.obj_constant;
+}
+
+// True where `y` (or its negation), CLP's ray, proves the relaxation of `lp` infeasible: with a
+// zero objective its bound lies above 0 by more than rounding.
+bool ray_proves_infeasible(const LinearModel& lp, const std::vector<double>& y) {
+  if (y.empty()) return false;
+  const std::vector<double> zero(lp.ncols, 0.0);
+  for (double sign : {1.0, -1.0}) {
+    std::vector<double> signed_y(y);
+    for (double& v : signed_y) v *= sign;
+    Wide terms = 0;
+    std::optional<Wide> g = lagrangian_bound(lp, zero, signed_y, terms);
+    if (g && *g > kMeets * terms) return true;
+  }
+  return false;
+}
+
+double objective_at(const LinearModel& lp, const std::vector<double>& x) {
+  Wide sum = lp.obj_constant;
+  for (long j = 0; j < lp.ncols; ++j) sum += static_cast<Wide>(lp.obj[j]) * x[j];
+  return static_cast<double>(sum);
+}
+
+// The objective's terms at `x`, in magnitude.
+double objective_size(const LinearModel& lp, const std::vector<double>& x) {
+  double size = std::fabs(lp.obj_constant);
+  for (long j = 0; j < lp.ncols; ++j) size += std::fabs(lp.obj[j] * x[j]);
+  return size;
+}
+
+// True where `bound` meets the objective at `x`: it is no better by more than rounding.
+bool meets(const LinearModel& lp, const std::vector<double>& x, double bound) {
+  const double objective = objective_at(lp, x);
+  const double gain = lp.maximize ? bound - objective : objective - bound;
+  return gain <= kMeets * std::max({1.0, std::fabs(objective), objective_size(lp, x)});
+}
+
+// `x` as the result prints it, where that holds; else the point with whole integers near it;
+// else empty.
+std::vector<double> holding_point(const LinearModel& lp, const std::vector<double>& x) {
+  if (x.empty()) return {};
+  bool whole = true;
+  for (long j = 0; j < lp.ncols && whole; ++j) whole = !lp.is_int[j] || x[j] == std::round(x[j]);
+  if (whole && !first_breach(lp, x).found()) return x;
+  std::vector<double> printed(x.size());
+  for (long j = 0; j < lp.ncols; ++j) printed[j] = printed_value(lp, j, x[j]);
+  if (!first_breach(lp, printed).found()) return printed;
+  return point_with_whole_integers(lp, x);
+}
+
+// True where no column's objective term can improve without limit within its bounds: the
+// objective is bounded on every point, and no improving direction exists.
+bool bounded_by_columns(const LinearModel& lp) {
+  const std::vector<double> c = minimized(lp);
+  for (long j = 0; j < lp.ncols; ++j)
+    if ((c[j] > 0 && !std::isfinite(lp.col_lb[j])) || (c[j] < 0 && !std::isfinite(lp.col_ub[j])))
+      return false;
+  return true;
+}
+
+bool has_integers(const LinearModel& lp) {
+  return std::any_of(lp.is_int.begin(), lp.is_int.end(), [](char c) { return c != 0; });
+}
+
+// True where the relaxation of `lp` is proved to have no point: CLP's ray shows it, or CLP
+// with a zero objective finds no point either.
+bool relaxation_infeasible(const LinearModel& lp, long& iterations) {
+  LpAnswer a = clp_answer(lp, true, false);
+  iterations += a.iterations;
+  if (a.status != 1) return false;
+  if (ray_proves_infeasible(lp, a.y)) return true;
+  LpAnswer again = clp_answer(lp, true, true);
+  iterations += again.iterations;
+  return again.status == 1;
+}
+
+// `out` answered with the point `x` that holds and no bound proved.
+void take_point(const LinearModel& lp, const std::vector<double>& x, CbcOutcome& out) {
+  out.status = "feasible";
+  out.detail.clear();
+  out.has_solution = true;
+  out.x = x;
+  out.objective = objective_at(lp, x);
+  out.best_bound = std::numeric_limits<double>::quiet_NaN();
+  out.breach = PointBreach{};
+  out.big_row = -1;
+}
+
+// An "infeasible" kept only with its proof (see the header); else the point found while looking
+// for one answers, or the error that says the claim could not be confirmed.
+void certify_infeasible(const LinearModel& lp, CbcOutcome& out) {
+  if (relaxation_infeasible(lp, out.iterations)) return;
+  const bool integers = has_integers(lp);
+  if (!integers) {
+    LpAnswer a = clp_answer(lp, true, true);
+    out.iterations += a.iterations;
+    std::vector<double> x = holding_point(lp, a.x);
+    if (!x.empty()) return take_point(lp, x, out);
+  } else {
+    const LinearModel strong = strengthen(lp).lp;
+    bool proved_none = false;
+    std::vector<double> x = holding_point(lp, any_point(strong, proved_none, out));
+    if (!x.empty()) return take_point(lp, x, out);
+    if (proved_none && big_coefficient_row(strong) < 0) return;
+  }
+  out.status = "error";
+  out.detail =
+      "it called the model infeasible, but that could not be confirmed: its relaxation has "
+      "points, and the search for a point with whole integers ended without one";
+}
+
+// A linear program's "optimal" kept only where CLP's multipliers bound the objective at the
+// point; CLP's own point answers where it holds and meets that bound. Else "feasible".
+void certify_linear_optimum(const LinearModel& lp, CbcOutcome& out) {
+  for (bool plain : {false, true}) {
+    LpAnswer a = clp_answer(lp, false, plain);
+    out.iterations += a.iterations;
+    if (a.status != 0) continue;
+    std::optional<double> bound = dual_bound(lp, a.y);
+    if (!bound) continue;
+    for (const std::vector<double>* x : {&out.x, &a.x}) {
+      std::vector<double> point = holding_point(lp, *x);
+      if (point.empty() || !meets(lp, point, *bound)) continue;
+      out.x = point;
+      out.objective = objective_at(lp, point);
+      out.best_bound = *bound;
+      return;
+    }
+  }
+  take_point(lp, out.x, out);
+}
+
+}  // namespace
+
+std::vector<double> point_with_whole_integers(const LinearModel& lp, const std::vector<double>& x) {
+  if (x.empty()) return {};
+  // The continuous columns alone, with the integers' terms in the rows' bounds.
+  LinearModel rest;
+  std::vector<long> place(lp.ncols, -1);
+  std::vector<double> fixed(lp.ncols, 0.0);
+  for (long j = 0; j < lp.ncols; ++j) {
+    if (lp.is_int[j]) {
+      fixed[j] = std::clamp(std::round(x[j]), lp.col_lb[j], lp.col_ub[j]);
+      if (fixed[j] == 0) fixed[j] = 0;
+      continue;
+    }
+    place[j] = rest.ncols++;
+    rest.col_lb.push_back(lp.col_lb[j]);
+    rest.col_ub.push_back(lp.col_ub[j]);
+    rest.obj.push_back(lp.obj[j]);
+    rest.is_int.push_back(0);
+  }
+  rest.maximize = lp.maximize;
+  for (long r = 0; r < lp.nrows(); ++r) {
+    Wide whole = 0;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      const long j = lp.row_cols[k];
+      if (place[j] < 0) {
+        whole += static_cast<Wide>(lp.row_vals[k]) * fixed[j];
+      } else {
+        rest.row_cols.push_back(static_cast<int>(place[j]));
+        rest.row_vals.push_back(lp.row_vals[k]);
+      }
+    }
+    rest.row_start.push_back(static_cast<long>(rest.row_vals.size()));
+    auto moved = [&](double b) {
+      return std::isfinite(b) ? static_cast<double>(static_cast<Wide>(b) - whole) : b;
+    };
+    rest.row_lb.push_back(moved(lp.row_lb[r]));
+    rest.row_ub.push_back(moved(lp.row_ub[r]));
+  }
+  std::vector<double> point = fixed;
+  if (rest.ncols > 0) {
+    LpAnswer a = clp_answer(rest, false, false);
+    if (a.status != 0) a = clp_answer(rest, true, true);  // any point, where no optimum is found
+    if (a.status != 0) return {};
+    for (long j = 0; j < lp.ncols; ++j)
+      if (place[j] >= 0) point[j] = printed_value(lp, j, a.x[place[j]]);
+  }
+  if (first_breach(lp, point).found()) return {};
+  return point;
+}
+
+void certify(const LinearModel& lp, CbcOutcome& out) {
+  // An error that names a row the solver's point breaks may stand for an infeasible model.
+  if (out.status == "infeasible" || (out.status == "error" && out.breach.found())) {
+    const CbcOutcome error = out;
+    out.status = "infeasible";
+    certify_infeasible(lp, out);
+    if (out.status == "error") out = error;
+  }
+  // An objective that some direction improves without limit: "unbounded" wherever a point holds.
+  const bool solved = out.status == "optimal" || out.status == "feasible" ||
+                      out.status == "unbounded" || out.status == "infeasible or unbounded";
+  if (solved && !bounded_by_columns(lp)) {
+    const RayOutcome ray = improving_ray(lp, out.iterations);
+    if (ray == RayOutcome::found) {
+      std::vector<double> point = holding_point(lp, out.x);
+      if (point.empty()) {
+        bool proved_none = false;
+        point = holding_point(lp, any_point(lp, proved_none, out));
+      }
+      if (!point.empty()) {
+        out.status = "unbounded";
+        out.detail.clear();
+        out.has_solution = false;
+        out.x = point;
+        return;
+      }
+      if (out.status == "unbounded") {
+        out.status = "infeasible or unbounded";
+        out.detail = "the search for a feasible point ended without a point that holds";
+      }
+    } else if (out.status == "unbounded") {
+      out.status = "error";
+      out.detail =
+          "it called the model unbounded, and no direction that improves the objective without "
+          "limit could be confirmed";
+      out.x.clear();
+      return;
+    }
+  }
+  if (out.status == "optimal" && !has_integers(lp)) certify_linear_optimum(lp, out);
+}
+
+}  // namespace velda::core

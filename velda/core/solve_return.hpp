@@ -1,0 +1,10 @@
+#pragma once
+// Where a failed assertion returns to while a guarded solve runs (guarded_solve.hpp).
+#include <setjmp.h>
+
+namespace velda::core {
+
+// The guarded solve in progress on this thread; null outside one.
+extern thread_local jmp_buf* solve_return;
+
+}  // namespace velda::core
