@@ -237,6 +237,102 @@ void take_point(const LinearModel& lp, const std::vector<double>& x, CbcOutcome&
   out.big_row = -1;
 }
 
+// The model sizes up to which the certificate proves an integer model's answer by a search of
+// its own (verified_search): a few dozen columns and rows, a few hundred nodes.
+constexpr long kVerifiedColumns = 60;
+constexpr long kVerifiedRows = 60;
+constexpr long kVerifiedNodes = 400;
+
+// What a search whose every bound and infeasible node is proved here gives.
+struct Verified {
+  bool decided = false;       // every node was closed by a proof (or the first point found)
+  std::vector<double> point;  // the best point found that holds; empty for none
+  double objective = 0;
+};
+
+// A branch and bound over the integer columns of `lp`, each node's relaxation solved by CLP and
+// closed only by a bound its multipliers prove (dual_bound), by a proof that it has no point
+// (relaxation_infeasible), or by a point that holds meeting that bound. Starts from `incumbent`
+// where it is not empty; with `first` it stops at the first point that holds.
+Verified verified_search(const LinearModel& lp, const std::vector<double>& incumbent, bool first,
+                         long& iterations) {
+  Verified v;
+  if (!incumbent.empty()) {
+    v.point = incumbent;
+    v.objective = objective_at(lp, incumbent);
+  }
+  auto beats = [&](double bound) {  // a node whose bound may hold a better point
+    if (v.point.empty()) return true;
+    const double gain = lp.maximize ? bound - v.objective : v.objective - bound;
+    return gain > kMeets * std::max({1.0, std::fabs(v.objective), objective_size(lp, v.point)});
+  };
+  std::vector<LinearModel> open{lp};
+  long nodes = 0;
+  while (!open.empty()) {
+    if (++nodes > kVerifiedNodes) return v;
+    LinearModel node = std::move(open.back());
+    open.pop_back();
+    LpAnswer a = clp_answer(node, false, false);
+    iterations += a.iterations;
+    if (a.status == 1 || a.status == 2) {
+      if (relaxation_infeasible(node, iterations)) continue;
+      if (a.status == 1) return v;
+      a = clp_answer(node, true, true);  // unbounded relaxation: its points still branch
+      if (a.status != 0) return v;
+    } else if (a.status != 0) {
+      return v;
+    }
+    std::optional<double> bound = a.y.empty() ? std::nullopt : dual_bound(node, a.y);
+    if (bound && !beats(*bound)) continue;
+    std::vector<double> point = holding_point(lp, a.x);
+    for (long j = 0; j < lp.ncols && !point.empty(); ++j)
+      if (point[j] < node.col_lb[j] || point[j] > node.col_ub[j]) point.clear();
+    if (!point.empty() && (v.point.empty() || beats(objective_at(lp, point)))) {
+      v.point = point;
+      v.objective = objective_at(lp, point);
+      if (first) {
+        v.decided = true;
+        return v;
+      }
+    }
+    if (bound && !beats(*bound)) continue;
+    // branch: on the integer furthest from whole, else on the widest range left
+    long col = -1;
+    double split = 0, furthest = 1e-9;
+    for (long j = 0; j < lp.ncols; ++j) {
+      if (!lp.is_int[j]) continue;
+      const double off = std::fabs(a.x[j] - std::round(a.x[j]));
+      if (off > furthest) {
+        furthest = off;
+        col = j;
+        split = std::floor(a.x[j]);
+      }
+    }
+    if (col < 0) {
+      double widest = 0;
+      for (long j = 0; j < lp.ncols; ++j)
+        if (lp.is_int[j] && node.col_ub[j] - node.col_lb[j] > widest) {
+          widest = node.col_ub[j] - node.col_lb[j];
+          col = j;
+        }
+      if (col < 0) return v;  // every integer fixed, and still no proof
+      split =
+          std::isfinite(widest) ? std::floor(node.col_lb[col] + widest / 2) : std::round(a.x[col]);
+    }
+    LinearModel up = node;
+    node.col_ub[col] = std::min(node.col_ub[col], split);
+    up.col_lb[col] = std::max(up.col_lb[col], split + 1);
+    if (up.col_lb[col] <= up.col_ub[col]) open.push_back(std::move(up));
+    if (node.col_lb[col] <= node.col_ub[col]) open.push_back(std::move(node));
+  }
+  v.decided = true;
+  return v;
+}
+
+bool small_model(const LinearModel& lp) {
+  return lp.ncols <= kVerifiedColumns && lp.nrows() <= kVerifiedRows;
+}
+
 // An "infeasible" kept only with its proof (see the header); else the point found while looking
 // for one answers, or the error that says the claim could not be confirmed.
 void certify_infeasible(const LinearModel& lp, CbcOutcome& out) {
@@ -253,6 +349,11 @@ void certify_infeasible(const LinearModel& lp, CbcOutcome& out) {
     std::vector<double> x = holding_point(lp, any_point(strong, proved_none, out));
     if (!x.empty()) return take_point(lp, x, out);
     if (proved_none && big_coefficient_row(strong) < 0) return;
+    if (small_model(lp)) {
+      Verified v = verified_search(lp, {}, true, out.iterations);
+      if (!v.point.empty()) return take_point(lp, v.point, out);
+      if (v.decided) return;
+    }
   }
   out.status = "error";
   out.detail =
@@ -279,6 +380,25 @@ void certify_linear_optimum(const LinearModel& lp, CbcOutcome& out) {
     }
   }
   take_point(lp, out.x, out);
+}
+
+// An integer model's answer with its continuous columns solved again at its integers: a point
+// the search left short of what its integers allow (its tolerance met a row with a big
+// coefficient) gives way to the better one, and where that passes the bound the search gave,
+// the bound proved nothing: the answer is "feasible".
+void improve_continuous_part(const LinearModel& lp, CbcOutcome& out) {
+  std::vector<double> better = point_with_whole_integers(lp, out.x);
+  if (better.empty()) return;
+  const double objective = objective_at(lp, better);
+  const double gain = lp.maximize ? objective - out.objective : out.objective - objective;
+  if (gain <= kMeets * std::max({1.0, std::fabs(out.objective), objective_size(lp, better)}))
+    return;
+  out.x = better;
+  out.objective = objective;
+  if (out.status == "optimal" && !std::isnan(out.best_bound) &&
+      !meets(lp, better, out.best_bound) &&
+      (lp.maximize ? objective > out.best_bound : objective < out.best_bound))
+    take_point(lp, better, out);
 }
 
 }  // namespace
@@ -333,10 +453,14 @@ std::vector<double> point_with_whole_integers(const LinearModel& lp, const std::
 }
 
 void certify(const LinearModel& lp, CbcOutcome& out) {
-  // An error that names a row the solver's point breaks may stand for an infeasible model.
-  if (out.status == "infeasible" || (out.status == "error" && out.breach.found())) {
+  // An error where the searches found no answer that holds may stand for an infeasible model,
+  // or the certificate's own search finds a point.
+  const bool open_error = out.status == "error" && out.limit_col < 0 && out.reach_row < 0;
+  if (out.status == "infeasible" || open_error) {
     const CbcOutcome error = out;
     out.status = "infeasible";
+    out.detail.clear();
+    out.breach = PointBreach{};
     certify_infeasible(lp, out);
     if (out.status == "error") out = error;
   }
@@ -350,6 +474,15 @@ void certify(const LinearModel& lp, CbcOutcome& out) {
       if (point.empty()) {
         bool proved_none = false;
         point = holding_point(lp, any_point(lp, proved_none, out));
+      }
+      if (point.empty() && small_model(lp)) {
+        Verified v = verified_search(lp, {}, true, out.iterations);
+        if (v.decided && v.point.empty()) {
+          out = CbcOutcome{out.status, false, {}, 0, 0, out.nodes, out.iterations};
+          out.status = "infeasible";
+          return;
+        }
+        point = v.point;
       }
       if (!point.empty()) {
         out.status = "unbounded";
@@ -372,6 +505,18 @@ void certify(const LinearModel& lp, CbcOutcome& out) {
     }
   }
   if (out.status == "optimal" && !has_integers(lp)) certify_linear_optimum(lp, out);
+  if ((out.status == "optimal" || out.status == "feasible") && has_integers(lp)) {
+    improve_continuous_part(lp, out);
+    if (small_model(lp)) {
+      Verified v = verified_search(lp, out.x, false, out.iterations);
+      if (v.objective != out.objective) take_point(lp, v.point, out);
+      if (v.decided) {
+        out.status = "optimal";
+        out.best_bound = v.objective;
+        out.detail.clear();
+      }
+    }
+  }
 }
 
 }  // namespace velda::core
