@@ -49,9 +49,18 @@ Judgement judge_answer(const SmallModel& m, const ExactAnswer& ref,
       "reference " + ref.status + (ref.status == "optimal" ? " " + exact_number(ref.optimum) : "");
   if (status == "failed" || status == "timed out")
     return wrong("the solve " + status, "the solve " + status + "; " + expected);
+  // a model infeasible by less than the point check's tolerance has points within it: an
+  // answer that says it could not decide is honest there
+  const bool undecided = status == "error" || status == "infeasible or unbounded";
+  if (undecided && ref.status == "infeasible" && exact_answer(m, true).status != "infeasible")
+    return {status + " on a model infeasible within tolerance", false, ""};
   if (status == "error") return wrong("error", said + "; " + expected);
   if (status == "infeasible" || status == "unbounded" || status == "infeasible or unbounded") {
     if (status == ref.status) return {status + ", right", false, ""};
+    // a point within the tolerance of the point check makes an infeasible model unbounded
+    if (status == "unbounded" && ref.status == "infeasible" &&
+        exact_answer(m, true).status == "unbounded")
+      return {"unbounded on an infeasible model, within tolerance", false, ""};
     return wrong(status + " where " + ref.status, said + "; " + expected);
   }
   if (status != "optimal" && status != "feasible")

@@ -89,7 +89,7 @@ LpAnswer clp_answer(const LinearModel& lp, bool zero, bool plain) {
 // with no bound on its side is taken as none where it is within kMeets of the terms that make
 // it up, and gives no bound otherwise. `terms` receives the magnitude of the bound's terms.
 std::optional<Wide> lagrangian_bound(const LinearModel& lp, const std::vector<double>& c,
-                                     std::vector<double> y, Wide& terms) {
+                                     std::vector<double> y, Wide& terms, double no_cost = kMeets) {
   const long nrows = lp.nrows();
   Wide bound = 0;
   terms = 0;
@@ -115,7 +115,7 @@ std::optional<Wide> lagrangian_bound(const LinearModel& lp, const std::vector<do
     if (d[j] == 0) continue;
     const double side = d[j] > 0 ? lp.col_lb[j] : lp.col_ub[j];
     if (!std::isfinite(side)) {
-      if (wide_abs(d[j]) <= kMeets * size[j]) continue;
+      if (wide_abs(d[j]) <= no_cost * size[j]) continue;
       return std::nullopt;
     }
     const Wide part = d[j] * side;
@@ -160,8 +160,9 @@ bool ray_proves_infeasible(const LinearModel& lp, const std::vector<double>& y) 
     std::vector<double> signed_y(y);
     for (double& v : signed_y) v *= sign;
     Wide terms = 0;
-    std::optional<Wide> g = lagrangian_bound(lp, zero, signed_y, terms);
-    if (g && *g > kMeets * terms) return true;
+    std::optional<Wide> g = lagrangian_bound(lp, zero, signed_y, terms, 1e-15);
+    // the bound is exact for the multipliers given, but for the 113-bit rounding of its sums
+    if (g && *g > 1e-25 * terms) return true;
   }
   return false;
 }
@@ -237,6 +238,32 @@ void take_point(const LinearModel& lp, const std::vector<double>& x, CbcOutcome&
   out.big_row = -1;
 }
 
+// `lp` with the terms of its fixed columns (equal bounds) moved into the rows' bounds, summed in
+// 113 bits: the same points, and a row of 1e18 * k - 1.5 * b + 0.5 * w >= 1e18 with k and b
+// fixed reaches CLP as 0.5 * w >= 1.5, which no tolerance of its own can take as met by w = -4.
+LinearModel fixed_terms_moved(const LinearModel& lp) {
+  LinearModel m = lp;
+  m.row_start.assign(1, 0);
+  m.row_cols.clear();
+  m.row_vals.clear();
+  for (long r = 0; r < lp.nrows(); ++r) {
+    Wide fixed = 0;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      const long j = lp.row_cols[k];
+      if (lp.col_lb[j] == lp.col_ub[j]) {
+        fixed += static_cast<Wide>(lp.row_vals[k]) * lp.col_lb[j];
+      } else {
+        m.row_cols.push_back(static_cast<int>(j));
+        m.row_vals.push_back(lp.row_vals[k]);
+      }
+    }
+    m.row_start.push_back(static_cast<long>(m.row_vals.size()));
+    for (double* b : {&m.row_lb[r], &m.row_ub[r]})
+      if (std::isfinite(*b)) *b = static_cast<double>(static_cast<Wide>(*b) - fixed);
+  }
+  return m;
+}
+
 // The model sizes up to which the certificate proves an integer model's answer by a search of
 // its own (verified_search): a few dozen columns and rows, a few hundred nodes.
 constexpr long kVerifiedColumns = 60;
@@ -272,17 +299,19 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
     if (++nodes > kVerifiedNodes) return v;
     LinearModel node = std::move(open.back());
     open.pop_back();
-    LpAnswer a = clp_answer(node, false, false);
+    const LinearModel moved = fixed_terms_moved(node);
+    LpAnswer a = clp_answer(moved, false, false);
     iterations += a.iterations;
+
     if (a.status == 1 || a.status == 2) {
-      if (relaxation_infeasible(node, iterations)) continue;
+      if (relaxation_infeasible(moved, iterations)) continue;
       if (a.status == 1) return v;
-      a = clp_answer(node, true, true);  // unbounded relaxation: its points still branch
+      a = clp_answer(moved, true, true);  // unbounded relaxation: its points still branch
       if (a.status != 0) return v;
     } else if (a.status != 0) {
       return v;
     }
-    std::optional<double> bound = a.y.empty() ? std::nullopt : dual_bound(node, a.y);
+    std::optional<double> bound = a.y.empty() ? std::nullopt : dual_bound(moved, a.y);
     if (bound && !beats(*bound)) continue;
     std::vector<double> point = holding_point(lp, a.x);
     for (long j = 0; j < lp.ncols && !point.empty(); ++j)
@@ -327,6 +356,25 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
   }
   v.decided = true;
   return v;
+}
+
+// True where a row's continuous coefficients and bounds lie a million times apart or more:
+// there CLP's tolerances, relative to the row, are real amounts in the columns, and a bound of
+// CBC's search is taken only where the certificate's own search confirms it. (A big-M row,
+// press <= 1e9 * on, keeps its continuous side plain.)
+bool wide_numbers(const LinearModel& lp) {
+  for (long r = 0; r < lp.nrows(); ++r) {
+    double smallest = kInf, largest = 0;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      if (lp.is_int[lp.row_cols[k]]) continue;
+      smallest = std::min(smallest, std::fabs(lp.row_vals[k]));
+      largest = std::max(largest, std::fabs(lp.row_vals[k]));
+    }
+    for (double b : {lp.row_lb[r], lp.row_ub[r]})
+      if (std::isfinite(b)) largest = std::max(largest, std::fabs(b));
+    if (largest >= 1e6 * smallest) return true;
+  }
+  return false;
 }
 
 bool small_model(const LinearModel& lp) {
@@ -514,6 +562,8 @@ void certify(const LinearModel& lp, CbcOutcome& out) {
         out.status = "optimal";
         out.best_bound = v.objective;
         out.detail.clear();
+      } else if (out.status == "optimal" && wide_numbers(lp)) {
+        take_point(lp, out.x, out);  // a bound CBC's tolerances may have cut short
       }
     }
   }
