@@ -439,8 +439,7 @@ void improve_continuous_part(const LinearModel& lp, CbcOutcome& out) {
   if (better.empty()) return;
   const double objective = objective_at(lp, better);
   const double gain = lp.maximize ? objective - out.objective : out.objective - objective;
-  if (gain <= kMeets * std::max({1.0, std::fabs(out.objective), objective_size(lp, better)}))
-    return;
+  if (gain <= 0) return;
   out.x = better;
   out.objective = objective;
   if (out.status == "optimal" && !std::isnan(out.best_bound) &&
