@@ -303,7 +303,8 @@ struct SwitchLink {
   double least_cost() const { return at_most ? -205 : -105; }
 };
 
-// Models a user was once answered wrongly, each with its optimum worked out by hand.
+// Models the window once answered wrongly (an abort, "infeasible", an optimum short of the
+// model's), each with its optimum worked out by hand.
 inline std::vector<BigMCase> big_m_repros() {
   auto count_switch = [](const std::string& m, bool maximize) {
     return "dvar int k in 0.." + m + "; dvar boolean b;\n" + (maximize ? "maximize" : "minimize") +
@@ -402,7 +403,6 @@ inline std::vector<BigMCase> big_m_cases() {
         add(at_most ? "a switch link at most c + M(1-y)" : "a switch link at least c - M(1-y)",
             big_m, sense, link.model(big_m, sense), sense.optimum(link.least_cost()));
       }
-  for (BigMCase& c : big_m_repros()) cases.push_back(std::move(c));
   return cases;
 }
 

@@ -43,11 +43,14 @@ std::string answer_fault(const std::string& model, double optimum, bool maximize
 
 }  // namespace
 
-// Every family at every big number, minimized and maximized. The statuses given are counted, so
+// Every family at every big number, minimized and maximized, and the models once answered
+// wrongly. The statuses given are counted, so
 // that a change that answers fewer of them "optimal" shows in the log.
 TEST(BigMWindow, EveryFamilyAtEveryBigNumber) {
   std::map<std::string, int> statuses;
-  for (const core_test::BigMCase& c : core_test::big_m_cases()) {
+  std::vector<core_test::BigMCase> cases = core_test::big_m_cases();
+  for (core_test::BigMCase& c : core_test::big_m_repros()) cases.push_back(std::move(c));
+  for (const core_test::BigMCase& c : cases) {
     ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
     ++statuses[r.value("status", "")];
     EXPECT_EQ(answer_fault(c.model, c.optimum, c.maximize, r), "") << c.name;
