@@ -44,8 +44,8 @@ std::string answer_fault(const std::string& model, double optimum, bool maximize
 }  // namespace
 
 // Every family at every big number, minimized and maximized, and the models once answered
-// wrongly. The statuses given are counted, so
-// that a change that answers fewer of them "optimal" shows in the log.
+// wrongly. The statuses given are counted, so that a change that answers fewer of them
+// "optimal" shows in the log.
 TEST(BigMWindow, EveryFamilyAtEveryBigNumber) {
   std::map<std::string, int> statuses;
   std::vector<core_test::BigMCase> cases = core_test::big_m_cases();
