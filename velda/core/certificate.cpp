@@ -27,6 +27,11 @@ Wide wide_abs(Wide v) {
 // reduced cost is no cost.
 constexpr double kMeets = 1e-9;
 
+// A reduced cost on a column without a bound on its side is taken as none only within this
+// share of the terms that make it up: the rounding of the multipliers, not a solver's tolerance
+// (a cost of a billionth of 9e18 would hide a drop of 9e9 for each unit of the column).
+constexpr double kNoCost = 1e-13;
+
 // CLP's answer to the relaxation of `lp`: its status (Clp_status: 0 optimal, 1 primal
 // infeasible, 2 dual infeasible, else none), its point and the multipliers of `lp`'s rows, or
 // for an infeasible one the ray that proves it.
@@ -41,7 +46,7 @@ struct ClpDeleter {
 };
 
 // Solves the relaxation of `lp` with CLP, with a zero objective where `zero` is set; with the
-// primal simplex and no presolve where `plain` is set. Rows with bounds past CLP's reach are
+// primal simplex where `plain` is set. Rows with bounds past CLP's reach are
 // scaled by powers of two (row_scale) and their multipliers scaled back.
 LpAnswer clp_answer(const LinearModel& lp, bool zero, bool plain) {
   LpAnswer a;
@@ -62,6 +67,7 @@ LpAnswer clp_answer(const LinearModel& lp, bool zero, bool plain) {
                   obj.data(), lo.data(), hi.data());
   Clp_setOptimizationDirection(m.get(), lp.maximize ? -1 : 1);
   Clp_Simplex* clp = m.get();
+  // CLP's postsolve has faulted on a model with numbers 1e18 apart: that solve gives no answer.
   if (!guarded([clp, plain] { plain ? Clp_initialPrimalSolve(clp) : Clp_initialSolve(clp); })) {
     static_cast<void>(m.release());  // left as the failed check left it
     return a;
@@ -89,7 +95,7 @@ LpAnswer clp_answer(const LinearModel& lp, bool zero, bool plain) {
 // with no bound on its side is taken as none where it is within kMeets of the terms that make
 // it up, and gives no bound otherwise. `terms` receives the magnitude of the bound's terms.
 std::optional<Wide> lagrangian_bound(const LinearModel& lp, const std::vector<double>& c,
-                                     std::vector<double> y, Wide& terms, double no_cost = kMeets) {
+                                     std::vector<double> y, Wide& terms, double no_cost = kNoCost) {
   const long nrows = lp.nrows();
   Wide bound = 0;
   terms = 0;
@@ -214,16 +220,18 @@ bool has_integers(const LinearModel& lp) {
   return std::any_of(lp.is_int.begin(), lp.is_int.end(), [](char c) { return c != 0; });
 }
 
-// True where the relaxation of `lp` is proved to have no point: CLP's ray shows it, or CLP
-// with a zero objective finds no point either.
+// True where the relaxation of `lp` is proved to have no point: a ray of CLP's, with the
+// relaxation solved with a zero objective and then by the primal simplex without presolve,
+// whose bound, recomputed here, shows it. CLP's word alone is not taken: with numbers 1e18 apart
+// both of its solves have called a model without a point that has one.
 bool relaxation_infeasible(const LinearModel& lp, long& iterations) {
-  LpAnswer a = clp_answer(lp, true, false);
-  iterations += a.iterations;
-  if (a.status != 1) return false;
-  if (ray_proves_infeasible(lp, a.y)) return true;
-  LpAnswer again = clp_answer(lp, true, true);
-  iterations += again.iterations;
-  return again.status == 1;
+  for (bool plain : {false, true}) {
+    LpAnswer a = clp_answer(lp, true, plain);
+    iterations += a.iterations;
+    if (a.status != 1) return false;
+    if (ray_proves_infeasible(lp, a.y)) return true;
+  }
+  return false;
 }
 
 // `out` answered with the point `x` that holds and no bound proved.
@@ -396,12 +404,14 @@ void certify_infeasible(const LinearModel& lp, CbcOutcome& out) {
     bool proved_none = false;
     std::vector<double> x = holding_point(lp, any_point(strong, proved_none, out));
     if (!x.empty()) return take_point(lp, x, out);
-    if (proved_none && big_coefficient_row(strong) < 0) return;
+    // On a small model the certificate's own search comes first: CBC's search takes values
+    // from 1e20 on as infinite, and calls a model whose points lie there infeasible.
     if (small_model(lp)) {
       Verified v = verified_search(lp, {}, true, out.iterations);
       if (!v.point.empty()) return take_point(lp, v.point, out);
       if (v.decided) return;
     }
+    if (proved_none && big_coefficient_row(strong) < 0) return;
   }
   out.status = "error";
   out.detail =

@@ -9,8 +9,9 @@
 
 namespace velda::core {
 
-// Runs `work`, a call into the solver's libraries. False where one of their assertions failed
-// (or it threw): whatever it worked on is then left as it is and never touched again.
+// Runs `work`, a call into the solver's libraries. False where one of their assertions failed,
+// it faulted (a segmentation fault, a bus error, an arithmetic trap) or it threw: whatever it
+// worked on is then left as it is and never touched again.
 bool guarded(const std::function<void()>& work);
 
 // Runs Cbc_solve on `m`. False where an assertion in the solver's libraries failed (or the

@@ -7,16 +7,16 @@
 #include <cstdlib>
 
 namespace velda::core {
-thread_local jmp_buf* solve_return = nullptr;
+thread_local sigjmp_buf* solve_return = nullptr;
 }  // namespace velda::core
 
 extern "C" [[noreturn, gnu::visibility("default")]] void __assert_fail(const char* assertion,
                                                                        const char* file,
                                                                        unsigned int line,
                                                                        const char* function) {
-  if (jmp_buf* to = velda::core::solve_return) {
+  if (sigjmp_buf* to = velda::core::solve_return) {
     velda::core::solve_return = nullptr;
-    longjmp(*to, 1);
+    siglongjmp(*to, 1);
   }
   std::fprintf(stderr, "%s:%u: %s: Assertion `%s' failed.\n", file, line, function ? function : "?",
                assertion);
