@@ -140,6 +140,7 @@ void links_against_reference(const std::string& dir, const std::string& referenc
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure shows as it is measured
   int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   std::string reference = argc > 2 ? argv[2] : "";
   if (reference.empty() && std::getenv("CORVANE_REFERENCE_SOLVER"))
