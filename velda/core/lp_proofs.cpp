@@ -23,9 +23,12 @@ Wide wide_abs(Wide v) {
 constexpr double kRayRounding = 1e-25;
 
 // A reduced cost on a column without a bound on its side is taken as none only within this
-// share of the terms that make it up: the rounding of the multipliers, not a solver's tolerance
-// (a cost of a billionth of 9e18 would hide a drop of 9e9 for each unit of the column).
+// share of the terms that make it up, the rounding of the multipliers and not a solver's
+// tolerance (a cost of a billionth of 9e18 would hide a drop of 9e9 for each unit of the
+// column), and within kOwnCost of the column's own cost: where the terms cancel (a cap row's
+// multiplier against one of 1e16), their rounding is no proof of a zero cost.
 constexpr double kNoCost = 1e-13;
+constexpr double kOwnCost = 1e-9;
 
 struct ClpDeleter {
   void operator()(Clp_Simplex* m) const { Clp_deleteModel(m); }
@@ -63,7 +66,10 @@ std::optional<Wide> lagrangian_bound(const LinearModel& lp, const std::vector<do
     if (d[j] == 0) continue;
     const double side = d[j] > 0 ? lp.col_lb[j] : lp.col_ub[j];
     if (!std::isfinite(side)) {
-      if (wide_abs(d[j]) <= no_cost * size[j]) continue;
+      // within rounding of the terms, and a drop of no more than a billionth of the column's
+      // own cost (or of 1) for each unit of the column
+      const Wide own = std::max<Wide>(1, wide_abs(c[j]));
+      if (wide_abs(d[j]) <= no_cost * size[j] && wide_abs(d[j]) <= kOwnCost * own) continue;
       return std::nullopt;
     }
     const Wide part = d[j] * side;
