@@ -8,10 +8,21 @@
 // legs take turns in each round, in an order that alternates. Every answer is checked: "optimal",
 // at the optimum known in closed form (bench/big_m_sizes.hpp).
 //
-//   bench_big_m_families [rounds]
+// Then the window's solve on 10,000 and 30,000 big-M links of the kitchen shape (three ovens a
+// kitchen, `bake <= 1e10 * fire`), paired against the solve as it was before every answer was
+// certified: that solve's corvane-solver, built from commit 80a8f3b by
+// scripts/reference_solver.sh, and this build's, each started as the window starts it (the
+// model and data files, the pipe on its standard output), timed from spawn to exit. The legs take
+// turns in each round, in an order that alternates; the ratio is this build's time over the
+// reference's in the same round. Both answers must be the optimum, known without a solver.
 //
+//   bench_big_m_families [rounds] [reference corvane-solver] [links]
+//
+// (the reference also from CORVANE_REFERENCE_SOLVER; with "links", only the links are run.)
 // Ends with one "TARGET big_m_<family>_<n>_<leg> <slowest round> 10 s PASS|FAIL" line per
-// family, size and leg; a wrong answer in any round is a FAIL.
+// family, size and leg, a wrong answer in any round being a FAIL, and one
+// "TARGET big_m_links_<n>_ratio <median ratio> 1.1 ratio PASS|FAIL" line per size of links. The
+// figures leave out the window's own work around the solve (its files, the message it reads).
 #include <stdlib.h>
 
 #include <chrono>
@@ -24,6 +35,8 @@
 #include "bench/big_m_sizes.hpp"
 #include "bench/exported_programs.hpp"
 #include "bench/figures.hpp"
+#include "runs/message_frame.hpp"
+#include "tests/core/oven_kitchens.hpp"
 #include "velda/core/velda_core.hpp"
 
 namespace {
@@ -64,10 +77,75 @@ Answer run_window(const std::string& mod) {
   return a;
 }
 
+// One solve by the corvane-solver at `solver`, as the window starts it.
+Answer run_solver(const std::string& solver, const std::string& mod, const std::string& dat) {
+  bench::ProcessRun run =
+      bench::run_process({solver, mod, dat, "scipy", "1", std::to_string(getpid())});
+  Answer a{run.seconds, "failed", NAN};
+  auto body = runs::frame_bounds(run.out);
+  if (!run.ok || !body) return a;
+  auto message =
+      nlohmann::ordered_json::parse(run.out.substr(body->first, body->second), nullptr, false);
+  if (message.is_discarded() || message.value("kind", "") != "success") return a;
+  const auto& result = message["payload"];
+  a.status = result.value("status", "");
+  if (result["objective_value"].is_number()) a.objective = result["objective_value"].get<double>();
+  return a;
+}
+
+// The kitchens of `links` links against the reference solver; the median ratio's TARGET line.
+void links_against_reference(const std::string& dir, const std::string& reference, int links,
+                             int rounds) {
+  const int n = (links + 2) / 3;
+  double optimum = 0;
+  for (int k = 1; k <= n; ++k)
+    optimum += std::min({core_test::oven_fire_cost(k, 0), core_test::oven_fire_cost(k, 1),
+                         core_test::oven_fire_cost(k, 2)}) +
+               2.0 * core_test::oven_kitchen_need(k);
+  const std::string stem = dir + "/links" + std::to_string(links);
+  const std::string mod = write(stem + ".mod", core_test::OVEN_KITCHENS_MODEL);
+  const std::string dat = write(stem + ".dat", core_test::oven_kitchens_data(n));
+  const std::string own = bench::own_executable();
+  const std::string solver = own.substr(0, own.rfind('/')) + "/corvane-solver";
+  std::printf("%d links (%d kitchens): optimum %.1f\n", 3 * n, n, optimum);
+  std::vector<double> seconds[2], ratios;
+  bool right = true;
+  for (int r = 0; r < rounds; ++r) {
+    double round[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const int leg = r % 2 == 0 ? k : 1 - k;  // 0: this build, 1: the reference
+      Answer a = run_solver(leg == 0 ? solver : reference, mod, dat);
+      round[leg] = a.seconds;
+      seconds[leg].push_back(a.seconds);
+      if (a.status != "optimal" || !(std::fabs(a.objective - optimum) <= 1e-9 * optimum)) {
+        right = false;
+        std::printf("  %s, round %d: status %s, objective %.10g\n",
+                    leg == 0 ? "this build" : "reference", r + 1, a.status.c_str(), a.objective);
+      }
+    }
+    ratios.push_back(round[0] / round[1]);
+  }
+  bench::print_spread("this build's solve (s)", bench::spread(seconds[0]), "s");
+  bench::print_spread("the reference's solve (s)", bench::spread(seconds[1]), "s");
+  bench::print_spread("ratio", bench::spread(ratios), "");
+  const std::string name = "big_m_links_" + std::to_string(links) + "_ratio";
+  if (right)
+    bench::target(name.c_str(), bench::spread(ratios).median, 1.1, "ratio");
+  else
+    std::printf("TARGET %s %.3f 1.1 ratio FAIL\n", name.c_str(), bench::spread(ratios).median);
+  std::remove(mod.c_str());
+  std::remove(dat.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure shows as it is measured
   int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  std::string reference = argc > 2 ? argv[2] : "";
+  if (reference.empty() && std::getenv("CORVANE_REFERENCE_SOLVER"))
+    reference = std::getenv("CORVANE_REFERENCE_SOLVER");
+  const bool links_only = argc > 3 && std::string(argv[3]) == "links";
   char dir_template[] = "/tmp/bench_big_m_families_XXXXXX";
   const char* dir = mkdtemp(dir_template);
   if (!dir) return 1;
@@ -76,6 +154,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (const std::string family : {"pumps", "presses"})
     for (int n : {10, 60, 200}) {
+      if (links_only) break;
       const bench::SizedCase c = family == "pumps" ? bench::pumps_case(n) : bench::presses_case(n);
       std::printf("%s, n = %d: optimum %.1f\n", family.c_str(), n, c.optimum);
       const std::string stem = std::string(dir) + "/" + family + std::to_string(n);
@@ -114,6 +193,14 @@ int main(int argc, char** argv) {
       }
     }
   for (const auto& f : files) std::remove(f.c_str());
+  if (reference.empty()) std::printf("no reference corvane-solver: the links' ratios fail\n");
+  for (int links : {10000, 30000}) {
+    if (reference.empty()) {
+      std::printf("TARGET big_m_links_%d_ratio 0 1.1 ratio FAIL\n", links);
+      continue;
+    }
+    links_against_reference(dir, reference, links, rounds);
+  }
   rmdir(dir);
   bench::print_answer_targets(targets, 10);
   return 0;

@@ -288,6 +288,60 @@ struct WideColumn {
   }
 };
 
+// ---- The textbook link: `x <= 5 + M*(1-y)` lets x past 5 only with the switch y off, and its
+// mirror `x >= 95 - M*(1-y)` holds x at 95 or more only with y on; x lies between 0 and 100, and
+// switching y on pays 200. A solver that takes M's rounding as room moves x past 5 or below 95.
+struct SwitchLink {
+  bool at_most;  // the `<=` link, else the `>=` one
+  std::string model(double big_m, Sense sense) const {
+    return std::string("dvar float+ x; dvar boolean y;\n") +
+           sense.objective(at_most ? "-1 * x - 200 * y" : "x - 200 * y") +
+           "subject to {\n  cap: x <= 100;\n  link: x " + (at_most ? "<= 5 + " : ">= 95 - ") +
+           rir_number(big_m) + " * (1 - y);\n}\n";
+  }
+  // y on, x at 5 (a cost of -205), or y on, x at 95 (-105)
+  double least_cost() const { return at_most ? -205 : -105; }
+};
+
+// Models the window once answered wrongly (an abort, "infeasible", an optimum short of the
+// model's), each with its optimum worked out by hand.
+inline std::vector<BigMCase> big_m_repros() {
+  auto count_switch = [](const std::string& m, bool maximize) {
+    return "dvar int k in 0.." + m + "; dvar boolean b;\n" + (maximize ? "maximize" : "minimize") +
+           " k - (" + m + " / 10) * b;\n" + "subject to { r: k <= " + m + " * b; }\n";
+  };
+  return {
+      {"an optimum of 1.6e19 past an integer's coefficient of 1e18",
+       "dvar int k1 in 0..2; dvar float z0; maximize 8*z0;\n"
+       "subject to { r0: z0 - 8*k1 >= 1; r1: z0 - 1e18*k1 <= 31; }\n",
+       1.6e19, true},
+      {"a count up to 1e16 behind its switch, max", count_switch("1e16", true), 9e15, true},
+      {"a count up to 1e17 behind its switch, max", count_switch("1e17", true), 9e16, true},
+      {"a count up to 1e16 behind its switch, min", count_switch("1e16", false), -1e15, false},
+      {"a count up to 1e17 behind its switch, min", count_switch("1e17", false), -1e16, false},
+      {"three rows at 3e17, 1e6 and 1e12",
+       "dvar int n0 in 1..7; dvar boolean b1; dvar boolean b2; dvar float w0 in 0..1;\n"
+       "maximize -0.5*n0 + 6*b2; subject to {\n"
+       "  r0: 3e17*n0 - 5*b1 - 6*b2 >= 1.199999999999999e18;\n"
+       "  r1: w0 + 1e6*b1 == 1000001; r3: 1e12*w0 + 0.25*b2 <= 1000000000001; }\n",
+       4, true},
+      {"a ranged row with equal bounds at -9e17",
+       "dvar boolean b4; dvar float+ y0; maximize -8*b4;\n"
+       "subject to { r0: -9e17 <= -7*b4 - 3e4*y0 <= -9e17; }\n",
+       0, true},
+      {"a column as high as the integers let it",
+       "dvar int n0 in -1..5; dvar int n2 in -3..-2; dvar float+ y0; maximize 2.5*y0;\n"
+       "subject to { r0: 3e14*y0 + 7*n0 >= 2099999999999000.5;\n"
+       "  r2: 1e15*n0 - 2*n2 - 2.5*y0 >= -1011.5; }\n",
+       5000000000001017.5, true},
+      {"an equality of 2.5e14 met exactly",
+       "dvar boolean b0; dvar boolean b2; dvar float+ y0; minimize y0;\n"
+       "subject to { r0: -y0 + 1e12*b0 + 2.5e14*b2 == 249999999999999;\n"
+       "  r1: y0 - 2.5e4*b0 <= 1; }\n",
+       1, false},
+  };
+}
+
 inline const std::vector<double>& big_m_numbers() {
   static const std::vector<double> numbers = {1e4, 1e7, 1e9, 1e12, 1e16, 1e18};
   return numbers;
@@ -329,12 +383,26 @@ inline std::vector<BigMCase> big_m_cases() {
       const WideColumn with_count{"dvar int k in 0..5;", 1};
       add("a count beside a wide column", big_m, sense, with_count.model(big_m, sense),
           with_count.optimum(big_m, sense));
+      for (bool at_most : {true, false}) {
+        const SwitchLink link{at_most};
+        if (big_m <= 1e15)  // past 1e15 the constant added to M is lost to its rounding
+          add(at_most ? "a switch link at most c + M(1-y)" : "a switch link at least c - M(1-y)",
+              big_m, sense, link.model(big_m, sense), sense.optimum(link.least_cost()));
+      }
       if (big_m <= 1e16) {  // a reaches 100 M: 1e18 at most, below the solvers' infinity
         const WideColumn cheap{"dvar boolean k;", 0.01};
         add("a switch beside a hundredfold column", big_m, sense, cheap.model(big_m, sense),
             cheap.optimum(big_m, sense));
       }
     }
+  for (double big_m : {1e6, 1e14, 1e15})  // the link's own numbers beside the table's
+    for (bool maximize : {false, true})
+      for (bool at_most : {true, false}) {
+        const Sense sense{maximize};
+        const SwitchLink link{at_most};
+        add(at_most ? "a switch link at most c + M(1-y)" : "a switch link at least c - M(1-y)",
+            big_m, sense, link.model(big_m, sense), sense.optimum(link.least_cost()));
+      }
   return cases;
 }
 

@@ -43,11 +43,14 @@ std::string answer_fault(const std::string& model, double optimum, bool maximize
 
 }  // namespace
 
-// Every family at every big number, minimized and maximized. The statuses given are counted, so
-// that a change that answers fewer of them "optimal" shows in the log.
+// Every family at every big number, minimized and maximized, and the models once answered
+// wrongly. The statuses given are counted, so that a change that answers fewer of them
+// "optimal" shows in the log.
 TEST(BigMWindow, EveryFamilyAtEveryBigNumber) {
   std::map<std::string, int> statuses;
-  for (const core_test::BigMCase& c : core_test::big_m_cases()) {
+  std::vector<core_test::BigMCase> cases = core_test::big_m_cases();
+  for (core_test::BigMCase& c : core_test::big_m_repros()) cases.push_back(std::move(c));
+  for (const core_test::BigMCase& c : cases) {
     ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
     ++statuses[r.value("status", "")];
     EXPECT_EQ(answer_fault(c.model, c.optimum, c.maximize, r), "") << c.name;
@@ -95,4 +98,27 @@ TEST(BigMWindow, IntegersPastLongLongPrintWhole) {
   ASSERT_EQ(r["status"], "optimal") << r.dump();
   EXPECT_EQ(r["solution"]["n"].dump(), "12500000000000000000");
   EXPECT_EQ(r["objective_value"].get<double>(), 1.25e19);
+}
+
+// Models whose word was once wrong though no optimum is in question: an objective column in no
+// row, and a steep row that a column climbs without limit, were called infeasible and optimal.
+TEST(BigMWindow, UnboundedModelsOnceCalledOtherwise) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"dvar float+ y; dvar float w in 0..16; dvar float n in 2..4;\n"
+       "maximize y + w; subject to { r1: 10*w + 4*n <= 100; }\n",
+       "unbounded"},
+      {"dvar float+ y1; dvar float+ y2; maximize y1;\n"
+       "subject to { r0: -1.5*y2 + 2.5e11*y1 >= 7.49999999999999e17; r1: y2 <= 11; }\n",
+       "unbounded"},
+      {"dvar float+ y; dvar boolean b; dvar float w in 0..16;\n"
+       "maximize y + w - b; subject to { r1: 10*w + 4*b <= 100; }\n",
+       "unbounded"},
+  };
+  for (const auto& [model, status] : cases) {
+    ordered_json r = core_test::solve_text_in_child(model, "", core_test::kHangSeconds);
+    EXPECT_EQ(r.value("status", ""), status) << model << "\n" << r.dump();
+    EXPECT_EQ(r.value("message", ""),
+              "The model is unbounded: the objective can improve without limit.")
+        << model;
+  }
 }

@@ -304,10 +304,11 @@ TEST(CheckedPoint, AnswersWhereTheSolversNumbersRunOut) {
   }
 }
 
-// Where no search proves an answer but a point that holds is known (the solver's integers moved
-// to the side that meets the row its point broke, the continuous columns solved again), that
-// point is the answer, as "feasible": not the error naming the row, and never "infeasible". The
-// objective puts no price on `bake`, so it bounds nothing and no narrowed search follows.
+// Where CBC's searches prove no answer (the careful point breaks the link, or both searches say
+// infeasible), a point that holds is still known (the solver's integers moved to the side that
+// meets the row its point broke, the continuous columns solved again), and on a model this small
+// the certificate's own search, every bound of it proved, shows that point optimal: never the
+// error naming the row, and never "infeasible".
 TEST(CheckedPoint, AKnownPointThatHoldsIsTheAnswerWhereNoSearchProvesOne) {
   struct Case {
     std::string name;
@@ -323,17 +324,12 @@ TEST(CheckedPoint, AKnownPointThatHoldsIsTheAnswerWhereNoSearchProvesOne) {
         "\ndvar float+ bake;\nminimize 500 * fire;\n"
         "subject to {\n  need: bake >= 15;\n  link: bake <= 1e18 * fire;\n}\n";
     ordered_json r = core_test::solve_text_in_child(model, "", core_test::kHangSeconds);
-    ASSERT_EQ(r["status"], "feasible") << c.name << "\n" << r.dump();
+    ASSERT_EQ(r["status"], "optimal") << c.name << "\n" << r.dump();
     EXPECT_EQ(r["objective_value"], 500.0) << c.name;
     EXPECT_EQ(r["solution"]["fire"], 1) << c.name;
     EXPECT_EQ(printed_point_breaks(model, r), "") << c.name << "\n" << r.dump();
-    EXPECT_TRUE(r["stats"]["best_bound"].is_null()) << c.name << ": no search bounded it";
-    EXPECT_EQ(r["message"],
-              "A feasible solution was found: its point holds for every constraint, but no bound "
-              "on the objective was proved, because the big coefficient in 'link' (line 6) still "
-              "reaches the solver. A smaller big number there, or a bound on the variable it "
-              "limits, lets the solver prove the optimum.")
-        << c.name;
+    EXPECT_EQ(r["stats"]["best_bound"], 500.0) << c.name;
+    EXPECT_EQ(r["message"], "Optimal solution found.") << c.name;
   }
 }
 

@@ -49,9 +49,18 @@ Judgement judge_answer(const SmallModel& m, const ExactAnswer& ref,
       "reference " + ref.status + (ref.status == "optimal" ? " " + exact_number(ref.optimum) : "");
   if (status == "failed" || status == "timed out")
     return wrong("the solve " + status, "the solve " + status + "; " + expected);
+  // a model infeasible by less than the point check's tolerance has points within it: an
+  // answer that says it could not decide is honest there
+  const bool undecided = status == "error" || status == "infeasible or unbounded";
+  if (undecided && ref.status == "infeasible" && exact_answer(m, true).status != "infeasible")
+    return {status + " on a model infeasible within tolerance", false, ""};
   if (status == "error") return wrong("error", said + "; " + expected);
   if (status == "infeasible" || status == "unbounded" || status == "infeasible or unbounded") {
     if (status == ref.status) return {status + ", right", false, ""};
+    // a point within the tolerance of the point check makes an infeasible model unbounded
+    if (status == "unbounded" && ref.status == "infeasible" &&
+        exact_answer(m, true).status == "unbounded")
+      return {"unbounded on an infeasible model, within tolerance", false, ""};
     return wrong(status + " where " + ref.status, said + "; " + expected);
   }
   if (status != "optimal" && status != "feasible")
@@ -101,7 +110,7 @@ void OutcomeTable::add(std::uint64_t seed, const Judgement& j) {
   ++kinds[j.kind];
   if (!j.wrong) return;
   ++wrong;
-  if (wrong_seeds.size() < 40) wrong_seeds[seed] = j.detail;
+  if (wrong_seeds.size() < 400) wrong_seeds[seed] = j.detail;
 }
 
 std::string OutcomeTable::text() const {

@@ -162,7 +162,11 @@ std::pair<long, long> integer_range(const SmallModel& m, int j) {
 // The continuous part of `m` with its integers at `fixed`, solved exactly. `y` receives the
 // continuous columns' values at an optimum, `value` the whole objective there.
 LpStatus solve_continuous(const SmallModel& m, const std::vector<Q>& fixed,
-                          const std::vector<int>& cont, std::vector<Q>& y, Q& value) {
+                          const std::vector<int>& cont, std::vector<Q>& y, Q& value, bool loose) {
+  // A bound loosened by the point check's room: a millionth of the largest of 1 and what the
+  // continuous terms must meet once the integers' terms are moved to its side.
+  const Q millionth(1, 1000000);
+  auto room = [&](const Q& b) { return loose ? Q(millionth * std::max(Q(1), Q(abs(b)))) : Q(0); };
   // Each continuous column as u >= 0: y = lb + u, y = ub - u, or y = u1 - u2 when free.
   struct Shift {
     int first;  // the u column
@@ -178,11 +182,11 @@ LpStatus solve_continuous(const SmallModel& m, const std::vector<Q>& fixed,
     shift[k].first = n;
     if (std::isfinite(c.lb)) {
       shift[k].sign = 1;
-      shift[k].base = Q(c.lb);
+      shift[k].base = Q(c.lb) - room(Q(c.lb));
       n += 1;
     } else if (std::isfinite(c.ub)) {
       shift[k].sign = -1;
-      shift[k].base = Q(c.ub);
+      shift[k].base = Q(c.ub) + room(Q(c.ub));
       n += 1;
     } else {
       shift[k].sign = 1;
@@ -213,7 +217,7 @@ LpStatus solve_continuous(const SmallModel& m, const std::vector<Q>& fixed,
     if (std::isfinite(c.lb) && std::isfinite(c.ub)) {
       std::vector<Q> a(nc, 0);
       a[k] = 1;
-      add(a, Q(c.ub), false);
+      add(a, Q(c.ub) + room(Q(c.ub)), false);
     }
   }
   for (const SmallRow& r : m.rows) {
@@ -228,21 +232,22 @@ LpStatus solve_continuous(const SmallModel& m, const std::vector<Q>& fixed,
         fixed_part += Q(t.coef) * fixed[t.col];
       }
     }
+    const Q hi = std::isfinite(r.ub) ? Q(Q(r.ub) - fixed_part) : Q(0);
+    const Q lo = std::isfinite(r.lb) ? Q(Q(r.lb) - fixed_part) : Q(0);
     if (!continuous) {
-      if ((std::isfinite(r.lb) && fixed_part < Q(r.lb)) ||
-          (std::isfinite(r.ub) && fixed_part > Q(r.ub)))
+      if ((std::isfinite(r.lb) && 0 < lo - room(lo)) || (std::isfinite(r.ub) && 0 > hi + room(hi)))
         return LpStatus::infeasible;
       continue;
     }
-    if (std::isfinite(r.lb) && r.lb == r.ub) {
-      add(a, Q(r.ub) - fixed_part, true);
+    if (!loose && std::isfinite(r.lb) && r.lb == r.ub) {
+      add(a, hi, true);
       continue;
     }
-    if (std::isfinite(r.ub)) add(a, Q(r.ub) - fixed_part, false);
+    if (std::isfinite(r.ub)) add(a, hi + room(hi), false);
     if (std::isfinite(r.lb)) {
       std::vector<Q> neg(a);
       for (Q& v : neg) v = -v;
-      add(neg, fixed_part - Q(r.lb), false);
+      add(neg, room(lo) - lo, false);
     }
   }
   // minimized: c.y as c.(base + sign u)
@@ -275,7 +280,7 @@ LpStatus solve_continuous(const SmallModel& m, const std::vector<Q>& fixed,
 
 }  // namespace
 
-ExactAnswer exact_answer(const SmallModel& m) {
+ExactAnswer exact_answer(const SmallModel& m, bool loose) {
   std::vector<int> ints, cont;
   std::vector<std::pair<long, long>> range;
   for (size_t j = 0; j < m.cols.size(); ++j) {
@@ -299,7 +304,7 @@ ExactAnswer exact_answer(const SmallModel& m) {
     for (size_t i = 0; i < ints.size(); ++i) fixed[ints[i]] = Q(at[i]);
     std::vector<Q> y;
     Q value;
-    const LpStatus status = solve_continuous(m, fixed, cont, y, value);
+    const LpStatus status = solve_continuous(m, fixed, cont, y, value, loose);
     if (status == LpStatus::unbounded) {
       answer = ExactAnswer{};
       answer.status = "unbounded";

@@ -19,8 +19,10 @@ struct ExactAnswer {
 
 // Solves `m`. Each integer column's range is its declared bounds narrowed by the rows over that
 // column alone; the model must leave each range finite (random_model's do), or this throws
-// std::invalid_argument.
-ExactAnswer exact_answer(const SmallModel& m);
+// std::invalid_argument. With `loose`, every bound is loosened by the point check's room, the
+// least it allows: a millionth of the largest of 1 and the bound, less the integer terms' sum for
+// a row. The loose model's answer tells which points hold within that tolerance.
+ExactAnswer exact_answer(const SmallModel& m, bool loose = false);
 
 // How a point meets a model, judged exactly. `holds`: every bound and row holds exactly and
 // every integer column is whole. `within_tolerance`: not that, but each value is missed by no

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,5 +159,44 @@ TEST(RowStrengthening, BigCoefficientsThatStillReachTheSolver) {
     auto inst = built_model(c.model);
     const velda::core::StrengthenedModel strong = velda::core::strengthen(inst->lp());
     EXPECT_EQ(velda::core::big_coefficient_row(strong.lp) >= 0, c.reaches) << c.name;
+  }
+}
+
+namespace {
+
+// A big number as RIR reads it back exactly.
+std::string link_number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+}  // namespace
+
+// The textbook link `x <= c + M*(1-y)` with x up to 100, and its mirror `x >= c - M*(1-y)` with x
+// from -100: strengthened, it reaches the solver as `x + 95*y <= 100` (`x - 95*y >= -100`) at
+// every big number a double holds with the constant added, the new numbers exact.
+TEST(RowStrengthening, BigMLinkComesDownToItsExactNumbers) {
+  for (double big : {1e4, 1e6, 1e9, 1e12, 1e14, 1e15}) {
+    for (bool upper : {true, false}) {
+      const std::string m = link_number(big);
+      const std::string model =
+          upper ? "dvar float x in 0..100; dvar boolean y; maximize x + 200*y;\n"
+                  "subject to { link: x <= 5 + " +
+                      m + "*(1-y); }\n"
+                : "dvar float x in -100..0; dvar boolean y; minimize x - 200*y;\n"
+                  "subject to { link: x >= -5 - " +
+                      m + "*(1-y); }\n";
+      auto inst = built_model(model);
+      const velda::core::LinearModel strong = velda::core::strengthen(inst->lp()).lp;
+      const std::string name = model;
+      ASSERT_EQ(strong.row_start[1] - strong.row_start[0], 2) << name;
+      EXPECT_EQ(strong.row_vals[0], 1.0) << name;
+      EXPECT_EQ(strong.row_vals[1], upper ? 95.0 : -95.0) << name;
+      if (upper)
+        EXPECT_EQ(strong.row_ub[0], 100.0) << name;
+      else
+        EXPECT_EQ(strong.row_lb[0], -100.0) << name;
+    }
   }
 }

@@ -3,6 +3,7 @@
 // table of outcomes by kind, then the wrong ones with their seeds.
 //
 //   differential_solve [FIRST_SEED] [COUNT] [JOBS]     (defaults: 1 5000 2)
+//   differential_solve --show SEED                    (the model of SEED and its exact answer)
 //
 // Exits 1 where any answer is wrong.
 #include <sys/wait.h>
@@ -39,6 +40,13 @@ void run_share(std::uint64_t first, std::uint64_t count, int job, int jobs,
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--show") {
+    const core_test::SmallModel m = core_test::random_model(std::strtoull(argv[2], nullptr, 10));
+    const core_test::ExactAnswer ref = core_test::exact_answer(m);
+    std::printf("%s// %s %s\n", core_test::model_text(m).c_str(), ref.status.c_str(),
+                ref.optimum_text.c_str());
+    return 0;
+  }
   const std::uint64_t first = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
   const std::uint64_t count = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 5000;
   const int jobs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2;

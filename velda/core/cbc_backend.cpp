@@ -8,7 +8,9 @@
 #include <limits>
 #include <type_traits>
 
+#include "velda/core/certificate.hpp"
 #include "velda/core/column_scaling.hpp"
+#include "velda/core/guarded_solve.hpp"
 #include "velda/core/improving_ray.hpp"
 #include "velda/core/integer_rows.hpp"
 #include "velda/core/objective_bounds.hpp"
@@ -30,13 +32,39 @@ std::string limit_text(const std::string& what) {
          what + " reached the solver's limit of 1e20, from which numbers are infinite to it";
 }
 
+std::string reach_text(const std::string& row) {
+  return "it stopped at a failed internal check: the numbers in " + row +
+         " lie further apart than it can handle";
+}
+
+CbcOutcome past_reach(const LinearModel& lp) {
+  CbcOutcome out;
+  out.status = "error";
+  double widest = 0;
+  for (long r = 0; r < lp.nrows(); ++r) {
+    double smallest = kInf, largest = 0;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      smallest = std::min(smallest, std::fabs(lp.row_vals[k]));
+      largest = std::max(largest, std::fabs(lp.row_vals[k]));
+    }
+    for (double b : {lp.row_lb[r], lp.row_ub[r]})
+      if (std::isfinite(b) && b != 0) largest = std::max(largest, std::fabs(b));
+    if (largest > 0 && largest / smallest > widest) {
+      widest = largest / smallest;
+      out.reach_row = r;
+    }
+  }
+  out.detail = reach_text("row " + std::to_string(out.reach_row + 1));
+  return out;
+}
+
 namespace {
 
 // CLP takes a row bound of this magnitude or more as no bound at all.
 constexpr double kRowBoundLimit = 1e15;
 
-// The power of two that brings a row's finite bounds below kRowBoundLimit, or 1. A row scaled
-// by a power of two keeps its coefficients and bounds exact, and its points are the same.
+}  // namespace
+
 double row_scale(double lo, double hi) {
   double size = 0;
   for (double b : {lo, hi})
@@ -45,8 +73,6 @@ double row_scale(double lo, double hi) {
   while (size * s >= kRowBoundLimit) s *= 0.5;
   return s;
 }
-
-}  // namespace
 
 CbcModelPtr cbc_load(const LinearModel& lp) {
   CbcModelPtr m(Cbc_newModel());
@@ -146,16 +172,35 @@ CbcModelPtr cbc_load_for_search(const LinearModel& lp, const Search& how) {
   return m;
 }
 
+// Solves `m`, loaded by `load`. Where a solver's internal check fails, the model is loaded again
+// and solved without the parts that such checks guard: presolve, preprocessing, cuts and
+// heuristics. False where that fails too; `m` is then empty.
+template <class Load>
+bool solve_guarded(CbcModelPtr& m, const Load& load) {
+  if (guarded_solve(m)) return true;
+  m = load();
+  for (const char* part : {"presolve", "preprocess", "cuts", "heuristics"})
+    Cbc_setParameter(m.get(), part, "off");
+  return guarded_solve(m);
+}
+
 // Decides "infeasible or unbounded". The relaxation has no finite optimum, so the model is
 // unbounded exactly when it has a feasible point: a search with a zero objective looks for one
 // and stops at the first. A search cut off by its limit leaves the answer undecided.
 void decide_infeasible_or_unbounded(const LinearModel& lp, const Search& how, CbcOutcome& out) {
-  CbcModelPtr m = cbc_load_for_search(lp, how);
+  auto load = [&] {
+    CbcModelPtr m = cbc_load_for_search(lp, how);
+    for (int j = 0; j < static_cast<int>(lp.ncols); ++j) Cbc_setObjCoeff(m.get(), j, 0.0);
+    Cbc_setMaximumSolutions(m.get(), 1);
+    if (how.open_integers) Cbc_setMaximumNodes(m.get(), kOpenSearchNodes);
+    return m;
+  };
+  CbcModelPtr m = load();
+  if (!solve_guarded(m, load)) {
+    out.detail = "the search for a feasible point failed an internal check of the solver";
+    return;
+  }
   Cbc_Model* cbc = m.get();
-  for (int j = 0; j < static_cast<int>(lp.ncols); ++j) Cbc_setObjCoeff(cbc, j, 0.0);
-  Cbc_setMaximumSolutions(cbc, 1);
-  if (how.open_integers) Cbc_setMaximumNodes(cbc, kOpenSearchNodes);
-  Cbc_solve(cbc);
   out.nodes += Cbc_getNodeCount(cbc);
   out.iterations += Cbc_getIterationCount(cbc);
   const double* found = Cbc_bestSolution(cbc);
@@ -174,8 +219,9 @@ void decide_infeasible_or_unbounded(const LinearModel& lp, const Search& how, Cb
 // One search and its outcome as CBC states it, the point as CBC gives it.
 CbcOutcome solve_once(const LinearModel& lp, long nint, const Search& how) {
   CbcOutcome out;
-  CbcModelPtr m = cbc_load_for_search(lp, how);
-  Cbc_solve(m.get());
+  auto load = [&] { return cbc_load_for_search(lp, how); };
+  CbcModelPtr m = load();
+  if (!solve_guarded(m, load)) return past_reach(lp);
   Cbc_Model* cbc = m.get();
   out.nodes = Cbc_getNodeCount(cbc);
   out.iterations = Cbc_getIterationCount(cbc);
@@ -739,6 +785,17 @@ void confirm_optimum(const LinearModel& lp, const LinearModel& searched, long ni
 
 }  // namespace
 
+std::vector<double> any_point(const LinearModel& lp, bool& proved_none, CbcOutcome& out) {
+  Search how;
+  how.open_integers = has_open_integer_column(lp);
+  CbcOutcome search;
+  decide_infeasible_or_unbounded(lp, how, search);
+  out.nodes += search.nodes;
+  out.iterations += search.iterations;
+  proved_none = search.status == "infeasible";
+  return search.x;
+}
+
 CbcOutcome cbc_solve(const LinearModel& lp) {
   long nint = 0;
   for (char c : lp.is_int) nint += c;
@@ -766,6 +823,7 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
     if (out.has_solution) confirm_optimum(lp, searched, nint, out);
   }
   if (out.status == "unbounded") confirm_unbounded(lp, nint, how, out);
+  certify(lp, out);
   out.x.resize(out.has_solution ? out.x.size() : 0);
   return out;
 }

@@ -34,7 +34,16 @@ struct CbcOutcome {
   // it (-1 where none is known).
   long big_row = -1;
   long limit_col = -1;
+  // For the error of a solve that failed an internal check of the solver: the row whose numbers
+  // lie furthest apart, past the solver's reach.
+  long reach_row = -1;
 };
+
+// The error of a solve that failed an internal check of the solver on `lp` (guarded_solve).
+CbcOutcome past_reach(const LinearModel& lp);
+
+// "it stopped at a failed internal check: the numbers in <row> are past its reach"
+std::string reach_text(const std::string& row);
 
 // Solves `lp`. An "optimal" or "feasible" outcome holds a point, as the result prints it, that
 // meets every row and bound of `lp` (see first_breach); where the solver gives no such point,
@@ -47,6 +56,15 @@ struct CbcOutcome {
 // a value reached its limit of 1e20, the outcome is the optimum found in larger units or an
 // error that says so.
 CbcOutcome cbc_solve(const LinearModel& lp);
+
+// A point of `lp` as a search with a zero objective gives it, unchecked; empty where none is
+// found. `proved_none` is set where that search proves that there is none; `out` receives the
+// search's work.
+std::vector<double> any_point(const LinearModel& lp, bool& proved_none, CbcOutcome& out);
+
+// The power of two that brings a row's finite bounds below what CLP keeps as a bound (1e15), or
+// 1. A row scaled by a power of two keeps its coefficients and bounds exact.
+double row_scale(double lo, double hi);
 
 // Why the solver failed where a value of `what` ("the value of x") reached its limit of 1e20.
 std::string limit_text(const std::string& what);

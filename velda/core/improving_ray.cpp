@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "velda/core/cbc_backend.hpp"
+#include "velda/core/guarded_solve.hpp"
 
 namespace velda::core {
 namespace {
@@ -17,7 +18,7 @@ constexpr double kRayTolerance = 1e-9;
 // The direction's program: the columns and rows of `lp` with their bounds taken to 0 where
 // finite and each row's largest coefficient brought between 1 and 2, no integer columns, no
 // objective, and one more row fixing the objective's change.
-LinearModel ray_program(const LinearModel& lp) {
+LinearModel ray_program(const LinearModel& lp, bool normalized) {
   LinearModel ray = lp;
   auto to_cone = [](double& lo, double& hi) {
     lo = std::isfinite(lo) ? 0.0 : -kInf;
@@ -26,6 +27,7 @@ LinearModel ray_program(const LinearModel& lp) {
   for (long j = 0; j < ray.ncols; ++j) to_cone(ray.col_lb[j], ray.col_ub[j]);
   for (long r = 0; r < ray.nrows(); ++r) {
     to_cone(ray.row_lb[r], ray.row_ub[r]);
+    if (!normalized) continue;
     // A row with bounds of 0 may be scaled at will: with its largest coefficient near 1, CLP's
     // tolerance cannot take 1e-12 * d <= 0 as holding for d = 1. A power of two keeps it exact.
     double largest = 0;
@@ -88,17 +90,23 @@ bool holds_as_ray(const LinearModel& lp, std::vector<double>& d) {
 RayOutcome improving_ray(const LinearModel& lp, long& iterations) {
   if (std::all_of(lp.obj.begin(), lp.obj.end(), [](double c) { return c == 0; }))
     return RayOutcome::none;
-  CbcModelPtr m = cbc_load(ray_program(lp));
-  Cbc_Model* cbc = m.get();
-  Cbc_solve(cbc);
-  iterations += Cbc_getIterationCount(cbc);
-  if (Cbc_isProvenOptimal(cbc)) {
-    const double* x = Cbc_getColSolution(cbc);
-    std::vector<double> d(x, x + lp.ncols);
-    return holds_as_ray(lp, d) ? RayOutcome::found : RayOutcome::undecided;
+  // Rows normalized first; where that leaves the answer open, as the model states them (a
+  // normalized row may bring a small coefficient below what CLP keeps, and one that the
+  // direction needs is lost).
+  for (bool normalized : {true, false}) {
+    CbcModelPtr m = cbc_load(ray_program(lp, normalized));
+    if (!guarded_solve(m)) continue;
+    Cbc_Model* cbc = m.get();
+    iterations += Cbc_getIterationCount(cbc);
+    if (Cbc_isProvenOptimal(cbc)) {
+      const double* x = Cbc_getColSolution(cbc);
+      std::vector<double> d(x, x + lp.ncols);
+      if (holds_as_ray(lp, d)) return RayOutcome::found;
+    } else if (normalized && Cbc_isProvenInfeasible(cbc) &&
+               Cbc_isInitialSolveProvenPrimalInfeasible(cbc)) {
+      return RayOutcome::none;
+    }
   }
-  if (Cbc_isProvenInfeasible(cbc) && Cbc_isInitialSolveProvenPrimalInfeasible(cbc))
-    return RayOutcome::none;
   return RayOutcome::undecided;
 }
 

@@ -15,6 +15,14 @@ double allowance(double bound, double largest_term) {
   return kRelativeTolerance * std::max({1.0, std::fabs(bound), largest_term});
 }
 
+// Sums in 113 bits: a product of two doubles is exact in it, and a few such sums lose nothing a
+// bound of 1e18 beside a term of 5 can show.
+using Wide = __float128;
+
+Wide wide_abs(Wide v) {
+  return v < 0 ? -v : v;
+}
+
 }  // namespace
 
 double printed_value(const LinearModel& lp, long col, double v) {
@@ -25,16 +33,31 @@ double printed_value(const LinearModel& lp, long col, double v) {
 }
 
 int row_missed(const LinearModel& lp, long row, const std::vector<double>& x, double* activity) {
-  double sum = 0, largest = 0;
+  // The integer terms, whole numbers times coefficients, are exact and give no room: each bound
+  // less their sum is what the continuous terms must meet, within a millionth of the largest of
+  // 1, that remainder and the continuous terms themselves.
+  Wide whole = 0, rest = 0;
+  double largest = 0;
   for (long k = lp.row_start[row]; k < lp.row_start[row + 1]; ++k) {
-    double term = lp.row_vals[k] * x[lp.row_cols[k]];
-    sum += term;
-    largest = std::max(largest, std::fabs(term));
+    const long j = lp.row_cols[k];
+    const Wide term = static_cast<Wide>(lp.row_vals[k]) * x[j];
+    if (lp.is_int[j]) {
+      whole += term;
+    } else {
+      rest += term;
+      largest = std::max(largest, static_cast<double>(wide_abs(term)));
+    }
   }
-  if (activity) *activity = sum;
+  if (activity) *activity = static_cast<double>(whole + rest);
   const double lo = lp.row_lb[row], hi = lp.row_ub[row];
-  if (sum > hi + allowance(hi, largest)) return 1;
-  if (sum < lo - allowance(lo, largest)) return -1;
+  if (std::isfinite(hi)) {
+    const Wide room = static_cast<Wide>(hi) - whole;
+    if (rest - room > allowance(static_cast<double>(room), largest)) return 1;
+  }
+  if (std::isfinite(lo)) {
+    const Wide room = static_cast<Wide>(lo) - whole;
+    if (room - rest > allowance(static_cast<double>(room), largest)) return -1;
+  }
   return 0;
 }
 

@@ -139,18 +139,38 @@ long propagate_row(LinearModel& m, long r, std::vector<double>& least, std::vect
   return tightened;
 }
 
+// Sums in 113 bits: a product of two doubles is exact in it, so the new numbers below are the
+// exact ones until they are rounded to doubles, and that rounding is the only room they leave.
+using Wide = __float128;
+
+// `v` rounded to a double away from zero, or upwards: the side that only loosens a row.
+double away_from_zero(Wide v) {
+  double d = static_cast<double>(v);
+  if (v > 0 && static_cast<Wide>(d) < v) d = std::nextafter(d, kInf);
+  if (v < 0 && static_cast<Wide>(d) > v) d = std::nextafter(d, -kInf);
+  return d;
+}
+double upwards(Wide v) {
+  double d = static_cast<double>(v);
+  if (static_cast<Wide>(d) < v) d = std::nextafter(d, kInf);
+  return d;
+}
+
 // Strengthens the coefficients of row `r`, read as sum(a x) <= b with `sign` (1 for a row with
-// an upper bound, -1 for one with a lower bound, whose terms and bound are negated).
+// an upper bound, -1 for one with a lower bound, whose terms and bound are negated). The new
+// coefficient and bound are computed exactly and rounded to the side that loosens the row, so
+// `x <= 5 + M*(1-y)` with x up to 100 becomes `x + 95*y <= 100` at any M a double holds exactly
+// with 5 added.
 long strengthen_row(LinearModel& m, long r, double sign) {
   const long start = m.row_start[r], end = m.row_start[r + 1];
-  double b = sign * (sign > 0 ? m.row_ub[r] : m.row_lb[r]);
-  double reach = 0, size = 0;
+  Wide b = sign * (sign > 0 ? m.row_ub[r] : m.row_lb[r]);
+  Wide reach = 0;
   for (long k = start; k < end; ++k) {
     const long j = m.row_cols[k];
-    const double t = most_term(sign * m.row_vals[k], m.col_lb[j], m.col_ub[j]);
-    if (!std::isfinite(t)) return 0;
-    reach += t;
-    size += std::fabs(t);
+    const double a = sign * m.row_vals[k];
+    const double x = a > 0 ? m.col_ub[j] : m.col_lb[j];
+    if (!std::isfinite(x)) return 0;
+    reach += static_cast<Wide>(a) * x;
   }
   if (reach <= b) return 0;  // the row holds whatever the columns take
   long count = 0;
@@ -159,27 +179,27 @@ long strengthen_row(LinearModel& m, long r, double sign) {
     if (!m.is_int[j]) continue;
     const double a = sign * m.row_vals[k], lo = m.col_lb[j], hi = m.col_ub[j];
     if (lo == hi) continue;
-    const double own = most_term(a, lo, hi);
-    const double rest = reach - own;
+    const Wide own = static_cast<Wide>(a) * (a > 0 ? hi : lo);
+    const Wide rest = reach - own;
     // The integer one step from the bound at which it reaches most leaves the row holding
     // whatever the others take; its coefficient comes down to what they reach past the row's
     // bound with the integer at that bound, and the row stays the same there.
     const double at = a < 0 ? lo : hi;
-    const double room =
-        rounding_room(end - start, size + std::fabs(b) + std::fabs(a * at) + std::fabs(own));
-    const double strong = a < 0 ? (b - a * at) - rest - room : rest + a * at - b + room;
+    const Wide exact =
+        a < 0 ? (b - static_cast<Wide>(a) * at) - rest : rest + static_cast<Wide>(a) * at - b;
+    const double strong = away_from_zero(exact);
     const bool down = a < 0 ? strong < 0 && strong > a * (1 - kCoefficientWorthIt)
                             : strong > 0 && strong < a * (1 - kCoefficientWorthIt);
     if (!down) continue;
-    if (at != 0) {
-      const double shift = (strong - a) * at;
-      b += shift + rounding_room(1, std::fabs(b) + std::fabs(shift));
-    }
+    if (at != 0) b += (static_cast<Wide>(strong) - a) * at;
     m.row_vals[k] = sign * strong;
-    reach = rest + most_term(strong, lo, hi);
+    reach = rest + static_cast<Wide>(strong) * (strong > 0 ? hi : lo);
     ++count;
   }
-  if (count > 0) (sign > 0 ? m.row_ub[r] : m.row_lb[r]) = sign * b;
+  if (count > 0) {
+    const double bound = upwards(b);
+    (sign > 0 ? m.row_ub[r] : m.row_lb[r]) = sign * bound;
+  }
   return count;
 }
 

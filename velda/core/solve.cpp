@@ -83,6 +83,7 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
     out.detail = breach_text(
         out.breach, out.breach.row >= 0 ? inst->row_name_at(out.breach.row)
                                         : "the bounds of " + column_name(*inst, out.breach.col));
+  if (out.reach_row >= 0) out.detail = reach_text(inst->row_name_at(out.reach_row));
   if (out.limit_col >= 0)
     out.detail = limit_text("the value of " + column_name(*inst, out.limit_col));
   const bool bounded = out.has_solution && !std::isnan(out.best_bound);

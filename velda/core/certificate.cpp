@@ -1,0 +1,391 @@
+#include "velda/core/certificate.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "velda/core/improving_ray.hpp"
+#include "velda/core/lp_proofs.hpp"
+#include "velda/core/point_check.hpp"
+#include "velda/core/row_strengthening.hpp"
+
+namespace velda::core {
+namespace {
+
+// Sums in 113 bits, where a product of two doubles is exact.
+using Wide = __float128;
+
+// Within this share of the magnitudes that make it up, a bound meets an objective.
+constexpr double kMeets = 1e-9;
+
+double objective_at(const LinearModel& lp, const std::vector<double>& x) {
+  Wide sum = lp.obj_constant;
+  for (long j = 0; j < lp.ncols; ++j) sum += static_cast<Wide>(lp.obj[j]) * x[j];
+  return static_cast<double>(sum);
+}
+
+// The objective's terms at `x`, in magnitude.
+double objective_size(const LinearModel& lp, const std::vector<double>& x) {
+  double size = std::fabs(lp.obj_constant);
+  for (long j = 0; j < lp.ncols; ++j) size += std::fabs(lp.obj[j] * x[j]);
+  return size;
+}
+
+// True where `bound` meets the objective at `x`: it is no better by more than rounding.
+bool meets(const LinearModel& lp, const std::vector<double>& x, double bound) {
+  const double objective = objective_at(lp, x);
+  const double gain = lp.maximize ? bound - objective : objective - bound;
+  return gain <= kMeets * std::max({1.0, std::fabs(objective), objective_size(lp, x)});
+}
+
+// `x` as the result prints it, where that holds; else the point with whole integers near it;
+// else empty.
+std::vector<double> holding_point(const LinearModel& lp, const std::vector<double>& x) {
+  if (x.empty()) return {};
+  bool whole = true;
+  for (long j = 0; j < lp.ncols && whole; ++j) whole = !lp.is_int[j] || x[j] == std::round(x[j]);
+  if (whole && !first_breach(lp, x).found()) return x;
+  std::vector<double> printed(x.size());
+  for (long j = 0; j < lp.ncols; ++j) printed[j] = printed_value(lp, j, x[j]);
+  if (!first_breach(lp, printed).found()) return printed;
+  return point_with_whole_integers(lp, x);
+}
+
+// True where no column's objective term can improve without limit within its bounds: the
+// objective is bounded on every point, and no improving direction exists.
+bool bounded_by_columns(const LinearModel& lp) {
+  const std::vector<double> c = minimized(lp);
+  for (long j = 0; j < lp.ncols; ++j)
+    if ((c[j] > 0 && !std::isfinite(lp.col_lb[j])) || (c[j] < 0 && !std::isfinite(lp.col_ub[j])))
+      return false;
+  return true;
+}
+
+bool has_integers(const LinearModel& lp) {
+  return std::any_of(lp.is_int.begin(), lp.is_int.end(), [](char c) { return c != 0; });
+}
+
+// `out` answered with the point `x` that holds and no bound proved.
+void take_point(const LinearModel& lp, const std::vector<double>& x, CbcOutcome& out) {
+  out.status = "feasible";
+  out.detail.clear();
+  out.has_solution = true;
+  out.x = x;
+  out.objective = objective_at(lp, x);
+  out.best_bound = std::numeric_limits<double>::quiet_NaN();
+  out.breach = PointBreach{};
+  out.big_row = -1;
+}
+
+// The model sizes up to which the certificate proves an integer model's answer by a search of
+// its own (verified_search): a few dozen columns and rows, a few hundred nodes.
+constexpr long kVerifiedColumns = 60;
+constexpr long kVerifiedRows = 60;
+constexpr long kVerifiedNodes = 400;
+
+// What a search whose every bound and infeasible node is proved here gives.
+struct Verified {
+  bool decided = false;       // every node was closed by a proof (or the first point found)
+  std::vector<double> point;  // the best point found that holds; empty for none
+  double objective = 0;
+};
+
+// A branch and bound over the integer columns of `lp`, each node's relaxation solved by CLP and
+// closed only by a bound its multipliers prove (dual_bound), by a proof that it has no point
+// (relaxation_infeasible), or by a point that holds meeting that bound. Starts from `incumbent`
+// where it is not empty; with `first` it stops at the first point that holds.
+Verified verified_search(const LinearModel& lp, const std::vector<double>& incumbent, bool first,
+                         long& iterations) {
+  Verified v;
+  if (!incumbent.empty()) {
+    v.point = incumbent;
+    v.objective = objective_at(lp, incumbent);
+  }
+  auto beats = [&](double bound) {  // a node whose bound may hold a better point
+    if (v.point.empty()) return true;
+    const double gain = lp.maximize ? bound - v.objective : v.objective - bound;
+    return gain > kMeets * std::max({1.0, std::fabs(v.objective), objective_size(lp, v.point)});
+  };
+  std::vector<LinearModel> open{lp};
+  long nodes = 0;
+  while (!open.empty()) {
+    if (++nodes > kVerifiedNodes) return v;
+    LinearModel node = std::move(open.back());
+    open.pop_back();
+    const LinearModel moved = fixed_terms_moved(node);
+    LpAnswer a = clp_answer(moved, false, false);
+    iterations += a.iterations;
+
+    if (a.status == 1 || a.status == 2) {
+      if (relaxation_infeasible(moved, iterations)) continue;
+      if (a.status == 1) return v;
+      a = clp_answer(moved, true, true);  // unbounded relaxation: its points still branch
+      if (a.status != 0) return v;
+    } else if (a.status != 0) {
+      return v;
+    }
+    std::optional<double> bound = a.y.empty() ? std::nullopt : dual_bound(moved, a.y);
+    if (bound && !beats(*bound)) continue;
+    std::vector<double> point = holding_point(lp, a.x);
+    for (long j = 0; j < lp.ncols && !point.empty(); ++j)
+      if (point[j] < node.col_lb[j] || point[j] > node.col_ub[j]) point.clear();
+    if (!point.empty() && (v.point.empty() || beats(objective_at(lp, point)))) {
+      v.point = point;
+      v.objective = objective_at(lp, point);
+      if (first) {
+        v.decided = true;
+        return v;
+      }
+    }
+    if (bound && !beats(*bound)) continue;
+    // branch: on the integer furthest from whole, else on the widest range left
+    long col = -1;
+    double split = 0, furthest = 1e-9;
+    for (long j = 0; j < lp.ncols; ++j) {
+      if (!lp.is_int[j]) continue;
+      const double off = std::fabs(a.x[j] - std::round(a.x[j]));
+      if (off > furthest) {
+        furthest = off;
+        col = j;
+        split = std::floor(a.x[j]);
+      }
+    }
+    if (col < 0) {
+      double widest = 0;
+      for (long j = 0; j < lp.ncols; ++j)
+        if (lp.is_int[j] && node.col_ub[j] - node.col_lb[j] > widest) {
+          widest = node.col_ub[j] - node.col_lb[j];
+          col = j;
+        }
+      if (col < 0) return v;  // every integer fixed, and still no proof
+      split =
+          std::isfinite(widest) ? std::floor(node.col_lb[col] + widest / 2) : std::round(a.x[col]);
+    }
+    LinearModel up = node;
+    node.col_ub[col] = std::min(node.col_ub[col], split);
+    up.col_lb[col] = std::max(up.col_lb[col], split + 1);
+    if (up.col_lb[col] <= up.col_ub[col]) open.push_back(std::move(up));
+    if (node.col_lb[col] <= node.col_ub[col]) open.push_back(std::move(node));
+  }
+  v.decided = true;
+  return v;
+}
+
+// True where a row's continuous coefficients and bounds lie a million times apart or more:
+// there CLP's tolerances, relative to the row, are real amounts in the columns, and a bound of
+// CBC's search is taken only where the certificate's own search confirms it. (A big-M row,
+// press <= 1e9 * on, keeps its continuous side plain.)
+bool wide_numbers(const LinearModel& lp) {
+  for (long r = 0; r < lp.nrows(); ++r) {
+    double smallest = kInf, largest = 0;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      if (lp.is_int[lp.row_cols[k]]) continue;
+      smallest = std::min(smallest, std::fabs(lp.row_vals[k]));
+      largest = std::max(largest, std::fabs(lp.row_vals[k]));
+    }
+    for (double b : {lp.row_lb[r], lp.row_ub[r]})
+      if (std::isfinite(b)) largest = std::max(largest, std::fabs(b));
+    if (largest >= 1e6 * smallest) return true;
+  }
+  return false;
+}
+
+bool small_model(const LinearModel& lp) {
+  return lp.ncols <= kVerifiedColumns && lp.nrows() <= kVerifiedRows;
+}
+
+// An "infeasible" kept only with its proof (see the header); else the point found while looking
+// for one answers, or the error that says the claim could not be confirmed.
+void certify_infeasible(const LinearModel& lp, CbcOutcome& out) {
+  if (relaxation_infeasible(lp, out.iterations)) return;
+  const bool integers = has_integers(lp);
+  if (!integers) {
+    LpAnswer a = clp_answer(lp, true, true);
+    out.iterations += a.iterations;
+    std::vector<double> x = holding_point(lp, a.x);
+    if (!x.empty()) return take_point(lp, x, out);
+  } else {
+    const LinearModel strong = strengthen(lp).lp;
+    bool proved_none = false;
+    std::vector<double> x = holding_point(lp, any_point(strong, proved_none, out));
+    if (!x.empty()) return take_point(lp, x, out);
+    // On a small model the certificate's own search comes first: CBC's search takes values
+    // from 1e20 on as infinite, and calls a model whose points lie there infeasible.
+    if (small_model(lp)) {
+      Verified v = verified_search(lp, {}, true, out.iterations);
+      if (!v.point.empty()) return take_point(lp, v.point, out);
+      if (v.decided) return;
+    }
+    if (proved_none && big_coefficient_row(strong) < 0) return;
+  }
+  out.status = "error";
+  out.detail =
+      "it called the model infeasible, but that could not be confirmed: its relaxation has "
+      "points, and the search for a point with whole integers ended without one";
+}
+
+// A linear program's "optimal" kept only where CLP's multipliers bound the objective at the
+// point; CLP's own point answers where it holds and meets that bound. Else "feasible".
+void certify_linear_optimum(const LinearModel& lp, CbcOutcome& out) {
+  for (bool plain : {false, true}) {
+    LpAnswer a = clp_answer(lp, false, plain);
+    out.iterations += a.iterations;
+    if (a.status != 0) continue;
+    std::optional<double> bound = dual_bound(lp, a.y);
+    if (!bound) continue;
+    for (const std::vector<double>* x : {&out.x, &a.x}) {
+      std::vector<double> point = holding_point(lp, *x);
+      if (point.empty() || !meets(lp, point, *bound)) continue;
+      out.x = point;
+      out.objective = objective_at(lp, point);
+      out.best_bound = *bound;
+      return;
+    }
+  }
+  take_point(lp, out.x, out);
+}
+
+// An integer model's answer with its continuous columns solved again at its integers: a point
+// the search left short of what its integers allow (its tolerance met a row with a big
+// coefficient) gives way to the better one, and where that passes the bound the search gave,
+// the bound proved nothing: the answer is "feasible".
+void improve_continuous_part(const LinearModel& lp, CbcOutcome& out) {
+  std::vector<double> better = point_with_whole_integers(lp, out.x);
+  if (better.empty()) return;
+  const double objective = objective_at(lp, better);
+  const double gain = lp.maximize ? objective - out.objective : out.objective - objective;
+  if (gain <= 0) return;
+  out.x = better;
+  out.objective = objective;
+  if (out.status == "optimal" && !std::isnan(out.best_bound) &&
+      !meets(lp, better, out.best_bound) &&
+      (lp.maximize ? objective > out.best_bound : objective < out.best_bound))
+    take_point(lp, better, out);
+}
+
+}  // namespace
+
+std::vector<double> point_with_whole_integers(const LinearModel& lp, const std::vector<double>& x) {
+  if (x.empty()) return {};
+  // The continuous columns alone, with the integers' terms in the rows' bounds.
+  LinearModel rest;
+  std::vector<long> place(lp.ncols, -1);
+  std::vector<double> fixed(lp.ncols, 0.0);
+  for (long j = 0; j < lp.ncols; ++j) {
+    if (lp.is_int[j]) {
+      fixed[j] = std::clamp(std::round(x[j]), lp.col_lb[j], lp.col_ub[j]);
+      if (fixed[j] == 0) fixed[j] = 0;
+      continue;
+    }
+    place[j] = rest.ncols++;
+    rest.col_lb.push_back(lp.col_lb[j]);
+    rest.col_ub.push_back(lp.col_ub[j]);
+    rest.obj.push_back(lp.obj[j]);
+    rest.is_int.push_back(0);
+  }
+  rest.maximize = lp.maximize;
+  for (long r = 0; r < lp.nrows(); ++r) {
+    Wide whole = 0;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      const long j = lp.row_cols[k];
+      if (place[j] < 0) {
+        whole += static_cast<Wide>(lp.row_vals[k]) * fixed[j];
+      } else {
+        rest.row_cols.push_back(static_cast<int>(place[j]));
+        rest.row_vals.push_back(lp.row_vals[k]);
+      }
+    }
+    rest.row_start.push_back(static_cast<long>(rest.row_vals.size()));
+    auto moved = [&](double b) {
+      return std::isfinite(b) ? static_cast<double>(static_cast<Wide>(b) - whole) : b;
+    };
+    rest.row_lb.push_back(moved(lp.row_lb[r]));
+    rest.row_ub.push_back(moved(lp.row_ub[r]));
+  }
+  std::vector<double> point = fixed;
+  if (rest.ncols > 0) {
+    LpAnswer a = clp_answer(rest, false, false);
+    if (a.status != 0) a = clp_answer(rest, true, true);  // any point, where no optimum is found
+    if (a.status != 0) return {};
+    for (long j = 0; j < lp.ncols; ++j)
+      if (place[j] >= 0) point[j] = printed_value(lp, j, a.x[place[j]]);
+  }
+  if (first_breach(lp, point).found()) return {};
+  return point;
+}
+
+void certify(const LinearModel& lp, CbcOutcome& out) {
+  // An error where the searches found no answer that holds may stand for an infeasible model,
+  // or the certificate's own search finds a point.
+  const bool open_error = out.status == "error" && out.limit_col < 0 && out.reach_row < 0;
+  if (out.status == "infeasible" || open_error) {
+    const CbcOutcome error = out;
+    out.status = "infeasible";
+    out.detail.clear();
+    out.breach = PointBreach{};
+    certify_infeasible(lp, out);
+    if (out.status == "error") out = error;
+  }
+  // An objective that some direction improves without limit: "unbounded" wherever a point holds.
+  const bool solved = out.status == "optimal" || out.status == "feasible" ||
+                      out.status == "unbounded" || out.status == "infeasible or unbounded";
+  if (solved && !bounded_by_columns(lp)) {
+    const RayOutcome ray = improving_ray(lp, out.iterations);
+    if (ray == RayOutcome::found) {
+      std::vector<double> point = holding_point(lp, out.x);
+      if (point.empty()) {
+        bool proved_none = false;
+        point = holding_point(lp, any_point(lp, proved_none, out));
+      }
+      if (point.empty() && small_model(lp)) {
+        Verified v = verified_search(lp, {}, true, out.iterations);
+        if (v.decided && v.point.empty()) {
+          CbcOutcome none;
+          none.status = "infeasible";
+          none.nodes = out.nodes;
+          none.iterations = out.iterations;
+          out = std::move(none);
+          return;
+        }
+        point = v.point;
+      }
+      if (!point.empty()) {
+        out.status = "unbounded";
+        out.detail.clear();
+        out.has_solution = false;
+        out.x = point;
+        return;
+      }
+      if (out.status == "unbounded") {
+        out.status = "infeasible or unbounded";
+        out.detail = "the search for a feasible point ended without a point that holds";
+      }
+    } else if (out.status == "unbounded") {
+      out.status = "error";
+      out.detail =
+          "it called the model unbounded, and no direction that improves the objective without "
+          "limit could be confirmed";
+      out.x.clear();
+      return;
+    }
+  }
+  if (out.status == "optimal" && !has_integers(lp)) certify_linear_optimum(lp, out);
+  if ((out.status == "optimal" || out.status == "feasible") && has_integers(lp)) {
+    improve_continuous_part(lp, out);
+    if (small_model(lp)) {
+      Verified v = verified_search(lp, out.x, false, out.iterations);
+      if (v.objective != out.objective) take_point(lp, v.point, out);
+      if (v.decided) {
+        out.status = "optimal";
+        out.best_bound = v.objective;
+        out.detail.clear();
+      } else if (out.status == "optimal" && wide_numbers(lp)) {
+        take_point(lp, out.x, out);  // a bound CBC's tolerances may have cut short
+      }
+    }
+  }
+}
+
+}  // namespace velda::core

@@ -1,0 +1,31 @@
+#pragma once
+// The last step of every solve: the searches' answer gets the status that its proof carries,
+// checked here in arithmetic that the model's big numbers cannot fool.
+//
+//   "optimal"     a point that holds (first_breach) and a bound that meets its objective: for a
+//                 linear program the bound of a dual solution, for an integer model the search's
+//                 own bound where the search proved it (cbc_solve).
+//   "infeasible"  for a linear program a dual ray whose bound shows that no point exists, or a
+//                 second solve with a zero objective that finds none; for an integer model its
+//                 relaxation proved infeasible so, or a search on a model that no big coefficient
+//                 reaches.
+//   "unbounded"   a point that holds and a direction that improves the objective without limit
+//                 and that every row and bound allows (improving_ray).
+//
+// Without its proof, an answer becomes the honest one: "feasible" with a point that holds and
+// no bound, "infeasible or unbounded", or an error that says what could not be confirmed.
+#include <vector>
+
+#include "velda/core/cbc_backend.hpp"
+
+namespace velda::core {
+
+// Decides the status of `out`, the searches' answer for `lp`, and the point it prints.
+void certify(const LinearModel& lp, CbcOutcome& out);
+
+// A point near `x` that holds for `lp`: the integer columns at the whole numbers nearest `x`,
+// their terms moved into the rows' bounds, and the continuous columns solved for with the
+// model's objective. Empty where that gives no point that holds.
+std::vector<double> point_with_whole_integers(const LinearModel& lp, const std::vector<double>& x);
+
+}  // namespace velda::core
