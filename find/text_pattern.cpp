@@ -213,7 +213,8 @@ struct Pattern::Engine {
   // The pattern as a search calls it, with the counting callout, for texts of one kind.
   struct Form {
     uint32_t options = 0;
-    Code counted;  // null for literal text, matched by `code`
+    uint32_t call_flags = 0;  // PCRE2_NO_UTF_CHECK for the form of [2]
+    Code counted;             // null for literal text, matched by `code`
     // `counted` lacks the capturing group around its leading repeat: with the group, the
     // compiled matcher runs the repeat again at each start position inside what it read, and
     // `(\w+)\s*=` took 3.6 times the pattern's own time over a model instead of 1.1. A match's
@@ -224,10 +225,14 @@ struct Pattern::Engine {
     Code regroup;
   };
   // [0]: on a text of valid UTF-16, `.*` anchored as the engine does; [1]: otherwise, with
-  // PCRE2_NO_DOTSTAR_ANCHOR (where that changes nothing, [1] for every text).
-  std::optional<Form> forms[2];
+  // PCRE2_NO_DOTSTAR_ANCHOR (where that changes nothing, [1] for every text). [2]: as [0],
+  // without PCRE2_MATCH_INVALID_UTF and with the engine's check of the text left out, for the
+  // interpreter (see check_text_once).
+  std::optional<Form> forms[3];
   TextView checked_text;  // the text whose kind was last worked out, and its form
   const Form* checked_form = nullptr;
+  size_t calls_on_text = 0;         // engine calls on `checked_text`
+  const Form* unchecked = nullptr;  // the form of [2] where it serves `checked_text`
 
   pcre2_match_data* match_data = nullptr;
   pcre2_match_data* group_data = nullptr;  // a match's groups where its form lacks one
@@ -314,8 +319,15 @@ struct Pattern::Engine {
   // The pattern with the counting callout for texts of one kind (see forms).
   Form build_form(size_t kind) const {
     Form form;
-    form.options = options | (kind == 1 ? PCRE2_NO_DOTSTAR_ANCHOR : 0);
-    if (!regex) return form;
+    if (!regex) {
+      form.options = options;
+      return form;
+    }
+    form.options = kind == 1   ? options | PCRE2_NO_DOTSTAR_ANCHOR
+                   : kind == 2 ? options & ~PCRE2_MATCH_INVALID_UTF
+                               : options;
+    form.call_flags = kind == 2 ? PCRE2_NO_UTF_CHECK : 0;
+    if (kind == 2) kind = 0;  // where the engine tries the pattern
     const size_t lead = leading_options_length(pattern);
     const TextView rest = TextView(pattern).substr(lead);
     const bool every_position = confined[kind] == 0;
@@ -362,7 +374,22 @@ struct Pattern::Engine {
     if (!forms[kind]) forms[kind] = build_form(kind);
     checked_text = text;
     checked_form = &*forms[kind];
+    calls_on_text = 0;
+    unchecked = nullptr;
     return *checked_form;
+  }
+
+  // Under PCRE2_MATCH_INVALID_UTF the compiled matcher needs no check of the text, but the
+  // interpreter checks it from each call's start to its end: from a text's second call on, a
+  // pattern the interpreter runs takes the form for valid UTF-16 where the text is so, so a
+  // global loop reads the text once, not once a match.
+  void check_text_once(TextView subject) {
+    if (++calls_on_text != 2 || !regex) return;
+    size_t compiled_size = 0;
+    pcre2_pattern_info(checked_form->counted.get(), PCRE2_INFO_JITSIZE, &compiled_size);
+    if (compiled_size > 0 || !valid_utf16(subject)) return;
+    if (!forms[2]) forms[2] = build_form(2);
+    unchecked = &*forms[2];
   }
 
   // One call of the engine from `from` with `call_opts`: true with the match in match_data,
@@ -370,14 +397,19 @@ struct Pattern::Engine {
   bool match(TextView subject, size_t from, uint32_t call_opts) {
     tick_or_throw();
     form = &form_for(subject);
+    check_text_once(subject);
+    // The unchecked form takes calls at a character's start only.
+    if (unchecked && !(from > 0 && from < subject.size() && low_surrogate(subject[from]) &&
+                       high_surrogate(subject[from - 1])))
+      form = unchecked;
     text = subject;
     call_from = from;
     call_options = call_opts;
     regrouped = false;
     const pcre2_code* matcher = form->counted ? form->counted.get() : code.get();
-    return matched(
-        pcre2_match(matcher, units(text), text.size(), from, call_opts, match_data, context),
-        match_data);
+    return matched(pcre2_match(matcher, units(text), text.size(), from,
+                               call_opts | form->call_flags, match_data, context),
+                   match_data);
   }
 
   // The current match's groups, in match_data or, where its form lacks one, in group_data.
@@ -404,7 +436,8 @@ struct Pattern::Engine {
     tick_or_throw();
     pcre2_set_offset_limit(regroup_context, at);
     int rc = pcre2_match(current.regroup.get(), units(text), text.size(), at,
-                         at == call_from ? call_options : 0, group_data, regroup_context);
+                         (at == call_from ? call_options : 0) | current.call_flags, group_data,
+                         regroup_context);
     if (matched(rc, group_data) && Span{groups_ov[0], groups_ov[1]} == found) return;
     // Another match there (a verb or \K that behaves otherwise from a later start offset):
     // the call again, with the group.
@@ -413,8 +446,8 @@ struct Pattern::Engine {
       current.with_groups = at_start(current.options);
       pcre2_jit_compile(current.with_groups.get(), PCRE2_JIT_COMPLETE);
     }
-    rc = pcre2_match(current.with_groups.get(), units(text), text.size(), call_from, call_options,
-                     group_data, context);
+    rc = pcre2_match(current.with_groups.get(), units(text), text.size(), call_from,
+                     call_options | current.call_flags, group_data, context);
     if (matched(rc, group_data) && Span{groups_ov[0], groups_ov[1]} == found) return;
     throw PatternError("the match lost its groups");
   }

@@ -238,6 +238,24 @@ TEST(ReplaceAll, AMatchStartsRightBehindAUnitThatIsNotValidUtf16) {
   }
 }
 
+// Every match of a text through the engine's interpreter: a call from each match's end must
+// not read the text to its end again (over 320,000 letters that alone was past the budget),
+// also where a template asks for the groups. A lone surrogate keeps the interpreter's own way.
+TEST(ReplaceAll, TheInterpreterFindsEveryMatchOfALongTextWithinTheBudget) {
+  Text lines, bracketed;
+  for (int i = 0; i < 8000; ++i) {
+    lines += u"abcdefghijklmnopqrstuvwxyzabcdefghijklm\n";
+    bracketed +=
+        u"<a><b><c><d><e><f><g><h><i><j><k><l><m><n><o><p><q><r><s><t><u><v><w><x><y><z>"
+        u"<a><b><c><d><e><f><g><h><i><j><k><l><m>\n";
+  }
+  EXPECT_EQ(replace_all(lines, u"(*NO_JIT)\\w", u"<\\g<0>>", kRegexCase), bracketed);
+  EXPECT_EQ(replace_all(lines, u"(*NO_JIT)(\\w)", u"<\\1>", kRegexCase), bracketed);
+  const Text with_lone = u"ab" + Text(1, char16_t(0xDC01)) + u"c";
+  EXPECT_EQ(replace_all(with_lone, u"(*NO_JIT)\\w", u"<\\g<0>>", kRegexCase),
+            u"<a><b>" + Text(1, char16_t(0xDC01)) + u"<c>");
+}
+
 // One call of the engine tries many start positions; matches and the empty-match rule hold
 // across a long text, also between the halves of a surrogate pair.
 TEST(ReplaceAll, TheScanIsTheSameAcrossLongTexts) {
