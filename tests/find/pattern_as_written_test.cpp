@@ -284,8 +284,9 @@ Outcome check(const Text& pattern, bool case_sensitive, const Text& text) {
   if (!plain_ended) return boxed ? Outcome::kBox : Outcome::kResult;
   if (boxed) {
     const double ms = plain_ms(pattern, case_sensitive, text, starts);
-    if (!refers_back_to_a_leading_group(pattern))
+    if (!refers_back_to_a_leading_group(pattern)) {
       EXPECT_GT(ms, kBoxedAbove) << "the box, where the plain loop takes " << ms << " ms";
+    }
     return Outcome::kBox;
   }
   PlainLoop compiled(pattern, case_sensitive, PlainLoop::kCompiled);
