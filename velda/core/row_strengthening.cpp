@@ -278,6 +278,7 @@ std::vector<RowSlack> row_slacks(const LinearModel& lp) {
 }
 
 void settle_slacks(const LinearModel& lp, std::vector<double>& x) {
+  if (static_cast<long>(x.size()) < lp.ncols) return;
   const std::vector<RowSlack> slacks = row_slacks(lp);
   for (long r = 0; r < lp.nrows(); ++r) {
     const RowSlack& slack = slacks[r];
