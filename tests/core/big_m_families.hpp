@@ -303,6 +303,27 @@ struct SwitchLink {
   double least_cost() const { return at_most ? -205 : -105; }
 };
 
+// Wells drilled at a fee, each hour's need drawn from them up to a well's hourly limit, and each
+// well's capacity an equality with a spare of its own. The hours are apart but for the wells
+// drilled, and each hour draws from the cheapest of them first: drilling wells 1 and 3 is
+// cheapest, at 357 + 386 and 570 for the draws.
+inline std::string wells_with_spare(double big_m) {
+  return "range W = 1..6; range H = 1..8;\n"
+         "float fee[W] = [357, 393, 386, 669, 473, 615]; float price[W] = [5, 4, 1, 3, 7, 7];\n"
+         "float limit[W] = [47, 20, 31, 34, 49, 30];\n"
+         "float need[H] = [56, 42, 33, 44, 38, 42, 27, 12];\n"
+         "dvar boolean drilled[W]; dvar float+ draw[W][H]; dvar float+ spare[W];\n"
+         "minimize sum(w in W) fee[w] * drilled[w] + sum(w in W, h in H) price[w] * draw[w][h];\n"
+         "subject to {\n"
+         "  forall(w in W) cap: sum(h in H) draw[w][h] + spare[w] == " +
+         rir_number(big_m) +
+         " * drilled[w];\n"
+         "  forall(h in H) hour: sum(w in W) draw[w][h] >= need[h];\n"
+         "  forall(w in W, h in H) hourly: draw[w][h] <= limit[w];\n"
+         "}\n";
+}
+constexpr double kWellsLeastCost = 1313;
+
 // Models the window once answered wrongly (an abort, "infeasible", an optimum short of the
 // model's), each with its optimum worked out by hand.
 inline std::vector<BigMCase> big_m_repros() {
@@ -339,6 +360,7 @@ inline std::vector<BigMCase> big_m_repros() {
        "subject to { r0: -y0 + 1e12*b0 + 2.5e14*b2 == 249999999999999;\n"
        "  r1: y0 - 2.5e4*b0 <= 1; }\n",
        1, false},
+      {"wells with a spare of their own", wells_with_spare(1e12), kWellsLeastCost, false},
   };
 }
 

@@ -83,6 +83,10 @@ TEST(BigMWindow, AnswersOnceGivenWrongly) {
       {"kitchens beside a free column, 1e16", kitchens.model(1e16, core_test::Sense{false}, true),
        1843.2, false},
       {"presses under a budget, 1e9", presses.model(1e9, core_test::Sense{false}), 1788, false},
+      {"wells with a spare of their own, 1e12", core_test::wells_with_spare(1e12),
+       core_test::kWellsLeastCost, false},
+      {"wells with a spare of their own, 1e16", core_test::wells_with_spare(1e16),
+       core_test::kWellsLeastCost, false},
   };
   for (const core_test::BigMCase& c : cases) {
     ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);

@@ -200,3 +200,64 @@ TEST(RowStrengthening, BigMLinkComesDownToItsExactNumbers) {
     }
   }
 }
+
+// An equality or ranged row holding a slack of its own (continuous, without cost, in no other
+// row, unbounded on the side the row leans on) is the one-sided row it stands for: its big
+// coefficient comes down, the slack leaves it, and settle_slacks gives the slack back its value
+// in the model as written. A slack in a second row, with a cost, bounded on that side, or whole
+// is no such slack, and the row stays as written.
+TEST(RowStrengthening, RowsWithASlackOfTheirOwnAreReadOneSided) {
+  struct Case {
+    std::string name;
+    std::string spare;  // its declaration
+    std::string rows;
+    std::string cost;  // beside d + a + b
+    bool strengthened;
+  };
+  const std::vector<Case> cases = {
+      {"an equality with a spare from 0 up", "dvar float+ spare;",
+       "cap: a + b + spare == 1e12 * d;", "", true},
+      {"a ranged row with a spare from 0 up", "dvar float+ spare;",
+       "cap: -7 <= a + b + spare - 1e12 * d <= 3;", "", true},
+      {"an equality whose spare's term is free below", "dvar float+ spare;",
+       "cap: 1e12 * d - a - b - spare == 0;", "", true},
+      {"a spare in a second row", "dvar float+ spare;",
+       "cap: a + b + spare == 1e12 * d; other: spare <= 1e13;", "", false},
+      {"a spare with a cost", "dvar float+ spare;", "cap: a + b + spare == 1e12 * d;",
+       " + 0.001 * spare", false},
+      {"a spare bounded on the side the row needs", "dvar float spare in 0..5;",
+       "cap: a + b + spare == 1e12 * d;", "", false},
+      {"a whole spare", "dvar int+ spare;", "cap: a + b + spare == 1e12 * d;", "", false},
+  };
+  for (const Case& c : cases) {
+    const std::string model = "dvar boolean d; dvar float a in 0..40; dvar float b in 0..40;\n" +
+                              c.spare + "\nminimize d + a + b" + c.cost + ";\nsubject to { " +
+                              c.rows + " }\n";
+    auto inst = built_model(model);
+    const velda::core::LinearModel& lp = inst->lp();
+    const velda::core::StrengthenedModel strong = velda::core::strengthen(lp);
+    EXPECT_EQ(strong.coefficients > 0, c.strengthened) << c.name;
+    if (!c.strengthened) {
+      EXPECT_EQ(strong.lp.row_start[1], lp.row_start[1]) << c.name << ": the spare stays";
+      EXPECT_EQ(strong.lp.row_lb[0], lp.row_lb[0]) << c.name;
+      EXPECT_EQ(strong.lp.row_ub[0], lp.row_ub[0]) << c.name;
+      continue;
+    }
+    EXPECT_LT(velda::core::big_coefficient_row(strong.lp), 0) << c.name;
+    EXPECT_EQ(strong.lp.nonzeros(), lp.nonzeros() - 1) << c.name << ": the spare left its row";
+    // columns: d, a, b, spare. A point holds in the strengthened model, whatever its spare,
+    // exactly where its spare settled makes it hold as written.
+    long kept = 0, cut = 0;
+    each_point_of({{0, 1}, {0, 1.5, 40}, {0, 2.5, 40}, {0, 7}}, [&](const std::vector<double>& x) {
+      std::vector<double> settled = x;
+      velda::core::settle_slacks(lp, settled);
+      const bool as_written = holds(lp, settled);
+      EXPECT_EQ(holds(strong.lp, x), as_written)
+          << c.name << ": d " << x[0] << " a " << x[1] << " b " << x[2] << " spare " << x[3];
+      kept += as_written;
+      cut += !as_written;
+    });
+    EXPECT_GT(kept, 0) << c.name;
+    EXPECT_GT(cut, 0) << c.name;
+  }
+}

@@ -282,6 +282,7 @@ constexpr double kObjectiveRounding = 4 * std::numeric_limits<double>::epsilon()
 // reach 5) and the objective stays that of the solver's values (5000000.003 at a cost of 2.5
 // stays, beside a constant that leaves an optimum of 0.0075).
 PointBreach check_printed_point(const LinearModel& lp, long nint, CbcOutcome& out) {
+  settle_slacks(lp, out.x);  // a slack that left its row in the model searched
   std::vector<double> solver(out.x.size());
   bool near_whole = false;  // some continuous value would be tidied
   for (long j = 0; j < lp.ncols; ++j) {
@@ -541,6 +542,7 @@ bool confirm_infeasible(const LinearModel& lp, const LinearModel& searched, long
   std::vector<double> point = point_that_holds(searched, careful, search);
   out.nodes += search.nodes;
   out.iterations += search.iterations;
+  if (!point.empty()) settle_slacks(lp, point);
   if (!point.empty() && !first_breach(lp, point).found()) {
     known.x = std::move(point);
     known.objective = objective_at(lp, known.x);

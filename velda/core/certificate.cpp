@@ -209,7 +209,9 @@ void certify_infeasible(const LinearModel& lp, CbcOutcome& out) {
   } else {
     const LinearModel strong = strengthen(lp).lp;
     bool proved_none = false;
-    std::vector<double> x = holding_point(lp, any_point(strong, proved_none, out));
+    std::vector<double> found = any_point(strong, proved_none, out);
+    if (!found.empty()) settle_slacks(lp, found);
+    std::vector<double> x = holding_point(lp, found);
     if (!x.empty()) return take_point(lp, x, out);
     // On a small model the certificate's own search comes first: CBC's search takes values
     // from 1e20 on as infinite, and calls a model whose points lie there infeasible.

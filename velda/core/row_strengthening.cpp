@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "velda/core/point_check.hpp"
@@ -168,6 +169,7 @@ long strengthen_row(LinearModel& m, long r, double sign) {
   for (long k = start; k < end; ++k) {
     const long j = m.row_cols[k];
     const double a = sign * m.row_vals[k];
+    if (a == 0) continue;  // a slack taken out of its row
     const double x = a > 0 ? m.col_ub[j] : m.col_lb[j];
     if (!std::isfinite(x)) return 0;
     reach += static_cast<Wide>(a) * x;
@@ -203,7 +205,96 @@ long strengthen_row(LinearModel& m, long r, double sign) {
   return count;
 }
 
+// Strengthens row `r`, an equality or a ranged row, read without its slack (`slack`) as the
+// one-sided row that it is: `draw + spare == M * drilled` with spare from 0 up is
+// `draw - M * drilled <= 0`. Where a coefficient comes down, the row stays one-sided with the
+// slack's coefficient 0, for the caller to take out; else it is left as it was.
+long strengthen_without_slack(LinearModel& m, long r, const RowSlack& slack) {
+  const double lo = m.row_lb[r], hi = m.row_ub[r], a = m.row_vals[slack.entry];
+  m.row_vals[slack.entry] = 0;
+  const bool upper = std::isinf(slack.most);
+  // rest + slack's term within [lo, hi] for some term from `least` up holds exactly where
+  // rest <= hi - least; for some term up to `most`, where rest >= lo - most
+  if (upper) {
+    m.row_lb[r] = -kInf;
+    m.row_ub[r] = upwards(static_cast<Wide>(hi) - slack.least);
+  } else {
+    m.row_lb[r] = -upwards(static_cast<Wide>(slack.most) - lo);
+    m.row_ub[r] = kInf;
+  }
+  const long count = strengthen_row(m, r, upper ? 1.0 : -1.0);
+  if (count == 0) {
+    m.row_vals[slack.entry] = a;
+    m.row_lb[r] = lo;
+    m.row_ub[r] = hi;
+  }
+  return count;
+}
+
+// `m` without the entries at `dropped`, in ascending order.
+void drop_entries(LinearModel& m, const std::vector<long>& dropped) {
+  GrowBuffer<int> cols;
+  GrowBuffer<double> vals;
+  size_t d = 0;
+  long start = m.row_start[0];
+  for (long r = 0; r < m.nrows(); ++r) {
+    const long end = m.row_start[r + 1];
+    m.row_start[r] = static_cast<long>(vals.size());
+    for (long k = start; k < end; ++k) {
+      if (d < dropped.size() && dropped[d] == k) {
+        ++d;
+        continue;
+      }
+      cols.push_back(m.row_cols[k]);
+      vals.push_back(m.row_vals[k]);
+    }
+    start = end;
+  }
+  m.row_start[m.nrows()] = static_cast<long>(vals.size());
+  m.row_cols = std::move(cols);
+  m.row_vals = std::move(vals);
+}
+
 }  // namespace
+
+std::vector<RowSlack> row_slacks(const LinearModel& lp) {
+  std::vector<long> rows_of(lp.ncols, 0);
+  for (size_t k = 0; k < lp.row_cols.size(); ++k) ++rows_of[lp.row_cols[k]];
+  std::vector<RowSlack> slacks(lp.nrows());
+  for (long r = 0; r < lp.nrows(); ++r) {
+    if (!std::isfinite(lp.row_lb[r]) || !std::isfinite(lp.row_ub[r])) continue;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      const long j = lp.row_cols[k];
+      const double a = lp.row_vals[k];
+      if (a == 0 || lp.is_int[j] || lp.obj[j] != 0 || rows_of[j] != 1) continue;
+      const double least = least_term(a, lp.col_lb[j], lp.col_ub[j]);
+      const double most = most_term(a, lp.col_lb[j], lp.col_ub[j]);
+      if (std::isinf(least) == std::isinf(most)) continue;  // bounded, or free both ways
+      slacks[r] = RowSlack{k, least, most};
+      break;
+    }
+  }
+  return slacks;
+}
+
+void settle_slacks(const LinearModel& lp, std::vector<double>& x) {
+  if (static_cast<long>(x.size()) < lp.ncols) return;
+  const std::vector<RowSlack> slacks = row_slacks(lp);
+  for (long r = 0; r < lp.nrows(); ++r) {
+    const RowSlack& slack = slacks[r];
+    if (slack.entry < 0 || row_missed(lp, r, x) == 0) continue;
+    Wide rest = 0;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k)
+      if (k != slack.entry) rest += static_cast<Wide>(lp.row_vals[k]) * x[lp.row_cols[k]];
+    const long j = lp.row_cols[slack.entry];
+    const double a = lp.row_vals[slack.entry];
+    // the term moved to the nearer of the row's bounds
+    const Wide term = static_cast<Wide>(a) * x[j];
+    const Wide low = lp.row_lb[r] - rest, high = lp.row_ub[r] - rest;
+    const Wide target = term < low ? low : high;
+    x[j] = std::clamp(static_cast<double>(target / a), lp.col_lb[j], lp.col_ub[j]);
+  }
+}
 
 long propagate_bounds(LinearModel& m, BoundOrigins* origins) {
   if (origins) {
@@ -221,19 +312,27 @@ long propagate_bounds(LinearModel& m, BoundOrigins* origins) {
   return total;
 }
 
-long strengthen_coefficients(LinearModel& m) {
+long strengthen_coefficients(LinearModel& m, const std::vector<RowSlack>& slacks) {
   long count = 0;
+  std::vector<long> dropped;
   for (long r = 0; r < m.nrows(); ++r) {
     const bool upper = std::isfinite(m.row_ub[r]), lower = std::isfinite(m.row_lb[r]);
-    if (upper != lower) count += strengthen_row(m, r, upper ? 1.0 : -1.0);
+    if (upper != lower) {
+      count += strengthen_row(m, r, upper ? 1.0 : -1.0);
+    } else if (upper && r < static_cast<long>(slacks.size()) && slacks[r].entry >= 0) {
+      const long brought = strengthen_without_slack(m, r, slacks[r]);
+      if (brought > 0) dropped.push_back(slacks[r].entry);
+      count += brought;
+    }
   }
+  if (!dropped.empty()) drop_entries(m, dropped);
   return count;
 }
 
 StrengthenedModel strengthen(const LinearModel& lp) {
   StrengthenedModel s{lp, 0, 0};
   s.bounds = propagate_bounds(s.lp);
-  s.coefficients = strengthen_coefficients(s.lp);
+  s.coefficients = strengthen_coefficients(s.lp, row_slacks(lp));
   // The rows imply the continuous columns' propagated bounds, so the model keeps its own: a
   // solver's point then never lies on the room a propagated bound leaves for rounding.
   for (long j = 0; j < lp.ncols; ++j)
