@@ -1,11 +1,34 @@
 #pragma once
 // A window with helpers to read the editor notebook's state and to press keys in a widget.
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/window_fixture.hpp"
 
 namespace corvane_test {
+
+// XDG_CACHE_HOME pointed at `folder` for as long as it lives, then as it was: copies of old text
+// that a write in place keeps outside the file's folder go there.
+class CacheFolder {
+ public:
+  explicit CacheFolder(const std::string& folder) {
+    if (const char* was = std::getenv("XDG_CACHE_HOME")) old_ = was;
+    ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+  }
+  ~CacheFolder() {
+    if (old_)
+      ::setenv("XDG_CACHE_HOME", old_->c_str(), 1);
+    else
+      ::unsetenv("XDG_CACHE_HOME");
+  }
+  CacheFolder(const CacheFolder&) = delete;
+  CacheFolder& operator=(const CacheFolder&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
 
 class EditorsTest : public WindowTest {
  protected:

@@ -52,15 +52,11 @@ class FileReplacement : public corvane_test::EditorsTest {
     win()._on_select_genai_model("ollama", "m1");
     fs::create_directory(path("real"));
     // Copies of old text that a write in place keeps outside its folder go here.
-    if (const char* was = std::getenv("XDG_CACHE_HOME")) old_cache_ = was;
-    ::setenv("XDG_CACHE_HOME", path("cache").c_str(), 1);
+    cache_.emplace(path("cache"));
   }
   void TearDown() override {
     base::set_in_place_write_fault(std::nullopt);
-    if (old_cache_)
-      ::setenv("XDG_CACHE_HOME", old_cache_->c_str(), 1);
-    else
-      ::unsetenv("XDG_CACHE_HOME");
+    cache_.reset();
     // The folder that took no new file is opened up so that it can be removed.
     ::chmod(path("ro").c_str(), 0755);
     EditorsTest::TearDown();
@@ -161,7 +157,7 @@ class FileReplacement : public corvane_test::EditorsTest {
   std::string files_;  // the parent's workspace, for a case run in a child
 
  private:
-  std::optional<std::string> old_cache_;
+  std::optional<corvane_test::CacheFolder> cache_;
 };
 
 // One command that replaces a file, the file it replaces, and where it says why a write failed.

@@ -37,15 +37,11 @@ class WriteDuringSave : public corvane_test::EditorsTest {
     EditorsTest::SetUp();
     settle();
     fs::create_directory(path("real"));
-    if (const char* was = std::getenv("XDG_CACHE_HOME")) old_cache_ = was;
-    ::setenv("XDG_CACHE_HOME", path("cache").c_str(), 1);
+    cache_.emplace(path("cache"));
   }
   void TearDown() override {
     base::set_in_place_write_fault(std::nullopt);
-    if (old_cache_)
-      ::setenv("XDG_CACHE_HOME", old_cache_->c_str(), 1);
-    else
-      ::unsetenv("XDG_CACHE_HOME");
+    cache_.reset();
     EditorsTest::TearDown();
   }
 
@@ -96,7 +92,7 @@ class WriteDuringSave : public corvane_test::EditorsTest {
   }
 
  private:
-  std::optional<std::string> old_cache_;
+  std::optional<corvane_test::CacheFolder> cache_;
 };
 
 // Writes `bytes` at `offset` of the file at `path` without cutting it, as another program
