@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "velda/core/exact_search.hpp"
 #include "velda/core/improving_ray.hpp"
 #include "velda/core/lp_proofs.hpp"
 #include "velda/core/point_check.hpp"
@@ -267,6 +268,73 @@ void improve_continuous_part(const LinearModel& lp, CbcOutcome& out) {
     take_point(lp, better, out);
 }
 
+// The exact search's budget: tableau entries updated and nodes, about a second at most.
+constexpr long kExactWork = 4'000'000;
+constexpr long kExactNodes = 2000;
+
+// Within this share of the optimum's magnitude, a point's objective is the optimum.
+constexpr double kAtOptimum = 1e-9;
+
+// `x` where it holds for `lp` as it stands, its integers whole; else empty.
+std::vector<double> held(const LinearModel& lp, const std::vector<double>& x) {
+  if (x.size() != static_cast<size_t>(lp.ncols)) return {};
+  for (long j = 0; j < lp.ncols; ++j)
+    if (lp.is_int[j] && x[j] != std::round(x[j])) return {};
+  if (first_breach(lp, x).found()) return {};
+  return x;
+}
+
+// True where some row's numbers, its coefficients and its bounds other than 0, lie a million
+// times apart or more: there the solvers' tolerances, relative to the row, may be real amounts,
+// and the exact search decides. Elsewhere the proofs below settle the answer without its cost.
+bool numbers_far_apart(const LinearModel& lp) {
+  for (long r = 0; r < lp.nrows(); ++r) {
+    double smallest = kInf, largest = 0;
+    auto count = [&](double v) {
+      if (v == 0 || !std::isfinite(v)) return;
+      smallest = std::min(smallest, std::fabs(v));
+      largest = std::max(largest, std::fabs(v));
+    };
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) count(lp.row_vals[k]);
+    count(lp.row_lb[r]);
+    count(lp.row_ub[r]);
+    if (largest >= kBigMRatio * smallest) return true;
+  }
+  return false;
+}
+
+// A small model's answer decided by the exact search (exact_search.hpp), where it decides within
+// its budget and its point holds: the searches' own point answers where it holds and, for an
+// optimum, meets it. False where the exact search leaves the answer to the proofs below.
+bool take_exact_decision(const LinearModel& lp, CbcOutcome& out) {
+  if (!small_model(lp) || !numbers_far_apart(lp)) return false;
+  const ExactDecision d = exact_decision(lp, kExactWork, kExactNodes);
+  if (d.status.empty()) return false;
+  CbcOutcome decided;
+  decided.status = d.status;
+  decided.nodes = out.nodes;
+  decided.iterations = out.iterations;
+  if (d.status == "infeasible") {
+    out = std::move(decided);
+    return true;
+  }
+  std::vector<double> point = held(lp, out.x);
+  if (d.status == "optimal" && !point.empty() &&
+      std::fabs(objective_at(lp, point) - d.optimum) >
+          kAtOptimum * std::max(1.0, std::fabs(d.optimum)))
+    point.clear();
+  if (point.empty()) point = held(lp, holding_point(lp, d.point));
+  if (point.empty()) return false;
+  decided.x = point;
+  if (d.status == "optimal") {
+    decided.has_solution = true;
+    decided.objective = objective_at(lp, point);
+    decided.best_bound = d.optimum;
+  }
+  out = std::move(decided);
+  return true;
+}
+
 }  // namespace
 
 std::vector<double> point_with_whole_integers(const LinearModel& lp, const std::vector<double>& x) {
@@ -319,6 +387,7 @@ std::vector<double> point_with_whole_integers(const LinearModel& lp, const std::
 }
 
 void certify(const LinearModel& lp, CbcOutcome& out) {
+  if (take_exact_decision(lp, out)) return;
   // An error where the searches found no answer that holds may stand for an infeasible model,
   // or the certificate's own search finds a point.
   const bool open_error = out.status == "error" && out.limit_col < 0 && out.reach_row < 0;

@@ -1,0 +1,26 @@
+#pragma once
+// The answer to a small model decided in exact fractions: a branch and bound over its integer
+// columns whose every node is solved by the exact simplex (exact_simplex.hpp). What it decides
+// is proved with no tolerance at all, on the model's doubles as the exact numbers they are, so
+// no big number beside a small one can make it wrong; it gives up, deciding nothing, once its
+// budget of work is spent.
+#include <string>
+#include <vector>
+
+#include "velda/core/instance.hpp"
+
+namespace velda::core {
+
+struct ExactDecision {
+  // "optimal", "infeasible" or "unbounded"; empty where the budget ran out first
+  std::string status;
+  // For "optimal", a point at the optimum; for "unbounded", a point with whole integers. Each
+  // value is the double nearest the exact one.
+  std::vector<double> point;
+  double optimum = 0;  // for "optimal": the optimum, the double nearest it
+};
+
+// Decides `lp` within `work` (as solve_exact counts it) and `nodes` nodes.
+ExactDecision exact_decision(const LinearModel& lp, long work, long nodes);
+
+}  // namespace velda::core
