@@ -126,3 +126,27 @@ TEST(BigMWindow, UnboundedModelsOnceCalledOtherwise) {
         << model;
   }
 }
+
+// Past the size the exact search takes, an "infeasible" of the solvers that no proof confirms is
+// not printed: here r1 needs w6 >= 4.4e-16 with k1 at 1, beside a bound of 9e16 on w6, and with
+// k1 at 0 the model has points and y4, in no row, grows without limit.
+TEST(BigMWindow, AnInfeasibleNoProofConfirmsIsNotPrinted) {
+  const std::string model =
+      "dvar int+ k0; dvar int+ k1; dvar int n2 in 0..4; dvar boolean b3; dvar float+ y4;\n"
+      "dvar float z5; dvar float w6 in -2..9e+16; dvar float pad[1..61] in 0..1;\n"
+      "maximize 0.5*k0 - 7*k1 - 5*n2 + 8*b3 + 8*y4 - 1*z5;\n"
+      "subject to {\n"
+      "  r0: 2.5*n2 + 3*b3 - 2*w6 + 4*k0 <= 15.5;\n"
+      "  r1: 9e+13*k1 + 9e+15*w6 >= 90000000000004;\n"
+      "  r2: -7*k1 >= -7;\n"
+      "  cap0: 1*k0 <= 4;\n"
+      "  cap1: 1*k1 <= 6;\n"
+      "}\n";
+  ordered_json r = core_test::solve_text_in_child(model, "", core_test::kHangSeconds);
+  EXPECT_EQ(r.value("status", ""), "error") << r.dump();
+  EXPECT_EQ(r.value("message", ""),
+            "The solver failed: it called the model infeasible, but that could not be confirmed: "
+            "its relaxation has points, and the search for a point with whole integers ended "
+            "without one.")
+      << r.dump();
+}

@@ -285,8 +285,7 @@ std::vector<double> held(const LinearModel& lp, const std::vector<double>& x) {
 }
 
 // True where some row's numbers, its coefficients and its bounds other than 0, lie a million
-// times apart or more: there the solvers' tolerances, relative to the row, may be real amounts,
-// and the exact search decides. Elsewhere the proofs below settle the answer without its cost.
+// times apart or more: there the solvers' tolerances, relative to the row, may be real amounts.
 bool numbers_far_apart(const LinearModel& lp) {
   for (long r = 0; r < lp.nrows(); ++r) {
     double smallest = kInf, largest = 0;
@@ -305,9 +304,13 @@ bool numbers_far_apart(const LinearModel& lp) {
 
 // A small model's answer decided by the exact search (exact_search.hpp), where it decides within
 // its budget and its point holds: the searches' own point answers where it holds and, for an
-// optimum, meets it. False where the exact search leaves the answer to the proofs below.
+// optimum, meets it. The search runs where a row's numbers lie far apart, and wherever the
+// solvers gave no optimum: a bound far from the precision a row needs (w <= 9e16 in a row that
+// needs w >= 4.4e-16) fools a tolerance as well. An optimum of a model with plain rows is left to
+// the proofs below, which settle it without the exact search's cost (a knapsack of 40 items
+// would spend the whole budget). False where the exact search leaves the answer to those proofs.
 bool take_exact_decision(const LinearModel& lp, CbcOutcome& out) {
-  if (!small_model(lp) || !numbers_far_apart(lp)) return false;
+  if (!small_model(lp) || (out.status == "optimal" && !numbers_far_apart(lp))) return false;
   const ExactDecision d = exact_decision(lp, kExactWork, kExactNodes);
   if (d.status.empty()) return false;
   CbcOutcome decided;
@@ -397,7 +400,9 @@ void certify(const LinearModel& lp, CbcOutcome& out) {
     out.detail.clear();
     out.breach = PointBreach{};
     certify_infeasible(lp, out);
-    if (out.status == "error") out = error;
+    // Unconfirmed, the searches' own error stands; their "infeasible" gives way to the error
+    // that says it could not be confirmed.
+    if (out.status == "error" && open_error) out = error;
   }
   // An objective that some direction improves without limit: "unbounded" wherever a point holds.
   const bool solved = out.status == "optimal" || out.status == "feasible" ||
