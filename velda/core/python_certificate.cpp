@@ -1,5 +1,7 @@
 // The last step of both exported programs' solve: the status printed is the one its proof
-// carries, checked by the program itself in exact fractions, whatever the solver called it.
+// carries, checked by the program itself in exact fractions, whatever the solver called it. On a
+// small model, the program's own search in exact arithmetic (python_exact_search.cpp) decides
+// first; what follows is the proof of the solver's answer, where that search decides nothing.
 //
 // "optimal" needs a point that holds and a bound that meets it: for a model without integer
 // columns, the bound of a dual solution of the model; with integer columns, the search's own

@@ -3,7 +3,7 @@
 // bound over the integer columns. No tolerance enters, so what it finds is the model's answer as
 // its numbers state it: an optimum, a proof that no point exists, or a point beside a relaxation
 // without a finite optimum. A budget of work keeps it from making any program slow; where that
-// runs out, the program's answer is decided from the solver's as before.
+// runs out, the program decides its answer from the solver's.
 #include "velda/core/python_export.hpp"
 
 namespace velda::core {
