@@ -290,7 +290,10 @@ def _exact_answer():
         return None
     if found is None:
         return "infeasible", None
-    point = [float(v) for v in found]
+    try:
+        point = [float(v) for v in found]
+    except OverflowError:
+        return None  # a value past what a float holds
     return ("optimal", point) if _broken(point) is None else None
 
 )PY";
