@@ -79,6 +79,67 @@ inline std::vector<ProgramRepro> program_repros() {
        "  cache: cacheGB >= 50*datasets;\n"
        "}\n",
        "optimal", 6300000},
+      // Random model, seed 165: HiGHS ends in its own error on the relaxation, with presolve and
+      // without; y8 takes 0.25 off the cost a unit, and only r5 holds it, from below.
+      {"unbounded where the solver ends in an error",
+       "dvar boolean b0; dvar int+ k1; dvar boolean b2; dvar boolean b3; dvar int n4 in 1..2;\n"
+       "dvar float z5; dvar float w6 in 5..2e+01; dvar float z7; dvar float+ y8;\n"
+       "minimize -9*b0 + 3*b2 - 5*w6 + 7*z7 - 0.25*y8;\n"
+       "subject to {\n"
+       "  r0: -1e+15*w6 - 2*b3 >= -7000000000000023;\n"
+       "  r1: -4*b0 + 2*z5 + 9e+05*z7 == 4499984;\n"
+       "  r2: 3e+12*z7 + 0.25*b3 - 1e+14*n4 == -84999999999999.75;\n"
+       "  r3: 2*b3 - 8*k1 >= -14;\n"
+       "  r4: 3e+05*b0 >= 0;\n"
+       "  r5: 1*y8 + 0.25*n4 + 2.5e+05*b3 + 2.5e+15*k1 >= 5000000000250001;\n"
+       "  cap1: 1*k1 <= 4;\n"
+       "}\n",
+       "unbounded", none},
+      // Random model, seed 464: HiGHS gives up on the relaxation (its model status "unknown"),
+      // with presolve and without.
+      {"optimal where the solver gives up",
+       "dvar boolean b0; dvar boolean b1; dvar float z2; dvar float w3 in -1..99999999999;\n"
+       "dvar float z4;\n"
+       "maximize -8*b0 - 5*b1 - 9e+16*z2;\n"
+       "subject to {\n"
+       "  r0: -6*w3 + 0.5*z4 - 2.5e+05*b0 <= -250004.5;\n"
+       "  r1: -2.5e+04*z2 + 2.5e+09*z4 <= 7.499875e+09;\n"
+       "  r2: -9e+09*z2 + 3e+13*w3 - 1*b0 - 1.5*z4 >= 29954999999994.5;\n"
+       "  r3: 1e+07*b1 - 1.5*z4 + 0.25*z2 <= 9999968.75;\n"
+       "  r4: -2*b1 + 3e+12*b0 - 0.5*w3 - 6*z2 <= 2999999999969.5;\n"
+       "}\n",
+       "optimal", 4.5749999999565e+28},
+      // Random model, seed 539: HiGHS calls y6 = 5 optimal, its reduced cost of 1.2e-15 a unit
+      // within its tolerance, and the dual bound takes such a cost on a column without an
+      // upper bound at the point; y6 can go up to 1.2e12, which brings y8 down by 7.2e-4.
+      {"optimal short by a reduced cost within tolerance",
+       "dvar int n0 in -3..3; dvar boolean b1; dvar boolean b2; dvar int+ k3; dvar boolean b4;\n"
+       "dvar boolean b5; dvar float+ y6; dvar float w7 in 4..900000004; dvar float+ y8;\n"
+       "minimize -3*n0 - 9*b1 + 7*b2 + 6*k3 + 3*b5 + 2*y8;\n"
+       "subject to {\n"
+       "  r0: 2.5e+08*k3 >= -9.99999875e+15;\n"
+       "  r1: -3000000000009 <= -9*b2 + 3*y8 - 2*k3 - 2.5*y6 <= -9;\n"
+       "  r2: 6*y6 + 2*b1 + 1e+16*y8 + 5*k3 >= 4.500000000000004e+16;\n"
+       "  r3: 3*b2 - 3e+12*b4 <= 0;\n"
+       "  r4: -2.5e+09*b4 - 5*k3 == -25;\n"
+       "  r5: -0.25*b1 + 9*w7 == 35.75;\n"
+       "  cap3: 1*k3 <= 5;\n"
+       "}\n",
+       "optimal", 20.99856},
+      // Random model, seed 600: r0 needs 2.5e11 * w4 = 9*b0 + 7*n1 - 24 < 0, so no point holds
+      // exactly; within the point check's room (a millionth of the 4.5e16 of y2's term) w4 = 0
+      // holds, and z3 improves the objective without limit: "unbounded" of a model that has no
+      // point.
+      {"infeasible where a point holds only within the tolerance beside a ray",
+       "dvar boolean b0; dvar int n1 in 1..2; dvar float+ y2; dvar float z3;\n"
+       "dvar float w4 in 0..14;\n"
+       "maximize -7*b0 - 9*n1 - 5*y2 + 2*z3;\n"
+       "subject to {\n"
+       "  r0: -9*b0 - 7*n1 + 2.5e+11*w4 - 1e+16*y2 == -45000000000000024;\n"
+       "  r1: -1.5*w4 - 2*n1 >= -100000000000004;\n"
+       "  r2: -3*y2 == -13.5;\n"
+       "}\n",
+       "infeasible", none},
   };
 }
 

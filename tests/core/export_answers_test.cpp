@@ -358,7 +358,9 @@ TEST(GurobipyExport, ProgramAsksForAZeroGap) {
 // name or by its number among the model's constraints (those that hold no variable count too),
 // and no point follows. The SciPy program knows which coefficients HiGHS drops (here 1e-10
 // beside 1) and says so before solving; the gurobipy program on the stand-in, which drops it,
-// finds the point breaking the row.
+// finds the point breaking the row. These models are small enough for the programs' search in
+// exact arithmetic, which answers them (exact_search_programs_test.cpp); here it has no budget,
+// as on a model past its size.
 TEST(Export, ProgramsNameTheRowTheyCannotAnswerFor) {
   struct Case {
     std::string name;
@@ -386,7 +388,8 @@ TEST(Export, ProgramsNameTheRowTheyCannotAnswerFor) {
   TempDir dir;
   for (const auto& c : cases) {
     std::string what = c.name + " (" + c.solver + ")";
-    std::string path = dir.write("case.py", compile(c.model, std::nullopt, c.solver));
+    std::string path = dir.write(
+        "case.py", export_test::without_exact_search(compile(c.model, std::nullopt, c.solver)));
     auto run = run_program(program_command(c.solver, path));
     ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
     Printed p = read_output(run.output);

@@ -68,4 +68,16 @@ inline std::string printed_point_breaks(const std::string& model, const std::str
   return core_test::objective_breaks(lp, x, std::strtod(p.objective.c_str(), nullptr), p.objective);
 }
 
+// The program with its search in exact arithmetic given no budget, as a model past its size
+// would have it: the answer is the solver's, certified.
+inline std::string without_exact_search(std::string program) {
+  const std::string budget = "\n_EXACT_WORK = 5000000\n";
+  const size_t at = program.find(budget);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "the program sets no budget of work for its exact search";
+    return program;
+  }
+  return program.replace(at, budget.size(), "\n_EXACT_WORK = 0\n");
+}
+
 }  // namespace export_test

@@ -7,10 +7,13 @@
 
 namespace {
 
-// The seeds the suite runs: a few dozen models of every kind the generator makes.
+// The seeds the suite runs: a few dozen models of every kind the generator makes, and models a
+// program once failed on: at 1710 the gurobipy program's relaxation of a branch came back
+// optimal without dual values, and the program stopped on it.
 std::vector<std::uint64_t> suite_seeds() {
   std::vector<std::uint64_t> seeds;
   for (std::uint64_t s = 1; s <= 36; ++s) seeds.push_back(s);
+  seeds.push_back(1710);
   return seeds;
 }
 

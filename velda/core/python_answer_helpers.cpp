@@ -179,8 +179,8 @@ def _relaxed_exactly(lower, upper):
     if x is None:
         return status, None
     if status == "optimal":
-        # the optimum bounds the branch only where the dual solution proves it
-        bound = _dual_bound(cost, duals, x, rows, (lower, upper))
+        # the optimum bounds the branch only where a dual solution, given, proves it
+        bound = None if duals is None else _dual_bound(cost, duals, x, rows, (lower, upper))
         if bound is None or not _meets(cost, x, bound):
             status = "unproved"
     return status, [v if v is not None else y for v, y in zip(fixed, x)]

@@ -1,5 +1,7 @@
 // The last step of both exported programs' solve: the status printed is the one its proof
-// carries, checked by the program itself in exact fractions, whatever the solver called it.
+// carries, checked by the program itself in exact fractions, whatever the solver called it. On a
+// small model, the program's own search in exact arithmetic (python_exact_search.cpp) decides
+// first; what follows is the proof of the solver's answer, where that search decides nothing.
 //
 // "optimal" needs a point that holds and a bound that meets it: for a model without integer
 // columns, the bound of a dual solution of the model; with integer columns, the search's own
@@ -210,6 +212,25 @@ def _without_proof(point, note):
 
 
 def _certify(status, point, note, search=None):
+    """The status to print, with its point and note: on a small model, the word of the
+    program's own search in exact arithmetic (`_exact_answer`); elsewhere, or where that search
+    runs out of budget, the one the proof of the solver's answer carries (`_certified`). An
+    exact "infeasible" gives way to a point that holds within the point check's tolerance, which
+    the solver's answer, certified, prints as "optimal" or "feasible": the check counts such a
+    point as one that holds."""
+    exact = _exact_answer()
+    if exact is None:
+        return _certified(status, point, note, search)
+    word, found = exact
+    if word == "optimal":
+        return word, found, None
+    if word == "unbounded":
+        return word, None, None
+    answer = _certified(status, point, note, search)
+    return answer if answer[0] in ("optimal", "feasible") else ("infeasible", None, None)
+
+
+def _certified(status, point, note, search=None):
     """The status to print for the solve's answer, with its point and note: the one its proof
     carries (see the top of this step). search(values), where the program has one, is its
     search from the solver's point values for a point, run with no objective."""
@@ -249,12 +270,12 @@ def _certify(status, point, note, search=None):
                 found = _point_without_cost(_relaxation_point, search)
             if found is None:
                 return status, None, None
-            return _certify("feasible", found, None)
+            return _certified("feasible", found, None)
         if not integer:
             lower, upper = _model_bounds()
             found, x, _ = _lp({}, _model_rows(), lower, upper)
             if x is not None and _broken(_whole(x)) is None:
-                return _certify("feasible", _whole(x), None)
+                return _certified("feasible", _whole(x), None)
         return ("error: the solver called the model infeasible, which could not be confirmed: "
                 "the numbers of its rows are past what the solver can settle"), None, None
     return status, point, note

@@ -42,6 +42,11 @@ std::string python_answer_helpers();
 // `_given` to its solver through its own `_hand_rows`.
 std::string python_strengthening_helpers();
 
+// The search both programs run on a small model in exact arithmetic, `_exact_answer`: a simplex
+// method over Fractions inside a branch and bound over the integer columns, within a budget of
+// work; its word is the one `_certify` prints where it decides one.
+std::string python_exact_search_helpers();
+
 // The last step of both programs' solve, `_certify`, which prints a status only with its proof,
 // checked in exact fractions: a dual bound that meets an optimum's point, an improving ray beside
 // an unbounded model's point, a second solve for an infeasible model without integer columns.
