@@ -150,3 +150,14 @@ TEST(BigMWindow, AnInfeasibleNoProofConfirmsIsNotPrinted) {
             "without one.")
       << r.dump();
 }
+
+// 0.1 + 0.2 is not 0.3 in doubles, so the exact search finds no point; the point that holds
+// within the tolerance answers, as it does where no row's numbers lie far apart.
+TEST(BigMWindow, APointWithinToleranceAnswersWhereOnlyTheDoublesDigitsFail) {
+  ordered_json r = core_test::solve_text_in_child(
+      "dvar float x in 0.1..0.1; dvar float y in 0.2..0.2; dvar boolean b; dvar float+ z;\n"
+      "maximize z; subject to { s: x + y == 0.3; link: z <= 1e9 * b; }\n",
+      "", core_test::kHangSeconds);
+  EXPECT_EQ(r.value("status", ""), "optimal") << r.dump();
+  EXPECT_EQ(r.value("objective_value", 0.0), 1e9) << r.dump();
+}

@@ -318,6 +318,10 @@ bool take_exact_decision(const LinearModel& lp, CbcOutcome& out) {
   decided.nodes = out.nodes;
   decided.iterations = out.iterations;
   if (d.status == "infeasible") {
+    // A point that holds within the tolerance answers a model that only the doubles' last
+    // digits make infeasible (x + y == 0.3 at 0.1 and 0.2): the proofs below decide it.
+    if ((out.status == "optimal" || out.status == "feasible") && !held(lp, out.x).empty())
+      return false;
     out = std::move(decided);
     return true;
   }
