@@ -32,23 +32,28 @@ CbcOutcome broken_point(const CbcOutcome& out, const CbcOutcome& again, const Po
   return failed;
 }
 
+// The search of `searched` again, careful: without preprocessing and with a tight integer
+// tolerance (Search).
+CbcOutcome careful_search(const LinearModel& searched, long nint, Search how) {
+  how.careful = true;
+  how.integer_tolerance = careful_integer_tolerance(searched);
+  return solve_once(searched, nint, how);
+}
+
 }  // namespace
 
 // What the solver says, searched again carefully where its point breaks the model or a big-M row
 // may have caused its "infeasible".
 CbcOutcome checked_search(const LinearModel& lp, const LinearModel& searched, long nint,
                           const Search& first, std::vector<double>* broken) {
-  Search how = first;
-  CbcOutcome out = solve_once(searched, nint, how);
+  CbcOutcome out = solve_once(searched, nint, first);
   if (out.has_solution) {
     if (broken) *broken = out.x;
     PointBreach breach = check_printed_point(lp, nint, out);
     if (!breach.found()) return out;
     // The point breaks the model as written: a careful search answers instead, and where it
     // gives no point that holds either, the answer is an error that names what is broken.
-    how.careful = true;
-    how.integer_tolerance = careful_integer_tolerance(searched);
-    CbcOutcome again = solve_once(searched, nint, how);
+    CbcOutcome again = careful_search(searched, nint, first);
     if (again.has_solution) {
       if (broken) *broken = again.x;
       PointBreach second = check_printed_point(lp, nint, again);
@@ -69,9 +74,7 @@ CbcOutcome checked_search(const LinearModel& lp, const LinearModel& searched, lo
     // search's point decides: one that holds is the answer, and one that breaks a row shows
     // that the first "infeasible" was not proved either (a link carried by an integer at
     // 1.7e-13), so the answer names the row.
-    how.careful = true;
-    how.integer_tolerance = careful_integer_tolerance(searched);
-    CbcOutcome again = solve_once(searched, nint, how);
+    CbcOutcome again = careful_search(searched, nint, first);
     if (again.has_solution) {
       if (broken) *broken = again.x;
       PointBreach breach = check_printed_point(lp, nint, again);
