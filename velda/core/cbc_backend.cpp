@@ -43,7 +43,7 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
     out.big_row = big_row;
     if (big || out.status == "infeasible")
       solve_within_objective(lp, searched, nint, how, broken, out);
-    if (out.has_solution) confirm_optimum(lp, searched, nint, out);
+    if (out.has_solution) confirm_optimum(lp, searched, out);
   }
   if (out.status == "unbounded") confirm_unbounded(lp, nint, how, out);
   certify(lp, out);

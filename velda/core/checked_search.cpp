@@ -49,14 +49,14 @@ CbcOutcome checked_search(const LinearModel& lp, const LinearModel& searched, lo
   CbcOutcome out = solve_once(searched, nint, first);
   if (out.has_solution) {
     if (broken) *broken = out.x;
-    PointBreach breach = check_printed_point(lp, nint, out);
+    PointBreach breach = check_printed_point(lp, out);
     if (!breach.found()) return out;
     // The point breaks the model as written: a careful search answers instead, and where it
     // gives no point that holds either, the answer is an error that names what is broken.
     CbcOutcome again = careful_search(searched, nint, first);
     if (again.has_solution) {
       if (broken) *broken = again.x;
-      PointBreach second = check_printed_point(lp, nint, again);
+      PointBreach second = check_printed_point(lp, again);
       if (!second.found()) {
         take_over(out, std::move(again));
         return out;
@@ -77,7 +77,7 @@ CbcOutcome checked_search(const LinearModel& lp, const LinearModel& searched, lo
     CbcOutcome again = careful_search(searched, nint, first);
     if (again.has_solution) {
       if (broken) *broken = again.x;
-      PointBreach breach = check_printed_point(lp, nint, again);
+      PointBreach breach = check_printed_point(lp, again);
       if (breach.found()) return broken_point(out, again, breach);
       take_over(out, std::move(again));
     } else {

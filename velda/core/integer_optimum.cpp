@@ -33,8 +33,7 @@ bool bound_meets(const LinearModel& lp, double objective, double bound) {
 // objective, or where its own point, the integers rounded and the continuous columns solved
 // again, holds at that optimum. Where nothing proves it, the answer is "feasible": with CBC's
 // bound after a trusted search, and with none proved after one a big coefficient reached.
-void confirm_optimum(const LinearModel& lp, const LinearModel& searched, long nint,
-                     CbcOutcome& out) {
+void confirm_optimum(const LinearModel& lp, const LinearModel& searched, CbcOutcome& out) {
   const bool trusted = out.big_row < 0;
   const bool bounded = !std::isnan(out.best_bound);
   if (out.status == "optimal" && trusted && bounded &&
@@ -54,7 +53,7 @@ void confirm_optimum(const LinearModel& lp, const LinearModel& searched, long ni
     for (long j = 0; j < lp.ncols; ++j) rounded[j] = printed_value(lp, j, rounded[j]);
     CbcOutcome whole;
     bool optimal = proved(out.objective);
-    if (!optimal && point_with_integers_at(lp, nint, rounded, whole) && proved(whole.objective)) {
+    if (!optimal && point_with_integers_at(lp, rounded, whole) && proved(whole.objective)) {
       whole.nodes += out.nodes;
       whole.iterations += out.iterations;
       out = std::move(whole);

@@ -8,7 +8,6 @@ namespace velda::core {
 // `out`, CBC's answer with a point for `lp` (searched as `searched`), kept "optimal" only with a
 // bound that meets its objective; where nothing gives one, "feasible", with CBC's bound after a
 // search no big coefficient reached, and with none after one it reached (big_row).
-void confirm_optimum(const LinearModel& lp, const LinearModel& searched, long nint,
-                     CbcOutcome& out);
+void confirm_optimum(const LinearModel& lp, const LinearModel& searched, CbcOutcome& out);
 
 }  // namespace velda::core

@@ -76,7 +76,7 @@ void solve_within_objective(const LinearModel& lp, const LinearModel& searched, 
   again.big_row = big_coefficient_row(narrowed.lp);
   out.nodes += again.nodes;
   out.iterations += again.iterations;
-  if (!again.has_solution || check_printed_point(lp, nint, again).found()) return;
+  if (!again.has_solution || check_printed_point(lp, again).found()) return;
   // Within the point's objective, as narrowed; past it, the narrowed model was not solved well.
   if (better_objective(lp, known.objective, again.objective)) return;
   // A proof counts from a search that no big coefficient reached.

@@ -21,7 +21,7 @@ constexpr double kObjectiveRounding = 4 * std::numeric_limits<double>::epsilon()
 // only where the point still holds then (5e-16 stays 5e-16 where a row needs 1e16 times it to
 // reach 5) and the objective stays that of the solver's values (5000000.003 at a cost of 2.5
 // stays, beside a constant that leaves an optimum of 0.0075).
-PointBreach check_printed_point(const LinearModel& lp, long nint, CbcOutcome& out) {
+PointBreach check_printed_point(const LinearModel& lp, CbcOutcome& out) {
   settle_slacks(lp, out.x);  // a slack that left its row in the model searched
   std::vector<double> solver(out.x.size());
   bool near_whole = false;  // some continuous value would be tidied
@@ -48,7 +48,6 @@ PointBreach check_printed_point(const LinearModel& lp, long nint, CbcOutcome& ou
   if (tidy && !tidied_printed) breach = PointBreach{};
   out.x.swap(tidied_printed ? tidied : solver);
   out.objective = tidied_printed ? objective_at(lp, out.x) : objective;
-  if (nint == 0 && out.status == "optimal") out.best_bound = out.objective;
   return breach;
 }
 

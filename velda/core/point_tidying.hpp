@@ -7,7 +7,7 @@
 namespace velda::core {
 
 // Puts the point of `out` as the result prints it, with its objective, and returns what that
-// point breaks in `lp`. `nint` counts the integer columns of `lp`.
-PointBreach check_printed_point(const LinearModel& lp, long nint, CbcOutcome& out);
+// point breaks in `lp`.
+PointBreach check_printed_point(const LinearModel& lp, CbcOutcome& out);
 
 }  // namespace velda::core

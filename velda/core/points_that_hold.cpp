@@ -17,11 +17,11 @@ namespace {
 // oven fired); where that gives none, each integer of a row the rounded point breaks moved one
 // step to the side that meets the row (an oven that carries a kitchen's bake unfired is fired),
 // and the continuous columns solved again. False where neither gives a point that holds.
-bool point_near(const LinearModel& lp, long nint, const std::vector<double>& x, CbcOutcome& near) {
+bool point_near(const LinearModel& lp, const std::vector<double>& x, CbcOutcome& near) {
   std::vector<double> rounded(x.size()), fixed(x.size());
   for (long j = 0; j < lp.ncols; ++j)
     rounded[j] = fixed[j] = lp.is_int[j] ? printed_value(lp, j, x[j]) : x[j];
-  if (point_with_integers_at(lp, nint, rounded, near)) return true;
+  if (point_with_integers_at(lp, rounded, near)) return true;
   for (long r = 0; r < lp.nrows(); ++r) {
     const int missed = row_missed(lp, r, rounded);
     if (missed == 0) continue;
@@ -33,7 +33,7 @@ bool point_near(const LinearModel& lp, long nint, const std::vector<double>& x, 
       fixed[j] = std::clamp(rounded[j] + (up ? 1 : -1), lp.col_lb[j], lp.col_ub[j]);
     }
   }
-  return fixed != rounded && point_with_integers_at(lp, nint, fixed, near);
+  return fixed != rounded && point_with_integers_at(lp, fixed, near);
 }
 
 // A point of `lp` found in a box: every continuous column held within a thousand times the
@@ -74,7 +74,7 @@ bool point_beside_searches(const LinearModel& lp, const LinearModel& searched, l
   known.iterations += relaxation.iterations;
   relaxation_status = relaxation.status;
   if (relaxation.status == "infeasible") return false;
-  if (relaxation.status == "optimal" && point_near(lp, nint, relaxation.x, known)) return true;
+  if (relaxation.status == "optimal" && point_near(lp, relaxation.x, known)) return true;
   Search whole = how;
   whole.max_nodes = 0;
   return integer_row_ratio(searched) >= kBigMRatio &&
@@ -125,7 +125,7 @@ bool confirm_infeasible(const LinearModel& lp, const LinearModel& searched, long
 // The point of `lp` with its integers at `fixed` and its continuous columns solved for (with
 // the model's objective), in `near`; false where that solve gives no point or its point breaks
 // a row. `near` receives the work in any case.
-bool point_with_integers_at(const LinearModel& lp, long nint, const std::vector<double>& fixed,
+bool point_with_integers_at(const LinearModel& lp, const std::vector<double>& fixed,
                             CbcOutcome& near) {
   LinearModel continuous = lp;
   for (long j = 0; j < lp.ncols; ++j)
@@ -141,7 +141,7 @@ bool point_with_integers_at(const LinearModel& lp, long nint, const std::vector<
   if (solved.status != "optimal") return false;
   for (long j = 0; j < lp.ncols; ++j)
     if (lp.is_int[j]) solved.x[j] = fixed[j];
-  if (check_printed_point(lp, nint, solved).found()) return false;
+  if (check_printed_point(lp, solved).found()) return false;
   near = std::move(solved);
   return true;
 }
@@ -159,7 +159,7 @@ bool known_point(const LinearModel& lp, const LinearModel& searched, long nint, 
     return true;
   }
   if (out.status == "error" && out.breach.found() && !broken.empty() &&
-      point_near(lp, nint, broken, known))
+      point_near(lp, broken, known))
     return true;
   if (out.status == "infeasible") return confirm_infeasible(lp, searched, nint, how, out, known);
   std::string relaxation;

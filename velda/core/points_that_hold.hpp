@@ -11,7 +11,7 @@ namespace velda::core {
 // The point of `lp` with its integers at `fixed` and its continuous columns solved for (with
 // the model's objective), in `near`; false where that solve gives no point or its point breaks
 // a row. `near` receives the work in any case.
-bool point_with_integers_at(const LinearModel& lp, long nint, const std::vector<double>& fixed,
+bool point_with_integers_at(const LinearModel& lp, const std::vector<double>& fixed,
                             CbcOutcome& near);
 
 // A point of `lp` that holds, known from CBC's checked answer `out` (`searched` is the model CBC
