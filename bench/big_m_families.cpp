@@ -16,9 +16,10 @@
 // turns in each round, in an order that alternates; the ratio is this build's time over the
 // reference's in the same round. Both answers must be the optimum, known without a solver.
 //
-//   bench_big_m_families [rounds] [reference corvane-solver] [links]
+//   bench_big_m_families [rounds] [reference corvane-solver] [links [size...]]
 //
-// (the reference also from CORVANE_REFERENCE_SOLVER; with "links", only the links are run.)
+// (the reference also from CORVANE_REFERENCE_SOLVER; with "links", only the links are run, at
+// the sizes that follow it where any do.)
 // Ends with one "TARGET big_m_<family>_<n>_<leg> <slowest round> 10 s PASS|FAIL" line per
 // family, size and leg, a wrong answer in any round being a FAIL, and one
 // "TARGET big_m_links_<n>_ratio <median ratio> 1.1 ratio PASS|FAIL" line per size of links. The
@@ -146,6 +147,10 @@ int main(int argc, char** argv) {
   if (reference.empty() && std::getenv("CORVANE_REFERENCE_SOLVER"))
     reference = std::getenv("CORVANE_REFERENCE_SOLVER");
   const bool links_only = argc > 3 && std::string(argv[3]) == "links";
+  std::vector<int> link_sizes;
+  for (int i = 4; links_only && i < argc; ++i)
+    link_sizes.push_back(std::max(1, std::atoi(argv[i])));
+  if (link_sizes.empty()) link_sizes = {10000, 30000};
   char dir_template[] = "/tmp/bench_big_m_families_XXXXXX";
   const char* dir = mkdtemp(dir_template);
   if (!dir) return 1;
@@ -194,7 +199,7 @@ int main(int argc, char** argv) {
     }
   for (const auto& f : files) std::remove(f.c_str());
   if (reference.empty()) std::printf("no reference corvane-solver: the links' ratios fail\n");
-  for (int links : {10000, 30000}) {
+  for (int links : link_sizes) {
     if (reference.empty()) {
       std::printf("TARGET big_m_links_%d_ratio 0 1.1 ratio FAIL\n", links);
       continue;

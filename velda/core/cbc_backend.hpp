@@ -45,13 +45,14 @@ CbcOutcome past_reach(const LinearModel& lp);
 // "it stopped at a failed internal check: the numbers in <row> are past its reach"
 std::string reach_text(const std::string& row);
 
-// Solves `lp`. An "optimal" or "feasible" outcome holds a point, as the result prints it, that
-// meets every row and bound of `lp` (see first_breach); where the solver gives no such point,
-// the outcome is an error naming the row or bound broken. A model with big coefficients is
-// searched with them strengthened (row_strengthening). "optimal" is given only where the proof
-// holds for `lp`: within the gap of the bound proved, and from a search that no big coefficient
-// reached, or from the relaxation; a MIP's "infeasible" only where its relaxation or a search
-// for any point confirms it. An "unbounded" outcome comes with an
+// Solves `lp`: CBC's searches give an answer and its point, and the certificate (certify) gives
+// it the status its proof carries. An "optimal" or "feasible" outcome holds a point, as the
+// result prints it, that meets every row and bound of `lp` (see first_breach); where the solver
+// gives no such point, the outcome is an error naming the row or bound broken. A model with big
+// coefficients is searched with them strengthened (row_strengthening). "optimal" is given only
+// where the proof holds for `lp`: within the gap of the bound proved, and from a search that no
+// big coefficient reached, or from the relaxation; a MIP's "infeasible" only where its
+// relaxation or a search for any point confirms it. An "unbounded" outcome comes with an
 // improving direction and a point that holds; where the solver's "unbounded" has none, because
 // a value reached its limit of 1e20, the outcome is the optimum found in larger units or an
 // error that says so.

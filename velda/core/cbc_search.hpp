@@ -1,0 +1,60 @@
+#pragma once
+// One search by CBC and its outcome as CBC states it: how the search is asked (preprocessing,
+// integer tolerance, a starting point, a node limit), the point CBC gives, and the search with a
+// zero objective that looks for any point.
+#include <vector>
+
+#include "velda/core/cbc_backend.hpp"
+
+namespace velda::core {
+
+// CLP takes a row bound of this magnitude or more as no bound at all.
+constexpr double kRowBoundLimit = 1e15;
+
+// Within this share of its magnitude, an objective is the same as another.
+constexpr double kSameObjective = 1e-9;
+
+// How CBC is asked to search. A careful search, for an answer the first one got wrong or an
+// "infeasible" that a big-M row may have caused, runs without preprocessing (which may hand back
+// a point of its own transformed model) and with a tight integer tolerance.
+struct Search {
+  bool open_integers = false;
+  bool careful = false;
+  double integer_tolerance = 0;                // for a careful search
+  const std::vector<double>* start = nullptr;  // a point that holds, for the search to begin from
+  int max_nodes = 0;                           // a limit on the nodes searched, 0 for none
+};
+
+// A search of a model that a big coefficient still reaches proves nothing (big_coefficient_row),
+// and on such a model CBC may branch for minutes; it looks for a point only, up to this many
+// nodes, and the model narrowed by that point's objective is searched in full.
+constexpr int kUntrustedSearchNodes = 100;
+
+// True where an integer column of `lp` lacks a finite bound: such a model is searched without
+// CBC's preprocessing, and a search for any point stops at a node limit.
+bool has_open_integer_column(const LinearModel& lp);
+
+// The integer tolerance of a careful search of `lp`.
+double careful_integer_tolerance(const LinearModel& lp);
+
+// One search and its outcome as CBC states it, the point as CBC gives it. An "infeasible or
+// unbounded" is decided by decide_infeasible_or_unbounded.
+CbcOutcome solve_once(const LinearModel& lp, long nint, const Search& how);
+
+// A search of `lp` with a zero objective that stops at the first point: "unbounded" with that
+// point in `out.x` where it finds one (for a model whose relaxation has no finite optimum),
+// "infeasible" where it proves there is none, else the status is left and `out.detail` says why.
+void decide_infeasible_or_unbounded(const LinearModel& lp, const Search& how, CbcOutcome& out);
+
+// A point of the model that holds, looked for with a zero objective; none where the search
+// finds none or its point breaks a row. `out` receives the work, and "infeasible" where the search
+// proves that.
+std::vector<double> point_that_holds(const LinearModel& lp, const Search& how, CbcOutcome& out);
+
+// The objective at `x`.
+double objective_at(const LinearModel& lp, const std::vector<double>& x);
+
+// `lp` with every column continuous.
+LinearModel relaxation_of(const LinearModel& lp);
+
+}  // namespace velda::core

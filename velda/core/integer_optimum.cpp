@@ -1,0 +1,86 @@
+#include "velda/core/integer_optimum.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "velda/core/cbc_search.hpp"
+#include "velda/core/point_check.hpp"
+#include "velda/core/points_that_hold.hpp"
+
+namespace velda::core {
+
+namespace {
+
+// True where `bound`, a bound on the objective of every point, proves `objective` optimal: it is
+// no better than it by more than their rounding, or, where the objective takes whole values
+// only, by less than 1 (CBC's own gap for such a model).
+bool bound_meets(const LinearModel& lp, double objective, double bound) {
+  const double gain = lp.maximize ? bound - objective : objective - bound;
+  if (gain <= kSameObjective * std::max(1.0, std::fabs(objective))) return true;
+  if (gain >= 1 || objective != std::round(objective)) return false;
+  for (long j = 0; j < lp.ncols; ++j)
+    if (lp.obj[j] != 0 && (!lp.is_int[j] || lp.obj[j] != std::round(lp.obj[j]))) return false;
+  return lp.obj_constant == std::round(lp.obj_constant);
+}
+
+}  // namespace
+
+// An "optimal" of a MIP given only with its proof for the model as written: CBC's bound meets its
+// point's objective, and no big coefficient reached that search (big_row). Else the relaxation of
+// `searched` (whose optimum bounds every whole point) proves it where its optimum meets the
+// objective, or where its own point, the integers rounded and the continuous columns solved
+// again, holds at that optimum. Where nothing proves it, the answer is "feasible": with CBC's
+// bound after a trusted search, and with none proved after one a big coefficient reached.
+void confirm_optimum(const LinearModel& lp, const LinearModel& searched, CbcOutcome& out) {
+  const bool trusted = out.big_row < 0;
+  const bool bounded = !std::isnan(out.best_bound);
+  if (out.status == "optimal" && trusted && bounded &&
+      bound_meets(lp, out.objective, out.best_bound))
+    return;
+  if (out.status == "feasible" && bounded && trusted) return;  // stopped at a limit, with a bound
+  const LinearModel relaxed = relaxation_of(searched);
+  CbcOutcome relaxation = solve_once(relaxed, 0, Search{});
+  out.iterations += relaxation.iterations;
+  if (relaxation.status == "optimal") {
+    const double bound = objective_at(relaxed, relaxation.x);
+    auto proved = [&](double objective) {  // within rounding, on either side
+      return bound_meets(lp, objective, bound) &&
+             std::fabs(objective - bound) <= kSameObjective * std::max(1.0, std::fabs(objective));
+    };
+    std::vector<double> rounded = relaxation.x;
+    for (long j = 0; j < lp.ncols; ++j) rounded[j] = printed_value(lp, j, rounded[j]);
+    CbcOutcome whole;
+    bool optimal = proved(out.objective);
+    if (!optimal && point_with_integers_at(lp, rounded, whole) && proved(whole.objective)) {
+      whole.nodes += out.nodes;
+      whole.iterations += out.iterations;
+      out = std::move(whole);
+      optimal = true;
+    }
+    if (optimal) {
+      out.status = "optimal";
+      out.best_bound = bound;
+      out.detail.clear();
+      out.big_row = -1;
+      return;
+    }
+  }
+  if (!trusted) {  // whatever CBC said of its search
+    out.status = "feasible";
+    out.best_bound = std::numeric_limits<double>::quiet_NaN();
+    out.detail.clear();
+    return;
+  }
+  if (out.status != "optimal") return;
+  out.status = "feasible";
+  char gap[64];
+  std::snprintf(
+      gap, sizeof gap, "%.6g",
+      std::fabs(out.objective - out.best_bound) / std::max(1e-10, std::fabs(out.objective)));
+  out.detail =
+      std::string("a relative gap of ") + gap + " between its point's objective and its bound,";
+}
+
+}  // namespace velda::core

@@ -1,0 +1,13 @@
+#pragma once
+// The bound behind an integer model's point: CBC's, where its search proved it and no big
+// coefficient reached that search, else the optimum of the relaxation where it meets the point.
+#include "velda/core/cbc_search.hpp"
+
+namespace velda::core {
+
+// `out`, CBC's answer with a point for `lp` (searched as `searched`), kept "optimal" only with a
+// bound that meets its objective; where nothing gives one, "feasible", with CBC's bound after a
+// search no big coefficient reached, and with none after one it reached (big_row).
+void confirm_optimum(const LinearModel& lp, const LinearModel& searched, CbcOutcome& out);
+
+}  // namespace velda::core
