@@ -73,6 +73,15 @@ Judgement judge_answer(const SmallModel& m, const ExactAnswer& ref,
       return wrong("point incomplete", said + ": no value of " + m.cols[j].name);
     x[j] = solution[m.cols[j].name].get<double>();
   }
+  for (int i = 1; i <= m.pad; ++i) {  // in no row: only their own bounds hold them
+    const std::string name = "pad[" + std::to_string(i) + "]";
+    if (!solution.contains(name) || !solution[name].is_number())
+      return wrong("point incomplete", said + ": no value of " + name);
+    const double v = solution[name].get<double>();
+    if (!(v >= -1e-6 && v <= 1 + 1e-6))
+      return wrong(status + " with a point that breaks a bound",
+                   said + ": " + name + " = " + exact_number(v));
+  }
   std::string missed;
   const PointFit fit = point_fit(m, x, &missed);
   if (fit == PointFit::breaks)

@@ -24,7 +24,7 @@ Judgement judge_program(const SmallModel& m, const ExactAnswer& ref, const Progr
 
 std::vector<Judgement> judge_programs(const std::vector<std::uint64_t>& seeds,
                                       const std::string& solver, const std::string& dir,
-                                      size_t width) {
+                                      size_t width, const DrawOptions& options) {
   std::vector<Judgement> out(seeds.size());
   std::vector<SmallModel> models(seeds.size());
   std::deque<std::pair<size_t, Started>> running;
@@ -37,7 +37,7 @@ std::vector<Judgement> judge_programs(const std::vector<std::uint64_t>& seeds,
     if (out[i].wrong) out[i].detail += "\n" + run.output;
   };
   for (; next < seeds.size(); ++next) {
-    models[next] = random_model(seeds[next]);
+    models[next] = random_model(seeds[next], options);
     const std::string path = dir + "/seed" + std::to_string(seeds[next]) + "_" + solver + ".py";
     std::ofstream(path) << export_test::compile(model_text(models[next]), std::nullopt, solver);
     running.emplace_back(next, start_program(export_test::program_command(solver, path)));

@@ -18,9 +18,9 @@ inline const std::vector<std::string> kProgramSolvers = {"scipy", "gurobi"};
 Judgement judge_program(const SmallModel& m, const ExactAnswer& ref, const ProgramRun& run);
 
 // Runs the models of `seeds` through the program for `solver`, `width` at a time, in files under
-// `dir`; the judgement of each, in order.
+// `dir`, drawn as `options` says; the judgement of each, in order.
 std::vector<Judgement> judge_programs(const std::vector<std::uint64_t>& seeds,
                                       const std::string& solver, const std::string& dir,
-                                      size_t width);
+                                      size_t width, const DrawOptions& options = {});
 
 }  // namespace core_test

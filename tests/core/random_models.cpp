@@ -11,8 +11,8 @@ namespace {
 // splitmix64: the same numbers from a seed on every machine and library.
 class Draw {
  public:
-  explicit Draw(std::uint64_t seed)
-      : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+  Draw(std::uint64_t seed, int max_exponent)
+      : max_exponent(max_exponent), state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
   std::uint64_t next() {
     std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -27,6 +27,7 @@ class Draw {
   const T& pick(const std::vector<T>& from) {
     return from[next() % from.size()];
   }
+  const int max_exponent;  // of the big numbers
 
  private:
   std::uint64_t state_;
@@ -41,10 +42,10 @@ double ordinary(Draw& d) {
   return d.pick(magnitudes);
 }
 
-// 1e4 to 1e18, with a few mantissas that appear in real models.
+// 1e4 to 1e18 (or the draw's cap), with a few mantissas that appear in real models.
 double big(Draw& d) {
   static const std::vector<double> mantissas = {1, 1, 2.5, 3, 9};
-  return d.pick(mantissas) * std::pow(10.0, d.between(4, 18));
+  return d.pick(mantissas) * std::pow(10.0, d.between(4, d.max_exponent));
 }
 
 double coefficient(Draw& d) {
@@ -97,6 +98,7 @@ std::string model_text(const SmallModel& m) {
              ".." + exact_number(c.ub);
     out += ";\n";
   }
+  if (m.pad > 0) out += "dvar float pad[1.." + std::to_string(m.pad) + "] in 0..1;\n";
   std::vector<SmallTerm> objective;
   for (size_t j = 0; j < m.cols.size(); ++j)
     if (m.obj[j] != 0) objective.push_back({static_cast<int>(j), m.obj[j]});
@@ -118,9 +120,10 @@ std::string model_text(const SmallModel& m) {
   return out + "}\n";
 }
 
-SmallModel random_model(std::uint64_t seed) {
-  Draw d(seed);
+SmallModel random_model(std::uint64_t seed, const DrawOptions& options) {
+  Draw d(seed, std::clamp(options.max_exponent, 4, 18));
   SmallModel m;
+  m.pad = options.pad;
   m.maximize = d.chance(50);
   const int nint = d.between(2, 6), ncont = d.between(1, 4), nrows = d.between(2, 6);
   // Integer ranges, kept to a few hundred assignments in all.
@@ -210,6 +213,21 @@ SmallModel random_model(std::uint64_t seed) {
   if (std::all_of(m.obj.begin(), m.obj.end(), [](double c) { return c == 0; }))
     m.obj[d.between(0, ncols - 1)] = ordinary(d);
   return m;
+}
+
+DrawOptions read_draw_options(int argc, char** argv, int& first) {
+  DrawOptions options;
+  while (first + 1 < argc) {
+    const std::string flag = argv[first];
+    if (flag == "--pad")
+      options.pad = std::max(0, std::atoi(argv[first + 1]));
+    else if (flag == "--max-exponent")
+      options.max_exponent = std::clamp(std::atoi(argv[first + 1]), 4, 18);
+    else
+      break;
+    first += 2;
+  }
+  return options;
 }
 
 }  // namespace core_test

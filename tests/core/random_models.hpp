@@ -39,6 +39,17 @@ struct SmallModel {
   std::vector<SmallRow> rows;
   std::vector<double> obj;  // one per column
   bool maximize = false;
+  // Costless continuous columns `pad[1..pad] in 0..1` that no row holds, declared after the
+  // model's own: the answer cannot change, but the model passes every size limit that a solver
+  // keeps for small models. They are not in `cols`; the exact reference has no need of them.
+  int pad = 0;
+};
+
+// How a differential run draws its models: the largest power of ten among the big numbers
+// (4 to 18), and how many padding columns each model gets.
+struct DrawOptions {
+  int max_exponent = 18;
+  int pad = 0;
 };
 
 // A number as RIR reads it back exactly, in the fewest digits: 1e+16, 30000, 0.25.
@@ -51,6 +62,11 @@ std::string model_text(const SmallModel& m);
 // The model of `seed`, the same on every machine. Every integer column has a finite range,
 // declared or from a row over that column alone (`cap: k <= 7` behind `dvar int+ k`), so the
 // exact reference can enumerate its values.
-SmallModel random_model(std::uint64_t seed);
+// `options` caps the big numbers and pads the model; the default draws what earlier runs drew.
+SmallModel random_model(std::uint64_t seed, const DrawOptions& options = {});
+
+// Reads the drawing options that lead a differential command's arguments (`--pad N`,
+// `--max-exponent E`), and moves `first` past them.
+DrawOptions read_draw_options(int argc, char** argv, int& first);
 
 }  // namespace core_test

@@ -2,8 +2,12 @@
 // child process as the window runs it, holds every answer to the exact reference, and prints a
 // table of outcomes by kind, then the wrong ones with their seeds.
 //
-//   differential_solve [FIRST_SEED] [COUNT] [JOBS]     (defaults: 1 5000 2)
-//   differential_solve --show SEED                    (the model of SEED and its exact answer)
+//   differential_solve [OPTIONS] [FIRST_SEED] [COUNT] [JOBS]   (defaults: 1 5000 2)
+//   differential_solve [OPTIONS] --show SEED       (the model of SEED and its exact answer)
+//
+// OPTIONS: `--pad N` adds N costless columns in no row to every model (61 puts each past the
+// size limits of the searches kept for small models); `--max-exponent E` draws big numbers up
+// to 10^E only (4 to 18, default 18).
 //
 // Exits 1 where any answer is wrong.
 #include <sys/wait.h>
@@ -21,11 +25,11 @@
 namespace {
 
 // One line per model: seed, wrong (0 or 1), kind, detail, separated by tabs.
-void run_share(std::uint64_t first, std::uint64_t count, int job, int jobs,
-               const std::string& path) {
+void run_share(const core_test::DrawOptions& options, std::uint64_t first, std::uint64_t count,
+               int job, int jobs, const std::string& path) {
   std::ofstream out(path);
   for (std::uint64_t seed = first + job; seed < first + count; seed += jobs) {
-    const core_test::SmallModel m = core_test::random_model(seed);
+    const core_test::SmallModel m = core_test::random_model(seed, options);
     const core_test::ExactAnswer ref = core_test::exact_answer(m);
     const auto r =
         core_test::solve_text_in_child(core_test::model_text(m), "", core_test::kHangSeconds);
@@ -40,8 +44,13 @@ void run_share(std::uint64_t first, std::uint64_t count, int job, int jobs,
 }  // namespace
 
 int main(int argc, char** argv) {
+  int arg = 1;
+  const core_test::DrawOptions options = core_test::read_draw_options(argc, argv, arg);
+  argc -= arg - 1;
+  argv += arg - 1;
   if (argc == 3 && std::string(argv[1]) == "--show") {
-    const core_test::SmallModel m = core_test::random_model(std::strtoull(argv[2], nullptr, 10));
+    const core_test::SmallModel m =
+        core_test::random_model(std::strtoull(argv[2], nullptr, 10), options);
     const core_test::ExactAnswer ref = core_test::exact_answer(m);
     std::printf("%s// %s %s\n", core_test::model_text(m).c_str(), ref.status.c_str(),
                 ref.optimum_text.c_str());
@@ -56,7 +65,7 @@ int main(int argc, char** argv) {
     const std::string path = dir.path() + "/share" + std::to_string(job);
     pid_t pid = fork();
     if (pid == 0) {
-      run_share(first, count, job, jobs, path);
+      run_share(options, first, count, job, jobs, path);
       _exit(0);
     }
     workers.push_back(pid);
