@@ -3,7 +3,6 @@
 // solution, and the suite's stand-in refuses those queries as Gurobi does.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -11,14 +10,6 @@
 #include "exported_program.hpp"
 
 namespace {
-
-using core_test::run_program;
-using core_test::TempDir;
-using export_test::compile;
-using export_test::kPython;
-using export_test::Printed;
-using export_test::read_output;
-using export_test::with_stand_in;
 
 struct UpdateCase {
   std::string name;
@@ -49,12 +40,14 @@ TEST(GurobipyUpdates, ModelsWhoseRowsChangeBeforeTheFirstSolveAreAnswered) {
        "subject to { ot: overtime == 2*people - 1; need: people >= 2; }\n",
        "optimal", 19.0},
   };
-  TempDir dir;
+  core_test::TempDir dir;
   for (const UpdateCase& c : cases) {
-    const std::string path = dir.write("case.py", compile(c.model, std::nullopt, "gurobi"));
-    const auto run = run_program(with_stand_in({kPython, path}));
+    const std::string path =
+        dir.write("case.py", export_test::compile(c.model, std::nullopt, "gurobi"));
+    const auto run =
+        core_test::run_program(export_test::with_stand_in({export_test::kPython, path}));
     ASSERT_EQ(run.exit_code, 0) << c.name << "\n" << run.output;
-    const Printed p = read_output(run.output);
+    const export_test::Printed p = export_test::read_output(run.output);
     EXPECT_EQ(p.status, c.status) << c.name << "\n" << run.output;
     EXPECT_EQ(std::strtod(p.objective.c_str(), nullptr), c.objective) << c.name << "\n"
                                                                       << run.output;
@@ -67,7 +60,7 @@ TEST(GurobipyUpdates, ModelsWhoseRowsChangeBeforeTheFirstSolveAreAnswered) {
 // the old value until then, processing a change discards the solution, X needs a solution, and
 // Pi and RC need a continuous model solved to optimality.
 TEST(GurobipyUpdates, TheStandInAnswersNoQueryOfWhatGurobiHasNotUpdated) {
-  TempDir dir;
+  core_test::TempDir dir;
   const std::string probe = dir.write(
       "updates.py",
       "import gurobipy as gp\nfrom gurobipy import GRB\n"
@@ -100,7 +93,8 @@ TEST(GurobipyUpdates, TheStandInAnswersNoQueryOfWhatGurobiHasNotUpdated) {
       "y = m.addVar(name='y')\nm.addLConstr(y, GRB.LESS_EQUAL, -1)\nm.optimize()\n"
       "read('infeasible', lambda: (m.Status, m.SolCount))\n"
       "read('infeasible y.X', lambda: y.X)\nread('infeasible x.RC', lambda: x.RC)\n");
-  const auto run = run_program(with_stand_in({kPython, probe}));
+  const auto run =
+      core_test::run_program(export_test::with_stand_in({export_test::kPython, probe}));
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output,
             "new x.VarName raises Unable to retrieve attribute 'VarName'\n"
