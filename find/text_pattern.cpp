@@ -52,10 +52,16 @@ constexpr TextView kCallout = u"(?C255)";
 constexpr int64_t kMaxStride = 1024;
 constexpr int64_t kWallInterval = 10'000;  // ns
 constexpr int64_t kCpuInterval = 100'000;  // ns
-// The runs of start positions of a split call, in code units: the first, the longest, and
-// the call times under which a run grows fourfold and over which it halves.
+// The runs of start positions of a split call, in code units: the first and the longest; a
+// run that took less than kQuickRun grows by as many times as it took less (2 to 64), and one
+// that took over kSlowRun halves. A call costs some 0.1 us of its own (over 3,000,000 units
+// without a match, runs of 1,024 take 0.67 ms where one call takes 0.51), but the engine's
+// start-up optimisations work per call: over one line of 30,000 letters `(.+)(c)|d` reads
+// the line once in each call, so runs grow fast where they are quick. The longest run bounds
+// a call where positions turn costly after cheap ones, such as a lookahead that reads to the
+// end of a line of 100,000 letters (some 50 us a position) after the lines of a model.
 constexpr size_t kFirstRun = 256;
-constexpr size_t kLongestRun = size_t{1} << 26;
+constexpr size_t kLongestRun = size_t{1} << 16;
 constexpr int64_t kQuickRun = 1'000'000;  // ns
 constexpr int64_t kSlowRun = 5'000'000;   // ns
 
@@ -238,6 +244,7 @@ struct Pattern::Engine {
   // Calls go over runs of start positions (see splits), in runs of `run` units.
   bool split = false;
   size_t run = kFirstRun;
+  bool timing = true;  // the last split call ended a run without a match
 
   // The pattern as a search calls it for texts of one kind: as written, with the offset limit
   // of a split call, or with the counting callout.
@@ -293,8 +300,7 @@ struct Pattern::Engine {
   }
 
   // A look at the CPU time where a call did much work without the callout.
-  void check_budget() {
-    const int64_t wall = clock_ns(CLOCK_MONOTONIC);
+  void check_budget(int64_t wall) {
     if (!over && wall - last_cpu_wall < kCpuInterval) return;
     last_cpu_wall = wall;
     over = over || clock_ns(CLOCK_THREAD_CPUTIME_ID) - started >= budget;
@@ -478,25 +484,37 @@ struct Pattern::Engine {
 
   // An unanchored call from `from` as calls over runs of start positions: the first run's
   // call with `call_opts`, each later one from the end of the run before, where no match
-  // started in it. Returns the engine's code of the last call.
+  // started in it. Returns the engine's code of the last call. The clock is read only where a
+  // run ends without a match: a run that has its match costs no more than the call.
   int split_call(const pcre2_code* matcher, size_t from, uint32_t call_opts) {
+    // When the run began; 0 where not known: the clock is read before a call only where the
+    // call before ended a run without a match.
+    int64_t run_began = timing ? clock_ns(CLOCK_MONOTONIC) : 0;
     for (;;) {
       size_t stop = from + std::min(run, text.size());  // the next run's start
       if (stop < text.size() && low_surrogate(text[stop]) && high_surrogate(text[stop - 1])) ++stop;
       const bool last = stop >= text.size();
       pcre2_set_offset_limit(context, last ? PCRE2_UNSET : stop - 1);
-      const int64_t began = last ? 0 : clock_ns(CLOCK_MONOTONIC);
       call_from = from;
       call_options = call_opts;
       const int rc = pcre2_match(matcher, units(text), text.size(), from,
                                  call_opts | form->call_flags, match_data, context);
-      if (rc != PCRE2_ERROR_NOMATCH || last) return rc;
-      const int64_t took = clock_ns(CLOCK_MONOTONIC) - began;
-      if (took < kQuickRun)
-        run = std::min(run * 4, kLongestRun);
-      else if (took > kSlowRun)
-        run = std::max<size_t>(run / 2, 1);
-      check_budget();
+      if (rc != PCRE2_ERROR_NOMATCH || last) {
+        timing = false;
+        return rc;
+      }
+      timing = true;
+      const int64_t now = clock_ns(CLOCK_MONOTONIC);
+      if (run_began != 0) {
+        const int64_t took = std::max<int64_t>(now - run_began, 1);
+        if (took < kQuickRun)
+          run = std::min(run * static_cast<size_t>(std::clamp<int64_t>(kQuickRun / took, 2, 64)),
+                         kLongestRun);
+        else if (took > kSlowRun)
+          run = std::max<size_t>(run / 2, 1);
+      }
+      run_began = now;
+      check_budget(now);
       from = stop;
       call_opts = 0;
     }
