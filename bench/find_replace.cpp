@@ -313,28 +313,24 @@ void paired_scans(int rounds) {
                           PlainSearch(c.pattern).replace_all(text, u"Y");
     const bool same_prev =
         find::find_prev(text, middle, c.pattern, mode) == PlainSearch(c.pattern).prev(text, middle);
-    std::vector<double> ours, plain, ratio;
-    pair_rounds(
-        rounds, [&] { find::replace_all(text, c.pattern, u"Y", mode); },
-        [&] { PlainSearch(c.pattern).replace_all(text, u"Y"); }, ours, plain, ratio);
-    std::printf("replace_all_%s%s\n", c.name, same_all ? "" : " (NOT the plain loop's result)");
-    bench::print_spread("ours, CPU", bench::spread(ours), "ms");
-    bench::print_spread("plain loop, CPU", bench::spread(plain), "ms");
-    bench::print_spread("ratio", bench::spread(ratio), "");
-    targets.push_back({std::string("replace_all_") + c.name + "_to_plain",
-                       same_all ? bench::spread(ratio).median : 99});
-    ours.clear();
-    plain.clear();
-    ratio.clear();
-    pair_rounds(
-        rounds, [&] { find::find_prev(text, middle, c.pattern, mode); },
-        [&] { PlainSearch(c.pattern).prev(text, middle); }, ours, plain, ratio);
-    std::printf("prev_%s%s\n", c.name, same_prev ? "" : " (NOT the plain loop's result)");
-    bench::print_spread("ours, CPU", bench::spread(ours), "ms");
-    bench::print_spread("plain loop, CPU", bench::spread(plain), "ms");
-    bench::print_spread("ratio", bench::spread(ratio), "");
-    targets.push_back({std::string("prev_") + c.name + "_to_plain",
-                       same_prev ? bench::spread(ratio).median : 99});
+    // The paired rounds of one operation, printed, with its target's figure.
+    auto measure = [&](const std::string& name, bool same, auto ours_leg, auto plain_leg) {
+      std::vector<double> ours, plain, ratio;
+      pair_rounds(rounds, ours_leg, plain_leg, ours, plain, ratio);
+      std::printf("%s%s\n", name.c_str(), same ? "" : " (NOT the plain loop's result)");
+      bench::print_spread("ours, CPU", bench::spread(ours), "ms");
+      bench::print_spread("plain loop, CPU", bench::spread(plain), "ms");
+      bench::print_spread("ratio", bench::spread(ratio), "");
+      targets.push_back({name + "_to_plain", same ? bench::spread(ratio).median : 99});
+    };
+    measure(
+        std::string("replace_all_") + c.name, same_all,
+        [&] { find::replace_all(text, c.pattern, u"Y", mode); },
+        [&] { PlainSearch(c.pattern).replace_all(text, u"Y"); });
+    measure(
+        std::string("prev_") + c.name, same_prev,
+        [&] { find::find_prev(text, middle, c.pattern, mode); },
+        [&] { PlainSearch(c.pattern).prev(text, middle); });
   }
   for (const auto& [name, ratio] : targets) bench::target(name.c_str(), ratio, 3, "ratio");
 }

@@ -1,5 +1,5 @@
-// PCRE2's 16-bit library behind Pattern: compile options for Python's dialect, the callout
-// that holds a search to its budget, and the engine's global loop.
+// PCRE2's 16-bit library behind Pattern: compile options for Python's dialect, the calls over
+// runs of start positions (or the callout) that hold a search to its budget, and the scan.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include "find/text_pattern.hpp"
 
@@ -60,7 +60,7 @@ constexpr int64_t kCpuInterval = 100'000;  // ns
 // the line once in each call, so runs grow fast where they are quick. The longest run bounds
 // a call where positions turn costly after cheap ones, such as a lookahead that reads to the
 // end of a line of 100,000 letters (some 50 us a position) after the lines of a model.
-constexpr size_t kFirstRun = 256;
+constexpr size_t kFirstRun = 1024;
 constexpr size_t kLongestRun = size_t{1} << 16;
 constexpr int64_t kQuickRun = 1'000'000;  // ns
 constexpr int64_t kSlowRun = 5'000'000;   // ns
@@ -231,7 +231,8 @@ struct Pattern::Engine {
   // The pattern as written: group names and numbers, and literal text's matcher. A regular
   // expression is compiled with PCRE2_NO_DOTSTAR_ANCHOR: a unit that is not valid UTF-16 stops a
   // dot, so a match of `.*x` may start right behind one, mid-line, where the engine anchoring
-  // `.*` to line starts would not look.
+  // `.*` to line starts would not look. Where calls are split into runs it is compiled for
+  // them (PCRE2_USE_OFFSET_LIMIT) and is also the matcher for texts of the kind of forms[1].
   Code code;
   uint32_t groups = 0;
   // The engine anchors the pattern without that option (it starts with `.*`): on a text of
@@ -376,6 +377,10 @@ struct Pattern::Engine {
                                : options;
     form.call_flags = kind == 2 ? PCRE2_NO_UTF_CHECK : 0;
     if (kind == 2) kind = 0;  // where the engine tries the pattern
+    if (split && form.options == (options | PCRE2_NO_DOTSTAR_ANCHOR)) {
+      pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);  // the pattern as written serves
+      return form;
+    }
     if (split) {
       form.matcher = compiled(pattern, form.options | PCRE2_USE_OFFSET_LIMIT);
       if (!form.matcher) throw PatternError("the pattern cannot be split into runs");
@@ -436,7 +441,7 @@ struct Pattern::Engine {
   // Under PCRE2_MATCH_INVALID_UTF the compiled matcher needs no check of the text, but the
   // interpreter checks it from each call's start to its end: from a text's second call on, a
   // pattern the interpreter runs takes the form for valid UTF-16 where the text is so, so a
-  // global loop reads the text once, not once a match.
+  // scan reads the text once, not once a match.
   void check_text_once(TextView subject) {
     if (++calls_on_text != 2 || !regex) return;
     size_t compiled_size = 0;
@@ -612,10 +617,13 @@ Pattern::Pattern(TextView pattern, SearchMode mode, std::chrono::nanoseconds bud
 
   int error = 0;
   PCRE2_SIZE offset = 0;
-  e.code = compile(pattern, options | (mode.regex ? PCRE2_NO_DOTSTAR_ANCHOR : 0), error, offset);
+  e.split = mode.regex && splits(pattern);
+  e.code = compile(
+      pattern,
+      options | (mode.regex ? PCRE2_NO_DOTSTAR_ANCHOR : 0) | (e.split ? PCRE2_USE_OFFSET_LIMIT : 0),
+      error, offset);
   if (!e.code) throw PatternError(error_text(error) + " at position " + std::to_string(offset));
   e.groups = capture_count(e.code.get());
-  e.split = mode.regex && splits(pattern);
   if (mode.regex) {
     e.confined[0] = e.confined[1] = confinement(e.code.get());
     // Only `.*` (or \N*) is anchored so.
