@@ -149,13 +149,31 @@ bool refers_to_groups(TextView rest) {
   return false;
 }
 
-// Whether the matches of one call over the text are those of calls over runs of its start
-// positions, read from the pattern's text: no (*COMMIT) or (*SKIP), whose effect reaches past
-// the start position they are met at, no \G and no (*NOTEMPTY_ATSTART), which see the call's
-// start. A look-alike inside a class or quoting counts too.
+// Whether `text`, a part of a valid pattern, holds a repeat without an upper bound: `*`, `+`
+// or `{n,}`. Read from the text: a look-alike inside a class or quoting counts too.
+bool unbounded_repeat(TextView text) {
+  if (text.find_first_of(u"*+") != TextView::npos) return true;
+  for (size_t at = text.find(u",}"); at != TextView::npos; at = text.find(u",}", at + 2))
+    if (at > 0 && text[at - 1] >= u'0' && text[at - 1] <= u'9') return true;
+  return false;
+}
+
+// Whether the search of `pattern` is held to its budget between calls over runs of start
+// positions, read from the pattern's text (a look-alike inside a class or quoting counts too).
+// Not where a split call would change the matches: a (*COMMIT) or (*SKIP) acts past the start
+// position it is met at, \G and (*NOTEMPTY_ATSTART) see the call's start. Nor where one start
+// position alone can take seconds, which only a callout inside the call stops: a repeat
+// without a bound before a look-around that holds one gives the look-around's read to the
+// line end for each length the repeat takes (`\w*?(?=[a-z]*[01])` over a line of 160,000
+// letters spends some 9 ms at each position).
 bool splits(TextView pattern) {
   for (TextView item : {u"(*COMMIT", u"(*SKIP", u"\\G", u"(*NOTEMPTY_ATSTART"})
     if (pattern.find(item) != TextView::npos) return false;
+  const TextView rest = pattern.substr(leading_options_length(pattern));
+  for (TextView look : {u"(?=", u"(?!", u"(?<=", u"(?<!"}) {
+    for (size_t at = rest.find(look); at != TextView::npos; at = rest.find(look, at + 1))
+      if (unbounded_repeat(rest.substr(0, at)) && unbounded_repeat(rest.substr(at))) return false;
+  }
   return true;
 }
 
