@@ -158,21 +158,30 @@ bool unbounded_repeat(TextView text) {
   return false;
 }
 
+// Whether `text`, a part of a valid pattern, holds a repeat of more than two lengths: `*`, `+`
+// or a count in braces. Read from the text as unbounded_repeat is.
+bool repeats(TextView text) {
+  if (text.find_first_of(u"*+") != TextView::npos) return true;
+  for (size_t at = text.find(u'{'); at != TextView::npos; at = text.find(u'{', at + 1))
+    if (at + 1 < text.size() && text[at + 1] >= u'0' && text[at + 1] <= u'9') return true;
+  return false;
+}
+
 // Whether the search of `pattern` is held to its budget between calls over runs of start
 // positions, read from the pattern's text (a look-alike inside a class or quoting counts too).
 // Not where a split call would change the matches: a (*COMMIT) or (*SKIP) acts past the start
 // position it is met at, \G and (*NOTEMPTY_ATSTART) see the call's start. Nor where one start
 // position alone can take seconds, which only a callout inside the call stops: a repeat
-// without a bound before a look-around that holds one gives the look-around's read to the
+// before a look-around that holds one without a bound gives the look-around's read to the
 // line end for each length the repeat takes (`\w*?(?=[a-z]*[01])` over a line of 160,000
-// letters spends some 9 ms at each position).
+// letters spends some 9 ms at each position, `[a-z]{0,15}?(?=[a-z]*[01])` some 1.6 ms).
 bool splits(TextView pattern) {
   for (TextView item : {u"(*COMMIT", u"(*SKIP", u"\\G", u"(*NOTEMPTY_ATSTART"})
     if (pattern.find(item) != TextView::npos) return false;
   const TextView rest = pattern.substr(leading_options_length(pattern));
   for (TextView look : {u"(?=", u"(?!", u"(?<=", u"(?<!"}) {
     for (size_t at = rest.find(look); at != TextView::npos; at = rest.find(look, at + 1))
-      if (unbounded_repeat(rest.substr(0, at)) && unbounded_repeat(rest.substr(at))) return false;
+      if (repeats(rest.substr(0, at)) && unbounded_repeat(rest.substr(at))) return false;
   }
   return true;
 }
