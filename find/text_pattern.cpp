@@ -472,7 +472,8 @@ struct Pattern::Engine {
   void check_text_once(TextView subject) {
     if (++calls_on_text != 2 || !regex) return;
     size_t compiled_size = 0;
-    pcre2_pattern_info(checked_form->matcher.get(), PCRE2_INFO_JITSIZE, &compiled_size);
+    const pcre2_code* matcher = checked_form->matcher ? checked_form->matcher.get() : code.get();
+    pcre2_pattern_info(matcher, PCRE2_INFO_JITSIZE, &compiled_size);
     if (compiled_size > 0 || !valid_utf16(subject)) return;
     if (!forms[2]) forms[2] = build_form(2);
     unchecked = &*forms[2];

@@ -202,7 +202,8 @@ TEST(SearchBudget, ALeadingRepeatOverLongLinesIsReadOnce) {
   }
 }
 
-// The callout that holds a search to its budget leaves the pattern's meaning alone: patterns
+// The forms of the pattern a search runs (split into runs of start positions, or with the
+// callout that holds it to its budget) leave the pattern's meaning alone: patterns
 // whose end would take a closing parenthesis in, and those that look behind, pin the start or
 // refer to a group, match as written, alone and behind a leading option item.
 TEST(SearchBudget, ThePatternMatchesAsWritten) {
