@@ -17,16 +17,24 @@
 // CPU, and of the runaway `(a+)+$` over 20,000 a's and a "!", each as the CPU time of the
 // click and the wall time a user waits, with the outcome checked.
 // Then, without the window, the search itself against a plain loop over pcre2_match with the
-// same compile options and no callout, in the same run: for each of `\bsum\b`,
+// same compile options, no callout and no limit on its calls, in the same run: for each of
+// `\bsum\b`,
 // `^\s*subject to`, `x\[\d+\]`, `.*x`, `.*;`, `\w+` and `(\w+)\s*=`, Next from the middle
 // of the text plus Replace All by "[\g<0>]", over the 100,000-line model and over lines of
 // 10,000 to 160,000 letters (each leg compiles its pattern for each of the two, as a search
 // does), the legs alternating in order, timed in the thread's CPU time; the ratio is ours /
 // plain per pair, its median held to 1.15 for the patterns with few hits and no leading repeat
 // and to 2.5 for the others. Left out there: the dialog and the widget, the same for both.
+// Then Next after Next through the dialog: 50 presses of Next with `\bsum\b` from the top of
+// a 100,000-line model with a sum in every tenth line, each press's wall time, the worst held
+// to 1 ms. Then, without the window, Replace All by "Y" and Prev from the middle of `\b`, `x*`,
+// `(?m)^` and `(?=[01])` over the 100,000-line model, of `(.+)(c)|d` over a line of 30,000
+// letters and of `\w+[^\n]++;` over a line of 112,000, each against the plain loop in the same
+// run (paired, alternating, CPU time), the median ratio held to 3.
 // Left out: the X server's drawing. Run under a display: xvfb-run -a build-rel/bench_find_replace
-// [rounds] [replace|budget|patterns] (default 9 rounds; "replace" runs the Replace All part only,
-// "budget" the budget part only, "patterns" the paired patterns only).
+// [rounds] [replace|budget|patterns|scans|walk] (default 9 rounds; "replace" runs the Replace
+// All part only, "budget" the budget part only, "patterns" the paired patterns only, "scans" the
+// paired Replace All and Prev only, "walk" Next after Next only).
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
@@ -99,9 +107,11 @@ long tag_boundaries(const tk::Widget& editor) {
   return n;
 }
 
-// The plain loop: the pattern compiled as the search compiles it, without the callout, Next
-// as one call from `from` (wrapping to 0) and Replace All by "[\g<0>]" as the engine's own
-// global loop.
+// The plain loop: the pattern compiled as the search compiles it, run by the compiled matcher
+// with no callout and no limit on its calls: the scan as one unanchored call from each match's
+// end (with PCRE2_NOTEMPTY_ATSTART after an empty match), Next as the first hit of the scan at
+// or after its base (else the first), Prev as the last one before its reference (else the
+// last), and Replace All by "[\g<0>]" (or by a fixed text).
 class PlainSearch {
  public:
   explicit PlainSearch(const find::Text& pattern) {
@@ -121,30 +131,54 @@ class PlainSearch {
     pcre2_match_data_free(data_);
     pcre2_code_free(code_);
   }
-  size_t next(const find::Text& text, size_t from) {
-    int rc = pcre2_match(code_, units(text), text.size(), from, 0, data_, nullptr);
-    if (rc < 0) rc = pcre2_match(code_, units(text), text.size(), 0, 0, data_, nullptr);
-    return rc < 0 ? text.size() : pcre2_get_ovector_pointer(data_)[0];
+  // Calls `visit` with each hit of the scan until it returns false.
+  template <typename Visit>
+  void scan(const find::Text& text, Visit visit) {
+    size_t from = 0;
+    uint32_t options = 0;
+    while (pcre2_match(code_, units(text), text.size(), from, options, data_, nullptr) >= 0) {
+      const size_t* ov = pcre2_get_ovector_pointer(data_);
+      if (!visit(find::Span{ov[0], ov[1]})) return;
+      from = ov[1];
+      options = ov[0] == ov[1] ? PCRE2_NOTEMPTY_ATSTART : 0;
+      if (ov[0] == ov[1] && from >= text.size()) return;
+    }
   }
-  find::Text replace_all(const find::Text& text) {
+  // The start of Next's hit from `base`, the text's size for none.
+  size_t next(const find::Text& text, size_t base) {
+    std::optional<size_t> first, hit;
+    scan(text, [&](const find::Span& s) {
+      if (!first) first = s.start;
+      if (s.start >= base) hit = s.start;
+      return !hit;
+    });
+    return hit ? *hit : first.value_or(text.size());
+  }
+  std::optional<find::Span> prev(const find::Text& text, size_t reference) {
+    std::optional<find::Span> before, last;
+    scan(text, [&](const find::Span& s) {
+      if (s.start < reference) {
+        before = s;
+        return true;
+      }
+      last = s;
+      return !before;
+    });
+    return before ? before : last;
+  }
+  find::Text replace_all(const find::Text& text, const find::Text& by = u"") {
     find::Text out;
     out.reserve(text.size());
-    size_t copied = 0, from = 0;
-    uint32_t options = 0;
-    for (;;) {
-      if (pcre2_match(code_, units(text), text.size(), from, options, data_, nullptr) < 0) {
-        if (options == 0 || from >= text.size()) break;
-        ++from;
-        options = 0;
-        continue;
-      }
-      const size_t* ov = pcre2_get_ovector_pointer(data_);
-      out.append(text, copied, ov[0] - copied).append(u"[");
-      out.append(text, ov[0], ov[1] - ov[0]).append(u"]");
-      copied = from = ov[1];
-      options = ov[0] == ov[1] ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
-      if (ov[0] == ov[1] && from >= text.size()) break;
-    }
+    size_t copied = 0;
+    scan(text, [&](const find::Span& s) {
+      out.append(text, copied, s.start - copied);
+      if (by.empty())
+        out.append(u"[").append(text, s.start, s.end - s.start).append(u"]");
+      else
+        out.append(by);
+      copied = s.end;
+      return true;
+    });
     return out.append(text, copied);
   }
 
@@ -227,6 +261,92 @@ void paired_patterns(int rounds) {
     bench::target((name + "_to_plain").c_str(), figures.first, figures.second, "ratio");
 }
 
+// One figure pair per round: ours and the plain loop, legs alternating in order.
+template <typename Ours, typename Plain>
+void pair_rounds(int rounds, Ours ours_leg, Plain plain_leg, std::vector<double>& ours,
+                 std::vector<double>& plain, std::vector<double>& ratio) {
+  for (int i = 0; i < rounds; ++i) {
+    double o = 0, p = 0;
+    for (int leg = 0; leg < 2; ++leg) {
+      const double c0 = cpu_ms();
+      if ((leg == 0) == (i % 2 == 0)) {
+        ours_leg();
+        o = cpu_ms() - c0;
+      } else {
+        plain_leg();
+        p = cpu_ms() - c0;
+      }
+    }
+    ours.push_back(o);
+    plain.push_back(p);
+    ratio.push_back(o / std::max(p, 1e-3));
+  }
+}
+
+// Replace All by "Y" and Prev from the middle of patterns with many empty hits over the
+// 100,000-line model, and of patterns the engine ends at once over one long line, ours paired
+// with the plain loop: the spreads and a TARGET line for each, the median ratio held to 3.
+void paired_scans(int rounds) {
+  const std::string model = big_model(100000);
+  const find::Text lines_100k(model.begin(), model.end());
+  find::Text letters;
+  for (size_t i = 0; i < 112000; ++i) letters += static_cast<char16_t>(u'e' + i * 7 % 20);
+  const find::Text line_30k = letters.substr(0, 30000);
+  struct Case {
+    const char* name;
+    const char16_t* pattern;
+    const find::Text* text;
+  };
+  const Case cases[] = {{"word_boundary_100k_lines", u"\\b", &lines_100k},
+                        {"x_star_100k_lines", u"x*", &lines_100k},
+                        {"line_starts_100k_lines", u"(?m)^", &lines_100k},
+                        {"lookahead_digit_100k_lines", u"(?=[01])", &lines_100k},
+                        {"dot_plus_c_or_d_30k_letters", u"(.+)(c)|d", &line_30k},
+                        {"word_rest_semicolon_112k_line", u"\\w+[^\\n]++;", &letters}};
+  const find::SearchMode mode{true, true};
+  std::printf("Replace All and Prev, ours against the plain loop, %d rounds:\n", rounds);
+  std::vector<std::pair<std::string, double>> targets;
+  for (const Case& c : cases) {
+    const find::Text& text = *c.text;
+    const size_t middle = text.size() / 2;
+    const bool same_all = find::replace_all(text, c.pattern, u"Y", mode) ==
+                          PlainSearch(c.pattern).replace_all(text, u"Y");
+    const bool same_prev =
+        find::find_prev(text, middle, c.pattern, mode) == PlainSearch(c.pattern).prev(text, middle);
+    // The paired rounds of one operation, printed, with its target's figure.
+    auto measure = [&](const std::string& name, bool same, auto ours_leg, auto plain_leg) {
+      std::vector<double> ours, plain, ratio;
+      pair_rounds(rounds, ours_leg, plain_leg, ours, plain, ratio);
+      std::printf("%s%s\n", name.c_str(), same ? "" : " (NOT the plain loop's result)");
+      bench::print_spread("ours, CPU", bench::spread(ours), "ms");
+      bench::print_spread("plain loop, CPU", bench::spread(plain), "ms");
+      bench::print_spread("ratio", bench::spread(ratio), "");
+      targets.push_back({name + "_to_plain", same ? bench::spread(ratio).median : 99});
+    };
+    measure(
+        std::string("replace_all_") + c.name, same_all,
+        [&] { find::replace_all(text, c.pattern, u"Y", mode); },
+        [&] { PlainSearch(c.pattern).replace_all(text, u"Y"); });
+    measure(
+        std::string("prev_") + c.name, same_prev,
+        [&] { find::find_prev(text, middle, c.pattern, mode); },
+        [&] { PlainSearch(c.pattern).prev(text, middle); });
+  }
+  for (const auto& [name, ratio] : targets) bench::target(name.c_str(), ratio, 3, "ratio");
+}
+
+// The 100,000-line model with a sum in every tenth line.
+std::string summed_model(int lines) {
+  std::string out;
+  out.reserve(static_cast<size_t>(lines) * 48);
+  for (int i = 0; i < lines; ++i)
+    out += i % 10 == 5 ? "subject to s" + std::to_string(i) +
+                             ": sum(j in J) xv[j] <= " + std::to_string(i) + ";\n"
+                       : "subject to c" + std::to_string(i) + ": xv[" + std::to_string(i % 97) +
+                             "] + 2 * y <= " + std::to_string(i) + ";\n";
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,6 +356,10 @@ int main(int argc, char** argv) {
   const bool budget_only = part == "budget";
   if (part == "patterns") {
     paired_patterns(rounds);
+    return 0;
+  }
+  if (part == "scans") {
+    paired_scans(rounds);
     return 0;
   }
   corvane_test::TempWorkspace workspace;
@@ -322,6 +446,38 @@ int main(int argc, char** argv) {
         at_100k[c][0] = so.max;
         at_100k[c][1] = sq.median;
       }
+    }
+  }
+
+  // Next after Next: 50 presses from the top of a model with a sum in every tenth line, each
+  // marking the next one; the wall time of each press.
+  double walk_worst = 0;
+  if (part.empty() || part == "walk") {
+    editor.call({"delete", "1.0", "end"});
+    editor.call({"insert", "1.0", summed_model(100000)});
+    editor.call({"edit", "reset"});
+    win._cancel_all_scheduled_highlights();
+    ip.call({"update"});
+    ip.pump_until([&] { return !mirror_catching_up(win, editor); }, 60000);
+    editor.call({"tag", "remove", "find_match", "1.0", "end"});
+    set_entry("find_entry", "\\bsum\\b");
+    set_regex(true);
+    std::vector<double> presses;
+    bool right = true;
+    for (int i = 0; i < 50; ++i) {
+      auto t0 = Clock::now();
+      click("next");
+      presses.push_back(ms_since(t0));
+      const std::string first = editor.call({"index", "find_match.first"});
+      right = right && first.substr(0, first.find('.')) == std::to_string(10 * i + 6);
+    }
+    bench::print_spread(right ? "50 Next in a row, \\bsum\\b, each press"
+                              : "50 Next in a row (WRONG hits), each press",
+                        bench::spread(presses), "ms");
+    walk_worst = right ? bench::spread(presses).max : 99;
+    if (part == "walk") {
+      bench::target("next_after_next_100k_worst_press", walk_worst, 1, "ms");
+      return 0;
     }
   }
 
@@ -490,11 +646,13 @@ int main(int argc, char** argv) {
   bench::print_spread("its undo, no colours", bench::spread(plain_undo), "ms");
 
   if (!replace_only) paired_patterns(rounds);
+  if (!replace_only) paired_scans(rounds);
   if (!replace_only) {
     bench::target("find_next_literal_100k", at_100k[0][0], 10, "ms");
     bench::target("find_next_literal_100k_to_tk_search", at_100k[0][1], 1, "ratio");
     bench::target("find_next_regex_100k", at_100k[1][0], 10, "ms");
     bench::target("find_next_regex_100k_to_tk_search", at_100k[1][1], 1, "ratio");
+    bench::target("next_after_next_100k_worst_press", walk_worst, 1, "ms");
   }
   if (!replace_only) {
     bench::target("search_budget_wrong_outcomes", budget_failures, 0, "runs");

@@ -10,6 +10,7 @@
 
 #include "find/text_mirror.hpp"
 #include "find/text_pattern.hpp"
+#include "find/text_search.hpp"
 #include "velda/velda_ide_bootstrap.hpp"
 
 namespace find {
@@ -34,6 +35,7 @@ struct FindReplaceDialog {
   tk::BooleanVar regex_var;
   tk::BooleanVar case_var;
   std::vector<std::string> commands;  // released with the window
+  NextSearch next_search;             // where the scan of the last Next stands
 
   std::string _find_next();
   std::string _find_prev();

@@ -71,7 +71,8 @@ std::string FindReplaceDialog::_find_next() {
   else if (has_focus(editor))
     start = editor.call({"index", "insert"});
   try {
-    if (auto hit = find_next(text, lines.offset_of(start), pattern, mode()))
+    if (auto hit =
+            next_search.next(text, mirror.version(), lines.offset_of(start), pattern, mode()))
       _highlight_match(lines.index_of(hit->start), lines.index_of(hit->end));
   } catch (const PatternError& e) {
     show_pattern_error(e);

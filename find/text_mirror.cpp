@@ -9,6 +9,17 @@
 
 namespace find {
 
+namespace {
+
+// The version of a text just taken in, unique among all mirrors of the process (all on the
+// interface thread).
+uint64_t next_version() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
+}  // namespace
+
 void TextMirror::edit(long first, long old_lines, long new_lines) {
   origins_.edit(first, old_lines, new_lines);
   current_ = false;
@@ -100,6 +111,7 @@ void TextMirror::set_text(Text with_final_break) {
   lines_ = LineStarts(std::vector<size_t>(starts_.begin(), starts_.end() - 1), text_.size() - 1);
   origins_.reset(starts_.size());
   current_ = true;
+  version_ = next_version();
   unread_lines_ = 0;
 }
 
@@ -181,6 +193,7 @@ void TextMirror::finish_read(const tk::Widget& editor) {
   lines_ = LineStarts(std::vector<size_t>(starts_.begin(), starts_.end() - 1), text_.size() - 1);
   origins_.reset(r.lines);
   current_ = true;
+  version_ = next_version();
   unread_lines_ = 0;
 }
 

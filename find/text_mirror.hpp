@@ -12,6 +12,7 @@
 // read goes in slices of a few milliseconds; a search before it ended reads the rest at once,
 // and an edit in between starts it over.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ class TextMirror : public std::enable_shared_from_this<TextMirror> {
   // The text from "1.0" to "end-1c", and its lines, as of the last refresh.
   TextView text() const { return TextView(text_).substr(0, text_.size() - 1); }
   const LineStarts& lines() const { return lines_; }
+  // Changes whenever the text may have: no two texts of any mirror share a version.
+  uint64_t version() const { return version_; }
 
  private:
   void set_text(Text with_final_break);
@@ -90,8 +93,9 @@ class TextMirror : public std::enable_shared_from_this<TextMirror> {
   std::vector<size_t> spare_starts_;  // refresh
   highlight::LineOrigins origins_;    // where each line of the widget was in text_
   bool current_ = false;              // text_ is the widget's text
-  tk::Widget followed_;               // the editor read at idle; empty when not followed
-  size_t unread_lines_ = 0;           // lines touched since the last read
+  uint64_t version_ = 0;
+  tk::Widget followed_;      // the editor read at idle; empty when not followed
+  size_t unread_lines_ = 0;  // lines touched since the last read
   bool catch_up_armed_ = false;
   Reading reading_;
 };

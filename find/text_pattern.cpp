@@ -1,5 +1,5 @@
-// PCRE2's 16-bit library behind Pattern: compile options for Python's dialect, the callout
-// that holds a search to its budget, and the engine's global loop.
+// PCRE2's 16-bit library behind Pattern: compile options for Python's dialect, the calls over
+// runs of start positions (or the callout) that hold a search to its budget, and the scan.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include "find/text_pattern.hpp"
 
@@ -19,7 +19,17 @@ namespace find {
 
 namespace {
 
-// A regular expression is compiled with a callout that only counts its calls and, every so
+// A regular expression is compiled as written, and a call of the engine is limited to a run
+// of start positions (an offset limit): where no match starts in a run, the next call goes on
+// from the run's end, after a look at the clock. Inside one start position the engine's own
+// limits hold (kMatchLimit and the others). The runs grow while their calls are quick and
+// shrink when one takes long, so a pattern that does much work at every position of a long
+// line (a lookahead over 100,000 letters) meets the clock every few milliseconds, and one the
+// engine passes over at once (its start-up optimisations, all kept) costs a call or a few.
+//
+// A pattern whose matches a split call would change keeps one call over the whole text: a
+// (*COMMIT) or (*SKIP) acts across start positions, \G and (*NOTEMPTY_ATSTART) look at the
+// call's start. It is compiled with a callout that only counts its calls and, every so
 // many calls, reads the thread's CPU time, ending the engine's call past the budget. It sits
 // at the start of the pattern (behind the leading option items), where the engine reaches it
 // at each start position it tries; or behind the pattern's fixed start (see
@@ -31,7 +41,7 @@ namespace {
 // `(?C)[a-z]*[01]` takes 4 s, `[a-z]*(?C)[01]` 0.1 ms as the pattern alone does. A pattern the
 // engine tries only at line starts or at one position (`^…`, or `.*…` on a text of valid
 // UTF-16) keeps it at the start, where it is reached once a line instead of at each letter
-// that `.*` gives back. Inside one start position the engine's own limits hold (kMatchLimit).
+// that `.*` gives back.
 constexpr TextView kCallout = u"(?C255)";
 // A call of the callout costs some 13 ns with the compiled matcher; a read of the thread's CPU
 // time about 1 us (a system call), of the wall clock 30 ns. So the calls are counted, the wall
@@ -42,6 +52,18 @@ constexpr TextView kCallout = u"(?C255)";
 constexpr int64_t kMaxStride = 1024;
 constexpr int64_t kWallInterval = 10'000;  // ns
 constexpr int64_t kCpuInterval = 100'000;  // ns
+// The runs of start positions of a split call, in code units: the first and the longest; a
+// run that took less than kQuickRun grows by as many times as it took less (2 to 64), and one
+// that took over kSlowRun halves. A call costs some 0.1 us of its own (over 3,000,000 units
+// without a match, runs of 1,024 take 0.67 ms where one call takes 0.51), but the engine's
+// start-up optimisations work per call: over one line of 30,000 letters `(.+)(c)|d` reads
+// the line once in each call, so runs grow fast where they are quick. The longest run bounds
+// a call where positions turn costly after cheap ones, such as a lookahead that reads to the
+// end of a line of 100,000 letters (some 50 us a position) after the lines of a model.
+constexpr size_t kFirstRun = 1024;
+constexpr size_t kLongestRun = size_t{1} << 16;
+constexpr int64_t kQuickRun = 1'000'000;  // ns
+constexpr int64_t kSlowRun = 5'000'000;   // ns
 
 struct CodeFree {
   void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -127,6 +149,43 @@ bool refers_to_groups(TextView rest) {
   return false;
 }
 
+// Whether `text`, a part of a valid pattern, holds a repeat without an upper bound: `*`, `+`
+// or `{n,}`. Read from the text: a look-alike inside a class or quoting counts too.
+bool unbounded_repeat(TextView text) {
+  if (text.find_first_of(u"*+") != TextView::npos) return true;
+  for (size_t at = text.find(u",}"); at != TextView::npos; at = text.find(u",}", at + 2))
+    if (at > 0 && text[at - 1] >= u'0' && text[at - 1] <= u'9') return true;
+  return false;
+}
+
+// Whether `text`, a part of a valid pattern, holds a repeat of more than two lengths: `*`, `+`
+// or a count in braces. Read from the text as unbounded_repeat is.
+bool repeats(TextView text) {
+  if (text.find_first_of(u"*+") != TextView::npos) return true;
+  for (size_t at = text.find(u'{'); at != TextView::npos; at = text.find(u'{', at + 1))
+    if (at + 1 < text.size() && text[at + 1] >= u'0' && text[at + 1] <= u'9') return true;
+  return false;
+}
+
+// Whether the search of `pattern` is held to its budget between calls over runs of start
+// positions, read from the pattern's text (a look-alike inside a class or quoting counts too).
+// Not where a split call would change the matches: a (*COMMIT) or (*SKIP) acts past the start
+// position it is met at, \G and (*NOTEMPTY_ATSTART) see the call's start. Nor where one start
+// position alone can take seconds, which only a callout inside the call stops: a repeat
+// before a look-around that holds one without a bound gives the look-around's read to the
+// line end for each length the repeat takes (`\w*?(?=[a-z]*[01])` over a line of 160,000
+// letters spends some 9 ms at each position, `[a-z]{0,15}?(?=[a-z]*[01])` some 1.6 ms).
+bool splits(TextView pattern) {
+  for (TextView item : {u"(*COMMIT", u"(*SKIP", u"\\G", u"(*NOTEMPTY_ATSTART"})
+    if (pattern.find(item) != TextView::npos) return false;
+  const TextView rest = pattern.substr(leading_options_length(pattern));
+  for (TextView look : {u"(?=", u"(?!", u"(?<=", u"(?<!"}) {
+    for (size_t at = rest.find(look); at != TextView::npos; at = rest.find(look, at + 1))
+      if (repeats(rest.substr(0, at)) && unbounded_repeat(rest.substr(at))) return false;
+  }
+  return true;
+}
+
 bool high_surrogate(char16_t c) {
   return (c & 0xFC00) == 0xD800;
 }
@@ -199,7 +258,8 @@ struct Pattern::Engine {
   // The pattern as written: group names and numbers, and literal text's matcher. A regular
   // expression is compiled with PCRE2_NO_DOTSTAR_ANCHOR: a unit that is not valid UTF-16 stops a
   // dot, so a match of `.*x` may start right behind one, mid-line, where the engine anchoring
-  // `.*` to line starts would not look.
+  // `.*` to line starts would not look. Where calls are split into runs it is compiled for
+  // them (PCRE2_USE_OFFSET_LIMIT) and is also the matcher for texts of the kind of forms[1].
   Code code;
   uint32_t groups = 0;
   // The engine anchors the pattern without that option (it starts with `.*`): on a text of
@@ -207,15 +267,20 @@ struct Pattern::Engine {
   bool anchoring_matters = false;
   // Where the engine tries the pattern (see confinement) on each kind of text (see forms).
   uint32_t confined[2] = {0, 0};
-  // The newline is CRLF, ANY or ANYCRLF: a step after an empty match goes over a CRLF whole.
+  // The newline is CRLF, ANY or ANYCRLF: a step over a character goes over a CRLF whole.
   bool crlf = false;
+  // Calls go over runs of start positions (see splits), in runs of `run` units.
+  bool split = false;
+  size_t run = kFirstRun;
+  bool timing = true;  // the last split call ended a run without a match
 
-  // The pattern as a search calls it, with the counting callout, for texts of one kind.
+  // The pattern as a search calls it for texts of one kind: as written, with the offset limit
+  // of a split call, or with the counting callout.
   struct Form {
     uint32_t options = 0;
     uint32_t call_flags = 0;  // PCRE2_NO_UTF_CHECK for the form of [2]
-    Code counted;             // null for literal text, matched by `code`
-    // `counted` lacks the capturing group around its leading repeat: with the group, the
+    Code matcher;             // null for literal text, matched by `code`
+    // `matcher` lacks the capturing group around its leading repeat: with the group, the
     // compiled matcher runs the repeat again at each start position inside what it read, and
     // `(\w+)\s*=` took 3.6 times the pattern's own time over a model instead of 1.1. A match's
     // groups are then those of the pattern as written from the match's start alone
@@ -260,6 +325,17 @@ struct Pattern::Engine {
     if (context) pcre2_match_context_free(context);
     if (group_data) pcre2_match_data_free(group_data);
     if (match_data) pcre2_match_data_free(match_data);
+  }
+
+  // A look at the CPU time where a call did much work without the callout.
+  void check_budget(int64_t wall) {
+    if (!over && wall - last_cpu_wall < kCpuInterval) return;
+    last_cpu_wall = wall;
+    over = over || clock_ns(CLOCK_THREAD_CPUTIME_ID) - started >= budget;
+    if (over) {
+      countdown = 1;
+      throw SearchBudgetError("the search ran past its budget of CPU time");
+    }
   }
 
   // One more step of the search: false once it is past its budget.
@@ -328,6 +404,16 @@ struct Pattern::Engine {
                                : options;
     form.call_flags = kind == 2 ? PCRE2_NO_UTF_CHECK : 0;
     if (kind == 2) kind = 0;  // where the engine tries the pattern
+    if (split && form.options == (options | PCRE2_NO_DOTSTAR_ANCHOR)) {
+      pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);  // the pattern as written serves
+      return form;
+    }
+    if (split) {
+      form.matcher = compiled(pattern, form.options | PCRE2_USE_OFFSET_LIMIT);
+      if (!form.matcher) throw PatternError("the pattern cannot be split into runs");
+      pcre2_jit_compile(form.matcher.get(), PCRE2_JIT_COMPLETE);
+      return form;
+    }
     const size_t lead = leading_options_length(pattern);
     const TextView rest = TextView(pattern).substr(lead);
     const bool every_position = confined[kind] == 0;
@@ -337,24 +423,24 @@ struct Pattern::Engine {
     if (fixed > 0) {
       Text text = pattern.substr(0, lead + fixed);
       text.append(kCallout).append(rest.substr(fixed));
-      form.counted = compile_with_groups(text, form.options, groups);
+      form.matcher = compile_with_groups(text, form.options, groups);
     } else if (repeat.length > 0) {
       const TextView after = rest.substr(repeat.length);
       if (repeat.captured && !refers_to_groups(after) && pattern.find(u"\\G") == Text::npos) {
         Text text = pattern.substr(0, lead);
         text.append(rest.substr(repeat.opening, repeat.length - 1 - repeat.opening));
         text.append(kCallout).append(after);
-        form.counted = compile_with_groups(text, form.options, groups - 1);
-        form.lacks_group = form.counted != nullptr;
+        form.matcher = compile_with_groups(text, form.options, groups - 1);
+        form.lacks_group = form.matcher != nullptr;
       } else {
         const size_t at = lead + (repeat.opening > 0 ? repeat.length - 1 : repeat.length);
         Text text = pattern.substr(0, at);
         text.append(kCallout).append(pattern.substr(at));
-        form.counted = compile_with_groups(text, form.options, groups);
+        form.matcher = compile_with_groups(text, form.options, groups);
       }
     }
-    if (!form.counted) form.counted = at_start(form.options);
-    pcre2_jit_compile(form.counted.get(), PCRE2_JIT_COMPLETE);
+    if (!form.matcher) form.matcher = at_start(form.options);
+    pcre2_jit_compile(form.matcher.get(), PCRE2_JIT_COMPLETE);
     return form;
   }
 
@@ -382,19 +468,35 @@ struct Pattern::Engine {
   // Under PCRE2_MATCH_INVALID_UTF the compiled matcher needs no check of the text, but the
   // interpreter checks it from each call's start to its end: from a text's second call on, a
   // pattern the interpreter runs takes the form for valid UTF-16 where the text is so, so a
-  // global loop reads the text once, not once a match.
+  // scan reads the text once, not once a match.
   void check_text_once(TextView subject) {
     if (++calls_on_text != 2 || !regex) return;
     size_t compiled_size = 0;
-    pcre2_pattern_info(checked_form->counted.get(), PCRE2_INFO_JITSIZE, &compiled_size);
+    const pcre2_code* matcher = checked_form->matcher ? checked_form->matcher.get() : code.get();
+    pcre2_pattern_info(matcher, PCRE2_INFO_JITSIZE, &compiled_size);
     if (compiled_size > 0 || !valid_utf16(subject)) return;
     if (!forms[2]) forms[2] = build_form(2);
     unchecked = &*forms[2];
   }
 
-  // One call of the engine from `from` with `call_opts`: true with the match in match_data,
-  // false for none.
+  // A call of the engine from `from` with `call_opts`: true with the match in match_data,
+  // false for none. An answer that starts before `from`, or an empty one at `from` where the
+  // call asked for none, is not the call's (PCRE2 10.42 has returned such answers beside a
+  // unit that is not valid UTF-16): the call goes on from the next character.
   bool match(TextView subject, size_t from, uint32_t call_opts) {
+    for (;;) {
+      if (!call(subject, from, call_opts)) return false;
+      const size_t* ov = pcre2_get_ovector_pointer(match_data);
+      const bool refused = ov[0] == from && ov[1] == from && (call_opts & PCRE2_NOTEMPTY_ATSTART);
+      if (ov[0] >= from && !refused) return true;
+      if (from >= subject.size()) return false;
+      from = step(subject, from);
+      call_opts = 0;
+    }
+  }
+
+  // One call of the engine (a split call: one per run), as `match` describes.
+  bool call(TextView subject, size_t from, uint32_t call_opts) {
     tick_or_throw();
     form = &form_for(subject);
     check_text_once(subject);
@@ -406,10 +508,49 @@ struct Pattern::Engine {
     call_from = from;
     call_options = call_opts;
     regrouped = false;
-    const pcre2_code* matcher = form->counted ? form->counted.get() : code.get();
-    return matched(pcre2_match(matcher, units(text), text.size(), from,
-                               call_opts | form->call_flags, match_data, context),
+    const pcre2_code* matcher = form->matcher ? form->matcher.get() : code.get();
+    return matched(split ? split_call(matcher, from, call_opts)
+                         : pcre2_match(matcher, units(text), text.size(), from,
+                                       call_opts | form->call_flags, match_data, context),
                    match_data);
+  }
+
+  // An unanchored call from `from` as calls over runs of start positions: the first run's
+  // call with `call_opts`, each later one from the end of the run before, where no match
+  // started in it. Returns the engine's code of the last call. The clock is read only where a
+  // run ends without a match: a run that has its match costs no more than the call.
+  int split_call(const pcre2_code* matcher, size_t from, uint32_t call_opts) {
+    // When the run began; 0 where not known: the clock is read before a call only where the
+    // call before ended a run without a match.
+    int64_t run_began = timing ? clock_ns(CLOCK_MONOTONIC) : 0;
+    for (;;) {
+      size_t stop = from + std::min(run, text.size());  // the next run's start
+      if (stop < text.size() && low_surrogate(text[stop]) && high_surrogate(text[stop - 1])) ++stop;
+      const bool last = stop >= text.size();
+      pcre2_set_offset_limit(context, last ? PCRE2_UNSET : stop - 1);
+      call_from = from;
+      call_options = call_opts;
+      const int rc = pcre2_match(matcher, units(text), text.size(), from,
+                                 call_opts | form->call_flags, match_data, context);
+      if (rc != PCRE2_ERROR_NOMATCH || last) {
+        timing = false;
+        return rc;
+      }
+      timing = true;
+      const int64_t now = clock_ns(CLOCK_MONOTONIC);
+      if (run_began != 0) {
+        const int64_t took = std::max<int64_t>(now - run_began, 1);
+        if (took < kQuickRun)
+          run = std::min(run * static_cast<size_t>(std::clamp<int64_t>(kQuickRun / took, 2, 64)),
+                         kLongestRun);
+        else if (took > kSlowRun)
+          run = std::max<size_t>(run / 2, 1);
+      }
+      run_began = now;
+      check_budget(now);
+      from = stop;
+      call_opts = 0;
+    }
   }
 
   // The current match's groups, in match_data or, where its form lacks one, in group_data.
@@ -452,6 +593,19 @@ struct Pattern::Engine {
     throw PatternError("the match lost its groups");
   }
 
+  // The match of the scan that follows `after`, one of its matches (the first match when
+  // none): a call from its end, which after an empty match asks for no empty one at its start.
+  // True with the match in match_data.
+  bool step_scan(TextView subject, std::optional<Span> after) {
+    const size_t from = after ? after->end : 0;
+    uint32_t call_opts = 0;
+    if (after && after->start == after->end) {
+      if (from >= subject.size()) return false;
+      call_opts = PCRE2_NOTEMPTY_ATSTART;
+    }
+    return from <= subject.size() && match(subject, from, call_opts);
+  }
+
   // Where the scan goes on after an empty match at `at` that no non-empty one could follow:
   // the next character, a CRLF taken whole where it is a newline.
   size_t step(TextView subject, size_t at) const {
@@ -491,7 +645,11 @@ Pattern::Pattern(TextView pattern, SearchMode mode, std::chrono::nanoseconds bud
 
   int error = 0;
   PCRE2_SIZE offset = 0;
-  e.code = compile(pattern, options | (mode.regex ? PCRE2_NO_DOTSTAR_ANCHOR : 0), error, offset);
+  e.split = mode.regex && splits(pattern);
+  e.code = compile(
+      pattern,
+      options | (mode.regex ? PCRE2_NO_DOTSTAR_ANCHOR : 0) | (e.split ? PCRE2_USE_OFFSET_LIMIT : 0),
+      error, offset);
   if (!e.code) throw PatternError(error_text(error) + " at position " + std::to_string(offset));
   e.groups = capture_count(e.code.get());
   if (mode.regex) {
@@ -546,37 +704,25 @@ std::optional<Span> Pattern::search(TextView text, size_t from) const {
   return Span{ov[0], ov[1]};
 }
 
-// The engine's global loop, as its own test program runs it.
+std::optional<Span> Pattern::following(TextView text, std::optional<Span> after) const {
+  if (!engine_->step_scan(text, after)) return std::nullopt;
+  const size_t* ov = pcre2_get_ovector_pointer(engine_->match_data);
+  return Span{ov[0], ov[1]};
+}
+
 void Pattern::scan(TextView text, const std::function<bool(const Match&)>& visit) const {
   Engine& e = *engine_;
   const Match match(*this);
-  size_t from = 0;
-  uint32_t options = 0;
-  for (;;) {
-    if (!e.match(text, from, options)) {
-      // No non-empty match where the last one was empty: on from the next character.
-      if (options == 0 || from >= text.size()) return;
-      from = e.step(text, from);
-      options = 0;
-      continue;
-    }
-    if (!visit(match)) return;
-    const size_t* ov = pcre2_get_ovector_pointer(e.match_data);
-    from = ov[1];
-    if (ov[0] == ov[1]) {
-      // After an empty match, first a non-empty one at the same place.
-      if (from >= text.size()) return;
-      options = PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
-    } else {
-      options = 0;
-      // A match that ends where its try began (\K in a lookbehind) would be found again.
-      const size_t began = pcre2_get_startchar(e.match_data);
-      if (from <= began) {
-        if (began >= text.size()) return;
-        from = step_character(text, began);
-      }
-    }
-  }
+  std::optional<Span> last;
+  while (e.step_scan(text, last) && visit(match)) last = match.span();
+}
+
+void Pattern::restart_budget() {
+  Engine& e = *engine_;
+  e.started = clock_ns(CLOCK_THREAD_CPUTIME_ID);
+  e.last_wall = e.last_cpu_wall = clock_ns(CLOCK_MONOTONIC);
+  e.over = false;
+  e.countdown = 1;
 }
 
 std::optional<Span> Pattern::first(TextView text) const {

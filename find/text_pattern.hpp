@@ -2,14 +2,15 @@
 // A search pattern over an editor's text held in UTF-16 code units, the unit in which Tk 8.6
 // counts characters, so every offset here is one the text widget understands. A regular
 // expression is read in Python's dialect as PCRE2 (16-bit, Unicode classes and case folding)
-// reads it; a literal pattern matches only itself. A search is the engine's own: Next is one
-// call from its start offset over the whole text, and the scan of a text is the engine's
-// global loop, one call from each match's end, an empty match followed by a try for a
-// non-empty one anchored at the same place, then a step of one character. The engine's
-// start-up optimisations, verbs and anchoring are then its own, and so are the matches. All
-// the matching one Pattern does shares one budget of its thread's CPU time, checked from
-// inside the engine's calls, so a runaway pattern ends in a SearchBudgetError instead of a
-// frozen window, whatever other programs the machine runs.
+// reads it; a literal pattern matches only itself. The scan of a text is one left-to-right
+// pass of the engine: a call from the text's start, then one from each match's end, which
+// after an empty match asks for no empty match at its start (an unanchored call, which the
+// compiled matcher takes). The engine's start-up optimisations, verbs and anchoring are then
+// its own, and so are the matches. All the matching one Pattern does shares one budget of its
+// thread's CPU time, looked at between the engine's calls (a call covers a run of start
+// positions that stays short where each position costs much) or, for the few patterns a call
+// cannot be split for, from inside them, so a runaway pattern ends in a SearchBudgetError
+// instead of a frozen window, whatever other programs the machine runs.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -99,10 +100,15 @@ class Pattern {
   // The match of one call of the engine from `from` (the first occurrence that starts there
   // or later, wherever earlier ones end).
   std::optional<Span> search(TextView text, size_t from) const;
+  // The match of the scan that follows `after`, which is one of its matches; with none, the
+  // scan's first match: one step of the scan.
+  std::optional<Span> following(TextView text, std::optional<Span> after) const;
   // Calls `visit` for each match of the scan, in text order, until it returns false.
   void scan(TextView text, const std::function<bool(const Match&)>& visit) const;
   // The first match of the scan.
   std::optional<Span> first(TextView text) const;
+  // Gives the searches from now on a budget of their own, as a new Pattern has.
+  void restart_budget();
 
  private:
   friend class Match;

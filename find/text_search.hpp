@@ -5,17 +5,41 @@
 // text everywhere). Every function throws PatternError for an invalid pattern or template,
 // and SearchBudgetError (a PatternError) for a search that spent more than `budget` of its
 // thread's CPU time, which is what this search spent whatever else the machine runs.
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "find/text_pattern.hpp"
 
 namespace find {
 
-// Next from `start`: the first hit that starts there or later, as one call of the engine from
-// `start` finds it (literal text: the first occurrence, overlapping the hit before it or not),
-// else, wrapping, the first hit of the text.
+// Next from `start`. A regular expression: the first match of the scan of the whole text
+// that starts there or later, else (wrapping) the scan's first match. Literal text: the first
+// occurrence that starts there or later, overlapping the hit before it or not, else the
+// first of the text.
 std::optional<Span> find_next(TextView text, size_t start, TextView pattern, SearchMode mode,
                               std::chrono::nanoseconds budget = kSearchBudget);
+
+// Next as find_next gives it, kept from one call to the next for the same pattern, mode and
+// text: a Next from the end of the hit the last one gave goes on with the scan where it
+// stood, one step, instead of scanning from the text's start again; from anywhere else it
+// scans from the start at most once.
+class NextSearch {
+ public:
+  NextSearch();
+  ~NextSearch();
+  NextSearch(NextSearch&&) noexcept;
+  NextSearch& operator=(NextSearch&&) noexcept;
+
+  // `version` names the text: the same version, the same text (TextMirror::version); 0 for
+  // a text that is not kept.
+  std::optional<Span> next(TextView text, uint64_t version, size_t start, TextView pattern,
+                           SearchMode mode, std::chrono::nanoseconds budget = kSearchBudget);
+
+ private:
+  struct Walk;
+  std::unique_ptr<Walk> walk_;
+};
 
 // Prev from `reference`: the last hit of the scan that starts before it, else (wrapping) the
 // last hit of the text.

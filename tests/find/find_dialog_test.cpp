@@ -157,6 +157,58 @@ TEST_F(FindDialog, ReturnWalksForwardAndShiftReturnBackwardWithWrapping) {
   EXPECT_TRUE(boxes().empty());
 }
 
+// A regular expression's Next is the first match of the scan of the whole text that starts at
+// the base or later, whatever pattern found the hit it starts from; Replace follows it.
+TEST_F(FindDialog, RegexNextIsAHitOfTheScanOfTheWholeText) {
+  tk::Widget editor = win().model_text;
+  open_dialog();
+  part("regex_cb").call({"invoke"});
+  struct Case {
+    const char* text;
+    const char* first;   // the pattern of the first Next
+    const char* second;  // the pattern of the Next after it
+    std::string first_hit, second_hit;
+  };
+  const Case cases[] = {
+      // "ject" is where a call of the engine from 3 starts; the scan's hits are whole words.
+      {"subject to x", "sub", "\\w+", "0-3", "8-10"},
+      // The scan of "aa" over "aaaa" hits 0-2 and 2-4: from 1, the hit is 2-4.
+      {"aaaa", "a", "aa", "0-1", "2-4"},
+      // The commit ends the scan at its first start: no hit, and the mark stays.
+      {"xab", "x", "a*(*COMMIT)b", "0-1", "0-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    set_text(editor, c.text);
+    type_into("find_entry", c.first);
+    click("next");
+    EXPECT_EQ(hit(editor), c.first_hit);
+    type_into("find_entry", c.second);
+    click("next");
+    EXPECT_EQ(hit(editor), c.second_hit);
+  }
+  // Replace acts on the hit Next gave, as Replace All acts on every hit of the scan.
+  set_text(editor, "subject to x");
+  type_into("find_entry", "sub");
+  click("next");
+  type_into("find_entry", "\\w+");
+  type_into("replace_entry", "WORD");
+  editor.call({"tag", "remove", "sel", "1.0", "end"});
+  click("replace");
+  EXPECT_EQ(text_of(editor), "subject WORD x");
+  click("replace_all");
+  EXPECT_EQ(text_of(editor), "WORD WORD WORD");
+  // Next after Next walks the scan and wraps.
+  set_text(editor, "ab cd ef");
+  std::vector<std::string> walk;
+  for (int i = 0; i < 4; ++i) {
+    click("next");
+    walk.push_back(hit(editor));
+  }
+  EXPECT_EQ(walk, (std::vector<std::string>{"0-2", "3-5", "6-8", "0-2"}));
+  EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(FindDialog, HitsAfterAWideCharacterAndAcrossLinesCoverExactlyTheMatch) {
   tk::Widget editor = win().data_text;
   win().editor_notebook.call({"select", win().data_frame.path()});

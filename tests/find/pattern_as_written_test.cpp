@@ -2,11 +2,12 @@
 // of hand-picked constructs and of random patterns (verbs, back references, recursion,
 // look-arounds, \K, lazy and possessive repeats, leading options, case ignored or not) over
 // short texts, texts with CRLF and units that are not valid UTF-16, and lines of 40,000
-// letters. Next from several places, Prev and Replace All against a plain loop over
-// pcre2_match written here, as the engine's own test program runs it; or the box, where that
-// loop takes longer than the budget. The loop runs with callouts after every item, each
-// reading the CPU time now and then, so that a pattern that runs away in it ends too; they
-// change no match.
+// letters. The scan, Next from several places (one by one and walking on from each hit), Prev
+// and Replace All against a plain loop over pcre2_match written here, which the compiled
+// matcher runs whole: a call from each match's end, unanchored, with PCRE2_NOTEMPTY_ATSTART
+// after an empty match; or the box, where that loop takes more than a third of the budget. A
+// copy of the loop runs with callouts after every item, each reading the CPU time now and
+// then, so that a pattern that runs away in it ends too; they change no match.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <gtest/gtest.h>
 #include <pcre2.h>
@@ -47,18 +48,15 @@ PCRE2_SPTR units(TextView text) {
 }
 
 // The budget the table's searches run under: short, so that the runaways among the random
-// patterns end soon. A search may take several times what the plain loop takes (it counts
-// its steps, and its other forms of the pattern differ in speed), and a test run under the
-// sanitizers or beside other programs is slower: a box is taken as right where the plain loop
-// took more than a tenth of the budget.
+// patterns end soon. A box is taken as right where one scan of the plain loop took more than
+// a third of it.
 constexpr std::chrono::milliseconds kTableBudget{100};
-constexpr double kBoxedAbove = 10;  // ms of the plain loop
+constexpr double kBoxedAbove = 100.0 / 3;  // ms of the plain loop
 // The plain loop is stopped, as far too long, at this much CPU time.
 constexpr double kPlainCap = 600;  // ms
 
 // The plain loop: the pattern compiled as Pattern compiles a regular expression, the engine's
-// limits as it sets them, Next as one call from the start (wrapping to a call from 0), and the
-// scan as the engine's test program runs it.
+// limits as it sets them, and the scan as one unanchored call from the end of each match.
 class PlainLoop {
  public:
   enum Kind { kCapped, kCompiled, kInterpreter };
@@ -77,10 +75,6 @@ class PlainLoop {
     pcre2_compile_context_free(compile_context);
     if (!code_) return;
     if (kind != kInterpreter) pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
-    uint32_t newline = 0;
-    pcre2_pattern_info(code_, PCRE2_INFO_NEWLINE, &newline);
-    crlf_ = newline == PCRE2_NEWLINE_CRLF || newline == PCRE2_NEWLINE_ANY ||
-            newline == PCRE2_NEWLINE_ANYCRLF;
     data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
     context_ = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(context_, kMatchLimit);
@@ -112,11 +106,6 @@ class PlainLoop {
     const size_t* ov = pcre2_get_ovector_pointer(data_);
     return Span{ov[0], ov[1]};
   }
-  std::optional<Span> next(TextView text, size_t start) {
-    std::optional<Span> hit = call(text, start, 0);
-    if (!hit && error == 0 && start > 0) hit = call(text, 0, 0);
-    return hit;
-  }
   // Replace All by "[\g<0>|\1]" (or "[\g<0>]" without a group), and the hits.
   Text replace_all(TextView text, std::vector<Span>& hits) {
     Text out;
@@ -124,13 +113,7 @@ class PlainLoop {
     uint32_t options = 0;
     for (;;) {
       std::optional<Span> hit = call(text, from, options);
-      if (error != 0) return out;
-      if (!hit) {
-        if (options == 0) break;
-        from = step(text, from);
-        options = 0;
-        continue;
-      }
+      if (error != 0 || !hit) break;
       hits.push_back(*hit);
       out.append(text.substr(copied, hit->start - copied)).append(u"[");
       out.append(text.substr(hit->start, hit->end - hit->start));
@@ -144,22 +127,13 @@ class PlainLoop {
       options = 0;
       if (hit->start == hit->end) {
         if (from >= text.size()) break;
-        options = PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
+        options = PCRE2_NOTEMPTY_ATSTART;
       }
     }
     return out.append(text.substr(copied));
   }
 
  private:
-  // After an empty match that no non-empty one follows: a CRLF where it is a newline, else a
-  // character, a surrogate pair whole.
-  size_t step(TextView text, size_t at) const {
-    if (crlf_ && at + 1 < text.size() && text[at] == u'\r' && text[at + 1] == u'\n') return at + 2;
-    ++at;
-    if (at < text.size() && (text[at] & 0xFC00) == 0xDC00 && (text[at - 1] & 0xFC00) == 0xD800)
-      ++at;
-    return at;
-  }
   static int on_callout(pcre2_callout_block*, void* data) {
     PlainLoop& loop = *static_cast<PlainLoop*>(data);
     if (++loop.calls_ % 4096 != 0) return 0;
@@ -170,28 +144,41 @@ class PlainLoop {
   pcre2_match_data* data_ = nullptr;
   pcre2_match_context* context_ = nullptr;
   pcre2_jit_stack* stack_ = nullptr;
-  bool crlf_ = false;
   uint64_t calls_ = 0;
   double started_ = 0;
 };
 
-// The CPU time of the plain loop without callouts: Next from each start and Replace All.
-double plain_ms(TextView pattern, bool case_sensitive, TextView text,
-                const std::vector<size_t>& starts) {
+// The CPU time of one scan of the plain loop without callouts.
+double plain_ms(TextView pattern, bool case_sensitive, TextView text) {
+  PlainLoop loop(pattern, case_sensitive, PlainLoop::kCompiled);
   const double t0 = cpu_ms();
-  for (size_t start : starts)
-    PlainLoop(pattern, case_sensitive, PlainLoop::kCompiled).next(text, start);
   std::vector<Span> hits;
-  PlainLoop(pattern, case_sensitive, PlainLoop::kCompiled).replace_all(text, hits);
+  loop.replace_all(text, hits);
   return cpu_ms() - t0;
 }
 
 enum class Outcome { kResult, kBox, kInvalid };
 
-// What the plain loop finds: Replace All, Next from each start, Prev from the middle.
+// Next from `start` by the scan's hits: the first that starts there or later, else the first.
+std::optional<Span> next_of(const std::vector<Span>& hits, size_t start) {
+  for (const Span& s : hits)
+    if (s.start >= start) return s;
+  if (hits.empty()) return std::nullopt;
+  return hits.front();
+}
+
+// Where a walk of Next goes on from a hit: its end, or, after an empty hit, the next unit.
+size_t walk_on(const Span& hit) {
+  return hit.end + (hit.start == hit.end ? 1 : 0);
+}
+constexpr int kWalkSteps = 12;
+
+// What a scan finds: Replace All, Next from each start, a walk of Next from the text's start
+// (each from where the one before leaves it), Prev from the middle.
 struct Found {
   Text replaced;
   std::vector<std::optional<Span>> nexts;
+  std::vector<std::optional<Span>> walk;
   std::optional<Span> prev;
   int error = 0;
   bool operator==(const Found&) const = default;
@@ -201,7 +188,13 @@ Found plain_found(PlainLoop& loop, const Text& text, const std::vector<size_t>& 
   Found found;
   std::vector<Span> hits;
   found.replaced = loop.replace_all(text, hits);
-  for (size_t start : starts) found.nexts.push_back(loop.next(text, start));
+  for (size_t start : starts) found.nexts.push_back(next_of(hits, start));
+  size_t base = 0;
+  for (int i = 0; i < kWalkSteps && base <= text.size(); ++i) {
+    found.walk.push_back(next_of(hits, base));
+    if (!found.walk.back()) break;
+    base = walk_on(*found.walk.back());
+  }
   for (const Span& s : hits)
     if (s.start < text.size() / 2) found.prev = s;
   if (!found.prev && !hits.empty()) found.prev = hits.back();
@@ -209,22 +202,15 @@ Found plain_found(PlainLoop& loop, const Text& text, const std::vector<size_t>& 
   return found;
 }
 
-// The starts of Next: the text's ends, a third into it, and the end of its first hit.
+// The starts of Next: the text's ends, a third into it, a unit past its middle, and the end
+// of its first hit and a unit past its start.
 std::vector<size_t> next_starts(PlainLoop& loop, const Text& text) {
-  std::vector<size_t> starts{0, text.size() / 3, text.size()};
-  if (std::optional<Span> first = loop.call(text, 0, 0)) starts.push_back(first->end);
+  std::vector<size_t> starts{0, text.size() / 3, text.size() / 2 + 1, text.size()};
+  if (std::optional<Span> first = loop.call(text, 0, 0)) {
+    starts.push_back(first->end);
+    starts.push_back(std::min(first->start + 1, text.size()));
+  }
   return starts;
-}
-
-// Whether the pattern starts with a repeat in a capturing group that it refers to later: with
-// any callout, the compiled matcher no longer passes over what such a repeat read (see
-// text_pattern.cpp), so the search may be refused where the plain loop is quick.
-bool refers_back_to_a_leading_group(const Text& pattern) {
-  const size_t lead = pattern.rfind(u"(*") == 0 ? pattern.find(u')') + 1 : 0;
-  if (pattern.substr(lead, 1) != u"(" || pattern.substr(lead, 3) == u"(?:") return false;
-  for (const char16_t* call : {u"\\1", u"(?1)", u"(?R)", u"\\k", u"(?&"})
-    if (pattern.find(call) != Text::npos) return true;
-  return false;
 }
 
 // Next from each start, Prev from the middle and Replace All of `pattern` over `text`, against
@@ -270,6 +256,14 @@ Outcome check(const Text& pattern, bool case_sensitive, const Text& text) {
     found.replaced = replace_all(text, pattern, written, mode, kTableBudget);
     for (size_t start : starts)
       found.nexts.push_back(find_next(text, start, pattern, mode, kTableBudget));
+    // The dialog's Next, kept from one call to the next over the same text.
+    NextSearch walk;
+    size_t base = 0;
+    for (int i = 0; i < kWalkSteps && base <= text.size(); ++i) {
+      found.walk.push_back(walk.next(text, 1, base, pattern, mode, kTableBudget));
+      if (!found.walk.back()) break;
+      base = walk_on(*found.walk.back());
+    }
     found.prev = find_prev(text, text.size() / 2, pattern, mode, kTableBudget);
   } catch (const SearchBudgetError&) {
     boxed = true;
@@ -283,10 +277,8 @@ Outcome check(const Text& pattern, bool case_sensitive, const Text& text) {
   }
   if (!plain_ended) return boxed ? Outcome::kBox : Outcome::kResult;
   if (boxed) {
-    const double ms = plain_ms(pattern, case_sensitive, text, starts);
-    if (!refers_back_to_a_leading_group(pattern)) {
-      EXPECT_GT(ms, kBoxedAbove) << "the box, where the plain loop takes " << ms << " ms";
-    }
+    const double ms = plain_ms(pattern, case_sensitive, text);
+    EXPECT_GT(ms, kBoxedAbove) << "the box, where the plain loop takes " << ms << " ms";
     return Outcome::kBox;
   }
   PlainLoop compiled(pattern, case_sensitive, PlainLoop::kCompiled);
@@ -300,6 +292,7 @@ Outcome check(const Text& pattern, bool case_sensitive, const Text& text) {
   EXPECT_TRUE(found.replaced == by_compiled.replaced) << "Replace All: " << narrow(found.replaced);
   for (size_t i = 0; i < starts.size(); ++i)
     EXPECT_EQ(found.nexts[i], by_compiled.nexts[i]) << "Next from " << starts[i];
+  EXPECT_EQ(found.walk, by_compiled.walk) << "Next after Next";
   EXPECT_EQ(found.prev, by_compiled.prev) << "Prev from the middle";
   return Outcome::kResult;
 }

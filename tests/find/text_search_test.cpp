@@ -33,10 +33,15 @@ TEST(FindNextPrev, WalkAndWrapInEveryMode) {
       {u"aaaa", u"aa", kLiteral, 4, Span{0, 2}, Span{2, 4}},
       {u"aaaa", u"aa", kRegex, 2, Span{2, 4}, Span{0, 2}},
       {u"aaaa", u"aa", kRegex, 4, Span{0, 2}, Span{2, 4}},
-      // Next finds the occurrence that starts at its start, overlapping the one before or not
-      // (a regular expression: one call of the engine from there); Prev walks the scan.
+      // Literal Next finds the occurrence that starts at its start, overlapping the one before
+      // or not; a regular expression's Next and Prev walk the scan of the whole text, whose
+      // matches are 0-2 and 2-4.
       {u"aaaa", u"aa", kLiteral, 1, Span{1, 3}, Span{0, 2}},
-      {u"aaaa", u"aa", kRegex, 1, Span{1, 3}, Span{0, 2}},
+      {u"aaaa", u"aa", kRegex, 1, Span{2, 4}, Span{0, 2}},
+      {u"aaaa", u"a", kRegex, 1, Span{1, 2}, Span{0, 1}},
+      // A match of the scan that the base cuts is not a hit: the next one is.
+      {u"subject to x", u"\\w+", kRegex, 3, Span{8, 10}, Span{0, 7}},
+      {u"xab", u"a*(*COMMIT)b", kRegexCase, 1, std::nullopt, std::nullopt},
       // Case ignored or kept, in both modes.
       {u"Max max MAX", u"MAX", kLiteral, 1, Span{4, 7}, Span{0, 3}},
       {u"Max max MAX", u"MAX", kLiteralCase, 1, Span{8, 11}, Span{8, 11}},
@@ -197,7 +202,8 @@ TEST(SearchBudget, ALeadingRepeatOverLongLinesIsReadOnce) {
   }
 }
 
-// The callout that holds a search to its budget leaves the pattern's meaning alone: patterns
+// The forms of the pattern a search runs (split into runs of start positions, or with the
+// callout that holds it to its budget) leave the pattern's meaning alone: patterns
 // whose end would take a closing parenthesis in, and those that look behind, pin the start or
 // refer to a group, match as written, alone and behind a leading option item.
 TEST(SearchBudget, ThePatternMatchesAsWritten) {
@@ -274,6 +280,44 @@ TEST(ReplaceAll, TheScanIsTheSameAcrossLongTexts) {
   for (int i = 0; i < 50000; ++i) swapped += u"ba ";
   EXPECT_EQ(replace_all(halves, u"(a)(b)", u"\\2\\1", kRegex), swapped);
   EXPECT_EQ(find_next(halves, 4, u"^ab", kRegex), (Span{0, 2}));
+}
+
+// After an empty match the scan asks for a match that is not empty at the same place or any
+// match further on, in one call; a lone surrogate beside the place changes nothing: every word
+// boundary of the text is replaced, those before the surrogate too.
+TEST(ReplaceAll, EveryEmptyMatchIsFoundBesideALoneSurrogate) {
+  const Text lone(1, char16_t(0xDC01));
+  const Text text = u"ab;c de;f" + lone + u"ghi";
+  // The compiled matcher takes no boundary between "f" and the surrogate, the interpreter one.
+  EXPECT_EQ(replace_all(text, u"\\b", u"|", kRegexCase), u"|ab|;|c| |de|;|f" + lone + u"|ghi|");
+  EXPECT_EQ(replace_all(text, u"(*NO_JIT)\\b", u"|", kRegexCase),
+            u"|ab|;|c| |de|;|f|" + lone + u"|ghi|");
+  // The compiled matcher starts no match at the surrogate itself.
+  EXPECT_EQ(replace_all(u"a" + lone + u"b", u"x*", u"-", kRegexCase), u"-a" + lone + u"-b-");
+  EXPECT_EQ(find_prev(text, 9, u"\\b", kRegexCase), (Span{8, 8}));
+}
+
+// Searches the engine ends quickly are not refused, however long their text: its start-up
+// optimisations, which find there is nothing to find or pass over what a repeat read, are
+// kept; each of these takes a few milliseconds at most plainly, but the last.
+TEST(SearchBudget, QuickSearchesOverLongLinesAreNotRefused) {
+  Text letters;
+  for (int i = 0; i < 120000; ++i) letters += static_cast<char16_t>(u'e' + i * 7 % 20);
+  const Text thirty_k = letters.substr(0, 30000);
+  EXPECT_EQ(replace_all(thirty_k, u"(.+)(c)|d", u"!", kRegexCase), thirty_k);
+  EXPECT_EQ(find_prev(thirty_k, 0, u"(.+)(c)|d", kRegexCase), std::nullopt);
+  const Text line = letters.substr(0, 112000);
+  EXPECT_EQ(replace_all(line, u"\\w+[^\\n]++;", u"!", kRegexCase), line);
+  Text returns;
+  for (int i = 0; i < 30250; ++i) returns += u"ab\r\n";
+  EXPECT_EQ(find_prev(returns, returns.size(), u"\\r?", kRegexCase),
+            (Span{returns.size() - 1, returns.size() - 1}));
+  EXPECT_EQ(replace_all(letters, u"\\p{L}*", u"!", kRegexCase), u"!!");
+  // Work the engine does in full (a fourth of the budget or so here), which is not refused.
+  const Text ten_k(10000, u'a');
+  const Text three = ten_k + u"\n" + ten_k + u"\n" + ten_k + u"=zz";
+  EXPECT_EQ(find_next(three, 0, u"(\\w+)=\\1", kRegexCase), std::nullopt);
+  EXPECT_EQ(replace_all(three, u"(\\w+)=\\1", u"!", kRegexCase), three);
 }
 
 TEST(ReplaceAll, PythonSubstitutionRules) {
