@@ -58,6 +58,16 @@ TEST(BigMWindow, EveryFamilyAtEveryBigNumber) {
   for (const auto& [status, count] : statuses) std::printf("%s: %d\n", status.c_str(), count);
 }
 
+// Money in cents and weights near 1e6 beside a column of plain size: each is "optimal" at its
+// optimum, as it is when written in units near 1.
+TEST(BigMWindow, RowsWithNumbersFarApartAreOptimal) {
+  for (const core_test::BigMCase& c : core_test::wide_row_cases()) {
+    ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
+    EXPECT_EQ(answer_fault(c.model, c.optimum, c.maximize, r), "") << c.name;
+    EXPECT_EQ(r.value("status", ""), "optimal") << c.name;
+  }
+}
+
 // Answers a user was given wrongly: "infeasible" for models with a point, "optimal" 199997 times
 // its objective away from the bound the solver itself proved, "optimal" beside a free column, an
 // error where every slow press is the plain answer.
