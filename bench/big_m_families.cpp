@@ -17,7 +17,8 @@
 // reference's in the same round. Both answers must be the optimum, known without a solver.
 // Before the links, paired the same way: knapsacks of 25 and 55 rows of weights near 1e6 beside
 // a continuous spare, and twelve kitchens (small models whose rows hold numbers far apart, where
-// the solve's own checks cost most against the search).
+// the solve's own checks cost most against the search), and the linear program of 200,000
+// variables of the big-result bench.
 //
 //   bench_big_m_families [rounds] [reference corvane-solver] [links [size...] | small]
 //
@@ -25,7 +26,8 @@
 // the sizes that follow it where any do; with "small", only the small models.)
 // Ends with one "TARGET big_m_<family>_<n>_<leg> <slowest round> 10 s PASS|FAIL" line per
 // family, size and leg, a wrong answer in any round being a FAIL, one "TARGET
-// knapsack_<rows>_rows_ratio" and "TARGET kitchens_12_ratio" line (limit 1.3), and one
+// knapsack_<rows>_rows_ratio" and "TARGET kitchens_12_ratio" line (limit 1.3), one "TARGET
+// big_lp_200000_ratio" line (limit 1.2), and one
 // "TARGET big_m_links_<n>_ratio <median ratio> 1.1 ratio PASS|FAIL" line per size of links. The
 // figures leave out the window's own work around the solve (its files, the message it reads).
 #include <stdlib.h>
@@ -37,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/big_lp.hpp"
 #include "bench/big_m_sizes.hpp"
 #include "bench/exported_programs.hpp"
 #include "bench/figures.hpp"
@@ -159,8 +162,9 @@ void links_against_reference(const std::string& dir, const std::string& referenc
                            kitchens_optimum(n), 1.1, rounds);
 }
 
-// Small models whose rows hold numbers a million apart, against the reference solver: the
-// knapsacks of 25 and 55 rows of weights near 1e6, and twelve kitchens behind 1e10.
+// Against the reference solver: small models whose rows hold numbers a million apart (the
+// knapsacks of 25 and 55 rows of weights near 1e6, twelve kitchens behind 1e10) and the linear
+// program of 200,000 variables (bench/big_lp.hpp).
 void small_wide_models_against_reference(const std::string& dir, const std::string& reference,
                                          int rounds) {
   for (int items : {24, 54}) {
@@ -174,6 +178,9 @@ void small_wide_models_against_reference(const std::string& dir, const std::stri
   std::printf("12 kitchens: optimum %.1f\n", kitchens_optimum(12));
   paired_against_reference(dir, reference, "kitchens_12_ratio", core_test::OVEN_KITCHENS_MODEL,
                            core_test::oven_kitchens_data(12), kitchens_optimum(12), 1.3, rounds);
+  std::printf("the linear program of 200,000 variables: optimum 200000\n");
+  paired_against_reference(dir, reference, "big_lp_200000_ratio", bench::BIG_LP_MODEL,
+                           "n = 200000;", 200000, 1.2, rounds);
 }
 
 }  // namespace

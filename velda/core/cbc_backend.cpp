@@ -55,13 +55,6 @@ CbcOutcome searched_and_certified(const LinearModel& lp) {
 // `out`, an answer to the model scaled by `s`, in the units of `lp`, the model as written. False
 // where its point, printed as the result prints it, breaks `lp`.
 bool answer_as_written(const LinearModel& lp, const Scaling& s, CbcOutcome& out) {
-  if (out.breach.row >= 0) {
-    out.breach.value = row_value_as_written(out.breach.value, out.breach.row, s);
-    out.breach.bound = row_value_as_written(out.breach.bound, out.breach.row, s);
-  } else if (out.breach.col >= 0) {
-    out.breach.value = col_value_as_written(out.breach.value, out.breach.col, s);
-    out.breach.bound = col_value_as_written(out.breach.bound, out.breach.col, s);
-  }
   if (out.x.empty()) return true;
   out.x = point_as_written(out.x, s);
   if (first_breach(lp, out.x).found()) {  // else as the result prints it
@@ -83,10 +76,7 @@ CbcOutcome cbc_solve(const LinearModel& lp) {
   if (!s.empty()) {
     const bool holds = answer_as_written(lp, s, out);
     const bool answered = out.status != "error" && out.status != "infeasible or unbounded";
-    if (!holds || !answered) {
-      CbcOutcome written = searched_and_certified(lp);
-      if (!holds || written.status != "error") out = std::move(written);
-    }
+    if (!holds || !answered) out = searched_and_certified(lp);
   }
   out.x.resize(out.has_solution ? out.x.size() : 0);  // an unbounded model's point is not printed
   return out;

@@ -60,6 +60,9 @@ bool has_vast_bound(const LinearModel& lp) {
 CbcModelPtr cbc_load_for_search(const LinearModel& lp, const Search& how) {
   CbcModelPtr m = cbc_load(lp);
   if (has_vast_bound(lp)) Cbc_setParameter(m.get(), "feasibilityPump", "off");
+  // A point is taken as better than CBC's best by any amount: by default it must be better by
+  // 1e-5, and a search that drops one better by 1e-8 on an objective of 1 calls its own optimal.
+  Cbc_setParameter(m.get(), "increment", "1e-10");
   if (how.open_integers || how.careful) Cbc_setParameter(m.get(), "preprocess", "off");
   if (how.careful) {
     char tolerance[32];

@@ -89,6 +89,10 @@ void take_infeasible(CbcOutcome& out) {
   out = std::move(none);
 }
 
+// The exact search's budget: tableau entries updated and nodes, about a second at most.
+constexpr long kExactWork = 4'000'000;
+constexpr long kExactNodes = 2000;
+
 // The model sizes up to which the exact search decides a model: a few dozen columns and rows.
 constexpr long kExactColumns = 60;
 constexpr long kExactRows = 60;
@@ -104,6 +108,9 @@ long verified_nodes(const LinearModel& lp) {
   return std::clamp(static_cast<long>(kVerifiedEntries / std::max(1.0, entries)), 20L,
                     kVerifiedNodes);
 }
+
+// What settling a node of verified_search in fractions gives.
+enum class Settled { open, closed, found };
 
 // What a search whose every bound and infeasible node is proved here gives.
 struct Verified {
@@ -128,6 +135,34 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
     const double gain = lp.maximize ? bound - v.objective : v.objective - bound;
     return gain > kMeets * std::max({1.0, std::fabs(v.objective), objective_size(lp, v.point)});
   };
+  // A node whose linear program floating point leaves unproved is settled in fractions, within
+  // what is left of the search's exact work: closed where it has no point, or none better than
+  // the best found (which it may give); found where the search wants the first point and it
+  // gave one (the search is then decided).
+  long exact_work = kExactWork;
+  auto settled_exactly = [&](const LinearModel& node, bool any_point,
+                             std::vector<double>* relaxed = nullptr) {
+    ExactDecision d = exact_relaxation(node, exact_work, any_point);
+    if (d.status == "unbounded") {  // whether it has a point at all
+      any_point = true;
+      d = exact_relaxation(node, exact_work, true);
+    }
+    if (d.status == "infeasible") return Settled::closed;
+    if (d.status != "optimal") return Settled::open;
+    if (relaxed) *relaxed = d.point;
+    std::vector<double> point = holding_point(lp, d.point);
+    for (long j = 0; j < lp.ncols && !point.empty(); ++j)
+      if (point[j] < node.col_lb[j] || point[j] > node.col_ub[j]) point.clear();
+    if (!point.empty() && (v.point.empty() || beats(objective_at(lp, point)))) {
+      v.point = point;
+      v.objective = objective_at(lp, point);
+      if (first) {
+        v.decided = true;
+        return Settled::found;
+      }
+    }
+    return !any_point && !v.point.empty() && !beats(d.optimum) ? Settled::closed : Settled::open;
+  };
   std::vector<LinearModel> open{lp};
   long nodes = 0;
   const long most_nodes = verified_nodes(lp);
@@ -141,9 +176,17 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
 
     if (a.status == 1 || a.status == 2) {
       if (relaxation_infeasible(moved, iterations)) continue;
-      if (a.status == 1) return v;
-      a = clp_answer(moved, true, true);  // unbounded relaxation: its points still branch
-      if (a.status != 0) return v;
+      // unbounded relaxation (status 2): its points still branch
+      if (a.status == 2) a = clp_answer(moved, true, true);
+      if (a.status != 0) {
+        std::vector<double> relaxed;
+        const Settled settled = settled_exactly(node, a.status == 2, &relaxed);
+        if (settled == Settled::found) return v;
+        if (settled == Settled::closed) continue;
+        if (relaxed.empty()) return v;
+        a.x = std::move(relaxed);  // the exact point of the relaxation branches
+        a.y.clear();
+      }
     } else if (a.status != 0) {
       return v;
     }
@@ -166,14 +209,20 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
     double split = 0, furthest = 1e-9;
     for (long j = 0; j < lp.ncols; ++j) {
       if (!lp.is_int[j]) continue;
-      const double off = std::fabs(a.x[j] - std::round(a.x[j]));
+      // within the node's bounds: CLP's value past a bound by its tolerance gives no branch
+      const double x = std::clamp(a.x[j], node.col_lb[j], node.col_ub[j]);
+      const double off = std::fabs(x - std::round(x));
       if (off > furthest) {
         furthest = off;
         col = j;
-        split = std::floor(a.x[j]);
+        split = std::floor(x);
       }
     }
     if (col < 0) {
+      // The relaxation's integers are whole, and floating point still gives no proof.
+      const Settled settled = settled_exactly(node, false);
+      if (settled == Settled::found) return v;
+      if (settled == Settled::closed) continue;
       double widest = 0;
       for (long j = 0; j < lp.ncols; ++j)
         if (lp.is_int[j] && node.col_ub[j] - node.col_lb[j] > widest) {
@@ -199,8 +248,8 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
 constexpr double kDoubtRatio = 1e4;
 
 // True where a row's continuous coefficients, its bounds and the width of a ranged row lie
-// kDoubtRatio times apart or more: there a bound of CBC's search is taken only where the
-// certificate's own search confirms it. (A big-M row, press <= 1e9 * on, keeps its continuous
+// kDoubtRatio times apart or more: there a bound of CBC's search is taken only where
+// the certificate's own search confirms it. (A big-M row, press <= 1e9 * on, keeps its continuous
 // side plain.)
 bool wide_numbers(const LinearModel& lp) {
   for (long r = 0; r < lp.nrows(); ++r) {
@@ -246,7 +295,9 @@ void certify_infeasible(const LinearModel& lp, CbcOutcome& out) {
     Verified v = verified_search(lp, {}, true, out.iterations);
     if (!v.point.empty()) return take_point(lp, v.point, out);
     if (v.decided) return;
-    if (proved_none && big_coefficient_row(strong) < 0) return;
+    // CBC's "none" is taken where neither a big coefficient nor a row's far-apart continuous
+    // numbers put its tolerances in doubt.
+    if (proved_none && big_coefficient_row(strong) < 0 && !wide_numbers(lp)) return;
   }
   out.status = "error";
   out.detail =
@@ -294,10 +345,6 @@ void improve_continuous_part(const LinearModel& lp, CbcOutcome& out) {
     out.detail = kLostPoints;
   }
 }
-
-// The exact search's budget: tableau entries updated and nodes, about a second at most.
-constexpr long kExactWork = 4'000'000;
-constexpr long kExactNodes = 2000;
 
 // Within this share of the optimum's magnitude, a point's objective is the optimum.
 constexpr double kAtOptimum = 1e-9;

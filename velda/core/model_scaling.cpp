@@ -159,12 +159,4 @@ std::vector<double> point_as_written(const std::vector<double>& x, const Scaling
   return written;
 }
 
-double row_value_as_written(double v, long row, const Scaling& s) {
-  return s.empty() ? v : std::ldexp(v, -s.row[row]);
-}
-
-double col_value_as_written(double v, long col, const Scaling& s) {
-  return s.empty() ? v : std::ldexp(v, s.col[col]);
-}
-
 }  // namespace velda::core

@@ -29,10 +29,4 @@ LinearModel scaled_model(const LinearModel& lp, const Scaling& s);
 // A point of the scaled model as a point of the model as written.
 std::vector<double> point_as_written(const std::vector<double>& x, const Scaling& s);
 
-// A row's value or bound of the scaled model in the units of the model as written.
-double row_value_as_written(double v, long row, const Scaling& s);
-
-// A column's value of the scaled model in the units of the model as written.
-double col_value_as_written(double v, long col, const Scaling& s);
-
 }  // namespace velda::core
