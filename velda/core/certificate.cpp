@@ -247,8 +247,8 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
 // answer is in doubt: its tolerances, relative to the row, may be real amounts in the columns.
 constexpr double kDoubtRatio = 1e4;
 
-// True where a row's continuous coefficients, its bounds and the width of a ranged row lie
-// kDoubtRatio times apart or more: there a bound of CBC's search is taken only where
+// True where a row's continuous coefficients, its bounds (other than 0) and the width of a
+// ranged row lie kDoubtRatio times apart or more: there a bound of CBC's search is taken only where
 // the certificate's own search confirms it. (A big-M row, press <= 1e9 * on, keeps its continuous
 // side plain.)
 bool wide_numbers(const LinearModel& lp) {
@@ -259,8 +259,13 @@ bool wide_numbers(const LinearModel& lp) {
       smallest = std::min(smallest, std::fabs(lp.row_vals[k]));
       largest = std::max(largest, std::fabs(lp.row_vals[k]));
     }
-    for (double b : {lp.row_lb[r], lp.row_ub[r]})
-      if (std::isfinite(b)) largest = std::max(largest, std::fabs(b));
+    const bool continuous = largest > 0;
+    for (double b : {lp.row_lb[r], lp.row_ub[r]}) {
+      if (!std::isfinite(b)) continue;
+      largest = std::max(largest, std::fabs(b));
+      // a bound far below the continuous terms is a tolerance's worth of them
+      if (b != 0 && continuous) smallest = std::min(smallest, std::fabs(b));
+    }
     // a ranged row's width is a number the row must resolve too
     const double width = lp.row_ub[r] - lp.row_lb[r];
     if (width > 0 && std::isfinite(width)) smallest = std::min(smallest, width);

@@ -16,6 +16,11 @@ constexpr double kCloseTogether = 128;
 // at least half of what is left of the fit.
 constexpr int kFitRounds = 12;
 
+// A continuous column's cost stays at least 2^-13 (about 1e-4) a unit once scaled, well above
+// the solver's tolerance on reduced costs (1e-7): 7*w beside 1e16*w in a row would otherwise
+// reach the search as a cost of 6e-12, taken for none.
+constexpr double kLog2LeastCost = -13;
+
 // A scaled number stays this far inside the doubles' range.
 constexpr int kExponentRoom = 900;
 
@@ -82,15 +87,24 @@ Scaling choose_scaling(const LinearModel& lp) {
   // a number the row must carry as it is (M in bake <= M * fire), and a row of integer columns
   // alone keeps its units, where scaling would only move the tolerance against whole numbers.
   // Its bounds count only in a row of continuous columns alone: where integers take part, their
-  // whole terms may carry the bound (-5*y - 1e11*b == -1.0000000004675e11 leaves y 46.75), and
+  // whole terms may carry the bound (-5*y - 1e11*b == -100000000046.75 leaves y at 9.35), and
   // the continuous columns need not reach it.
-  std::vector<char> mixed(nrows, 0), has_integer(nrows, 0);
+  std::vector<char> has_continuous(nrows, 0), has_integer(nrows, 0);
   for (long r = 0; r < nrows; ++r)
     for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k)
-      (lp.is_int[lp.row_cols[k]] ? has_integer[r] : mixed[r]) = 1;
+      (lp.is_int[lp.row_cols[k]] ? has_integer[r] : has_continuous[r]) = 1;
+  // A column's own bounds count only where no row's bound measures it: a row of continuous
+  // columns with a bound other than 0 gives the size of its values, and a bound such as
+  // bake in 0..1e8 beside it is a cap far from them. Its unit never passes its smallest bound
+  // (w in -1..16 beside 2.5e17*z stays in units of at most 1).
+  std::vector<char> measured(lp.ncols, 0);
+  for (long r = 0; r < nrows; ++r) {
+    if (has_integer[r] || !(counts(lp.row_lb[r]) || counts(lp.row_ub[r]))) continue;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) measured[lp.row_cols[k]] = 1;
+  }
   for (int round = 0; round < kFitRounds; ++round) {
     for (long r = 0; r < nrows; ++r) {
-      if (!mixed[r]) continue;
+      if (!has_continuous[r]) continue;
       double sum = 0, count = 0;
       for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k)
         if (counts(lp.row_vals[k]) && !lp.is_int[lp.row_cols[k]]) {
@@ -116,12 +130,18 @@ Scaling choose_scaling(const LinearModel& lp) {
     for (long j = 0; j < lp.ncols; ++j) {
       if (lp.is_int[j]) continue;  // whole values stay whole
       const double weight = std::max(1.0, col_count[j]);
-      for (double b : {lp.col_lb[j], lp.col_ub[j]})
-        if (counts(b)) {
-          col_sum[j] += weight * log2_of(b);
-          col_count[j] += weight;
-        }
-      col[j] = col_count[j] > 0 ? col_sum[j] / col_count[j] : 0;
+      double unit_at_most = kInf;  // a unit past its smallest bound would take it for 0
+      for (double b : {lp.col_lb[j], lp.col_ub[j]}) {
+        if (!counts(b)) continue;
+        unit_at_most = std::min(unit_at_most, log2_of(b));
+        if (measured[j]) continue;
+        col_sum[j] += weight * log2_of(b);
+        col_count[j] += weight;
+      }
+      // a unit so small that the solver's tolerance on costs no longer sees its cost
+      const double unit_at_least = counts(lp.obj[j]) ? kLog2LeastCost - log2_of(lp.obj[j]) : -kInf;
+      col[j] = std::min(std::max(col_count[j] > 0 ? col_sum[j] / col_count[j] : 0, unit_at_least),
+                        unit_at_most);
     }
   }
   Scaling s;

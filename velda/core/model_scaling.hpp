@@ -18,9 +18,12 @@ struct Scaling {
   bool empty() const { return row.empty(); }
 };
 
-// The exponents that bring each row's and continuous column's numbers (coefficients, finite
-// bounds other than 0; an integer column's coefficients only as they follow) near 1, as a
-// least-squares fit of their logarithms.
+// The exponents that bring each row's and continuous column's numbers near 1, as a
+// least-squares fit of their logarithms: a row's continuous coefficients, and its bounds where
+// no integer column takes part in it; a column's coefficients, and its own bounds where no row
+// of continuous columns with a bound measures it. A column's unit stays at most its smallest
+// bound other than 0, and large enough that its cost stays about 1e-4 or more. An integer
+// column's coefficients follow.
 Scaling choose_scaling(const LinearModel& lp);
 
 // `lp` in the units of `s`: same points (x' = x / 2^col), same objective at each point.
