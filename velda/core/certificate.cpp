@@ -135,6 +135,18 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
     const double gain = lp.maximize ? bound - v.objective : v.objective - bound;
     return gain > kMeets * std::max({1.0, std::fabs(v.objective), objective_size(lp, v.point)});
   };
+  // The point of a node's relaxation, as it holds within the node, taken where it is the best
+  // found; true where the search wants the first point and now has it (it is then decided).
+  auto offered = [&](const LinearModel& node, const std::vector<double>& x) {
+    std::vector<double> point = holding_point(lp, x);
+    for (long j = 0; j < lp.ncols && !point.empty(); ++j)
+      if (point[j] < node.col_lb[j] || point[j] > node.col_ub[j]) point.clear();
+    if (point.empty() || (!v.point.empty() && !beats(objective_at(lp, point)))) return false;
+    v.point = point;
+    v.objective = objective_at(lp, point);
+    if (first) v.decided = true;
+    return first;
+  };
   // A node whose linear program floating point leaves unproved is settled in fractions, within
   // what is left of the search's exact work: closed where it has no point, or none better than
   // the best found (which it may give); found where the search wants the first point and it
@@ -150,17 +162,7 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
     if (d.status == "infeasible") return Settled::closed;
     if (d.status != "optimal") return Settled::open;
     if (relaxed) *relaxed = d.point;
-    std::vector<double> point = holding_point(lp, d.point);
-    for (long j = 0; j < lp.ncols && !point.empty(); ++j)
-      if (point[j] < node.col_lb[j] || point[j] > node.col_ub[j]) point.clear();
-    if (!point.empty() && (v.point.empty() || beats(objective_at(lp, point)))) {
-      v.point = point;
-      v.objective = objective_at(lp, point);
-      if (first) {
-        v.decided = true;
-        return Settled::found;
-      }
-    }
+    if (offered(node, d.point)) return Settled::found;
     return !any_point && !v.point.empty() && !beats(d.optimum) ? Settled::closed : Settled::open;
   };
   std::vector<LinearModel> open{lp};
@@ -192,17 +194,7 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
     }
     std::optional<double> bound = a.y.empty() ? std::nullopt : dual_bound(moved, a.y);
     if (bound && !beats(*bound)) continue;
-    std::vector<double> point = holding_point(lp, a.x);
-    for (long j = 0; j < lp.ncols && !point.empty(); ++j)
-      if (point[j] < node.col_lb[j] || point[j] > node.col_ub[j]) point.clear();
-    if (!point.empty() && (v.point.empty() || beats(objective_at(lp, point)))) {
-      v.point = point;
-      v.objective = objective_at(lp, point);
-      if (first) {
-        v.decided = true;
-        return v;
-      }
-    }
+    if (offered(node, a.x)) return v;
     if (bound && !beats(*bound)) continue;
     // branch: on the integer furthest from whole, else on the widest range left
     long col = -1;
