@@ -15,13 +15,19 @@
 // model and data files, the pipe on its standard output), timed from spawn to exit. The legs take
 // turns in each round, in an order that alternates; the ratio is this build's time over the
 // reference's in the same round. Both answers must be the optimum, known without a solver.
+// Before the links, paired the same way: knapsacks of 25 and 55 rows of weights near 1e6 beside
+// a continuous spare, and twelve kitchens (small models whose rows hold numbers far apart, where
+// the solve's own checks cost most against the search), and the linear program of 200,000
+// variables of the big-result bench.
 //
-//   bench_big_m_families [rounds] [reference corvane-solver] [links [size...]]
+//   bench_big_m_families [rounds] [reference corvane-solver] [links [size...] | small]
 //
 // (the reference also from CORVANE_REFERENCE_SOLVER; with "links", only the links are run, at
-// the sizes that follow it where any do.)
+// the sizes that follow it where any do; with "small", only the small models.)
 // Ends with one "TARGET big_m_<family>_<n>_<leg> <slowest round> 10 s PASS|FAIL" line per
-// family, size and leg, a wrong answer in any round being a FAIL, and one
+// family, size and leg, a wrong answer in any round being a FAIL, one "TARGET
+// knapsack_<rows>_rows_ratio" and "TARGET kitchens_12_ratio" line (limit 1.3), one "TARGET
+// big_lp_200000_ratio" line (limit 1.2), and one
 // "TARGET big_m_links_<n>_ratio <median ratio> 1.1 ratio PASS|FAIL" line per size of links. The
 // figures leave out the window's own work around the solve (its files, the message it reads).
 #include <stdlib.h>
@@ -33,10 +39,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/big_lp.hpp"
 #include "bench/big_m_sizes.hpp"
 #include "bench/exported_programs.hpp"
 #include "bench/figures.hpp"
 #include "runs/message_frame.hpp"
+#include "tests/core/big_m_families.hpp"
 #include "tests/core/oven_kitchens.hpp"
 #include "velda/core/velda_core.hpp"
 
@@ -94,21 +102,16 @@ Answer run_solver(const std::string& solver, const std::string& mod, const std::
   return a;
 }
 
-// The kitchens of `links` links against the reference solver; the median ratio's TARGET line.
-void links_against_reference(const std::string& dir, const std::string& reference, int links,
-                             int rounds) {
-  const int n = (links + 2) / 3;
-  double optimum = 0;
-  for (int k = 1; k <= n; ++k)
-    optimum += std::min({core_test::oven_fire_cost(k, 0), core_test::oven_fire_cost(k, 1),
-                         core_test::oven_fire_cost(k, 2)}) +
-               2.0 * core_test::oven_kitchen_need(k);
-  const std::string stem = dir + "/links" + std::to_string(links);
-  const std::string mod = write(stem + ".mod", core_test::OVEN_KITCHENS_MODEL);
-  const std::string dat = write(stem + ".dat", core_test::oven_kitchens_data(n));
+// `model` with `data` solved by this build's corvane-solver and the reference's, `rounds` pairs
+// in an order that alternates; every answer must be "optimal" at `optimum`. Ends with the
+// median ratio's TARGET line, `name` against `limit`.
+void paired_against_reference(const std::string& dir, const std::string& reference,
+                              const std::string& name, const std::string& model,
+                              const std::string& data, double optimum, double limit, int rounds) {
+  const std::string mod = write(dir + "/" + name + ".mod", model);
+  const std::string dat = write(dir + "/" + name + ".dat", data);
   const std::string own = bench::own_executable();
   const std::string solver = own.substr(0, own.rfind('/')) + "/corvane-solver";
-  std::printf("%d links (%d kitchens): optimum %.1f\n", 3 * n, n, optimum);
   std::vector<double> seconds[2], ratios;
   bool right = true;
   for (int r = 0; r < rounds; ++r) {
@@ -118,7 +121,8 @@ void links_against_reference(const std::string& dir, const std::string& referenc
       Answer a = run_solver(leg == 0 ? solver : reference, mod, dat);
       round[leg] = a.seconds;
       seconds[leg].push_back(a.seconds);
-      if (a.status != "optimal" || !(std::fabs(a.objective - optimum) <= 1e-9 * optimum)) {
+      if (a.status != "optimal" ||
+          !(std::fabs(a.objective - optimum) <= 1e-9 * std::max(1.0, std::fabs(optimum)))) {
         right = false;
         std::printf("  %s, round %d: status %s, objective %.10g\n",
                     leg == 0 ? "this build" : "reference", r + 1, a.status.c_str(), a.objective);
@@ -129,13 +133,54 @@ void links_against_reference(const std::string& dir, const std::string& referenc
   bench::print_spread("this build's solve (s)", bench::spread(seconds[0]), "s");
   bench::print_spread("the reference's solve (s)", bench::spread(seconds[1]), "s");
   bench::print_spread("ratio", bench::spread(ratios), "");
-  const std::string name = "big_m_links_" + std::to_string(links) + "_ratio";
   if (right)
-    bench::target(name.c_str(), bench::spread(ratios).median, 1.1, "ratio");
+    bench::target(name.c_str(), bench::spread(ratios).median, limit, "ratio");
   else
-    std::printf("TARGET %s %.3f 1.1 ratio FAIL\n", name.c_str(), bench::spread(ratios).median);
+    std::printf("TARGET %s %.3f %g ratio FAIL\n", name.c_str(), bench::spread(ratios).median,
+                limit);
   std::remove(mod.c_str());
   std::remove(dat.c_str());
+}
+
+// The optimum of `n` kitchens: each fires its cheapest oven and bakes its need at 2 a tray.
+double kitchens_optimum(int n) {
+  double optimum = 0;
+  for (int k = 1; k <= n; ++k)
+    optimum += std::min({core_test::oven_fire_cost(k, 0), core_test::oven_fire_cost(k, 1),
+                         core_test::oven_fire_cost(k, 2)}) +
+               2.0 * core_test::oven_kitchen_need(k);
+  return optimum;
+}
+
+// The kitchens of `links` links against the reference solver; the median ratio's TARGET line.
+void links_against_reference(const std::string& dir, const std::string& reference, int links,
+                             int rounds) {
+  const int n = (links + 2) / 3;
+  std::printf("%d links (%d kitchens): optimum %.1f\n", 3 * n, n, kitchens_optimum(n));
+  paired_against_reference(dir, reference, "big_m_links_" + std::to_string(links) + "_ratio",
+                           core_test::OVEN_KITCHENS_MODEL, core_test::oven_kitchens_data(n),
+                           kitchens_optimum(n), 1.1, rounds);
+}
+
+// Against the reference solver: small models whose rows hold numbers a million apart (the
+// knapsacks of 25 and 55 rows of weights near 1e6, twelve kitchens behind 1e10) and the linear
+// program of 200,000 variables (bench/big_lp.hpp).
+void small_wide_models_against_reference(const std::string& dir, const std::string& reference,
+                                         int rounds) {
+  for (int items : {24, 54}) {
+    const core_test::Knapsack k{items};
+    const core_test::Sense sense{true};
+    std::printf("a knapsack of %d rows: optimum %.1f\n", items + 1, -k.least_cost());
+    paired_against_reference(dir, reference,
+                             "knapsack_" + std::to_string(items + 1) + "_rows_ratio",
+                             k.model(sense), "", -k.least_cost(), 1.3, rounds);
+  }
+  std::printf("12 kitchens: optimum %.1f\n", kitchens_optimum(12));
+  paired_against_reference(dir, reference, "kitchens_12_ratio", core_test::OVEN_KITCHENS_MODEL,
+                           core_test::oven_kitchens_data(12), kitchens_optimum(12), 1.3, rounds);
+  std::printf("the linear program of 200,000 variables: optimum 200000\n");
+  paired_against_reference(dir, reference, "big_lp_200000_ratio", bench::BIG_LP_MODEL,
+                           "n = 200000;", 200000, 1.2, rounds);
 }
 
 }  // namespace
@@ -147,6 +192,7 @@ int main(int argc, char** argv) {
   if (reference.empty() && std::getenv("CORVANE_REFERENCE_SOLVER"))
     reference = std::getenv("CORVANE_REFERENCE_SOLVER");
   const bool links_only = argc > 3 && std::string(argv[3]) == "links";
+  const bool small_only = argc > 3 && std::string(argv[3]) == "small";
   std::vector<int> link_sizes;
   for (int i = 4; links_only && i < argc; ++i)
     link_sizes.push_back(std::max(1, std::atoi(argv[i])));
@@ -159,7 +205,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (const std::string family : {"pumps", "presses"})
     for (int n : {10, 60, 200}) {
-      if (links_only) break;
+      if (links_only || small_only) break;
       const bench::SizedCase c = family == "pumps" ? bench::pumps_case(n) : bench::presses_case(n);
       std::printf("%s, n = %d: optimum %.1f\n", family.c_str(), n, c.optimum);
       const std::string stem = std::string(dir) + "/" + family + std::to_string(n);
@@ -198,8 +244,11 @@ int main(int argc, char** argv) {
       }
     }
   for (const auto& f : files) std::remove(f.c_str());
-  if (reference.empty()) std::printf("no reference corvane-solver: the links' ratios fail\n");
+  if (reference.empty()) std::printf("no reference corvane-solver: the ratios fail\n");
+  if (!links_only && !reference.empty())
+    small_wide_models_against_reference(dir, reference, rounds);
   for (int links : link_sizes) {
+    if (small_only) break;
     if (reference.empty()) {
       std::printf("TARGET big_m_links_%d_ratio 0 1.1 ratio FAIL\n", links);
       continue;

@@ -364,6 +364,174 @@ inline std::vector<BigMCase> big_m_repros() {
   };
 }
 
+// ---- Knapsacks over rows of weights near 1e6: `items` binaries and one continuous spare, each
+// row a weight for every item plus the spare, up to its capacity. Any three items fit every row
+// and no four do, so the optimum is the best set of at most three, the spare taking what the
+// fullest row leaves (up to its bound); the value is maximized in the family's own sense.
+struct Knapsack {
+  int items;
+  double weight(int row, int item) const { return 1e6 + ((item * 7 + row * 13) % 97) * 1000; }
+  double capacity(int row) const { return 3.3e6 + row * 10007; }
+  double value(int item) const { return 100 + (item * 37) % 61; }
+  static constexpr double kSpareValue = 0.001, kSpareBound = 1e5;
+
+  std::string model(Sense sense) const {
+    std::vector<std::vector<double>> w(items + 1, std::vector<double>(items));
+    std::vector<double> cap(items + 1), loss(items);
+    for (int r = 0; r < items + 1; ++r) {
+      cap[r] = capacity(r);
+      for (int i = 0; i < items; ++i) w[r][i] = weight(r, i);
+    }
+    for (int i = 0; i < items; ++i) loss[i] = -value(i);
+    return "range I = 1.." + std::to_string(items) + "; range R = 1.." + std::to_string(items + 1) +
+           ";\nfloat w[R][I] = " + rir_table(w) + ";\nfloat cap[R] = " + rir_list(cap) +
+           ";\nfloat loss[I] = " + rir_list(loss) +
+           ";\ndvar boolean take[I]; dvar float spare in 0..100000;\n" +
+           sense.objective("sum(i in I) loss[i] * take[i] - 0.001 * spare") +
+           "subject to {\n  forall(r in R) load: sum(i in I) w[r][i] * take[i] + spare <= "
+           "cap[r];\n}\n";
+  }
+  // The least cost: the negated value of the best set of at most three items.
+  double least_cost() const {
+    double best = 0;
+    auto try_set = [&](const std::vector<int>& set) {
+      double spare = kSpareBound;
+      for (int r = 0; r < items + 1; ++r) {
+        double load = 0;
+        for (int i : set) load += weight(r, i);
+        spare = std::min(spare, capacity(r) - load);
+      }
+      double v = kSpareValue * spare;
+      for (int i : set) v += value(i);
+      best = std::max(best, v);
+    };
+    try_set({});
+    for (int a = 0; a < items; ++a) {
+      try_set({a});
+      for (int b = a + 1; b < items; ++b) {
+        try_set({a, b});
+        for (int c = b + 1; c < items; ++c) try_set({a, b, c});
+      }
+    }
+    return -best;
+  }
+};
+
+// ---- A budget in cents: projects funded yes or no at a cost of 1.8e10 to 1e12 cents, each
+// with a top-up in cents worth `rate` a cent, up to its cap and only where it is funded. The
+// optima were computed on the same data in billions of cents, where the window's solve and the
+// solve before its answers were certified agree.
+struct BudgetInCents {
+  std::string name;
+  std::vector<double> cost;    // cents
+  std::vector<double> topcap;  // billions of cents
+  std::vector<double> value;
+  std::vector<double> rate;  // billionths of a unit a cent
+  double budget;             // cents
+  double optimum;            // maximized
+
+  std::string model(Sense sense) const {
+    std::vector<double> cap, per_cent, loss;
+    for (double c : topcap) cap.push_back(c * 1e9);
+    for (double r : rate) per_cent.push_back(-r / 1e9);
+    for (double v : value) loss.push_back(-v);
+    return "range P = 1.." + std::to_string(cost.size()) + ";\nfloat cost[P] = " + rir_list(cost) +
+           ";\nfloat topcap[P] = " + rir_list(cap) + ";\nfloat loss[P] = " + rir_list(loss) +
+           ";\nfloat per_cent[P] = " + rir_list(per_cent) +
+           ";\nfloat budget = " + rir_number(budget) +
+           ";\ndvar boolean fund[P]; dvar float+ top[P];\n" +
+           sense.objective("sum(p in P) loss[p] * fund[p] + sum(p in P) per_cent[p] * top[p]") +
+           "subject to {\n"
+           "  money: sum(p in P) cost[p] * fund[p] + sum(p in P) top[p] <= budget;\n"
+           "  forall(p in P) cap: top[p] <= topcap[p];\n"
+           "  forall(p in P) link: top[p] <= topcap[p] * fund[p];\n}\n";
+  }
+};
+
+inline std::vector<BudgetInCents> budgets_in_cents() {
+  return {
+      {"b30_71",
+       {999999999999, 644000817000, 18000271000,  168000841000, 784000204000, 279000088000,
+        214000524000, 66000608000,  208000516000, 34000832000,  718000539000, 384000953000,
+        845000468000, 788000133000, 367000662000, 180000037000, 366000621000, 41000397000,
+        673000597000, 204000988000, 162000329000, 919000851000, 457000456000, 978000099000,
+        947000679000, 31000255000,  628000151000, 169000252000, 837000754000, 903000524000},
+       {182, 153, 297, 9,   129, 180, 107, 202, 15,  36,  50, 128, 51,  152, 72,
+        213, 245, 253, 290, 184, 152, 49,  105, 156, 111, 83, 295, 226, 244, 280},
+       {5360, 4365, 1652, 4325, 503,  674,  3192, 3725, 7828, 5441, 8360, 8375, 5134, 4094, 4523,
+        2429, 977,  8287, 8910, 7758, 4008, 2204, 9950, 1599, 3569, 7318, 4662, 7755, 7067, 4338},
+       {24, 29, 39, 25, 36, 36, 5,  31, 18, 34, 24, 37, 23, 5,  8,
+        32, 32, 9,  25, 20, 26, 14, 33, 27, 35, 8,  23, 29, 11, 39},
+       4670671481999,
+       143945.977349991},
+      {"b30_5",
+       {999999999999, 777000367000, 832000707000, 983000861000, 775000667000, 962000542000,
+        47000860000,  494000794000, 983000255000, 682000053000, 940000160000, 133000380000,
+        498000889000, 270000389000, 574000104000, 605000255000, 31000748000,  239000417000,
+        304000186000, 956000888000, 802000398000, 181000780000, 834000073000, 160000632000,
+        650000455000, 147000135000, 19000995000,  910000005000, 232000792000, 238000983000},
+       {89, 90,  153, 165, 106, 281, 109, 98, 105, 201, 157, 16,  189, 217, 89,
+        79, 140, 38,  174, 159, 6,   178, 38, 163, 186, 161, 251, 166, 99,  251},
+       {7842, 2985, 1033, 4297, 474,  5959, 6723, 396,  9095, 6962, 6099, 6266, 9578, 248,  7519,
+        865,  3064, 3319, 2050, 4131, 7672, 5742, 8496, 5912, 8696, 4210, 7683, 1870, 9762, 6117},
+       {23, 7,  32, 10, 18, 26, 37, 28, 14, 26, 22, 39, 10, 24, 25,
+        24, 16, 10, 14, 24, 35, 15, 8,  10, 39, 30, 7,  20, 27, 21},
+       7154209085798,
+       148951.99931798},
+      {"b33_17",
+       {999999999999, 844000310000, 392000296000, 196000784000, 740000721000, 571000677000,
+        302000112000, 957000027000, 272000393000, 852000764000, 447000258000, 898000513000,
+        839000325000, 673000866000, 718000967000, 759000411000, 158000564000, 81000143000,
+        850000810000, 914000201000, 172000903000, 740000545000, 590000821000, 996000702000,
+        233000338000, 570000126000, 921000732000, 672000070000, 334000419000, 101000519000,
+        980000879000, 503000655000, 632000145000},
+       {214, 264, 177, 14,  226, 195, 297, 31,  186, 30,  249, 196, 7,  212, 127, 64, 290,
+        114, 132, 274, 189, 34,  141, 37,  146, 103, 289, 277, 288, 71, 133, 162, 183},
+       {5324, 2897, 5540, 1641, 9519, 9575, 4565, 5590, 259,  929,  5801,
+        414,  7753, 4564, 7862, 984,  3348, 5175, 4328, 1329, 8044, 438,
+        9343, 8705, 2367, 6702, 8044, 9768, 6515, 3102, 3305, 4219, 2570},
+       {12, 18, 8,  39, 24, 25, 25, 8,  15, 31, 10, 24, 21, 30, 35, 9, 39,
+        10, 39, 20, 19, 39, 21, 15, 23, 8,  36, 30, 36, 19, 40, 31, 38},
+       8759168197238,
+       169626.050568522},
+      {"b35_29",
+       {999999999999, 786000134000, 783000348000, 903000157000, 310000442000, 276000580000,
+        81000765000,  556000773000, 901000951000, 837000280000, 686000375000, 842000734000,
+        959000599000, 971000768000, 117000373000, 26000978000,  544000011000, 116000739000,
+        525000383000, 766000025000, 367000691000, 526000052000, 41000240000,  350000080000,
+        178000348000, 186000578000, 93000489000,  884000369000, 103000301000, 182000590000,
+        96000690000,  949000133000, 576000748000, 860000451000, 852000507000},
+       {170, 207, 204, 23,  140, 238, 262, 289, 28, 63, 177, 285, 247, 55, 42,  198, 212, 106,
+        231, 203, 8,   137, 117, 131, 93,  14,  45, 53, 64,  94,  17,  70, 253, 10,  243},
+       {8352, 2807, 8806, 4887, 9048, 7341, 6582, 978,  6485, 8656, 4618, 8943,
+        8377, 2880, 5722, 8024, 4851, 8230, 1708, 5738, 9051, 1499, 9922, 9325,
+        5853, 7631, 6326, 159,  7498, 7627, 1789, 3934, 6198, 8905, 2755},
+       {34, 11, 20, 24, 12, 20, 32, 8,  31, 27, 34, 40, 6,  16, 11, 36, 25, 37,
+        11, 38, 20, 39, 33, 20, 14, 18, 30, 18, 21, 19, 39, 37, 30, 33, 17},
+       6197988011878,
+       184002.57269756},
+  };
+}
+
+// Models whose rows hold numbers a million and more apart, as users write them (money in cents,
+// weights in grams): knapsacks of 24 and 54 items and budgets of 30 to 35 projects, in both
+// senses. The window's solve is held to these; they reach the search in units near 1.
+inline std::vector<BigMCase> wide_row_cases() {
+  std::vector<BigMCase> cases;
+  for (bool maximize : {false, true}) {
+    const Sense sense{maximize};
+    for (int items : {24, 54}) {
+      const Knapsack k{items};
+      cases.push_back({"a knapsack of " + std::to_string(items) + " items, " + sense.name(),
+                       k.model(sense), sense.optimum(k.least_cost()), maximize});
+    }
+    for (const BudgetInCents& b : budgets_in_cents())
+      cases.push_back({"a budget in cents, " + b.name + ", " + sense.name(), b.model(sense),
+                       sense.optimum(-b.optimum), maximize});
+  }
+  return cases;
+}
+
 inline const std::vector<double>& big_m_numbers() {
   static const std::vector<double> numbers = {1e4, 1e7, 1e9, 1e12, 1e16, 1e18};
   return numbers;

@@ -58,6 +58,57 @@ TEST(BigMWindow, EveryFamilyAtEveryBigNumber) {
   for (const auto& [status, count] : statuses) std::printf("%s: %d\n", status.c_str(), count);
 }
 
+// Money in cents and weights near 1e6 beside a column of plain size: each is "optimal" at its
+// optimum, as it is when written in units near 1.
+TEST(BigMWindow, RowsWithNumbersFarApartAreOptimal) {
+  for (const core_test::BigMCase& c : core_test::wide_row_cases()) {
+    ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
+    EXPECT_EQ(answer_fault(c.model, c.optimum, c.maximize, r), "") << c.name;
+    EXPECT_EQ(r.value("status", ""), "optimal") << c.name;
+  }
+}
+
+// Models once answered wrongly only past the exact search's size: each with 61 costless columns
+// in no row added, which cannot change its answer. Without them each is decided in fractions.
+TEST(BigMWindow, PaddedPastTheExactSearchEachIsRight) {
+  const std::string pad = "dvar float pad[1..61] in 0..1;\n";
+  const std::vector<core_test::BigMCase> cases = {
+      {"infeasible for a feasible model",
+       "dvar int+ k0; dvar int n1 in 0..3; dvar boolean b2; dvar float w0 in 2..22;\n"
+       "dvar float w1 in 0..5; dvar float z2; maximize 0; subject to {\n"
+       "  r0: 6999999981 <= -1*w0 + 7e9*b2 <= 6999999986;\n"
+       "  r1: -50000001000 <= 1e10*z2 - 5*n1 <= -49999999995;\n"
+       "  r2: 1*z2 - 1e10*k0 - 1*w0 == -10000000024;\n"
+       "  r3: 20 <= 5*k0 - 4*n1 + 7*b2 + 4*w1 <= 20; cap_k0: 1*k0 <= 5; }\n",
+       0, true},
+      {"optimal short beside a row of 7e14",
+       "dvar int+ k0; dvar float+ y0; minimize -1*k0; subject to {\n"
+       "  r1: 1399999999998760 <= 7e14*k0 - 6*y0 <= 1400000000000760;\n"
+       "  r2: -2*k0 - 2*y0 <= -54; cap_k0: -1*k0 >= -3; }\n",
+       -3, false},
+      {"a ranged row with equal bounds at -9e17",
+       "dvar boolean b4; dvar float+ y0; maximize -8*b4;\n"
+       "subject to { r0: -9e17 <= -7*b4 - 3e4*y0 <= -9e17; }\n",
+       0, true},
+      {"optimal where a better point holds within the tolerance",
+       "dvar int n0 in 0..4; dvar int n1 in -1..3; dvar float w0 in 0..100; dvar float+ y1;\n"
+       "maximize 3*y1; subject to { r1: 1*y1 - 7e4*n1 - 1*w0 == 6999938;\n"
+       "  r2: 69000000000013 <= 1e12*w0 + 3*n0 - 4*n1 <= 69000000000014; }\n",
+       21630021, true},
+      {"an error on a bounded model CBC calls unbounded",
+       "dvar int n1 in -2..3; dvar int+ k2; dvar float+ y2; minimize -8*y2; subject to {\n"
+       "  r0: -0.5*k2 + 9*y2 >= 359;\n"
+       "  r2: 1.9999999799999997e17 <= -1*y2 + 1e9*n1 + 1e17*k2 <= 1.9999999800000096e17;\n"
+       "  cap_k2: 1*k2 <= 5; }\n",
+       -2.40000004e18, false},
+  };
+  for (const core_test::BigMCase& c : cases) {
+    const std::string model = pad + c.model;
+    ordered_json r = core_test::solve_text_in_child(model, "", core_test::kHangSeconds);
+    EXPECT_EQ(answer_fault(model, c.optimum, c.maximize, r), "") << c.name;
+  }
+}
+
 // Answers a user was given wrongly: "infeasible" for models with a point, "optimal" 199997 times
 // its objective away from the bound the solver itself proved, "optimal" beside a free column, an
 // error where every slow press is the plain answer.
@@ -129,7 +180,8 @@ TEST(BigMWindow, UnboundedModelsOnceCalledOtherwise) {
 
 // Past the size the exact search takes, an "infeasible" of the solvers that no proof confirms is
 // not printed: here r1 needs w6 >= 4.4e-16 with k1 at 1, beside a bound of 9e16 on w6, and with
-// k1 at 0 the model has points and y4, in no row, grows without limit.
+// k1 at 0 the model has points and y4, in no row, grows without limit. The certificate's own
+// search, which settles in fractions what floating point leaves unproved, finds such a point.
 TEST(BigMWindow, AnInfeasibleNoProofConfirmsIsNotPrinted) {
   const std::string model =
       "dvar int+ k0; dvar int+ k1; dvar int n2 in 0..4; dvar boolean b3; dvar float+ y4;\n"
@@ -143,12 +195,9 @@ TEST(BigMWindow, AnInfeasibleNoProofConfirmsIsNotPrinted) {
       "  cap1: 1*k1 <= 6;\n"
       "}\n";
   ordered_json r = core_test::solve_text_in_child(model, "", core_test::kHangSeconds);
-  EXPECT_EQ(r.value("status", ""), "error") << r.dump();
+  EXPECT_EQ(r.value("status", ""), "unbounded") << r.dump();
   EXPECT_EQ(r.value("message", ""),
-            "The solver failed: it called the model infeasible, but that could not be confirmed: "
-            "its relaxation has points, and the search for a point with whole integers ended "
-            "without one.")
-      << r.dump();
+            "The model is unbounded: the objective can improve without limit.");
 }
 
 // 0.1 + 0.2 is not 0.3 in doubles, so the exact search finds no point; the point that holds

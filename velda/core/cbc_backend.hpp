@@ -39,15 +39,19 @@ struct CbcOutcome {
   long reach_row = -1;
 };
 
+// Why a "feasible" has no bound where the solver's bound fell short of a point that holds.
+extern const char* const kLostPoints;
+
 // The error of a solve that failed an internal check of the solver on `lp` (guarded_solve).
 CbcOutcome past_reach(const LinearModel& lp);
 
 // "it stopped at a failed internal check: the numbers in <row> are past its reach"
 std::string reach_text(const std::string& row);
 
-// Solves `lp`: CBC's searches give an answer and its point, and the certificate (certify) gives
-// it the status its proof carries. An "optimal" or "feasible" outcome holds a point, as the
-// result prints it, that meets every row and bound of `lp` (see first_breach); where the solver
+// Solves `lp`: the model is scaled into units near 1 (model_scaling), CBC's searches give an
+// answer and its point, the certificate (certify) gives it the status its proof carries, and the
+// answer is mapped back and checked on `lp`. An "optimal" or "feasible" outcome holds a point, as
+// the result prints it, that meets every row and bound of `lp` (see first_breach); where the solver
 // gives no such point, the outcome is an error naming the row or bound broken. A model with big
 // coefficients is searched with them strengthened (row_strengthening). "optimal" is given only
 // where the proof holds for `lp`: within the gap of the bound proved, and from a search that no

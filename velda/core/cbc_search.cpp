@@ -46,15 +46,31 @@ namespace {
 // models are solved without preprocessing, and the feasibility search stops at this limit.
 constexpr int kOpenSearchNodes = 200;
 
+// True where a column's finite bound reaches 1e15 or more. On such a model CBC's feasibility
+// pump (in Debian's CBC 2.10) has written past its own arrays, which ends the solve in the heap's
+// abort, where no guard can catch it.
+bool has_vast_bound(const LinearModel& lp) {
+  for (long j = 0; j < lp.ncols; ++j)
+    for (double b : {lp.col_lb[j], lp.col_ub[j]})
+      if (std::isfinite(b) && std::fabs(b) >= kRowBoundLimit) return true;
+  return false;
+}
+
 // A model with open integer columns is loaded without CBC's preprocessing.
 CbcModelPtr cbc_load_for_search(const LinearModel& lp, const Search& how) {
   CbcModelPtr m = cbc_load(lp);
+  if (has_vast_bound(lp)) Cbc_setParameter(m.get(), "feasibilityPump", "off");
+  // A point is taken as better than CBC's best by any amount: by default it must be better by
+  // 1e-5, and a search that drops one better by 1e-8 on an objective of 1 calls its own optimal.
+  Cbc_setParameter(m.get(), "increment", "1e-10");
   if (how.open_integers || how.careful) Cbc_setParameter(m.get(), "preprocess", "off");
   if (how.careful) {
     char tolerance[32];
     std::snprintf(tolerance, sizeof tolerance, "%.17g", how.integer_tolerance);
     Cbc_setParameter(m.get(), "integerTolerance", tolerance);
   }
+  if (how.plain)
+    for (const char* part : {"cuts", "heuristics"}) Cbc_setParameter(m.get(), part, "off");
   if (how.max_nodes > 0) Cbc_setMaximumNodes(m.get(), how.max_nodes);
   if (how.start) {
     std::vector<int> cols(lp.ncols);

@@ -23,6 +23,7 @@ struct Search {
   double integer_tolerance = 0;                // for a careful search
   const std::vector<double>* start = nullptr;  // a point that holds, for the search to begin from
   int max_nodes = 0;                           // a limit on the nodes searched, 0 for none
+  bool plain = false;  // without cuts and heuristics, for a search whose bound lost points
 };
 
 // A search of a model that a big coefficient still reaches proves nothing (big_coefficient_row),

@@ -80,11 +80,37 @@ void take_point(const LinearModel& lp, const std::vector<double>& x, CbcOutcome&
   out.big_row = -1;
 }
 
-// The model sizes up to which the certificate proves an integer model's answer by a search of
-// its own (verified_search): a few dozen columns and rows, a few hundred nodes.
-constexpr long kVerifiedColumns = 60;
-constexpr long kVerifiedRows = 60;
+// `out` answered "infeasible", as a search proved it, with the work of the searches.
+void take_infeasible(CbcOutcome& out) {
+  CbcOutcome none;
+  none.status = "infeasible";
+  none.nodes = out.nodes;
+  none.iterations = out.iterations;
+  out = std::move(none);
+}
+
+// The exact search's budget: tableau entries updated and nodes, about a second at most.
+constexpr long kExactWork = 4'000'000;
+constexpr long kExactNodes = 2000;
+
+// The model sizes up to which the exact search decides a model: a few dozen columns and rows.
+constexpr long kExactColumns = 60;
+constexpr long kExactRows = 60;
+
+// The certificate's own search (verified_search) closes at most this many nodes, and fewer on a
+// large model: each node's relaxation is solved once, and the nodes together load at most
+// kVerifiedEntries numbers (columns, rows and nonzeros of the model, once a node).
 constexpr long kVerifiedNodes = 400;
+constexpr double kVerifiedEntries = 4e7;
+
+long verified_nodes(const LinearModel& lp) {
+  const double entries = static_cast<double>(lp.ncols + lp.nrows() + lp.nonzeros());
+  return std::clamp(static_cast<long>(kVerifiedEntries / std::max(1.0, entries)), 20L,
+                    kVerifiedNodes);
+}
+
+// What settling a node of verified_search in fractions gives.
+enum class Settled { open, closed, found };
 
 // What a search whose every bound and infeasible node is proved here gives.
 struct Verified {
@@ -109,10 +135,41 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
     const double gain = lp.maximize ? bound - v.objective : v.objective - bound;
     return gain > kMeets * std::max({1.0, std::fabs(v.objective), objective_size(lp, v.point)});
   };
+  // The point of a node's relaxation, as it holds within the node, taken where it is the best
+  // found; true where the search wants the first point and now has it (it is then decided).
+  auto offered = [&](const LinearModel& node, const std::vector<double>& x) {
+    std::vector<double> point = holding_point(lp, x);
+    for (long j = 0; j < lp.ncols && !point.empty(); ++j)
+      if (point[j] < node.col_lb[j] || point[j] > node.col_ub[j]) point.clear();
+    if (point.empty() || (!v.point.empty() && !beats(objective_at(lp, point)))) return false;
+    v.point = point;
+    v.objective = objective_at(lp, point);
+    if (first) v.decided = true;
+    return first;
+  };
+  // A node whose linear program floating point leaves unproved is settled in fractions, within
+  // what is left of the search's exact work: closed where it has no point, or none better than
+  // the best found (which it may give); found where the search wants the first point and it
+  // gave one (the search is then decided).
+  long exact_work = kExactWork;
+  auto settled_exactly = [&](const LinearModel& node, bool any_point,
+                             std::vector<double>* relaxed = nullptr) {
+    ExactDecision d = exact_relaxation(node, exact_work, any_point);
+    if (d.status == "unbounded") {  // whether it has a point at all
+      any_point = true;
+      d = exact_relaxation(node, exact_work, true);
+    }
+    if (d.status == "infeasible") return Settled::closed;
+    if (d.status != "optimal") return Settled::open;
+    if (relaxed) *relaxed = d.point;
+    if (offered(node, d.point)) return Settled::found;
+    return !any_point && !v.point.empty() && !beats(d.optimum) ? Settled::closed : Settled::open;
+  };
   std::vector<LinearModel> open{lp};
   long nodes = 0;
+  const long most_nodes = verified_nodes(lp);
   while (!open.empty()) {
-    if (++nodes > kVerifiedNodes) return v;
+    if (++nodes > most_nodes) return v;
     LinearModel node = std::move(open.back());
     open.pop_back();
     const LinearModel moved = fixed_terms_moved(node);
@@ -121,39 +178,43 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
 
     if (a.status == 1 || a.status == 2) {
       if (relaxation_infeasible(moved, iterations)) continue;
-      if (a.status == 1) return v;
-      a = clp_answer(moved, true, true);  // unbounded relaxation: its points still branch
-      if (a.status != 0) return v;
+      // unbounded relaxation (status 2): its points still branch
+      if (a.status == 2) a = clp_answer(moved, true, true);
+      if (a.status != 0) {
+        std::vector<double> relaxed;
+        const Settled settled = settled_exactly(node, a.status == 2, &relaxed);
+        if (settled == Settled::found) return v;
+        if (settled == Settled::closed) continue;
+        if (relaxed.empty()) return v;
+        a.x = std::move(relaxed);  // the exact point of the relaxation branches
+        a.y.clear();
+      }
     } else if (a.status != 0) {
       return v;
     }
     std::optional<double> bound = a.y.empty() ? std::nullopt : dual_bound(moved, a.y);
     if (bound && !beats(*bound)) continue;
-    std::vector<double> point = holding_point(lp, a.x);
-    for (long j = 0; j < lp.ncols && !point.empty(); ++j)
-      if (point[j] < node.col_lb[j] || point[j] > node.col_ub[j]) point.clear();
-    if (!point.empty() && (v.point.empty() || beats(objective_at(lp, point)))) {
-      v.point = point;
-      v.objective = objective_at(lp, point);
-      if (first) {
-        v.decided = true;
-        return v;
-      }
-    }
+    if (offered(node, a.x)) return v;
     if (bound && !beats(*bound)) continue;
     // branch: on the integer furthest from whole, else on the widest range left
     long col = -1;
     double split = 0, furthest = 1e-9;
     for (long j = 0; j < lp.ncols; ++j) {
       if (!lp.is_int[j]) continue;
-      const double off = std::fabs(a.x[j] - std::round(a.x[j]));
+      // within the node's bounds: CLP's value past a bound by its tolerance gives no branch
+      const double x = std::clamp(a.x[j], node.col_lb[j], node.col_ub[j]);
+      const double off = std::fabs(x - std::round(x));
       if (off > furthest) {
         furthest = off;
         col = j;
-        split = std::floor(a.x[j]);
+        split = std::floor(x);
       }
     }
     if (col < 0) {
+      // The relaxation's integers are whole, and floating point still gives no proof.
+      const Settled settled = settled_exactly(node, false);
+      if (settled == Settled::found) return v;
+      if (settled == Settled::closed) continue;
       double widest = 0;
       for (long j = 0; j < lp.ncols; ++j)
         if (lp.is_int[j] && node.col_ub[j] - node.col_lb[j] > widest) {
@@ -174,10 +235,14 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
   return v;
 }
 
-// True where a row's continuous coefficients and bounds lie a million times apart or more:
-// there CLP's tolerances, relative to the row, are real amounts in the columns, and a bound of
-// CBC's search is taken only where the certificate's own search confirms it. (A big-M row,
-// press <= 1e9 * on, keeps its continuous side plain.)
+// Past this ratio of a row's continuous numbers, in the units the model is searched in, CBC's
+// answer is in doubt: its tolerances, relative to the row, may be real amounts in the columns.
+constexpr double kDoubtRatio = 1e4;
+
+// True where a row's continuous coefficients, its bounds (other than 0) and the width of a
+// ranged row lie kDoubtRatio times apart or more: there a bound of CBC's search is taken only where
+// the certificate's own search confirms it. (A big-M row, press <= 1e9 * on, keeps its continuous
+// side plain.)
 bool wide_numbers(const LinearModel& lp) {
   for (long r = 0; r < lp.nrows(); ++r) {
     double smallest = kInf, largest = 0;
@@ -186,15 +251,23 @@ bool wide_numbers(const LinearModel& lp) {
       smallest = std::min(smallest, std::fabs(lp.row_vals[k]));
       largest = std::max(largest, std::fabs(lp.row_vals[k]));
     }
-    for (double b : {lp.row_lb[r], lp.row_ub[r]})
-      if (std::isfinite(b)) largest = std::max(largest, std::fabs(b));
-    if (largest >= 1e6 * smallest) return true;
+    const bool continuous = largest > 0;
+    for (double b : {lp.row_lb[r], lp.row_ub[r]}) {
+      if (!std::isfinite(b)) continue;
+      largest = std::max(largest, std::fabs(b));
+      // a bound far below the continuous terms is a tolerance's worth of them
+      if (b != 0 && continuous) smallest = std::min(smallest, std::fabs(b));
+    }
+    // a ranged row's width is a number the row must resolve too
+    const double width = lp.row_ub[r] - lp.row_lb[r];
+    if (width > 0 && std::isfinite(width)) smallest = std::min(smallest, width);
+    if (largest >= kDoubtRatio * smallest) return true;
   }
   return false;
 }
 
 bool small_model(const LinearModel& lp) {
-  return lp.ncols <= kVerifiedColumns && lp.nrows() <= kVerifiedRows;
+  return lp.ncols <= kExactColumns && lp.nrows() <= kExactRows;
 }
 
 // An "infeasible" kept only with its proof (see the header); else the point found while looking
@@ -214,14 +287,14 @@ void certify_infeasible(const LinearModel& lp, CbcOutcome& out) {
     if (!found.empty()) settle_slacks(lp, found);
     std::vector<double> x = holding_point(lp, found);
     if (!x.empty()) return take_point(lp, x, out);
-    // On a small model the certificate's own search comes first: CBC's search takes values
-    // from 1e20 on as infinite, and calls a model whose points lie there infeasible.
-    if (small_model(lp)) {
-      Verified v = verified_search(lp, {}, true, out.iterations);
-      if (!v.point.empty()) return take_point(lp, v.point, out);
-      if (v.decided) return;
-    }
-    if (proved_none && big_coefficient_row(strong) < 0) return;
+    // The certificate's own search comes first: CBC's search takes values from 1e20 on as
+    // infinite, and calls a model whose points lie there infeasible.
+    Verified v = verified_search(lp, {}, true, out.iterations);
+    if (!v.point.empty()) return take_point(lp, v.point, out);
+    if (v.decided) return;
+    // CBC's "none" is taken where neither a big coefficient nor a row's far-apart continuous
+    // numbers put its tolerances in doubt.
+    if (proved_none && big_coefficient_row(strong) < 0 && !wide_numbers(lp)) return;
   }
   out.status = "error";
   out.detail =
@@ -264,13 +337,11 @@ void improve_continuous_part(const LinearModel& lp, CbcOutcome& out) {
   out.objective = objective;
   if (out.status == "optimal" && !std::isnan(out.best_bound) &&
       !meets(lp, better, out.best_bound) &&
-      (lp.maximize ? objective > out.best_bound : objective < out.best_bound))
+      (lp.maximize ? objective > out.best_bound : objective < out.best_bound)) {
     take_point(lp, better, out);
+    out.detail = kLostPoints;
+  }
 }
-
-// The exact search's budget: tableau entries updated and nodes, about a second at most.
-constexpr long kExactWork = 4'000'000;
-constexpr long kExactNodes = 2000;
 
 // Within this share of the optimum's magnitude, a point's objective is the optimum.
 constexpr double kAtOptimum = 1e-9;
@@ -419,15 +490,10 @@ void certify(const LinearModel& lp, CbcOutcome& out) {
         bool proved_none = false;
         point = holding_point(lp, any_point(lp, proved_none, out));
       }
-      if (point.empty() && small_model(lp)) {
+      if (point.empty()) {
         Verified v = verified_search(lp, {}, true, out.iterations);
         if (v.decided && v.point.empty()) {
-          CbcOutcome none;
-          none.status = "infeasible";
-          none.nodes = out.nodes;
-          none.iterations = out.iterations;
-          out = std::move(none);
-          return;
+          return take_infeasible(out);
         }
         point = v.point;
       }
@@ -442,7 +508,23 @@ void certify(const LinearModel& lp, CbcOutcome& out) {
         out.status = "infeasible or unbounded";
         out.detail = "the search for a feasible point ended without a point that holds";
       }
-    } else if (out.status == "unbounded") {
+    } else if (out.status == "unbounded" && ray == RayOutcome::none && has_integers(lp)) {
+      // No direction improves the objective: CBC's "unbounded" came from its tolerances (a
+      // value it took for its infinity), and the certificate's own search decides instead.
+      Verified v = verified_search(lp, {}, false, out.iterations);
+      if (!v.point.empty()) {
+        take_point(lp, v.point, out);
+        if (v.decided) {
+          out.status = "optimal";
+          out.best_bound = v.objective;
+        }
+        return;
+      }
+      if (v.decided) {
+        return take_infeasible(out);
+      }
+    }
+    if (ray != RayOutcome::found && out.status == "unbounded") {
       out.status = "error";
       out.detail =
           "it called the model unbounded, and no direction that improves the objective without "
@@ -454,14 +536,18 @@ void certify(const LinearModel& lp, CbcOutcome& out) {
   if (out.status == "optimal" && !has_integers(lp)) certify_linear_optimum(lp, out);
   if ((out.status == "optimal" || out.status == "feasible") && has_integers(lp)) {
     improve_continuous_part(lp, out);
-    if (small_model(lp)) {
+    // The answer is searched again where CBC's tolerances may have cut it short, where a row's
+    // numbers lie far apart in the units it was searched in, and where a small model's search
+    // ended without an optimum; a plain optimum keeps CBC's bound, at any size.
+    const bool doubt = wide_numbers(lp);
+    if (doubt || (small_model(lp) && out.status != "optimal")) {
       Verified v = verified_search(lp, out.x, false, out.iterations);
       if (v.objective != out.objective) take_point(lp, v.point, out);
       if (v.decided) {
         out.status = "optimal";
         out.best_bound = v.objective;
         out.detail.clear();
-      } else if (out.status == "optimal" && wide_numbers(lp)) {
+      } else if (out.status == "optimal" && doubt) {
         take_point(lp, out.x, out);  // a bound CBC's tolerances may have cut short
       }
     }

@@ -156,4 +156,32 @@ ExactDecision exact_decision(const LinearModel& lp, long work, long nodes) {
   return d;
 }
 
+ExactDecision exact_relaxation(const LinearModel& lp, long& work, bool any_point) {
+  ExactDecision d;
+  if (!lp.infeasible.empty() || work <= 0) return d;
+  ExactLp model = exact_model(lp);
+  if (any_point) model.cost.clear();
+  const ExactLpAnswer a = solve_exact(model, work);
+  switch (a.status) {
+    case ExactStatus::infeasible:
+      d.status = "infeasible";
+      break;
+    case ExactStatus::unbounded:
+      d.status = "unbounded";
+      break;
+    case ExactStatus::optimal: {
+      d.status = "optimal";
+      d.point = doubles_of(a.x);
+      if (any_point) break;
+      const Fraction optimum =
+          (lp.maximize ? Fraction(-a.value) : a.value) + Fraction(lp.obj_constant);
+      d.optimum = nearest_double(optimum);
+      break;
+    }
+    case ExactStatus::out_of_work:
+      break;
+  }
+  return d;
+}
+
 }  // namespace velda::core

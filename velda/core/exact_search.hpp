@@ -23,4 +23,10 @@ struct ExactDecision {
 // Decides `lp` within `work` (as solve_exact counts it) and `nodes` nodes.
 ExactDecision exact_decision(const LinearModel& lp, long work, long nodes);
 
+// The relaxation of `lp` (its integer columns' bounds rounded inwards) decided in fractions
+// within `work`, which is counted down: "optimal" with its point and optimum, "infeasible" or
+// "unbounded" (no point given); empty where the work ran out. With `any_point`, its objective
+// is left out: "optimal" then gives a point of the relaxation, its optimum 0.
+ExactDecision exact_relaxation(const LinearModel& lp, long& work, bool any_point = false);
+
 }  // namespace velda::core

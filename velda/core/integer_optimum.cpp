@@ -13,19 +13,58 @@ namespace velda::core {
 
 namespace {
 
-// True where `bound`, a bound on the objective of every point, proves `objective` optimal: it is
-// no better than it by more than their rounding, or, where the objective takes whole values
+// True where `bound`, a bound on the objective of every point, proves `objective` optimal: it
+// meets it within their rounding, on either side, or, where the objective takes whole values
 // only, by less than 1 (CBC's own gap for such a model).
 bool bound_meets(const LinearModel& lp, double objective, double bound) {
   const double gain = lp.maximize ? bound - objective : objective - bound;
-  if (gain <= kSameObjective * std::max(1.0, std::fabs(objective))) return true;
+  const double rounding = kSameObjective * std::max(1.0, std::fabs(objective));
+  // A bound short of a point that holds (below it in a maximisation) proves only that the
+  // search lost points: it proves nothing about this one.
+  if (gain < -rounding) return false;
+  if (gain <= rounding) return true;
   if (gain >= 1 || objective != std::round(objective)) return false;
   for (long j = 0; j < lp.ncols; ++j)
     if (lp.obj[j] != 0 && (!lp.is_int[j] || lp.obj[j] != std::round(lp.obj[j]))) return false;
   return lp.obj_constant == std::round(lp.obj_constant);
 }
 
+// True where `bound` falls short of `objective`, the objective of a point that holds (below it in
+// a maximisation) by more than their rounding: the search that gave it lost points.
+bool lost_points(const LinearModel& lp, double objective, double bound) {
+  const double gain = lp.maximize ? bound - objective : objective - bound;
+  return gain < -kSameObjective * std::max(1.0, std::fabs(objective));
+}
+
+// The search of `searched` again, from the point of `out`, without the cuts and heuristics whose
+// tolerances may have lost points; true where it proves its point optimal for `lp`, which then
+// answers in `out`.
+bool search_without_cuts(const LinearModel& lp, const LinearModel& searched, CbcOutcome& out) {
+  Search how;
+  how.open_integers = has_open_integer_column(searched);
+  how.plain = true;
+  how.start = &out.x;
+  long nint = 0;
+  for (char c : searched.is_int) nint += c;
+  CbcOutcome again = solve_once(searched, nint, how);
+  out.nodes += again.nodes;
+  out.iterations += again.iterations;
+  if (again.status != "optimal" || !again.has_solution) return false;
+  for (long j = 0; j < lp.ncols; ++j) again.x[j] = printed_value(lp, j, again.x[j]);
+  if (first_breach(lp, again.x).found()) return false;
+  again.objective = objective_at(lp, again.x);
+  if (!bound_meets(lp, again.objective, again.best_bound)) return false;
+  again.nodes = out.nodes;
+  again.iterations = out.iterations;
+  out = std::move(again);
+  return true;
+}
+
 }  // namespace
+
+const char* const kLostPoints =
+    "the solver's bound on the objective fell short of a point that holds, so its search lost "
+    "points";
 
 // An "optimal" of a MIP given only with its proof for the model as written: CBC's bound meets its
 // point's objective, and no big coefficient reached that search (big_row). Else the relaxation of
@@ -35,7 +74,9 @@ bool bound_meets(const LinearModel& lp, double objective, double bound) {
 // bound after a trusted search, and with none proved after one a big coefficient reached.
 void confirm_optimum(const LinearModel& lp, const LinearModel& searched, CbcOutcome& out) {
   const bool trusted = out.big_row < 0;
-  const bool bounded = !std::isnan(out.best_bound);
+  const bool lost = !std::isnan(out.best_bound) && lost_points(lp, out.objective, out.best_bound);
+  if (lost && trusted && search_without_cuts(lp, searched, out)) return;
+  const bool bounded = !lost && !std::isnan(out.best_bound);
   if (out.status == "optimal" && trusted && bounded &&
       bound_meets(lp, out.objective, out.best_bound))
     return;
@@ -66,6 +107,13 @@ void confirm_optimum(const LinearModel& lp, const LinearModel& searched, CbcOutc
       out.big_row = -1;
       return;
     }
+  }
+  if (lost) {
+    out.status = "feasible";
+    out.best_bound = std::numeric_limits<double>::quiet_NaN();
+    out.detail = kLostPoints;
+    out.big_row = -1;
+    return;
   }
   if (!trusted) {  // whatever CBC said of its search
     out.status = "feasible";

@@ -7,7 +7,8 @@ namespace velda::core {
 
 // `out`, CBC's answer with a point for `lp` (searched as `searched`), kept "optimal" only with a
 // bound that meets its objective; where nothing gives one, "feasible", with CBC's bound after a
-// search no big coefficient reached, and with none after one it reached (big_row).
+// search no big coefficient reached, and with none after one it reached (big_row) or where
+// CBC's bound fell short of its own point and a search without cuts did not mend it.
 void confirm_optimum(const LinearModel& lp, const LinearModel& searched, CbcOutcome& out);
 
 }  // namespace velda::core

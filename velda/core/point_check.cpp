@@ -32,7 +32,49 @@ double printed_value(const LinearModel& lp, long col, double v) {
   return v == 0 ? 0.0 : v;
 }
 
+namespace {
+
+// True where row `row` surely holds at `x` by the rule of row_missed, as far as sums in doubles
+// can tell: each bound is met with room to spare beyond the worst rounding of those sums. False
+// where they cannot tell, and the row is summed again in 113 bits.
+bool surely_holds(const LinearModel& lp, long row, const std::vector<double>& x) {
+  double whole = 0, rest = 0, size = 0, largest = 0;
+  const long begin = lp.row_start[row], end = lp.row_start[row + 1];
+  for (long k = begin; k < end; ++k) {
+    const long j = lp.row_cols[k];
+    const double term = lp.row_vals[k] * x[j];
+    size += std::fabs(term);
+    if (lp.is_int[j]) {
+      whole += term;
+    } else {
+      rest += term;
+      largest = std::max(largest, std::fabs(term));
+    }
+  }
+  const double lo = lp.row_lb[row], hi = lp.row_ub[row];
+  // Every product, sum and difference rounds by at most 2^-53 of what it adds up.
+  const double error =
+      static_cast<double>(end - begin + 4) * 0x1p-52 *
+      (size + (std::isfinite(hi) ? std::fabs(hi) : 0) + (std::isfinite(lo) ? std::fabs(lo) : 0));
+  if (!std::isfinite(error)) return false;
+  auto room_for = [&](double room) {
+    return kRelativeTolerance * std::max({1.0, std::fabs(room) - error, largest * (1 - 0x1p-50)});
+  };
+  if (std::isfinite(hi)) {
+    const double room = hi - whole;
+    if (!(rest - room + error <= room_for(room))) return false;
+  }
+  if (std::isfinite(lo)) {
+    const double room = lo - whole;
+    if (!(room - rest + error <= room_for(room))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int row_missed(const LinearModel& lp, long row, const std::vector<double>& x, double* activity) {
+  if (!activity && surely_holds(lp, row, x)) return 0;
   // The integer terms, whole numbers times coefficients, are exact and give no room: each bound
   // less their sum is what the continuous terms must meet, within a millionth of the largest of
   // 1, that remainder and the continuous terms themselves.
@@ -65,6 +107,7 @@ PointBreach first_breach(const LinearModel& lp, const std::vector<double>& x) {
   PointBreach b;
   const long nrows = lp.nrows();
   for (long r = 0; r < nrows; ++r) {
+    if (surely_holds(lp, r, x)) continue;
     double activity = 0;
     const int missed = row_missed(lp, r, x, &activity);
     if (missed != 0) {

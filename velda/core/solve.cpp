@@ -21,7 +21,7 @@ std::string sentence(const std::string& status, const std::string& detail, bool 
     return "A feasible solution was found: its point holds for every constraint, but no bound "
            "on the objective was proved" +
            (big_row.empty()
-                ? std::string(".")
+                ? (detail.empty() ? std::string(".") : ": " + detail + ".")
                 : ", because the big coefficient in " + big_row +
                       " still reaches the solver. A smaller big number there, or a bound on the "
                       "variable it limits, lets the solver prove the optimum.");
