@@ -297,6 +297,10 @@ def _settle(solve, relax, status, values):
         if broken is not None:
             return "error: the solver's point breaks " + broken, None, None
         return status, _whole(values), None
+    # On a small model the exact search decides first, from the solver's point.
+    early = _exact_first(solve, status, values)
+    if early is not None:
+        return early
     sense = -1.0 if _sense == "maximize" else 1.0
     reach = [1.0] * len(_columns)
     for _, terms, _, _ in _rows:

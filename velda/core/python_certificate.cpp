@@ -218,7 +218,7 @@ def _certify(status, point, note, search=None):
     exact "infeasible" gives way to a point that holds within the point check's tolerance, which
     the solver's answer, certified, prints as "optimal" or "feasible": the check counts such a
     point as one that holds."""
-    exact = _exact_answer()
+    exact = _exact_decision()
     if exact is None:
         return _certified(status, point, note, search)
     word, found = exact
