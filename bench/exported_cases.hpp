@@ -34,10 +34,11 @@ inline std::string facility_data(int facilities, int customers) {
   for (int c = 0; c < customers; ++c) total += demand.emplace_back(10 + next(40));
   std::string text = "nf = " + std::to_string(facilities) + ";\nnc = " + std::to_string(customers) +
                      ";\nfixed = [";
-  for (int f = 0; f < facilities; ++f) text += (f ? ", " : "") + std::to_string(2000 + next(2000));
+  for (int f = 0; f < facilities; ++f)
+    text += (f ? ", " : "") + std::to_string(20000 + next(20000));
   text += "];\ncap = [";
   for (int f = 0; f < facilities; ++f)
-    text += (f ? ", " : "") + std::to_string(5 * total / facilities + next(200));
+    text += (f ? ", " : "") + std::to_string(10 * total / facilities + next(200));
   text += "];\ndemand = [";
   for (int c = 0; c < customers; ++c) text += (c ? ", " : "") + std::to_string(demand[c]);
   text += "];\ncost = [";

@@ -121,12 +121,14 @@ def _improving_ray(cost):
 
 def _better_with_integers_fixed(cost, point):
     """A point that holds and is better than `point`, with the same integer values and the
-    continuous columns solved again, or None; a model unbounded there gives the point itself."""
+    continuous columns solved again, or None; a model unbounded there gives the point itself.
+    The integer terms are summed into the rows' bounds in exact fractions (`_integers_summed`),
+    so a big coefficient times a whole value leaves the solver nothing to round."""
     lower, upper = _model_bounds()
     for k, col in enumerate(_columns):
         if col[3]:
             lower[k] = upper[k] = point[k]
-    status, x, _ = _lp(cost, _model_rows(), lower, upper)
+    status, x, _ = _lp(cost, _integers_summed(point), lower, upper)
     if status == "unbounded":
         return point
     if status != "optimal" or x is None:
@@ -159,12 +161,24 @@ def _rows_infeasible(rows, lower, upper):
         return True
     n = len(_columns)
     # each row gets two columns from 0 up, costing 1 a unit, that carry what it misses by
-    missed = [(terms + [(n + 2 * i, 1.0), (n + 2 * i + 1, -1.0)], lo, hi)
-              for i, (terms, lo, hi) in enumerate(rows)]
     cost = {n + j: 1.0 for j in range(2 * len(rows))}
     low, high = lower + [0.0] * (2 * len(rows)), upper + [math.inf] * (2 * len(rows))
-    status, x, duals = _lp(cost, missed, low, high)
-    if status != "optimal" or duals is None:
+    for scaled in (False, True):
+        # Where the solver gives no answer on the rows as they are, each row is divided by the
+        # power of two nearest its largest coefficient: the same rows, to the last digit, that
+        # its own scaling may settle better. Any weight of what the rows miss proves as well.
+        missed = []
+        for i, (terms, lo, hi) in enumerate(rows):
+            power = -math.frexp(max(abs(a) for _, a in terms))[1] if scaled and terms else 0
+            missed.append(([(k, math.ldexp(a, power)) for k, a in terms] +
+                           [(n + 2 * i, 1.0), (n + 2 * i + 1, -1.0)],
+                           math.ldexp(lo, power), math.ldexp(hi, power)))
+            if any(math.ldexp(b, -power) != a for (_, a), (_, b) in zip(terms, missed[-1][0])):
+                return None  # a number the power of two would round
+        status, x, duals = _lp(cost, missed, low, high)
+        if status == "optimal" and duals is not None:
+            break
+    else:
         return None
     bound = _dual_bound(cost, duals, x, missed, (low, high))
     if bound is not None and bound > 0:
@@ -263,14 +277,17 @@ def _certified(status, point, note, search=None):
         if proved:
             return status, None, None
         if integer:
-            # The relaxation has points: the program's search looks for a whole one from there;
-            # where it finds none, the search's word on its branches stands.
+            # Where the relaxation has points, the program's search looks for a whole one from
+            # there; where it finds none, the search's word on its branches stands.
             found = None
             if _relaxation_point is not None:
                 found = _point_without_cost(_relaxation_point, search)
-            if found is None:
+            if found is not None:
+                return _certified("feasible", found, None)
+            if proved is False:
                 return status, None, None
-            return _certified("feasible", found, None)
+            # The solver gave neither a proof nor a point of the relaxation: nothing confirms
+            # its word.
         if not integer:
             lower, upper = _model_bounds()
             found, x, _ = _lp({}, _model_rows(), lower, upper)
