@@ -145,7 +145,7 @@ TEST(BigMPrograms, TheStandInChangesRowsAndTypesAsGurobiDocumentsIt) {
       "import gurobipy as gp\nfrom gurobipy import GRB\n"
       "m = gp.Model()\nm.Params.OutputFlag = 0\n"
       "x = m.addVar(ub=4)\nb = m.addVar(vtype=GRB.INTEGER, ub=1)\n"
-      "c = m.addLConstr(x - 1000 * b, GRB.LESS_EQUAL, 0, name='link')\n"
+      "c = m.addLConstr(x - 1000 * b, GRB.LESS_EQUAL, 0, name='link')\nm.update()\n"
       "print('constraint', type(c).__name__, c.ConstrName, c.Sense, c.RHS)\n"
       "m.setObjective(x - 3 * b, GRB.MAXIMIZE)\n"
       "m.optimize()\nprint('as written', m.Status, round(m.ObjVal, 6), round(b.X))\n"

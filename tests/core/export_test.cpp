@@ -358,7 +358,7 @@ TEST(GurobipyExport, TheStandInKeepsGurobisDocumentedRules) {
                 "m = gp.Model()\n"
                 "try:\n    m.addVar(name='send[Z\\u00fcrich]')\n    print('ascii accepted')\n"
                 "except gp.GurobiError as e:\n    print('ascii refused:', e)\n"
-                "x = m.addVar()\n"
+                "x = m.addVar()\nm.update()\n"
                 "print('defaults', x.LB, x.UB == GRB.INFINITY, x.VType == GRB.CONTINUOUS)\n"
                 "m.setObjective(x, GRB.MAXIMIZE)\nm.Params.OutputFlag = 0\nm.optimize()\n"
                 "print('status', m.Status)\n"

@@ -23,7 +23,10 @@ _columns = []  # (name, lower bound, upper bound, integer), as the model writes 
 _vars = []  # the Gurobi variable of each column
 _position = {}  # Gurobi variable -> its column
 _rows = []  # (label, [(column, coefficient)], lower bound, upper bound), as the model writes them
-_constrs = []  # the Gurobi constraint of each row, and what the row is divided by there
+# The Gurobi constraint of each row, what the row is divided by there, and the name Gurobi
+# stores for it. The program reads nothing back of a constraint or a variable from Gurobi but
+# its solution: Gurobi answers no query of an object added or changed since its last update.
+_constrs = []
 _unmet = []  # constraints without variables that cannot hold
 _lsum = gp.quicksum
 
@@ -72,7 +75,8 @@ def _add_row(name, expr, lo, hi):
     scale = _lift(terms, lo, hi)
     if scale != 1.0:
         expr, lo, hi = expr * (1.0 / scale), lo / scale, hi / scale
-    _constrs.append((_add_constr(expr, lo, hi, _gurobi_name(name)), scale))
+    stored = _gurobi_name(name)
+    _constrs.append((_add_constr(expr, lo, hi, stored), scale, stored))
 
 
 def _add_constr(expr, lo, hi, stored):
@@ -138,14 +142,13 @@ def _hand_rows():
     for i, (row, had) in enumerate(zip(_given, _handed)):
         if row == had:
             continue
-        constr, scale = _constrs[i]
+        constr, scale, stored = _constrs[i]
         if constr is None or kind(row) != kind(had):
-            name = _gurobi_name(_rows[i][0]) if constr is None else constr.ConstrName
             if constr is not None:
                 _model.remove(constr)
             terms, lo, hi = row
             expr = gp.LinExpr([a / scale for _, a in terms], [_vars[k] for k, _ in terms])
-            _constrs[i] = (_add_constr(expr, lo / scale, hi / scale, name), scale)
+            _constrs[i] = (_add_constr(expr, lo / scale, hi / scale, stored), scale, stored)
             continue
         old, new = dict(had[0]), dict(row[0])
         for k in sorted(set(old) | set(new)):

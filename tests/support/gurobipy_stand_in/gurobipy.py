@@ -7,24 +7,34 @@ It keeps the documented behaviours an exported program depends on:
   ASCII raises GurobiError, as the addVar/addLConstr documentation says.
 - ModelSense defaults to minimize; OutputFlag defaults to 1, and then optimize writes a log
   to standard output; an unknown parameter raises GurobiError.
-- Status codes as GRB.Status documents them; NUMERIC (12) where HiGHS ends in its own error or
-  aborts on the model even without presolve (each solve runs in a child process for that). With DualReductions at its default 1, a model
+- Status codes as GRB.Status documents them; a solve that meets numerical trouble ends with a
+  status, not an exception: NUMERIC (12) where HiGHS ends in its own error or aborts on the
+  model even without presolve (each solve runs in a child process for that). With
+  DualReductions at its default 1, a model
   without a finite optimum ends with INF_OR_UNBD (4), since presolve's dual reductions cannot
   tell infeasible from unbounded; with DualReductions 0 the answer is INFEASIBLE (3) or
   UNBOUNDED (5). UNBOUNDED means an improving ray of the relaxation exists and says nothing
   of integer feasibility, as the status documentation warns.
 - MIPGap defaults to 1e-4: a search stops once its incumbent is within that relative gap of
   the best bound, and the status is then OPTIMAL.
-- ObjVal and X cannot be read without a solution: GurobiError, as for an attribute that is
-  not available.
-- Var.LB, Var.UB and Var.VType can be set, and so can Constr.RHS; Model.chgCoeff changes a
-  coefficient (0 removes it). As with every modification, a change is pending until
-  Model.update or Model.optimize processes it, and reads return the old value until then.
-- addLConstr and addRange return the Constr they add; Model.remove takes a Constr out, once
-  the model is updated.
-- Constr.Pi, the dual value of a constraint, is there once a model without integer variables
-  is solved to optimality (it is not available for a MIP): the change in the objective for a
-  unit's increase of the constraint's RHS.
+- Lazy updates (UpdateMode 1, the default): a new variable or constraint can be used in rows
+  and changed at once, but none of its attributes (VarName, LB, UB, VType, Obj, ConstrName,
+  Sense, RHS, X, Pi, ...) can be queried until Model.update or Model.optimize has processed
+  it: GurobiError "Unable to retrieve attribute '...'". A removed constraint is gone once the
+  removal is processed, and its attributes raise from then on.
+- Var.LB, Var.UB, Var.VType, Var.VarName, Constr.ConstrName and Constr.RHS can be set;
+  Model.chgCoeff changes a coefficient (0 removes it); Model.setObjective and ModelSense change
+  the objective. Every change is pending until Model.update or Model.optimize processes it,
+  and reads give the value before the change until then.
+- Processing a change discards the last solve: Status is LOADED again and its solution
+  attributes are gone, as after any model modification.
+- ObjVal and X cannot be read without a solution (SolCount 0): GurobiError, as for an
+  attribute that is not available.
+- addLConstr and addRange return the Constr they add.
+- Constr.Pi, the dual value of a constraint, and Var.RC, the reduced cost of a variable, are
+  there once a model without integer variables is solved to optimality; for a MIP, or any
+  other end, they raise. Pi is the change in the objective for a unit's increase of the
+  constraint's RHS, RC that for a unit's move of the bound the variable rests at.
 - Matrix coefficients up to 1e20 are taken (HiGHS refuses those above 1e15; such a row reaches
   it divided down to that size).
 """
@@ -195,27 +205,60 @@ class LinExpr:
         return self * (1.0 / float(other))
 
 
-class Var:
-    def __init__(self, model, index, lb, ub, vtype, name):
-        self._model = model
-        self.index = index
-        self._attrs = {"LB": lb, "UB": ub, "VType": vtype}
-        self.VarName = name
+class _Element:
+    """What a variable and a constraint share: Gurobi's lazy updates. An attribute query reads
+    the model as the last Model.update or Model.optimize left it, so it raises for an object
+    added since (and for one whose removal was processed), and a changed attribute reads its old
+    value until then. Setting an attribute, like using the object in a row, is allowed at once
+    (UpdateMode 1, the default) and takes effect at the next update."""
+
+    def _check(self, attr):
+        if not self._in_model:
+            raise GurobiError(10005, "Unable to retrieve attribute '%s'" % attr)
+
+    def _get(self, attr):
+        self._check(attr)
+        return self._attrs[attr]
 
     def _set(self, attr, value):
-        if attr == "VType" and value not in (GRB.CONTINUOUS, GRB.INTEGER, GRB.BINARY):
-            raise GurobiError(10003, "Invalid variable type '%s'" % value)
-        self._model._pending.append((self._attrs, attr, value if attr == "VType" else float(value)))
-
-    LB = property(lambda self: self._attrs["LB"], lambda self, v: self._set("LB", v))
-    UB = property(lambda self: self._attrs["UB"], lambda self, v: self._set("UB", v))
-    VType = property(lambda self: self._attrs["VType"], lambda self, v: self._set("VType", v))
+        if self._removed:
+            raise GurobiError(10005, "Unable to set attribute '%s'" % attr)
+        self._model._pending.append(lambda: self._attrs.__setitem__(attr, value))
 
     def __hash__(self):
         return id(self)
 
     def __eq__(self, other):
         return self is other
+
+
+def _attribute(attr, check=lambda value: value):
+    """A Gurobi attribute of a variable or constraint, read and set as _Element says."""
+    return property(lambda self: self._get(attr), lambda self, v: self._set(attr, check(v)))
+
+
+def _vtype(value):
+    if value not in (GRB.CONTINUOUS, GRB.INTEGER, GRB.BINARY):
+        raise GurobiError(10003, "Invalid variable type '%s'" % value)
+    return value
+
+
+class Var(_Element):
+    def __init__(self, model, index, lb, ub, vtype, name):
+        self._model = model
+        self.index = index
+        self._attrs = {"LB": lb, "UB": ub, "VType": _vtype(vtype), "VarName": name}
+        self._in_model = self._removed = False
+
+    LB = _attribute("LB", float)
+    UB = _attribute("UB", float)
+    VType = _attribute("VType", _vtype)
+    VarName = _attribute("VarName", _check_name)
+
+    @property
+    def Obj(self):
+        self._check("Obj")
+        return self._model._objective._terms.get(self, 0.0)
 
     def __add__(self, other):
         return LinExpr(self) + other
@@ -241,47 +284,43 @@ class Var:
 
     @property
     def X(self):
-        if self._model._x is None:
-            raise GurobiError(10005, "Unable to retrieve attribute 'X'")
-        return float(self._model._x[self.index])
+        return self._model._solution("X", self)
+
+    @property
+    def RC(self):
+        return self._model._solution("RC", self)
 
 
-class Constr:
+class Constr(_Element):
     """A linear constraint: its row of the model, its sense, and its right-hand side."""
 
     def __init__(self, model, index, sense, name):
         self._model = model
         self.index = index
-        self._attrs = {"Sense": sense}
+        self._attrs = {"Sense": sense, "ConstrName": name}
         self._range = False
-        self.ConstrName = name
+        self._in_model = self._removed = False
 
-    @property
-    def Sense(self):
-        return self._attrs["Sense"]
+    Sense = property(lambda self: self._get("Sense"))
+    ConstrName = _attribute("ConstrName", _check_name)
 
     @property
     def RHS(self):
+        self._check("RHS")
         _, _, lo, hi = self._model._rows[self.index]
-        return lo if self.Sense in (GRB.GREATER_EQUAL, GRB.EQUAL) else hi
+        return lo if self._attrs["Sense"] in (GRB.GREATER_EQUAL, GRB.EQUAL) else hi
 
     @RHS.setter
     def RHS(self, value):
         if self._range:
             raise GurobiError(10003, "the stand-in does not change the RHS of a range")
-        self._model._pending.append((self, "RHS", float(value)))
+        if self._removed:
+            raise GurobiError(10005, "Unable to set attribute 'RHS'")
+        self._model._pending.append(lambda: self._model._set_rhs(self, float(value)))
 
     @property
     def Pi(self):
-        if self._model._pi is None:
-            raise GurobiError(10005, "Unable to retrieve attribute 'Pi'")
-        return self._model._pi[self.index]
-
-    def __hash__(self):
-        return id(self)
-
-    def __eq__(self, other):
-        return self is other
+        return self._model._solution("Pi", self)
 
 
 def quicksum(items):
@@ -321,57 +360,85 @@ class Model:
         self._vars = []
         self._rows = []  # (name, LinExpr without constant, lower, upper)
         self._objective = LinExpr()
-        self.ModelSense = GRB.MINIMIZE
-        self.Status = GRB.LOADED
-        self.SolCount = 0
-        self._x = None
-        self._objval = None
+        self._sense = GRB.MINIMIZE
+        self._pending = []  # the changes not yet processed, each a call that makes it
+        self._added = []  # the variables and constraints added since the last update
+        self._discard()
+
+    def _discard(self):
+        """Forgets the last solve, as Gurobi does once it processes a change to the model."""
+        self.Status, self.SolCount = GRB.LOADED, 0
+        self._x = self._objval = None
         self._pi = None  # each row's dual value, after an LP is solved to optimality
-        self._pending = []  # (variable, 0 for LB or 1 for UB, value) not yet processed
+        self._rc = None  # each column's reduced cost, likewise
 
     def update(self):
-        for target, attr, value in self._pending:
-            if isinstance(target, dict):
-                target[attr] = value
-            elif attr == "remove":
-                self._rows[target.index] = (target.ConstrName, LinExpr(), -math.inf, math.inf)
-            elif attr == "RHS":
-                name, body, lo, hi = self._rows[target.index]
-                sense = target.Sense
-                if sense == GRB.LESS_EQUAL:
-                    hi = value
-                elif sense == GRB.GREATER_EQUAL:
-                    lo = value
-                else:
-                    lo = hi = value
-                self._rows[target.index] = (name, body, lo, hi)
-            else:  # a coefficient: (constraint, variable, value)
-                constr, var = target
-                body = self._rows[constr.index][1]
-                body._terms.pop(var, None)
-                body._listed = None
-                if value != 0.0:
-                    body._add_term(var, value)
-        self._pending = []
+        if not self._pending and not self._added:
+            return
+        for change in self._pending:
+            change()
+        for item in self._added:
+            item._in_model = not item._removed
+        self._pending, self._added = [], []
+        self._discard()
+
+    def _solution(self, attr, item):
+        """A solution attribute of a variable or constraint: X with a solution; Pi and RC once
+        a model without integer variables is solved to optimality."""
+        item._check(attr)
+        values = {"X": self._x, "Pi": self._pi, "RC": self._rc}[attr]
+        if values is None:
+            raise GurobiError(10005, "Unable to retrieve attribute '%s'" % attr)
+        return float(values[item.index])
+
+    ModelSense = property(
+        lambda self: self._sense,
+        lambda self, sense: self._pending.append(lambda: setattr(self, "_sense", sense)))
+
+    def _set_rhs(self, constr, value):
+        name, body, lo, hi = self._rows[constr.index]
+        sense = constr._attrs["Sense"]
+        if sense == GRB.LESS_EQUAL:
+            hi = value
+        elif sense == GRB.GREATER_EQUAL:
+            lo = value
+        else:
+            lo = hi = value
+        self._rows[constr.index] = (name, body, lo, hi)
 
     def remove(self, item):
         if not isinstance(item, Constr) or item._model is not self:
             raise GurobiError(10003, "the stand-in removes only constraints of the model")
-        self._pending.append((item, "remove", None))
+
+        def gone():
+            self._rows[item.index] = (item._attrs["ConstrName"], LinExpr(), -math.inf, math.inf)
+            item._in_model, item._removed = False, True
+
+        self._pending.append(gone)
 
     def chgCoeff(self, constr, var, newvalue):
         if not isinstance(constr, Constr) or constr._model is not self:
             raise GurobiError(10003, "Constraint not in model")
         if not isinstance(var, Var) or var._model is not self:
             raise GurobiError(10003, "Variable not in model")
-        self._pending.append(((constr, var), "coeff", float(newvalue)))
+        newvalue = float(newvalue)
+
+        def change():
+            body = self._rows[constr.index][1]
+            body._terms.pop(var, None)
+            body._listed = None
+            if newvalue != 0.0:
+                body._add_term(var, newvalue)
+
+        self._pending.append(change)
 
     def addVar(self, lb=0.0, ub=GRB.INFINITY, obj=0.0, vtype=GRB.CONTINUOUS, name="",
                column=None):
         v = Var(self, len(self._vars), float(lb), float(ub), vtype, _check_name(name))
         self._vars.append(v)
+        self._added.append(v)
         if obj:
-            self._objective += obj * v
+            self._pending.append(lambda: self._objective._add_term(v, float(obj)))
         return v
 
     def _add_row(self, expr, lo, hi, name, sense):
@@ -379,7 +446,9 @@ class Model:
         const = expr.getConstant()
         body = expr - const
         self._rows.append((_check_name(name), body, lo - const, hi - const))
-        return Constr(self, len(self._rows) - 1, sense, name)
+        constr = Constr(self, len(self._rows) - 1, sense, name)
+        self._added.append(constr)
+        return constr
 
     def addLConstr(self, lhs, sense=None, rhs=None, name=""):
         expr = LinExpr._of(lhs) - LinExpr._of(rhs)
@@ -399,9 +468,14 @@ class Model:
         return constr
 
     def setObjective(self, expr, sense=None):
-        self._objective = LinExpr._of(expr)
-        if sense is not None:
-            self.ModelSense = sense
+        expr = LinExpr._of(expr)
+
+        def change():
+            self._objective = expr
+            if sense is not None:
+                self._sense = sense
+
+        self._pending.append(change)
 
     @property
     def ObjVal(self):
@@ -434,11 +508,12 @@ class Model:
         if self._rows:
             matrix = coo_matrix((vals, (rows, cols)), shape=(len(self._rows), n)).tocsr()
             constraints.append(LinearConstraint(matrix, lower, upper))
-        integrality = np.array([0 if v.VType == GRB.CONTINUOUS else 1 for v in self._vars])
-        lb = [self._bound(v.LB) for v in self._vars]
-        ub = [self._bound(v.UB) for v in self._vars]
-        for k, v in enumerate(self._vars):
-            if v.VType == GRB.BINARY:
+        kinds = [v._attrs["VType"] for v in self._vars]
+        integrality = np.array([0 if kind == GRB.CONTINUOUS else 1 for kind in kinds])
+        lb = [self._bound(v._attrs["LB"]) for v in self._vars]
+        ub = [self._bound(v._attrs["UB"]) for v in self._vars]
+        for k, kind in enumerate(kinds):
+            if kind == GRB.BINARY:
                 lb[k], ub[k] = max(lb[k], 0.0), min(ub[k], 1.0)
         return c, constraints, integrality, Bounds(lb, ub), rows, cols
 
@@ -466,19 +541,20 @@ class Model:
         return None
 
     def _duals(self, c, constraints, bounds, sign):
-        """Each row's dual value, from the LP solved again by linprog, which gives marginals."""
-        if not constraints:
-            return []
-        matrix, lower, upper = constraints[0].A, constraints[0].lb, constraints[0].ub
+        """Each row's dual value and each column's reduced cost, from the LP solved again by
+        linprog, which gives marginals; (None, None) where that solve does not end optimal."""
         blocks, rhs, where = [], [], []
-        for i in range(matrix.shape[0]):
-            row = matrix.getrow(i)
-            sides = [(1.0, upper[i])] if lower[i] == upper[i] else [(1.0, upper[i]), (-1.0, lower[i])]
-            for side, bound in sides:
-                if not math.isinf(bound):
-                    blocks.append(side * row)
-                    rhs.append(side * bound)
-                    where.append((i, side, lower[i] == upper[i]))
+        if constraints:
+            matrix, lower, upper = constraints[0].A, constraints[0].lb, constraints[0].ub
+            for i in range(matrix.shape[0]):
+                row = matrix.getrow(i)
+                equal = lower[i] == upper[i]
+                sides = [(1.0, upper[i])] if equal else [(1.0, upper[i]), (-1.0, lower[i])]
+                for side, bound in sides:
+                    if not math.isinf(bound):
+                        blocks.append(side * row)
+                        rhs.append(side * bound)
+                        where.append((i, side, equal))
         from scipy.sparse import vstack
         ub = [(b, r, w) for b, r, w in zip(blocks, rhs, where) if not w[2]]
         eq = [(b, r, w) for b, r, w in zip(blocks, rhs, where) if w[2]]
@@ -488,8 +564,8 @@ class Model:
                          b_eq=[r for _, r, _ in eq] or None,
                          bounds=list(zip(bounds.lb, bounds.ub)), method="highs")
         if result is None or result.status != 0:
-            return None
-        pi = [0.0] * matrix.shape[0]
+            return None, None
+        pi = [0.0] * len(self._rows)
         for (_, _, (i, side, _)), m in zip(ub, result.ineqlin.marginals if ub else []):
             pi[i] += side * m
         for (_, _, (i, _, _)), m in zip(eq, result.eqlin.marginals if eq else []):
@@ -498,12 +574,14 @@ class Model:
         for i, (_, body, _, _) in enumerate(self._rows):
             scale = max([1.0] + [abs(a) / _HIGHS_LARGEST for a in body._terms.values()])
             pi[i] = sign * pi[i] / scale
-        return pi
+        # A reduced cost is the change in the objective for a unit's move of the bound the
+        # column rests at, and 0 for a column between its bounds.
+        rc = [sign * (lo + hi) for lo, hi in zip(result.lower.marginals, result.upper.marginals)]
+        return pi, rc
 
     def optimize(self):
         self.update()
-        self.Status, self.SolCount, self._x, self._objval = GRB.LOADED, 0, None, None
-        self._pi = None
+        self._discard()
         c, constraints, integrality, bounds, _, cols = self._arrays()
         sign = 1.0 if self.ModelSense == GRB.MINIMIZE else -1.0
         n = len(self._vars)
@@ -532,7 +610,7 @@ class Model:
             self._x = result.x
             self._objval = float(c @ result.x) + self._objective.getConstant()
             if result.status == 0 and not integrality.any():
-                self._pi = self._duals(sign * c, constraints, bounds, sign)
+                self._pi, self._rc = self._duals(sign * c, constraints, bounds, sign)
             return
         message = str(result.message).lower()
         no_optimum = result.status == 3 or (
