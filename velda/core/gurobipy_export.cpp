@@ -286,7 +286,7 @@ _written = _scale_columns()
 if _scales is not None:
     # Gurobi gets the columns in their powers of two: the rows' coefficients and the objective.
     _model.update()
-    for (_, _terms_i, _, _), (_constr, _scale) in zip(_rows, _constrs):
+    for (_, _terms_i, _, _), (_constr, _scale, _) in zip(_rows, _constrs):
         for _k, _a in _terms_i:
             if _constr is not None and _scales[_k]:
                 _model.chgCoeff(_constr, _vars[_k], _a / _scale)

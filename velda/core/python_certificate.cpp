@@ -38,8 +38,10 @@ def _dual_bound(cost, duals, point, rows=None, bounds=None):
     """The least the objective, signed to be minimized, takes over the model's relaxation, as
     the row multipliers `duals` prove it, in exact fractions; None where they prove nothing.
     A multiplier on a row's side without a bound is taken as 0. A column's reduced cost that is
-    within a rounding error of 0 but faces a side without a bound is taken at the point's value
-    (the bound then holds within the solver's tolerance); without a point, that proves nothing.
+    within a billionth of the column's own terms (its cost, each multiplier times its
+    coefficient) but faces a side without a bound is taken at the point's value (the bound then
+    holds within the solver's tolerance); without a point, that proves nothing. A gain of
+    1.2e-12 a unit on a column whose terms are that small is a gain, however far it goes.
     `rows` and `bounds` (lower, upper) are the model's unless given."""
     lower, upper = bounds if bounds is not None else _model_bounds()
     reduced = {k: Fraction(a) for k, a in cost.items()}
@@ -57,7 +59,7 @@ def _dual_bound(cost, duals, point, rows=None, bounds=None):
             continue
         end = lower[k] if d > 0 else upper[k]
         if math.isinf(end):
-            if point is None or abs(d) > 1e-9 * max(1.0, size[k]):
+            if point is None or abs(d) > 1e-9 * size[k]:
                 return None
             end = point[k]
         total += d * Fraction(end)
@@ -120,25 +122,30 @@ def _improving_ray(cost):
 
 
 def _better_with_integers_fixed(cost, point):
-    """A point that holds and is better than `point`, with the same integer values and the
-    continuous columns solved again, or None; a model unbounded there gives the point itself.
-    The integer terms are summed into the rows' bounds in exact fractions (`_integers_summed`),
-    so a big coefficient times a whole value leaves the solver nothing to round."""
+    """(A point that holds and is better than `point`, with the same integer values and the
+    continuous columns solved again, or None; whether the point's objective is proved the least
+    at its integer values, by the dual solution of that solve). A model unbounded there gives
+    the point itself. The integer terms are summed into the rows' bounds in exact fractions
+    (`_integers_summed`), so a big coefficient times a whole value leaves the solver nothing to
+    round."""
     lower, upper = _model_bounds()
     for k, col in enumerate(_columns):
         if col[3]:
             lower[k] = upper[k] = point[k]
-    status, x, _ = _lp(cost, _integers_summed(point), lower, upper)
+    rows = _integers_summed(point)
+    status, x, duals = _lp(cost, rows, lower, upper)
     if status == "unbounded":
-        return point
+        return point, False
     if status != "optimal" or x is None:
-        return None
+        return None, False
+    bound = None if duals is None else _dual_bound(cost, duals, x, rows, (lower, upper))
+    proved = bound is not None and _meets(cost, point, bound)
     x = _whole(x)
     value = math.fsum([a * x[k] for k, a in cost.items()])
     if _broken(x) is not None or value >= math.fsum([a * point[k] for k, a in cost.items()]) - _gap(
             value):
-        return None
-    return x
+        return None, proved
+    return x, False
 
 
 _relaxation_point = None  # a point of the relaxation, where `_relaxation_infeasible` found one
@@ -263,9 +270,11 @@ def _certified(status, point, note, search=None):
         if status == "optimal" and integer:
             # The search's own bound, on a model it can trust, once the continuous columns are
             # at their best for the point's integers.
-            better = _better_with_integers_fixed(cost, point)
+            better, proved = _better_with_integers_fixed(cost, point)
             if better is None:
-                return status, point, note
+                # no better point at its integers: the search's bound stands where the
+                # continuous columns are proved at their best there
+                return (status, point, note) if proved else _without_proof(point, note)
             point, status = better, "feasible"
         if status != "unbounded" and _proved_bound(cost, point) is not None:
             return "optimal", point, None
