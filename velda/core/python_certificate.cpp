@@ -34,15 +34,16 @@ def _model_bounds():
     return [col[1] for col in _columns], [col[2] for col in _columns]
 
 
-def _dual_bound(cost, duals, point, rows=None, bounds=None):
+def _dual_bound(cost, duals, point, rows=None, bounds=None, strict=False):
     """The least the objective, signed to be minimized, takes over the model's relaxation, as
     the row multipliers `duals` prove it, in exact fractions; None where they prove nothing.
     A multiplier on a row's side without a bound is taken as 0. A column's reduced cost that is
-    within a billionth of the column's own terms (its cost, each multiplier times its
-    coefficient) but faces a side without a bound is taken at the point's value (the bound then
-    holds within the solver's tolerance); without a point, that proves nothing. A gain of
-    1.2e-12 a unit on a column whose terms are that small is a gain, however far it goes.
-    `rows` and `bounds` (lower, upper) are the model's unless given."""
+    within a billionth of the largest of 1 and the column's own terms (its cost, each multiplier
+    times its coefficient) but faces a side without a bound is taken at the point's value (the
+    bound then holds within the solver's tolerance); without a point, that proves nothing.
+    `strict` leaves out the 1: a gain of 1.2e-12 a unit on a column whose terms are that small
+    is a gain, however far the column goes. `rows` and `bounds` (lower, upper) are the model's
+    unless given."""
     lower, upper = bounds if bounds is not None else _model_bounds()
     reduced = {k: Fraction(a) for k, a in cost.items()}
     size = {k: abs(a) for k, a in cost.items()}
@@ -59,7 +60,7 @@ def _dual_bound(cost, duals, point, rows=None, bounds=None):
             continue
         end = lower[k] if d > 0 else upper[k]
         if math.isinf(end):
-            if point is None or abs(d) > 1e-9 * size[k]:
+            if point is None or abs(d) > 1e-9 * (size[k] if strict else max(1.0, size[k])):
                 return None
             end = point[k]
         total += d * Fraction(end)
@@ -138,7 +139,7 @@ def _better_with_integers_fixed(cost, point):
         return point, False
     if status != "optimal" or x is None:
         return None, False
-    bound = None if duals is None else _dual_bound(cost, duals, x, rows, (lower, upper))
+    bound = None if duals is None else _dual_bound(cost, duals, x, rows, (lower, upper), True)
     proved = bound is not None and _meets(cost, point, bound)
     x = _whole(x)
     value = math.fsum([a * x[k] for k, a in cost.items()])
@@ -266,6 +267,8 @@ def _certified(status, point, note, search=None):
                 return "infeasible or unbounded", None, None
             broken = None
         if broken is not None:
+            if not _unmet and _relaxation_infeasible():
+                return "infeasible", None, None  # no point to find: the relaxation has none
             return "error: the solver's point breaks " + broken, None, None
         if status == "optimal" and integer:
             # The search's own bound, on a model it can trust, once the continuous columns are
@@ -304,6 +307,19 @@ def _certified(status, point, note, search=None):
                 return _certified("feasible", _whole(x), None)
         return ("error: the solver called the model infeasible, which could not be confirmed: "
                 "the numbers of its rows are past what the solver can settle"), None, None
+    if status == "error" and point is None and not _unmet:
+        # The solver ended in its own error: the relaxation proved without points is infeasible;
+        # a point that holds, from the relaxation's, is certified as any other.
+        if _relaxation_infeasible():
+            return "infeasible", None, None
+        found = None
+        if _relaxation_point is not None:
+            if integer:
+                found = _point_without_cost(_relaxation_point, search)
+            elif _broken(_whole(_relaxation_point)) is None:
+                found = _whole(_relaxation_point)
+        if found is not None:
+            return _certified("feasible", found, None)
     return status, point, note
 
 )PY";

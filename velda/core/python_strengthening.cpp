@@ -25,6 +25,10 @@ _EPS = 2.220446049250313e-16
 _lower = _upper = None  # the column bounds the solver has
 _given = None  # the rows as the solver has them: (terms, lower bound, upper bound) for each row
 _big = []  # (row, column, coefficient): the big coefficients of integer columns still in _given
+_small = []  # (row, column): the integer columns whose whole steps a row of _given hides (`_small_in`)
+# An integer column's coefficient this many times a row's largest number, or less, is small: a
+# whole step of the column moves the row by less than the solver's feasibility tolerance of it.
+_SMALL = 1e-7
 _slack = None  # the slack of each row that has one (`_slacks`), once worked out
 
 
@@ -338,6 +342,15 @@ def _big_in(terms, lo, hi):
     return big
 
 
+def _small_in(terms, lo, hi):
+    """The integer columns of a row whose coefficients are _SMALL times the row's largest number
+    (coefficient or bound other than 0) or less: the solver, holding the row to a tolerance of
+    that size, cannot tell one whole value of such a column from the next."""
+    sizes = [abs(a) for _, a in terms] + [abs(b) for b in (lo, hi) if not math.isinf(b)]
+    largest = max(sizes, default=0.0)
+    return [k for k, a in terms if _columns[k][3] and a != 0.0 and abs(a) <= _SMALL * largest]
+
+
 def _tighten(cutoff=None, box=None):
     """Works out what the solver is given (`_lower`, `_upper`, `_given`, `_big`): each row
     strengthened within the bounds the rows imply, and those bounds on the columns of every row
@@ -345,7 +358,7 @@ def _tighten(cutoff=None, box=None):
     cutoff, the bounds hold for every point as good as cutoff (the objective, signed to be
     minimized, of a point that holds). With box, every continuous column is also held within
     -box..box, which keeps no promise: it serves a search for a point, which is checked."""
-    global _lower, _upper, _given, _big, _slack
+    global _lower, _upper, _given, _big, _small, _slack
     if _slack is None:
         _slack = _slacks()
     rows = [_absorbed(i, terms, lo, hi) for i, (_, terms, lo, hi) in enumerate(_rows)]
@@ -356,6 +369,7 @@ def _tighten(cutoff=None, box=None):
         _upper = [_whole_bounds(k, col[1], col[2])[1] for k, col in enumerate(_columns)]
         _given = [(terms, lo, hi) for _, terms, lo, hi in _rows]
         _big = [(i, k, a) for i, row in enumerate(_given) for k, a in _big_in(*row)]
+        _small = [(i, k) for i, row in enumerate(_given) for k in _small_in(*row)]
         return
     implied_lower, implied_upper = _implied_bounds(cutoff)
     if box is not None:
@@ -377,14 +391,17 @@ def _tighten(cutoff=None, box=None):
         given.append(row)
         big.extend((i, k, a) for k, a in _big_in(*row))
     _lower, _upper, _given, _big = lower, upper, given, big
+    _small = [(i, k) for i, row in enumerate(given) for k in _small_in(*row)]
 
 
 def _trusted(lower, upper):
     """Whether a claim of the solver's within these bounds holds for the model: no big
-    coefficient reaches it of an integer column that is free there to take 0. (Near a whole
+    coefficient reaches it of an integer column that is free there to take 0 (near a whole
     value other than 0, the solver's integrality tolerance moves such a term by less than its
-    own feasibility tolerance of the term does.)"""
-    return not any(lower[k] < upper[k] and lower[k] <= 0.0 <= upper[k] for _, k, _ in _big)
+    own feasibility tolerance of the term does), and no small one (`_small_in`) of an integer
+    column free to take more than one value."""
+    return not any(lower[k] < upper[k] and lower[k] <= 0.0 <= upper[k] for _, k, _ in _big) and (
+        not any(lower[k] < upper[k] for _, k in _small))
 
 
 def _big_text():
