@@ -16,9 +16,10 @@
 // turns in each round, in an order that alternates; the ratio is this build's time over the
 // reference's in the same round. Both answers must be the optimum, known without a solver.
 //
-// Where CORVANE_REFERENCE_EXPORTER names the exporter that scripts/reference_exporter.sh builds,
-// each program leg is also paired against the same model's program as the core of 80a8f3b wrote
-// it, the legs taking turns as above; the ratio is this build's time over the reference's.
+// Where CORVANE_REFERENCE_EXPORTER names the exporter that `scripts/reference_solver.sh 80a8f3b
+// FOLDER reference-export` builds, each program leg is also paired against the same model's
+// program as the core of 80a8f3b wrote it, the legs taking turns as above; the ratio is this
+// build's time over the reference's.
 //
 //   bench_big_m_families [rounds] [reference corvane-solver] [links [size...]]
 //

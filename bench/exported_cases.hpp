@@ -22,7 +22,7 @@ inline const char* FACILITY_MODEL =
     "}\n";
 
 // The data of `facilities` facilities and `customers` customers: demands 10 to 49, capacities
-// that a fifth of the facilities can meet, fixed costs 2,000 to 3,999, unit costs 1 to 40.
+// that a tenth of the facilities can meet, fixed costs 20,000 to 39,999, unit costs 1 to 40.
 inline std::string facility_data(int facilities, int customers) {
   uint32_t seed = 12345;
   auto next = [&seed](uint32_t range) {

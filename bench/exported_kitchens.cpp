@@ -9,12 +9,13 @@
 //
 // Then each program paired against the same model's program as the core of commit 80a8f3b wrote
 // it (before the programs decided small models in exact fractions; its exporter is built by
-// scripts/reference_exporter.sh): kitchens of 200 and 1000, a facility model of 30 facilities
-// and 200 customers, and a knapsack of 24 items over 25 rows of weights near a million
-// (bench/exported_cases.hpp). The legs take turns in each round, in an order that alternates;
-// the ratio is this build's time over the reference's in the same round. This build's answers
-// must be "optimal" at the optimum (the facility's as the window's CBC solve gives it); the
-// reference's are printed, not judged. Last, this build's knapsack with TIME_LIMIT = 1.
+// `scripts/reference_solver.sh 80a8f3b FOLDER reference-export`): kitchens of 200 and 1000, a
+// facility model of 30 facilities and 200 customers, and a knapsack of 24 items over 25 rows of
+// weights near a million (bench/exported_cases.hpp). The legs take turns in each round, in an
+// order that alternates; the ratio is this build's time over the reference's in the same round.
+// This build's answers must be "optimal" at the optimum (the facility's as the window's CBC
+// solve gives it); the reference's are printed, not judged. Last, this build's knapsack with
+// TIME_LIMIT = 1.
 //
 //   bench_exported_kitchens [rounds] [reference-export]
 //

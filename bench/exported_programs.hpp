@@ -53,8 +53,8 @@ inline void print_answer_targets(const std::vector<AnswerTarget>& targets, doubl
   }
 }
 
-// The reference core's exporter (scripts/reference_exporter.sh builds it): argv[at] where given,
-// else CORVANE_REFERENCE_EXPORTER; "" without one.
+// The reference core's exporter (`scripts/reference_solver.sh COMMIT FOLDER reference-export`
+// builds it): argv[at] where given, else CORVANE_REFERENCE_EXPORTER; "" without one.
 inline std::string reference_exporter(int argc, char** argv, int at) {
   if (argc > at && argv[at][0] != '\0') return argv[at];
   const char* env = std::getenv("CORVANE_REFERENCE_EXPORTER");

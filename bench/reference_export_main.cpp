@@ -1,6 +1,7 @@
 // reference-export: the exported program of a model as another commit's core writes it, so that
-// a bench can pair this build's programs against that one's. scripts/reference_exporter.sh
-// builds it inside that commit's source tree; it uses only the compiler's long-standing call.
+// a bench can pair this build's programs against that one's. `scripts/reference_solver.sh
+// COMMIT FOLDER reference-export` builds it inside that commit's source tree; it uses only the
+// compiler's long-standing call.
 //
 //   reference-export MODEL_PATH DATA_PATH|- SOLVER   (the program on standard output)
 #include <fstream>
