@@ -112,11 +112,11 @@ def _integers_summed(point):
     in exact fractions, (terms, lower bound, upper bound); rows left without terms are left out."""
     rows = []
     for _, terms, lo, hi in _rows:
-        taken = sum((Fraction(a) * Fraction(point[k]) for k, a in terms if _columns[k][3]),
-                    Fraction(0))
+        # in units of 2**-2148 (`_units`)
+        taken = sum(_units(a) * _units(point[k]) for k, a in terms if _columns[k][3])
         left = [(k, a) for k, a in terms if not _columns[k][3]]
-        lo = lo if math.isinf(lo) else float(Fraction(lo) - taken)
-        hi = hi if math.isinf(hi) else float(Fraction(hi) - taken)
+        lo = lo if math.isinf(lo) else ((_units(lo) << _ULP) - taken) / _ONE
+        hi = hi if math.isinf(hi) else ((_units(hi) << _ULP) - taken) / _ONE
         if left:
             rows.append((left, lo, hi))
     return rows

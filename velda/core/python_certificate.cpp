@@ -45,26 +45,30 @@ def _dual_bound(cost, duals, point, rows=None, bounds=None, strict=False):
     is a gain, however far the column goes. `rows` and `bounds` (lower, upper) are the model's
     unless given."""
     lower, upper = bounds if bounds is not None else _model_bounds()
-    reduced = {k: Fraction(a) for k, a in cost.items()}
+    # Exact sums of products of floats, as whole numbers (`_units`): the reduced costs in units
+    # of 2**-2148, the bound in units of 2**-3222.
+    reduced = {k: _units(a) << _ULP for k, a in cost.items()}
     size = {k: abs(a) for k, a in cost.items()}
-    total = Fraction(0)
+    total = 0
     for (terms, lo, hi), y in zip(rows if rows is not None else _model_rows(), duals):
         if y == 0.0 or (y > 0 and math.isinf(lo)) or (y < 0 and math.isinf(hi)):
             continue
-        total += Fraction(y) * Fraction(lo if y > 0 else hi)
+        at = _units(y)
+        total += (at * _units(lo if y > 0 else hi)) << _ULP
         for k, a in terms:
-            reduced[k] = reduced.get(k, Fraction(0)) - Fraction(y) * Fraction(a)
+            reduced[k] = reduced.get(k, 0) - at * _units(a)
             size[k] = max(size.get(k, 0.0), abs(y * a))
     for k, d in reduced.items():
         if d == 0:
             continue
         end = lower[k] if d > 0 else upper[k]
         if math.isinf(end):
-            if point is None or abs(d) > 1e-9 * (size[k] if strict else max(1.0, size[k])):
+            room = 1e-9 * (size[k] if strict else max(1.0, size[k]))
+            if point is None or abs(d) > _units(room) << _ULP:
                 return None
             end = point[k]
-        total += d * Fraction(end)
-    return total
+        total += d * _units(end)
+    return Fraction(total, 1 << 3 * _ULP)
 
 
 def _meets(cost, point, bound):
@@ -77,14 +81,15 @@ def _meets(cost, point, bound):
 
 def _proved_bound(cost, point):
     """A bound of the relaxation that meets the point's objective, or None: from the dual
-    solution of the relaxation."""
+    solution of the relaxation, with no reduced cost taken for 0 beyond a billionth of its
+    column's own terms (`_dual_bound`, strict): a gain of 2e-11 a unit is no rounding."""
     if not cost:
         return Fraction(0)
     lower, upper = _model_bounds()
     status, _, duals = _lp(cost, _model_rows(), lower, upper)
     if status != "optimal" or duals is None:
         return None
-    bound = _dual_bound(cost, duals, point)
+    bound = _dual_bound(cost, duals, point, strict=True)
     return bound if bound is not None and _meets(cost, point, bound) else None
 
 
