@@ -17,10 +17,6 @@ std::string python_column_scaling_helpers() {
 _scales = None  # the power of two each column is held in, while the model is scaled
 
 
-def _big_count(rows):
-    return sum(len(_big_in(terms, lo, hi)) for _, terms, lo, hi in rows)
-
-
 def _spread(numbers):
     """How far apart the numbers other than 0 lie: the largest magnitude over the smallest."""
     sizes = [abs(a) for a in numbers if a != 0.0 and not math.isinf(a)]
@@ -41,8 +37,7 @@ def _column_scales():
     model has big coefficients and that settles every row's numbers (`_settled`), changing no
     number but by its power of two. Moving a row's spread into another row would leave the
     solver's word on that one in doubt, unseen by `_trusted`."""
-    before = _big_count(_rows)
-    if not before:
+    if not any(_big_in(terms, lo, hi) for _, terms, lo, hi in _rows):
         return None
     powers = [None] * len(_columns)
     for _, terms, lo, hi in _rows:
@@ -59,12 +54,13 @@ def _column_scales():
     if not any(scales):
         return None
     rows, columns, cost = _scaled(scales)
+    if not _settled(rows, cost, _spread([a for _, a in _cost_terms])):
+        return None
     numbers = [a for _, terms, _, _ in rows for _, a in terms] + [a for _, a in cost]
     numbers += [b for _, lo, hi, _ in columns for b in (lo, hi) if not math.isinf(b)]
     exact = all(math.isfinite(a) and (a == 0.0 or abs(a) >= 2.2250738585072014e-308)
                 for a in numbers)
-    settled = exact and _settled(rows, cost, _spread([a for _, a in _cost_terms]))
-    return scales if settled else None
+    return scales if exact else None
 
 
 def _scaled(scales):

@@ -219,6 +219,9 @@ def _strengthened(terms, lo, hi, lower, upper):
     b = side * (hi if side > 0 else lo)
     order = sorted((j for j, (k, _) in enumerate(row) if _columns[k][3]),
                    key=lambda j: -abs(row[j][1]))
+    if not order:
+        row = [(k, side * a) for k, a in row if a != 0.0]
+        return (row, -math.inf, b) if side > 0 else (row, -b, math.inf)
     # What the row's terms can reach within the bounds, kept as coefficients come down: in
     # floating point with a bound on its error, which settles most columns, and in exact
     # fractions, summed once where a column needs them.
