@@ -9,11 +9,13 @@ namespace {
 
 // The seeds the suite runs: a few dozen models of every kind the generator makes, and models a
 // program once failed on: at 1710 the gurobipy program's relaxation of a branch came back
-// optimal without dual values, and the program stopped on it.
+// optimal without dual values, and the program stopped on it; at 53, 269 and 351 the exact
+// search, started from the solver's point, took that point for the optimum without solving the
+// first branch.
 std::vector<std::uint64_t> suite_seeds() {
   std::vector<std::uint64_t> seeds;
   for (std::uint64_t s = 1; s <= 36; ++s) seeds.push_back(s);
-  seeds.push_back(1710);
+  for (std::uint64_t s : {53, 269, 351, 1710}) seeds.push_back(s);
   return seeds;
 }
 

@@ -239,13 +239,14 @@ def _without_proof(point, note):
 
 
 def _certify(status, point, note, search=None):
-    """The status to print, with its point and note: on a small model, the word of the
-    program's own search in exact arithmetic (`_exact_answer`); elsewhere, or where that search
-    runs out of budget, the one the proof of the solver's answer carries (`_certified`). An
+    """The status to print, with its point and note: on a small model whose solver's answer is
+    not an optimum, or is in doubt (`_in_doubt`), the word of the program's own search in exact
+    arithmetic (`_exact_answer`); elsewhere, or where that search runs out of budget, the one the
+    proof of the solver's answer carries (`_certified`). An
     exact "infeasible" gives way to a point that holds within the point check's tolerance, which
     the solver's answer, certified, prints as "optimal" or "feasible": the check counts such a
     point as one that holds."""
-    exact = _exact_decision()
+    exact = _exact_decision() if status != "optimal" or _in_doubt() else None
     if exact is None:
         return _certified(status, point, note, search)
     word, found = exact

@@ -36,7 +36,9 @@ def _column_scales():
     coefficient or bound (the least such power over its rows, within 2**-60..2**60), where the
     model has big coefficients and that settles every row's numbers (`_settled`), changing no
     number but by its power of two. Moving a row's spread into another row would leave the
-    solver's word on that one in doubt, unseen by `_trusted`."""
+    solver's word on that one in doubt, unseen by `_trusted`. No column's bound other than 0
+    comes below a half: the solver holds a bound to a tolerance of its own units, and `y >= 8`
+    held as `y' >= 9.5e-7` would let it take y at 0."""
     if not any(_big_in(terms, lo, hi) for _, terms, lo, hi in _rows):
         return None
     powers = [None] * len(_columns)
@@ -50,6 +52,10 @@ def _column_scales():
             if not _columns[k][3] and a != 0.0:
                 power = max(-60, min(60, top - math.frexp(a)[1]))
                 powers[k] = power if powers[k] is None else min(powers[k], power)
+    for k, (_, lo, hi, _) in enumerate(_columns):
+        ends = [abs(b) for b in (lo, hi) if b != 0.0 and not math.isinf(b)]
+        if powers[k] is not None and ends:
+            powers[k] = min(powers[k], math.frexp(min(ends))[1])
     scales = [p or 0 for p in powers]
     if not any(scales):
         return None

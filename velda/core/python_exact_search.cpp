@@ -206,7 +206,7 @@ def _exact_branches(cost, rows, lower, upper, budget, first=None, start=None):
     best, best_value, order = start, None, 0
     if start is not None:
         best_value = sum((a * start[k] for k, a in cost.items()), Fraction(0))
-    waiting = [(Fraction(0), 0, lower, upper)]  # (the bound the parent proved, order, bounds)
+    waiting = [(-math.inf, 0, lower, upper)]  # (the bound the parent proved, order, bounds)
     while waiting:
         bound, _, low, high = heapq.heappop(waiting)
         if best is not None and bound >= best_value:
@@ -341,14 +341,22 @@ def _exact_decision(hint=None):
     return _exact_decided
 
 
+def _in_doubt():
+    """Whether the solver's word on the model, with its proof, may still miss what exact
+    arithmetic finds: a row whose numbers (coefficients, and bounds other than 0) lie _BIG apart
+    or more, as the solver is given the model (`_scale_columns`). Elsewhere the exact search
+    runs only where the solver's answer is not an optimum."""
+    return any(_spread([a for _, a in terms] + [lo, hi]) >= _BIG for _, terms, lo, hi in _rows)
+
+
 def _exact_first(solve, status, values):
     """On a small model with integer columns, the answer the exact search settles before the
     program's own search does (`_settle`), as (status, point, note); None where it settles
     nothing, and the program's search goes on. The solver's point starts the exact search: the
     first answer's where it has one, else that of the solver's search on the model as it is
     given (solve(lower, upper)). An exact "infeasible" is left to the certificate, which weighs
-    it against the program's own point."""
-    if _exact_tried or not _exact_sized():
+    it against the program's own point. Only a model in doubt (`_in_doubt`) is searched here."""
+    if _exact_tried or not _exact_sized() or not _in_doubt():
         return None
     if status == "relaxed" or (status in ("optimal", "feasible") and values is None):
         answer = solve(list(_lower), list(_upper))
