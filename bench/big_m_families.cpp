@@ -20,6 +20,11 @@
 // the solve's own checks cost most against the search), and the linear program of 200,000
 // variables of the big-result bench.
 //
+// Where CORVANE_REFERENCE_EXPORTER names the exporter that `scripts/reference_solver.sh 80a8f3b
+// FOLDER reference-export` builds, each program leg is also paired against the same model's
+// program as the core of 80a8f3b wrote it, the legs taking turns as above; the ratio is this
+// build's time over the reference's.
+//
 //   bench_big_m_families [rounds] [reference corvane-solver] [links [size...] | small]
 //
 // (the reference also from CORVANE_REFERENCE_SOLVER; with "links", only the links are run, at
@@ -30,6 +35,8 @@
 // big_lp_200000_ratio" line (limit 1.2), and one
 // "TARGET big_m_links_<n>_ratio <median ratio> 1.1 ratio PASS|FAIL" line per size of links. The
 // figures leave out the window's own work around the solve (its files, the message it reads).
+// With the exporter, one "TARGET big_m_<family>_<n>_<program>_ratio <median ratio> 1.3 ratio
+// PASS|FAIL" line per family, size and program leg.
 #include <stdlib.h>
 
 #include <chrono>
@@ -236,6 +243,25 @@ int main(int argc, char** argv) {
                         a.status.c_str(), a.objective);
           }
         }
+      const std::string exporter = bench::reference_exporter(0, argv, 0);
+      for (size_t i = 0; i < legs.size() && !exporter.empty(); ++i) {
+        if (legs[i] == "window") continue;
+        const std::string reference = bench::reference_program(
+            exporter, mod, "", legs[i], stem + "_" + legs[i] + "_reference.py");
+        const std::string name = "big_m_" + family + "_" + std::to_string(n) + "_" + legs[i];
+        if (reference.empty()) {
+          std::printf("TARGET %s_ratio 0 1.3 ratio FAIL\n", name.c_str());
+          continue;
+        }
+        files.push_back(reference);
+        const double optimum = c.optimum;
+        bench::paired_against_reference(
+            name, legs[i], paths[i], reference, rounds, 1.3, [optimum](const std::string& out) {
+              double objective = std::strtod(line_after(out, "objective: ").c_str(), nullptr);
+              return line_after(out, "status: ") == "optimal" &&
+                     std::fabs(objective - optimum) <= 1e-9 * std::max(1.0, optimum);
+            });
+      }
       for (size_t i = 0; i < legs.size(); ++i) {
         std::string what = legs[i] + (legs[i] == "window" ? "'s solve (s)" : " program (s)");
         bench::print_spread(what.c_str(), bench::spread(seconds[i]), "s");

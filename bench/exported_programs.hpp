@@ -1,8 +1,11 @@
 #pragma once
 // Running an exported program for a bench and reading what it prints: Debian's python3 (which
-// has python3-scipy), and the suite's stand-in of gurobipy for the gurobipy programs.
+// has python3-scipy), and the suite's stand-in of gurobipy for the gurobipy programs; and
+// pairing a program against the same model's program as a reference commit's core wrote it.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,68 @@ inline void print_answer_targets(const std::vector<AnswerTarget>& targets, doubl
     else
       std::printf("TARGET %s %.3f %g s FAIL\n", t.name.c_str(), t.slowest, limit);
   }
+}
+
+// The reference core's exporter (`scripts/reference_solver.sh COMMIT FOLDER reference-export`
+// builds it): argv[at] where given, else CORVANE_REFERENCE_EXPORTER; "" without one.
+inline std::string reference_exporter(int argc, char** argv, int at) {
+  if (argc > at && argv[at][0] != '\0') return argv[at];
+  const char* env = std::getenv("CORVANE_REFERENCE_EXPORTER");
+  return env ? env : "";
+}
+
+// The program the reference exporter writes for the model and data files (data "" for none) into
+// `path`; "" where it fails.
+inline std::string reference_program(const std::string& exporter, const std::string& mod,
+                                     const std::string& dat, const std::string& solver,
+                                     const std::string& path) {
+  ProcessRun run = run_process({exporter, mod, dat.empty() ? "-" : dat, solver});
+  if (!run.ok || run.out.empty()) return "";
+  return write(path, run.out);
+}
+
+// One run of a program as the window's user runs it: the gurobipy one on the suite's stand-in.
+inline ProcessRun run_program(const std::string& solver, const std::string& path) {
+  std::vector<std::string> argv = {PYTHON, path};
+  if (solver == "gurobi") argv.insert(argv.begin(), {"/usr/bin/env", "PYTHONPATH=" + STAND_IN});
+  return run_process(argv);
+}
+
+// This build's program against the reference's on one model, in rounds whose order alternates:
+// the spreads of both legs and of their ratio, and the TARGET line of the median ratio, failed
+// outright where this build's answer is wrong in any round (`right` judges what it printed).
+inline void paired_against_reference(const std::string& name, const std::string& solver,
+                                     const std::string& own, const std::string& reference,
+                                     int rounds, double limit,
+                                     const std::function<bool(const std::string&)>& right) {
+  std::vector<double> seconds[2], ratios;
+  bool all_right = true;
+  for (int r = 0; r < rounds; ++r) {
+    double round[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const int leg = r % 2 == 0 ? k : 1 - k;  // 0: this build, 1: the reference
+      ProcessRun run = run_program(solver, leg == 0 ? own : reference);
+      round[leg] = run.seconds;
+      seconds[leg].push_back(run.seconds);
+      const std::string status = line_after(run.out, "status: ");
+      const std::string objective = line_after(run.out, "objective: ");
+      if (leg == 0 && !(run.ok && right(run.out))) all_right = false;
+      if (leg == 1 || !(run.ok && right(run.out)))
+        std::printf("  %s, %s, round %d: %s %s\n", name.c_str(),
+                    leg == 0 ? "this build" : "reference", r + 1, status.c_str(),
+                    objective.c_str());
+    }
+    ratios.push_back(round[0] / round[1]);
+  }
+  print_spread((name + ", this build (s)").c_str(), spread(seconds[0]), "s");
+  print_spread((name + ", reference (s)").c_str(), spread(seconds[1]), "s");
+  print_spread((name + ", ratio").c_str(), spread(ratios), "");
+  const double median = spread(ratios).median;
+  const std::string target_name = name + "_ratio";
+  if (all_right)
+    target(target_name.c_str(), median, limit, "ratio");
+  else
+    std::printf("TARGET %s %.3f %g ratio FAIL\n", target_name.c_str(), median, limit);
 }
 
 }  // namespace bench

@@ -215,3 +215,40 @@ TEST(BigMPrograms, TheTextbookLinkReachesTheSolverExactlyStrengthened) {
     }
   }
 }
+
+// A budget counted in cents: projects of up to a trillion cents beside top-up money of a cent a
+// unit, worth 5e-9 to 3.9e-8 a cent. Their optima were found on the same model with the money
+// in billions of cents (HiGHS, a zero gap). At 33 projects both programs stopped at "feasible",
+// 325 short, where a trillion beside one left the solver's claims uncounted; the programs now
+// hold the money in powers of two of a cent that bring the rows' numbers together.
+TEST(BigMPrograms, ABudgetInCentsIsOptimalAtItsOptimum) {
+  const std::string folder = std::string(CORVANE_SOURCE_DIR) + "/tests/core/budget_cents/";
+  const std::string model = core_test::read_file(folder + "budget.mod");
+  const std::vector<std::pair<std::string, double>> cases = {{"b30_71.dat", 143945.977349991},
+                                                             {"b30.dat", 96827.276008954},
+                                                             {"b33.dat", 106467},
+                                                             {"b35.dat", 137751.748501789}};
+  TempDir dir;
+  std::vector<std::vector<std::string>> commands;
+  for (const auto& [file, optimum] : cases)
+    for (const auto& solver : kSolvers)
+      commands.push_back(program_command(
+          solver, dir.write(file + "_" + solver + ".py",
+                            compile(model, core_test::read_file(folder + file), solver))));
+  const std::vector<core_test::ProgramRun> runs = run_all(commands, 4);
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t s = 0; s < kSolvers.size(); ++s) {
+      const core_test::ProgramRun& run = runs[i * kSolvers.size() + s];
+      const std::string what = cases[i].first + " (" + kSolvers[s] + ")";
+      ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
+      const Printed p = read_output(run.output);
+      EXPECT_EQ(p.status, "optimal") << what << "\n" << run.output;
+      EXPECT_NEAR(std::strtod(p.objective.c_str(), nullptr), cases[i].second,
+                  1e-9 * cases[i].second)
+          << what;
+      EXPECT_EQ(export_test::printed_point_breaks(model,
+                                                  core_test::read_file(folder + cases[i].first), p),
+                "")
+          << what;
+    }
+}

@@ -9,11 +9,13 @@ namespace {
 
 // The seeds the suite runs: a few dozen models of every kind the generator makes, and models a
 // program once failed on: at 1710 the gurobipy program's relaxation of a branch came back
-// optimal without dual values, and the program stopped on it.
+// optimal without dual values, and the program stopped on it; at 53, 269 and 351 the exact
+// search, started from the solver's point, took that point for the optimum without solving the
+// first branch.
 std::vector<std::uint64_t> suite_seeds() {
   std::vector<std::uint64_t> seeds;
   for (std::uint64_t s = 1; s <= 36; ++s) seeds.push_back(s);
-  seeds.push_back(1710);
+  for (std::uint64_t s : {53, 269, 351, 1710}) seeds.push_back(s);
   return seeds;
 }
 
@@ -25,6 +27,27 @@ TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnTheSuiteSeeds) {
   for (const std::string& solver : core_test::kProgramSolvers) {
     const std::vector<core_test::Judgement> judged =
         core_test::judge_programs(seeds, solver, dir.path(), 2);
+    for (size_t i = 0; i < seeds.size(); ++i)
+      EXPECT_FALSE(judged[i].wrong)
+          << solver << ", seed " << seeds[i] << ": " << judged[i].kind << "\n"
+          << judged[i].detail;
+  }
+}
+
+// Models padded with 61 columns in no row, past the exact search's size, with big numbers up to
+// 1e15, that a program once answered wrongly there: 134 (a free column gaining 2e-11 a unit,
+// called optimal), 477 and 674 (infeasible, an error), 539 (optimal 21 where y6 may go to
+// 7.5e12 and bring the cost to 12), 677 (unbounded, an error), 834, 967 and 994 (optimal short,
+// an integer's whole steps hidden within a row's tolerance).
+TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnPaddedSeedsOnceWrong) {
+  const std::vector<std::uint64_t> seeds = {134, 477, 539, 674, 677, 834, 967, 994};
+  core_test::DrawOptions options;
+  options.pad = 61;
+  options.max_exponent = 15;
+  core_test::TempDir dir;
+  for (const std::string& solver : core_test::kProgramSolvers) {
+    const std::vector<core_test::Judgement> judged =
+        core_test::judge_programs(seeds, solver, dir.path(), 2, options);
     for (size_t i = 0; i < seeds.size(); ++i)
       EXPECT_FALSE(judged[i].wrong)
           << solver << ", seed " << seeds[i] << ": " << judged[i].kind << "\n"

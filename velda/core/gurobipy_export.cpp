@@ -282,6 +282,17 @@ def _lp(cost, rows, lower, upper):
     return status, [v.X for v in xs], duals
 
 
+_written = _scale_columns()
+if _scales is not None:
+    # Gurobi gets the columns in their powers of two: the rows' coefficients and the objective.
+    _model.update()
+    for (_, _terms_i, _, _), (_constr, _scale, _) in zip(_rows, _constrs):
+        for _k, _a in _terms_i:
+            if _constr is not None and _scales[_k]:
+                _model.chgCoeff(_constr, _vars[_k], _a / _scale)
+    _model.setObjective(gp.LinExpr([_a for _, _a in _cost_terms],
+                                   [_vars[_k] for _k, _ in _cost_terms]) + _cost_constant,
+                        GRB.MAXIMIZE if _sense == "maximize" else GRB.MINIMIZE)
 _status, _own = _first_status()
 _point = _note = None
 if _own and _status in ("optimal", "feasible", "relaxed"):
@@ -292,9 +303,9 @@ elif _own and _status == "infeasible":
 elif _status == "unbounded":
     _point = _unbounded_point
 # Gurobi has the model without its objective once it called it unbounded (`_first_status`).
-_status, _point, _note = _certify(
+_status, _point, _note = _unscaled(_written, *_certify(
     _status, _point, _note,
-    lambda values: _settle(_solve_within, _relaxed_within, "relaxed", values))
+    lambda values: _settle(_solve_within, _relaxed_within, "relaxed", values)))
 print("status:", _status)
 if _note is not None:
     print("note:", _note)
@@ -308,7 +319,7 @@ if _point is not None:
 
 std::string gurobipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_answer_helpers() + python_exact_search_helpers() +
+         python_strengthening_helpers() + python_column_scaling_helpers() + python_answer_helpers() + python_exact_search_helpers() +
          python_certificate_helpers() + python_model_body(inst) + kEpilogue;
 }
 

@@ -112,11 +112,11 @@ def _integers_summed(point):
     in exact fractions, (terms, lower bound, upper bound); rows left without terms are left out."""
     rows = []
     for _, terms, lo, hi in _rows:
-        taken = sum((Fraction(a) * Fraction(point[k]) for k, a in terms if _columns[k][3]),
-                    Fraction(0))
+        # in units of 2**-2148 (`_units`)
+        taken = sum(_units(a) * _units(point[k]) for k, a in terms if _columns[k][3])
         left = [(k, a) for k, a in terms if not _columns[k][3]]
-        lo = lo if math.isinf(lo) else float(Fraction(lo) - taken)
-        hi = hi if math.isinf(hi) else float(Fraction(hi) - taken)
+        lo = lo if math.isinf(lo) else ((_units(lo) << _ULP) - taken) / _ONE
+        hi = hi if math.isinf(hi) else ((_units(hi) << _ULP) - taken) / _ONE
         if left:
             rows.append((left, lo, hi))
     return rows
@@ -297,6 +297,10 @@ def _settle(solve, relax, status, values):
         if broken is not None:
             return "error: the solver's point breaks " + broken, None, None
         return status, _whole(values), None
+    # On a small model the exact search decides first, from the solver's point.
+    early = _exact_first(solve, status, values)
+    if early is not None:
+        return early
     sense = -1.0 if _sense == "maximize" else 1.0
     reach = [1.0] * len(_columns)
     for _, terms, _, _ in _rows:

@@ -34,34 +34,41 @@ def _model_bounds():
     return [col[1] for col in _columns], [col[2] for col in _columns]
 
 
-def _dual_bound(cost, duals, point, rows=None, bounds=None):
+def _dual_bound(cost, duals, point, rows=None, bounds=None, strict=False):
     """The least the objective, signed to be minimized, takes over the model's relaxation, as
     the row multipliers `duals` prove it, in exact fractions; None where they prove nothing.
     A multiplier on a row's side without a bound is taken as 0. A column's reduced cost that is
-    within a rounding error of 0 but faces a side without a bound is taken at the point's value
-    (the bound then holds within the solver's tolerance); without a point, that proves nothing.
-    `rows` and `bounds` (lower, upper) are the model's unless given."""
+    within a billionth of the largest of 1 and the column's own terms (its cost, each multiplier
+    times its coefficient) but faces a side without a bound is taken at the point's value (the
+    bound then holds within the solver's tolerance); without a point, that proves nothing.
+    `strict` leaves out the 1: a gain of 1.2e-12 a unit on a column whose terms are that small
+    is a gain, however far the column goes. `rows` and `bounds` (lower, upper) are the model's
+    unless given."""
     lower, upper = bounds if bounds is not None else _model_bounds()
-    reduced = {k: Fraction(a) for k, a in cost.items()}
+    # Exact sums of products of floats, as whole numbers (`_units`): the reduced costs in units
+    # of 2**-2148, the bound in units of 2**-3222.
+    reduced = {k: _units(a) << _ULP for k, a in cost.items()}
     size = {k: abs(a) for k, a in cost.items()}
-    total = Fraction(0)
+    total = 0
     for (terms, lo, hi), y in zip(rows if rows is not None else _model_rows(), duals):
         if y == 0.0 or (y > 0 and math.isinf(lo)) or (y < 0 and math.isinf(hi)):
             continue
-        total += Fraction(y) * Fraction(lo if y > 0 else hi)
+        at = _units(y)
+        total += (at * _units(lo if y > 0 else hi)) << _ULP
         for k, a in terms:
-            reduced[k] = reduced.get(k, Fraction(0)) - Fraction(y) * Fraction(a)
+            reduced[k] = reduced.get(k, 0) - at * _units(a)
             size[k] = max(size.get(k, 0.0), abs(y * a))
     for k, d in reduced.items():
         if d == 0:
             continue
         end = lower[k] if d > 0 else upper[k]
         if math.isinf(end):
-            if point is None or abs(d) > 1e-9 * max(1.0, size[k]):
+            room = 1e-9 * (size[k] if strict else max(1.0, size[k]))
+            if point is None or abs(d) > _units(room) << _ULP:
                 return None
             end = point[k]
-        total += d * Fraction(end)
-    return total
+        total += d * _units(end)
+    return Fraction(total, 1 << 3 * _ULP)
 
 
 def _meets(cost, point, bound):
@@ -74,14 +81,15 @@ def _meets(cost, point, bound):
 
 def _proved_bound(cost, point):
     """A bound of the relaxation that meets the point's objective, or None: from the dual
-    solution of the relaxation."""
+    solution of the relaxation, with no reduced cost taken for 0 beyond a billionth of its
+    column's own terms (`_dual_bound`, strict): a gain of 2e-11 a unit is no rounding."""
     if not cost:
         return Fraction(0)
     lower, upper = _model_bounds()
     status, _, duals = _lp(cost, _model_rows(), lower, upper)
     if status != "optimal" or duals is None:
         return None
-    bound = _dual_bound(cost, duals, point)
+    bound = _dual_bound(cost, duals, point, strict=True)
     return bound if bound is not None and _meets(cost, point, bound) else None
 
 
@@ -120,23 +128,30 @@ def _improving_ray(cost):
 
 
 def _better_with_integers_fixed(cost, point):
-    """A point that holds and is better than `point`, with the same integer values and the
-    continuous columns solved again, or None; a model unbounded there gives the point itself."""
+    """(A point that holds and is better than `point`, with the same integer values and the
+    continuous columns solved again, or None; whether the point's objective is proved the least
+    at its integer values, by the dual solution of that solve). A model unbounded there gives
+    the point itself. The integer terms are summed into the rows' bounds in exact fractions
+    (`_integers_summed`), so a big coefficient times a whole value leaves the solver nothing to
+    round."""
     lower, upper = _model_bounds()
     for k, col in enumerate(_columns):
         if col[3]:
             lower[k] = upper[k] = point[k]
-    status, x, _ = _lp(cost, _model_rows(), lower, upper)
+    rows = _integers_summed(point)
+    status, x, duals = _lp(cost, rows, lower, upper)
     if status == "unbounded":
-        return point
+        return point, False
     if status != "optimal" or x is None:
-        return None
+        return None, False
+    bound = None if duals is None else _dual_bound(cost, duals, x, rows, (lower, upper), True)
+    proved = bound is not None and _meets(cost, point, bound)
     x = _whole(x)
     value = math.fsum([a * x[k] for k, a in cost.items()])
     if _broken(x) is not None or value >= math.fsum([a * point[k] for k, a in cost.items()]) - _gap(
             value):
-        return None
-    return x
+        return None, proved
+    return x, False
 
 
 _relaxation_point = None  # a point of the relaxation, where `_relaxation_infeasible` found one
@@ -159,12 +174,24 @@ def _rows_infeasible(rows, lower, upper):
         return True
     n = len(_columns)
     # each row gets two columns from 0 up, costing 1 a unit, that carry what it misses by
-    missed = [(terms + [(n + 2 * i, 1.0), (n + 2 * i + 1, -1.0)], lo, hi)
-              for i, (terms, lo, hi) in enumerate(rows)]
     cost = {n + j: 1.0 for j in range(2 * len(rows))}
     low, high = lower + [0.0] * (2 * len(rows)), upper + [math.inf] * (2 * len(rows))
-    status, x, duals = _lp(cost, missed, low, high)
-    if status != "optimal" or duals is None:
+    for scaled in (False, True):
+        # Where the solver gives no answer on the rows as they are, each row is divided by the
+        # power of two nearest its largest coefficient: the same rows, to the last digit, that
+        # its own scaling may settle better. Any weight of what the rows miss proves as well.
+        missed = []
+        for i, (terms, lo, hi) in enumerate(rows):
+            power = -math.frexp(max(abs(a) for _, a in terms))[1] if scaled and terms else 0
+            missed.append(([(k, math.ldexp(a, power)) for k, a in terms] +
+                           [(n + 2 * i, 1.0), (n + 2 * i + 1, -1.0)],
+                           math.ldexp(lo, power), math.ldexp(hi, power)))
+            if any(math.ldexp(b, -power) != a for (_, a), (_, b) in zip(terms, missed[-1][0])):
+                return None  # a number the power of two would round
+        status, x, duals = _lp(cost, missed, low, high)
+        if status == "optimal" and duals is not None:
+            break
+    else:
         return None
     bound = _dual_bound(cost, duals, x, missed, (low, high))
     if bound is not None and bound > 0:
@@ -212,13 +239,14 @@ def _without_proof(point, note):
 
 
 def _certify(status, point, note, search=None):
-    """The status to print, with its point and note: on a small model, the word of the
-    program's own search in exact arithmetic (`_exact_answer`); elsewhere, or where that search
-    runs out of budget, the one the proof of the solver's answer carries (`_certified`). An
+    """The status to print, with its point and note: on a small model whose solver's answer is
+    not an optimum, or is in doubt (`_in_doubt`), the word of the program's own search in exact
+    arithmetic (`_exact_answer`); elsewhere, or where that search runs out of budget, the one the
+    proof of the solver's answer carries (`_certified`). An
     exact "infeasible" gives way to a point that holds within the point check's tolerance, which
     the solver's answer, certified, prints as "optimal" or "feasible": the check counts such a
     point as one that holds."""
-    exact = _exact_answer()
+    exact = _exact_decision() if status != "optimal" or _in_doubt() else None
     if exact is None:
         return _certified(status, point, note, search)
     word, found = exact
@@ -245,13 +273,17 @@ def _certified(status, point, note, search=None):
                 return "infeasible or unbounded", None, None
             broken = None
         if broken is not None:
+            if not _unmet and _relaxation_infeasible():
+                return "infeasible", None, None  # no point to find: the relaxation has none
             return "error: the solver's point breaks " + broken, None, None
         if status == "optimal" and integer:
             # The search's own bound, on a model it can trust, once the continuous columns are
             # at their best for the point's integers.
-            better = _better_with_integers_fixed(cost, point)
+            better, proved = _better_with_integers_fixed(cost, point)
             if better is None:
-                return status, point, note
+                # no better point at its integers: the search's bound stands where the
+                # continuous columns are proved at their best there
+                return (status, point, note) if proved else _without_proof(point, note)
             point, status = better, "feasible"
         if status != "unbounded" and _proved_bound(cost, point) is not None:
             return "optimal", point, None
@@ -263,14 +295,17 @@ def _certified(status, point, note, search=None):
         if proved:
             return status, None, None
         if integer:
-            # The relaxation has points: the program's search looks for a whole one from there;
-            # where it finds none, the search's word on its branches stands.
+            # Where the relaxation has points, the program's search looks for a whole one from
+            # there; where it finds none, the search's word on its branches stands.
             found = None
             if _relaxation_point is not None:
                 found = _point_without_cost(_relaxation_point, search)
-            if found is None:
+            if found is not None:
+                return _certified("feasible", found, None)
+            if proved is False:
                 return status, None, None
-            return _certified("feasible", found, None)
+            # The solver gave neither a proof nor a point of the relaxation: nothing confirms
+            # its word.
         if not integer:
             lower, upper = _model_bounds()
             found, x, _ = _lp({}, _model_rows(), lower, upper)
@@ -278,6 +313,19 @@ def _certified(status, point, note, search=None):
                 return _certified("feasible", _whole(x), None)
         return ("error: the solver called the model infeasible, which could not be confirmed: "
                 "the numbers of its rows are past what the solver can settle"), None, None
+    if status == "error" and point is None and not _unmet:
+        # The solver ended in its own error: the relaxation proved without points is infeasible;
+        # a point that holds, from the relaxation's, is certified as any other.
+        if _relaxation_infeasible():
+            return "infeasible", None, None
+        found = None
+        if _relaxation_point is not None:
+            if integer:
+                found = _point_without_cost(_relaxation_point, search)
+            elif _broken(_whole(_relaxation_point)) is None:
+                found = _whole(_relaxation_point)
+        if found is not None:
+            return _certified("feasible", found, None)
     return status, point, note
 
 )PY";

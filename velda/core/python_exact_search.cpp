@@ -193,17 +193,20 @@ def _exact_lp(cost, rows, lower, upper, budget):
                        for s, part in zip(shift, parts)]
 
 
-def _exact_branches(cost, rows, lower, upper, budget, first=None):
+def _exact_branches(cost, rows, lower, upper, budget, first=None, start=None):
     """The point of least objective among those whose integer columns are whole, each branch's
     linear program solved by `_exact_lp`, the branch with the least bound first; None where no
     such point exists. `first` is the optimum of the linear program at lower and upper, where
-    it is known. Every linear program must have a finite optimum or none; a branch solved is
-    paid for from `budget`."""
+    it is known; `start`, a point that holds exactly, where one is known: no branch that cannot
+    beat it is solved. Every linear program must have a finite optimum or none; a branch solved
+    is paid for from `budget`."""
     import heapq
 
     integer = [k for k, col in enumerate(_columns) if col[3]]
-    best, best_value, order = None, None, 0
-    waiting = [(Fraction(0), 0, lower, upper)]  # (the bound the parent proved, order, bounds)
+    best, best_value, order = start, None, 0
+    if start is not None:
+        best_value = sum((a * start[k] for k, a in cost.items()), Fraction(0))
+    waiting = [(-math.inf, 0, lower, upper)]  # (the bound the parent proved, order, bounds)
     while waiting:
         bound, _, low, high = heapq.heappop(waiting)
         if best is not None and bound >= best_value:
@@ -264,28 +267,56 @@ def _exact_model():
     return cost, rows, lower, upper
 
 
-def _exact_answer():
+def _exact_start(model, point):
+    """The point in Fractions where it holds exactly in the model (`_exact_model`), with whole
+    integers; else None."""
+    if point is None:
+        return None
+    _, rows, lower, upper = model
+    try:
+        x = [Fraction(v) for v in point]
+    except (OverflowError, ValueError):
+        return None
+    for v, lo, hi, col in zip(x, lower, upper, _columns):
+        if (col[3] and v.denominator != 1) or (lo is not None and v < lo) or (
+                hi is not None and v > hi):
+            return None
+    for terms, lo, hi in rows:
+        total = sum((a * x[k] for k, a in terms), Fraction(0))
+        if (lo is not None and total < lo) or (hi is not None and total > hi):
+            return None
+    return x
+
+
+def _exact_sized():
+    """Whether the model is one the exact search takes on (`_EXACT_SIZE`)."""
+    return not (len(_columns) > _EXACT_SIZE or len(_rows) > _EXACT_SIZE or not _columns or _unmet
+                or _time_limit_fault() is not None)
+
+
+def _exact_answer(hint=None):
     """The model's answer, decided in exact arithmetic where the model is small (`_EXACT_SIZE`)
     and the budget allows: ("optimal", its point rounded to floats), ("infeasible", None) or
     ("unbounded", a point with whole integers that holds exactly); None where it is left
     undecided. A relaxation without a finite optimum is unbounded as soon as the model has one
-    point: for rational numbers, its improving direction has a whole multiple."""
-    if (len(_columns) > _EXACT_SIZE or len(_rows) > _EXACT_SIZE or not _columns or _unmet
-            or _time_limit_fault() is not None):
+    point: for rational numbers, its improving direction has a whole multiple. `hint`, the
+    solver's point where there is one, starts the search where it holds exactly."""
+    if not _exact_sized():
         return None
     model = _exact_model()
     if model is None:
         return None
     cost, rows, lower, upper = model
+    start = _exact_start(model, hint)
     budget = {"work": _EXACT_WORK, "branches": _EXACT_BRANCHES}
     try:
         status, x = _exact_lp(cost, rows, lower, upper, budget)
         if status == "infeasible":
             return "infeasible", None
         if status == "unbounded":
-            found = _exact_branches({}, rows, lower, upper, budget)
+            found = start or _exact_branches({}, rows, lower, upper, budget)
             return ("infeasible", None) if found is None else ("unbounded", found)
-        found = _exact_branches(cost, rows, lower, upper, budget, x)
+        found = _exact_branches(cost, rows, lower, upper, budget, x, start)
     except _OutOfWork:
         return None
     if found is None:
@@ -295,6 +326,47 @@ def _exact_answer():
     except OverflowError:
         return None  # a value past what a float holds
     return ("optimal", point) if _broken(point) is None else None
+
+
+_exact_tried = False  # whether the exact search has run (`_exact_decision`)
+_exact_decided = None  # its answer, or None where it decided nothing
+
+
+def _exact_decision(hint=None):
+    """The exact search's answer (`_exact_answer`), searched for once a program."""
+    global _exact_tried, _exact_decided
+    if not _exact_tried:
+        _exact_tried = True
+        _exact_decided = _exact_answer(hint)
+    return _exact_decided
+
+
+def _in_doubt():
+    """Whether the solver's word on the model, with its proof, may still miss what exact
+    arithmetic finds: a row whose numbers (coefficients, and bounds other than 0) lie _BIG apart
+    or more, as the solver is given the model (`_scale_columns`). Elsewhere the exact search
+    runs only where the solver's answer is not an optimum."""
+    return any(_spread([a for _, a in terms] + [lo, hi]) >= _BIG for _, terms, lo, hi in _rows)
+
+
+def _exact_first(solve, status, values):
+    """On a small model with integer columns, the answer the exact search settles before the
+    program's own search does (`_settle`), as (status, point, note); None where it settles
+    nothing, and the program's search goes on. The solver's point starts the exact search: the
+    first answer's where it has one, else that of the solver's search on the model as it is
+    given (solve(lower, upper)). An exact "infeasible" is left to the certificate, which weighs
+    it against the program's own point. Only a model in doubt (`_in_doubt`) is searched here."""
+    if _exact_tried or not _exact_sized() or not _in_doubt():
+        return None
+    if status == "relaxed" or (status in ("optimal", "feasible") and values is None):
+        answer = solve(list(_lower), list(_upper))
+        values = answer[1]
+    hint = None if values is None else _near(values, _lower, _upper)
+    decided = _exact_decision(hint)
+    if decided is None or decided[0] == "infeasible":
+        return None
+    word, found = decided
+    return word, found, None
 
 )PY";
 }

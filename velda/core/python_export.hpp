@@ -42,6 +42,11 @@ std::string python_answer_helpers();
 // `_given` to its solver through its own `_hand_rows`.
 std::string python_strengthening_helpers();
 
+// The step of both programs' solve that holds continuous columns in powers of two of their
+// units where that brings a row's numbers together: `_scale_columns`, before the solve, and
+// `_unscaled`, which puts the model as written back and its point in the model's units.
+std::string python_column_scaling_helpers();
+
 // The search both programs run on a small model in exact arithmetic, `_exact_answer`: a simplex
 // method over Fractions inside a branch and bound over the integer columns, within a budget of
 // work; its word is the one `_certify` prints where it decides one.

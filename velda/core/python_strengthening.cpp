@@ -25,6 +25,10 @@ _EPS = 2.220446049250313e-16
 _lower = _upper = None  # the column bounds the solver has
 _given = None  # the rows as the solver has them: (terms, lower bound, upper bound) for each row
 _big = []  # (row, column, coefficient): the big coefficients of integer columns still in _given
+_small = []  # (row, column): the integer columns whose whole steps a row of _given hides (`_small_in`)
+# An integer column's coefficient this many times a row's largest number, or less, is small: a
+# whole step of the column moves the row by less than the solver's feasibility tolerance of it.
+_SMALL = 1e-7
 _slack = None  # the slack of each row that has one (`_slacks`), once worked out
 
 
@@ -54,17 +58,45 @@ def _cutoff_row(cutoff):
     return terms, -math.inf, room
 
 
-def _exact_limit(terms, k, side, bound, lower, upper):
-    """The bound that side * row <= side * bound sets on column k, with every other column of
-    the row at its least share, in exact fractions."""
-    rest, own = Fraction(0), Fraction(0)
+# Every float is a whole multiple of 2**-1074: the exact sums of products of floats below are
+# whole numbers of 2**-2148 (`_units`), added with no rounding and no fractions to reduce.
+_ULP = 1074
+_ONE = 1 << 2 * _ULP  # 1 in units of 2**-2148
+
+
+def _units(x):
+    """The float x as a whole number of 2**-1074."""
+    m, d = x.as_integer_ratio()
+    return m << (_ULP + 1 - d.bit_length())
+
+
+def _up_ratio(num, den):
+    """The least float at or above num / den, for whole numbers with den other than 0."""
+    if den < 0:
+        num, den = -num, -den
+    f = num / den
+    p, r = f.as_integer_ratio()
+    return f if p * den >= num * r else math.nextafter(f, math.inf)
+
+
+def _least_share(w, c, side, lower, upper):
+    """The least that the term w * x[c] of side * row takes within the bounds, exactly, in units
+    of 2**-2148; None where that is without limit."""
+    w *= side
+    v = lower[c] if w > 0 else upper[c]
+    return None if math.isinf(v) else _units(w) * _units(v)
+
+
+def _least_total(terms, side, lower, upper):
+    """The sum of the least shares of side * row's terms (`_least_share`) that have a limit,
+    exactly, in units of 2**-2148."""
+    total = 0
     for c, w in terms:
-        if c == k:
-            own += Fraction(side * w)
-        elif w != 0.0:
-            v = lower[c] if side * w > 0 else upper[c]
-            rest += Fraction(side * w) * Fraction(v)
-    return (Fraction(side * bound) - rest) / own
+        if w != 0.0:
+            share = _least_share(w, c, side, lower, upper)
+            if share is not None:
+                total += share
+    return total
 
 
 def _implied_bounds(cutoff):
@@ -115,6 +147,10 @@ def _implied_bounds(cutoff):
             if unbounded > 1:
                 continue
             total = math.fsum(x for x in least if x is not None)
+            # The exact sum of the least shares at the bounds as they narrow, worked out once a
+            # bound moves and updated by each column that moves: a row is summed in fractions
+            # at most once a pass, however many of its columns it narrows.
+            exact_total = None
             for (k, a), own in zip(terms, least):
                 if a == 0.0:
                     continue
@@ -133,20 +169,28 @@ def _implied_bounds(cutoff):
                 if a > 0:
                     new_lo, new_hi = _whole_bounds(k, lower[k], limit)
                     moved = new_hi < upper[k] - 1e-3 * max(1.0, abs(new_hi))
-                    if moved:
-                        exact = _exact_limit(terms, k, side, bound, lower, upper)
-                        upper[k] = _whole_bounds(k, lower[k], _up(exact))[1]
                 else:
                     new_lo, new_hi = _whole_bounds(k, limit, upper[k])
                     moved = new_lo > lower[k] + 1e-3 * max(1.0, abs(new_lo))
-                    if moved:
-                        exact = _exact_limit(terms, k, side, bound, lower, upper)
-                        lower[k] = _whole_bounds(k, -_up(-exact), upper[k])[0]
-                if moved:
-                    for j in holding[k]:
-                        if j != i and j not in queued:
-                            queued.add(j)
-                            waiting.append(j)
+                if not moved:
+                    continue
+                # the bound itself, with every other column at its least share, in fractions
+                if exact_total is None:
+                    exact_total = _least_total(terms, side, lower, upper)
+                before = _least_share(a * side, k, side, lower, upper)
+                rest = exact_total if before is None else exact_total - before
+                # (side * bound - rest) / a, as a ratio of whole numbers
+                room, by = (_units(side * bound) << _ULP) - rest, _units(a) << _ULP
+                if a > 0:
+                    upper[k] = _whole_bounds(k, lower[k], _up_ratio(room, by))[1]
+                else:
+                    lower[k] = _whole_bounds(k, -_up_ratio(-room, by), upper[k])[0]
+                after = _least_share(a * side, k, side, lower, upper)
+                exact_total = rest if after is None else rest + after
+                for j in holding[k]:
+                    if j != i and j not in queued:
+                        queued.add(j)
+                        waiting.append(j)
     if any(lo > hi for lo, hi in zip(lower, upper)):
         # The rows contradict each other within the tolerances: the solver is left to say so.
         return [_whole_bounds(k, col[1], col[2])[0] for k, col in enumerate(_columns)], [
@@ -175,36 +219,56 @@ def _strengthened(terms, lo, hi, lower, upper):
     b = side * (hi if side > 0 else lo)
     order = sorted((j for j, (k, _) in enumerate(row) if _columns[k][3]),
                    key=lambda j: -abs(row[j][1]))
+    if not order:
+        row = [(k, side * a) for k, a in row if a != 0.0]
+        return (row, -math.inf, b) if side > 0 else (row, -b, math.inf)
+    # What the row's terms can reach within the bounds, kept as coefficients come down: in
+    # floating point with a bound on its error, which settles most columns, and in exact
+    # fractions, summed once where a column needs them.
+    def most(w, c):
+        v = upper[c] if w > 0 else lower[c]
+        return 0.0 if w == 0.0 else None if math.isinf(v) else w * v
+
+    shares = [most(w, c) for c, w in row]
+    if any(x is None for x in shares):
+        order = []  # the others reach without limit, whichever column is left out
+    shares = [0.0 if x is None else x for x in shares]
+    reach_float = math.fsum(shares)
+    error = 4 * _EPS * (math.fsum(map(abs, shares)) + abs(b))
+    reach_exact = None
     for j in order:
         k, a = row[j]
         at = lower[k] if a < 0 else upper[k]  # where the row is tightest for this column
-        if math.isinf(at) or a == 0.0:
+        if a == 0.0:
             continue
-        most = []
-        for i, (c, w) in enumerate(row):
-            if i == j or w == 0.0:
-                continue
-            v = upper[c] if w > 0 else lower[c]
-            if math.isinf(v):
-                most = None
-                break
-            most.append(Fraction(w) * Fraction(v))
-        if most is None:
-            continue
-        reach = sum(most, Fraction(0))
-        tight = Fraction(b) - Fraction(a) * Fraction(at)  # the others' bound with this one at `at`
+        others = reach_float - shares[j]
+        need_float = others - (b - a * at)
+        if need_float - error - 4 * _EPS * (abs(a * at) + abs(others)) >= 0.5 * abs(a):
+            continue  # the coefficient is not past what the others reach
+        # in units of 2**-2148 (`_units`)
+        if reach_exact is None:
+            reach_exact = sum(_units(w) * _units(upper[c] if w > 0 else lower[c])
+                              for c, w in row if w != 0.0)
+        own = _units(a) * _units(at)
+        reach = reach_exact - own
+        tight = (_units(b) << _ULP) - own  # the others' bound with this one at `at`
         need = reach - tight
         if need <= 0:
             new = 0.0  # the row holds whatever this column's value: it leaves the row
         else:
             # no coefficient the solver would take for 0
-            new = max(_up(need), 1e-6 * max(1.0, abs(float(reach)), abs(float(tight))))
+            new = max(_up_ratio(need, _ONE),
+                      1e-6 * max(1.0, abs(reach / _ONE), abs(tight / _ONE)))
             if new >= 0.5 * abs(a):
                 continue
             if a < 0:
                 new = -new
-        b = _up(tight + Fraction(new) * Fraction(at))
+        b = _up_ratio(tight + _units(new) * _units(at), _ONE)
         row[j] = (k, new)
+        reach_exact = reach + _units(new) * _units(at)
+        shares[j] = new * at
+        reach_float = others + shares[j]
+        error += 4 * _EPS * (abs(reach_float) + abs(b) + abs(shares[j]))
     row = [(k, side * a) for k, a in row if a != 0.0]
     return (row, -math.inf, b) if side > 0 else (row, -b, math.inf)
 
@@ -281,6 +345,15 @@ def _big_in(terms, lo, hi):
     return big
 
 
+def _small_in(terms, lo, hi):
+    """The integer columns of a row whose coefficients are _SMALL times the row's largest number
+    (coefficient or bound other than 0) or less: the solver, holding the row to a tolerance of
+    that size, cannot tell one whole value of such a column from the next."""
+    sizes = [abs(a) for _, a in terms] + [abs(b) for b in (lo, hi) if not math.isinf(b)]
+    largest = max(sizes, default=0.0)
+    return [k for k, a in terms if _columns[k][3] and a != 0.0 and abs(a) <= _SMALL * largest]
+
+
 def _tighten(cutoff=None, box=None):
     """Works out what the solver is given (`_lower`, `_upper`, `_given`, `_big`): each row
     strengthened within the bounds the rows imply, and those bounds on the columns of every row
@@ -288,7 +361,7 @@ def _tighten(cutoff=None, box=None):
     cutoff, the bounds hold for every point as good as cutoff (the objective, signed to be
     minimized, of a point that holds). With box, every continuous column is also held within
     -box..box, which keeps no promise: it serves a search for a point, which is checked."""
-    global _lower, _upper, _given, _big, _slack
+    global _lower, _upper, _given, _big, _small, _slack
     if _slack is None:
         _slack = _slacks()
     rows = [_absorbed(i, terms, lo, hi) for i, (_, terms, lo, hi) in enumerate(_rows)]
@@ -299,6 +372,7 @@ def _tighten(cutoff=None, box=None):
         _upper = [_whole_bounds(k, col[1], col[2])[1] for k, col in enumerate(_columns)]
         _given = [(terms, lo, hi) for _, terms, lo, hi in _rows]
         _big = [(i, k, a) for i, row in enumerate(_given) for k, a in _big_in(*row)]
+        _small = [(i, k) for i, row in enumerate(_given) for k in _small_in(*row)]
         return
     implied_lower, implied_upper = _implied_bounds(cutoff)
     if box is not None:
@@ -320,14 +394,17 @@ def _tighten(cutoff=None, box=None):
         given.append(row)
         big.extend((i, k, a) for k, a in _big_in(*row))
     _lower, _upper, _given, _big = lower, upper, given, big
+    _small = [(i, k) for i, row in enumerate(given) for k in _small_in(*row)]
 
 
 def _trusted(lower, upper):
     """Whether a claim of the solver's within these bounds holds for the model: no big
-    coefficient reaches it of an integer column that is free there to take 0. (Near a whole
+    coefficient reaches it of an integer column that is free there to take 0 (near a whole
     value other than 0, the solver's integrality tolerance moves such a term by less than its
-    own feasibility tolerance of the term does.)"""
-    return not any(lower[k] < upper[k] and lower[k] <= 0.0 <= upper[k] for _, k, _ in _big)
+    own feasibility tolerance of the term does), and no small one (`_small_in`) of an integer
+    column free to take more than one value."""
+    return not any(lower[k] < upper[k] and lower[k] <= 0.0 <= upper[k] for _, k, _ in _big) and (
+        not any(lower[k] < upper[k] for _, k in _small))
 
 
 def _big_text():

@@ -371,7 +371,8 @@ def _solve():
 _cost = _Lin.of(_objective)
 _cost_terms, _cost_constant = list(_cost.terms.items()), _cost.const
 _search_for_point = None  # the search for a point of a model the solver calls unbounded
-_status, _x, _note = _certify(*_solve(), _search_for_point)
+_written = _scale_columns()
+_status, _x, _note = _unscaled(_written, *_certify(*_solve(), _search_for_point))
 print("status:", _status)
 if _note is not None:
     print("note:", _note)
@@ -385,7 +386,7 @@ if _x is not None:
 
 std::string scipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_answer_helpers() + python_exact_search_helpers() +
+         python_strengthening_helpers() + python_column_scaling_helpers() + python_answer_helpers() + python_exact_search_helpers() +
          python_certificate_helpers() + python_model_body(inst) + kEpilogue;
 }
 
