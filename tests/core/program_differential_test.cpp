@@ -38,9 +38,10 @@ TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnTheSuiteSeeds) {
 // 1e15, that a program once answered wrongly there: 134 (a free column gaining 2e-11 a unit,
 // called optimal), 477 and 674 (infeasible, an error), 539 (optimal 21 where y6 may go to
 // 7.5e12 and bring the cost to 12), 677 (unbounded, an error), 834, 967 and 994 (optimal short,
-// an integer's whole steps hidden within a row's tolerance).
+// an integer's whole steps hidden within a row's tolerance), 934 and 957 (infeasible, an error in
+// the gurobipy program: its relaxation, infeasible or unbounded, had no point to search from).
 TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnPaddedSeedsOnceWrong) {
-  const std::vector<std::uint64_t> seeds = {134, 477, 539, 674, 677, 834, 967, 994};
+  const std::vector<std::uint64_t> seeds = {134, 477, 539, 674, 677, 834, 934, 957, 967, 994};
   core_test::DrawOptions options;
   options.pad = 61;
   options.max_exponent = 15;

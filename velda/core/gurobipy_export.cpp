@@ -190,28 +190,39 @@ def _first_status():
             return "relaxed", True
         if _model.Status == GRB.INFEASIBLE:
             return "infeasible", False  # the relaxation's word
+        if _model.Status in (GRB.UNBOUNDED, GRB.INF_OR_UNBD):
+            # A relaxation without a finite optimum, or one that may have no point, leaves the
+            # model's own feasibility open: the search for a point decides it, and the proofs
+            # of the answer's step confirm its word.
+            return _decide_unbounded()
     if _model.Status == GRB.INF_OR_UNBD:
         # Presolve's dual reductions cannot tell infeasible from unbounded; without them Gurobi
         # gives a definite answer.
         _model.Params.DualReductions = 0
         _optimize()
     if _model.Status == GRB.UNBOUNDED:
-        # An improving ray says nothing of feasibility: the model is unbounded only when it has
-        # a point, which a solve with a zero objective looks for.
-        global _unbounded_point
-        _model.setObjective(gp.LinExpr())
-        _optimize()
-        if _model.Status == GRB.INFEASIBLE:
-            return "infeasible", False
-        if _model.SolCount == 0:
-            return "infeasible or unbounded", False
-        _unbounded_point = _whole([v.X for v in _vars])
-        return "unbounded", False
+        return _decide_unbounded()
     if _model.Status in _STATUS:
         return _STATUS[_model.Status], True
     if _model.SolCount > 0:
         return "feasible", True
     return (_out_of_time() if _model.Status == GRB.TIME_LIMIT else "error"), False
+
+
+def _decide_unbounded():
+    """Decides a model whose relaxation has no finite optimum: an improving ray says nothing of
+    feasibility, so the model is unbounded only when it has a point, which a solve with a zero
+    objective looks for. Gives the status and False, as `_first_status` does for a word that is
+    not the solver's on the model."""
+    global _unbounded_point
+    _model.setObjective(gp.LinExpr())
+    _optimize()
+    if _model.Status == GRB.INFEASIBLE:
+        return "infeasible", False
+    if _model.SolCount == 0:
+        return "infeasible or unbounded", False
+    _unbounded_point = _whole([v.X for v in _vars])
+    return "unbounded", False
 
 
 def _solve_within(lower, upper):
