@@ -21,11 +21,14 @@
 // such a lookahead (`\w*?(?=..)`, `[a-z]{0,15}?(?=..)`, `(\w*?)(?=[a-z]*+[01])`,
 // `[a-z]*(?=..)`); each must end within the larger of 3x the plain pattern's time and the
 // runaway's time, the plain pattern leaving the text as it was and the lookahead refused or
-// finding the same. Left out: the dialog and the text widget around the search, the same for
-// both legs (bench_find_replace times them). Run: build/bench_counted_search [rounds] (default
-// 7). Ends with one "TARGET <name> <measured> <limit> <unit> PASS|FAIL" line per target: the
-// outcomes as described, the verb cases' median ratio, each leading-option case's median
-// against the runaway's time, and each lookahead case's median against its limit.
+// finding the same. Then `\w+[^\n]++;` over a line of 112,000 letters ending in ";", which
+// one start position takes seconds over: the CPU time until refused, at most 3 s, the same
+// pattern over the line without the ";" leaving it as it was. Left out: the dialog and the text
+// widget around the search, the same for both legs (bench_find_replace times them). Run:
+// build/bench_counted_search [rounds] (default 7). Ends with one "TARGET <name> <measured> <limit>
+// <unit> PASS|FAIL" line per target: the outcomes as described, the verb cases' median ratio, each
+// leading-option case's median against the runaway's time, and each lookahead case's median against
+// its limit, and the time to the box of the line ending in ";".
 #include <algorithm>
 #include <ctime>
 #include <string>
@@ -183,7 +186,32 @@ int main(int argc, char** argv) {
     plain_medians.push_back(bench::spread(plain_ms).median);
     if (c.text == &six_words) plain_limit_ms = bench::spread(plain_ms).median;
   }
+  // One start position that rereads the line: `\w+[^\n]++;` over a line of 112,000 letters
+  // that ends in ";" (the engine alone some 7 s), its CPU time until refused, in rounds
+  // alternating with the same pattern over the line without the ";", which the engine refuses
+  // at once and the search leaves as it was.
+  find::Text letters_112k;
+  for (int i = 0; i < 112000; ++i) letters_112k += static_cast<char16_t>(u'e' + i * 7 % 20);
+  const find::Text ending_in_semicolon = letters_112k + u";";
+  std::vector<double> box_ms, quick_ms;
+  for (int i = 0; i < std::min(rounds, 5); ++i) {
+    Leg box{u"\\w+[^\\n]++;", 0, {}}, quick{u"\\w+[^\\n]++;", 0, {}};
+    if (i % 2 == 0) run(quick, letters_112k);
+    run(box, ending_in_semicolon);
+    if (i % 2 == 1) run(quick, letters_112k);
+    if (box.outcome != "refused" || quick.outcome != std::to_string(letters_112k.size())) {
+      std::printf("  rescan_after_repeat: gave %s, without the \";\" %s\n", box.outcome.c_str(),
+                  quick.outcome.c_str());
+      same_outcomes = false;
+    }
+    box_ms.push_back(box.ms);
+    quick_ms.push_back(quick.ms);
+  }
+  std::printf("rescan_after_repeat_112k_line\n");
+  bench::print_spread("to the box, CPU", bench::spread(box_ms), "ms");
+  bench::print_spread("without the \";\", CPU", bench::spread(quick_ms), "ms");
   bench::target("counted_same_outcomes", same_outcomes ? 0 : 1, 0, "cases");
+  bench::target("rescan_after_repeat_112k_line_to_box", bench::spread(box_ms).median, 3000, "ms");
   for (size_t i = 0; i < first_option_case; ++i)
     bench::target((std::string(cases[i].name) + "_to_plain").c_str(), medians[i], cases[i].limit,
                   "ratio");

@@ -26,6 +26,9 @@ namespace {
 // shrink when one takes long, so a pattern that does much work at every position of a long
 // line (a lookahead over 100,000 letters) meets the clock every few milliseconds, and one the
 // engine passes over at once (its start-up optimisations, all kept) costs a call or a few.
+// Where one start position alone can take seconds, a leading repeat followed by another that
+// rereads the line, the counting callout (below) sits right behind the first repeat as well
+// (see counted_repeat_end).
 //
 // A pattern whose matches a split call would change keeps one call over the whole text: a
 // (*COMMIT) or (*SKIP) acts across start positions, \G and (*NOTEMPTY_ATSTART) look at the
@@ -186,6 +189,31 @@ bool splits(TextView pattern) {
   return true;
 }
 
+// Where the counting callout goes in a pattern whose calls are split (see splits) but whose
+// one start position can run for seconds: behind a leading repeat without a bound (after the
+// fixed start) that is followed by another such repeat, which rereads the rest of the line for
+// each length the first one gives back. `\w+[^\n]++;` over a line of 112,000 letters that ends
+// in ";" spends some 0.15 s at each start position, where nothing between runs can stop it.
+// There the callout is reached at each length the repeat gives back, and the engine keeps its
+// start-up optimisations: over the same line without the ";" the required character still
+// refuses the pattern at once, and a repeat the engine makes possessive (`\w+\s*=`) stays so.
+// Not in or behind a capturing group, where it would stop that: `(\w+(?C))\s*=` over a line
+// of 100,000 letters and ";=" runs for seconds (0.3 ms without). 0 where no callout goes.
+size_t counted_repeat_end(TextView pattern) {
+  const size_t lead = leading_options_length(pattern);
+  const TextView rest = pattern.substr(lead);
+  const size_t fixed = leading_fixed_length(rest);
+  const LeadingRepeat repeat = leading_repeat(rest.substr(fixed));
+  if (repeat.length == 0 || repeat.captured) return 0;
+  const TextView repeated = rest.substr(fixed, repeat.length - (repeat.opening > 0 ? 1 : 0));
+  const bool possessive = repeated.size() > 2 && repeated.back() == u'+' &&
+                          TextView(u"*+}").find(repeated[repeated.size() - 2]) != TextView::npos;
+  if (possessive || !unbounded_repeat(repeated.substr(repeat.opening)) ||
+      !unbounded_repeat(rest.substr(fixed + repeat.length)))
+    return 0;
+  return lead + fixed + repeat.length;
+}
+
 bool high_surrogate(char16_t c) {
   return (c & 0xFC00) == 0xD800;
 }
@@ -255,7 +283,8 @@ struct Pattern::Engine {
   Text pattern;
   uint32_t options = 0;  // compile options
   bool regex = false;
-  // The pattern as written: group names and numbers, and literal text's matcher. A regular
+  // The pattern as written (or as `split_text` has it): group names and numbers, and literal
+  // text's matcher. A regular
   // expression is compiled with PCRE2_NO_DOTSTAR_ANCHOR: a unit that is not valid UTF-16 stops a
   // dot, so a match of `.*x` may start right behind one, mid-line, where the engine anchoring
   // `.*` to line starts would not look. Where calls are split into runs it is compiled for
@@ -269,8 +298,10 @@ struct Pattern::Engine {
   uint32_t confined[2] = {0, 0};
   // The newline is CRLF, ANY or ANYCRLF: a step over a character goes over a CRLF whole.
   bool crlf = false;
-  // Calls go over runs of start positions (see splits), in runs of `run` units.
+  // Calls go over runs of start positions (see splits), in runs of `run` units, of the pattern
+  // as `split_text` has it: as written, or with the counting callout (see counted_repeat_end).
   bool split = false;
+  Text split_text;
   size_t run = kFirstRun;
   bool timing = true;  // the last split call ended a run without a match
 
@@ -405,11 +436,11 @@ struct Pattern::Engine {
     form.call_flags = kind == 2 ? PCRE2_NO_UTF_CHECK : 0;
     if (kind == 2) kind = 0;  // where the engine tries the pattern
     if (split && form.options == (options | PCRE2_NO_DOTSTAR_ANCHOR)) {
-      pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);  // the pattern as written serves
+      pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);  // `split_text` compiled serves
       return form;
     }
     if (split) {
-      form.matcher = compiled(pattern, form.options | PCRE2_USE_OFFSET_LIMIT);
+      form.matcher = compiled(split_text, form.options | PCRE2_USE_OFFSET_LIMIT);
       if (!form.matcher) throw PatternError("the pattern cannot be split into runs");
       pcre2_jit_compile(form.matcher.get(), PCRE2_JIT_COMPLETE);
       return form;
@@ -652,6 +683,16 @@ Pattern::Pattern(TextView pattern, SearchMode mode, std::chrono::nanoseconds bud
       error, offset);
   if (!e.code) throw PatternError(error_text(error) + " at position " + std::to_string(offset));
   e.groups = capture_count(e.code.get());
+  if (e.split) e.split_text = e.pattern;
+  if (const size_t at = e.split ? counted_repeat_end(pattern) : 0; at > 0) {
+    Text counted = e.pattern.substr(0, at);
+    counted.append(kCallout).append(pattern.substr(at));
+    if (Code code = compile_with_groups(
+            counted, options | PCRE2_NO_DOTSTAR_ANCHOR | PCRE2_USE_OFFSET_LIMIT, e.groups)) {
+      e.code = std::move(code);
+      e.split_text = std::move(counted);
+    }
+  }
   if (mode.regex) {
     e.confined[0] = e.confined[1] = confinement(e.code.get());
     // Only `.*` (or \N*) is anchored so.

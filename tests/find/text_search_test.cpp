@@ -308,6 +308,13 @@ TEST(SearchBudget, QuickSearchesOverLongLinesAreNotRefused) {
   EXPECT_EQ(find_prev(thirty_k, 0, u"(.+)(c)|d", kRegexCase), std::nullopt);
   const Text line = letters.substr(0, 112000);
   EXPECT_EQ(replace_all(line, u"\\w+[^\\n]++;", u"!", kRegexCase), line);
+  // The same line ending in ";" has the engine reread the rest of it at each length the first
+  // repeat gives back, at each start position (some 7 s plainly): refused as a runaway is.
+  for (const char16_t* pattern : {u"\\w+[^\\n]++;", u"(?i)[a-z]\\w+[^\\n]++;", u"(?:\\w*)[^\\n]*+;",
+                                  u"(*NO_JIT)\\w+[^\\n]++;"}) {
+    SCOPED_TRACE(std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern)));
+    EXPECT_THROW(replace_all(line + u";", pattern, u"!", kRegexCase), SearchBudgetError);
+  }
   Text returns;
   for (int i = 0; i < 30250; ++i) returns += u"ab\r\n";
   EXPECT_EQ(find_prev(returns, returns.size(), u"\\r?", kRegexCase),
