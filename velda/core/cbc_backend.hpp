@@ -37,6 +37,9 @@ struct CbcOutcome {
   // For the error of a solve that failed an internal check of the solver: the row whose numbers
   // lie furthest apart, past the solver's reach.
   long reach_row = -1;
+  // For a linear program solved by CLP alone: the multipliers of its rows, which the
+  // certificate's dual bound takes before it solves the model again.
+  std::vector<double> y;
 };
 
 // Why a "feasible" has no bound where the solver's bound fell short of a point that holds.

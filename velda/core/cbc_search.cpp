@@ -60,6 +60,10 @@ bool has_vast_bound(const LinearModel& lp) {
 CbcModelPtr cbc_load_for_search(const LinearModel& lp, const Search& how) {
   CbcModelPtr m = cbc_load(lp);
   if (has_vast_bound(lp)) Cbc_setParameter(m.get(), "feasibilityPump", "off");
+  // A model already in units near 1 reaches CLP without its own scaling: on top of the exact
+  // powers of two, CLP's scaling has ended a branch and bound in a double free (a dual simplex
+  // of a model whose rows, as written, hold 1e18 beside 1.5).
+  if (lp.units_scaled) Cbc_setParameter(m.get(), "scaling", "off");
   // A point is taken as better than CBC's best by any amount: by default it must be better by
   // 1e-5, and a search that drops one better by 1e-8 on an objective of 1 calls its own optimal.
   Cbc_setParameter(m.get(), "increment", "1e-10");

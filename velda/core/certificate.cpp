@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -21,10 +22,20 @@ using Wide = __float128;
 // Within this share of the magnitudes that make it up, a bound meets an objective.
 constexpr double kMeets = 1e-9;
 
+// The objective at `x`, summed in doubles with each product's and each sum's rounding error
+// carried along exactly (fma and the two-sum), as precise as a sum in twice the double's
+// precision and then rounded: a fraction of the cost of 113-bit sums in software.
 double objective_at(const LinearModel& lp, const std::vector<double>& x) {
-  Wide sum = lp.obj_constant;
-  for (long j = 0; j < lp.ncols; ++j) sum += static_cast<Wide>(lp.obj[j]) * x[j];
-  return static_cast<double>(sum);
+  double sum = lp.obj_constant, lost = 0;
+  for (long j = 0; j < lp.ncols; ++j) {
+    const double product = lp.obj[j] * x[j];
+    const double product_error = std::fma(lp.obj[j], x[j], -product);
+    const double next = sum + product;
+    const double back = next - sum;
+    lost += ((sum - (next - back)) + (product - back)) + product_error;
+    sum = next;
+  }
+  return sum + lost;
 }
 
 // The objective's terms at `x`, in magnitude.
@@ -302,23 +313,32 @@ void certify_infeasible(const LinearModel& lp, CbcOutcome& out) {
       "points, and the search for a point with whole integers ended without one";
 }
 
+// True where the multipliers `y` of `lp`'s rows bound the objective at one of `points` (the
+// first that holds and meets the bound), which then answers with that bound.
+bool optimum_proved(const LinearModel& lp, const std::vector<double>& y,
+                    std::initializer_list<const std::vector<double>*> points, CbcOutcome& out) {
+  std::optional<double> bound = dual_bound(lp, y);
+  if (!bound) return false;
+  for (const std::vector<double>* x : points) {
+    std::vector<double> point = holding_point(lp, *x);
+    if (point.empty() || !meets(lp, point, *bound)) continue;
+    out.x = point;
+    out.objective = objective_at(lp, point);
+    out.best_bound = *bound;
+    return true;
+  }
+  return false;
+}
+
 // A linear program's "optimal" kept only where CLP's multipliers bound the objective at the
-// point; CLP's own point answers where it holds and meets that bound. Else "feasible".
+// point: those of the search's own solve where it gave them, else of CLP's solves here, whose
+// point also answers where it holds and meets that bound. Else "feasible".
 void certify_linear_optimum(const LinearModel& lp, CbcOutcome& out) {
+  if (!out.y.empty() && optimum_proved(lp, out.y, {&out.x}, out)) return;
   for (bool plain : {false, true}) {
     LpAnswer a = clp_answer(lp, false, plain);
     out.iterations += a.iterations;
-    if (a.status != 0) continue;
-    std::optional<double> bound = dual_bound(lp, a.y);
-    if (!bound) continue;
-    for (const std::vector<double>* x : {&out.x, &a.x}) {
-      std::vector<double> point = holding_point(lp, *x);
-      if (point.empty() || !meets(lp, point, *bound)) continue;
-      out.x = point;
-      out.objective = objective_at(lp, point);
-      out.best_bound = *bound;
-      return;
-    }
+    if (a.status == 0 && optimum_proved(lp, a.y, {&out.x, &a.x}, out)) return;
   }
   take_point(lp, out.x, out);
 }

@@ -1,5 +1,6 @@
 #include "velda/core/checked_search.hpp"
 
+#include "velda/core/lp_proofs.hpp"
 #include "velda/core/point_check.hpp"
 #include "velda/core/point_tidying.hpp"
 
@@ -40,13 +41,34 @@ CbcOutcome careful_search(const LinearModel& searched, long nint, Search how) {
   return solve_once(searched, nint, how);
 }
 
+// The first search of `searched`. A linear program is solved by CLP alone, where it finds the
+// optimum: the multipliers come with the point, and the certificate's dual bound needs no second
+// load and presolve of the model. Every other outcome of CLP's is left to CBC's solve, which tells
+// an infeasible model from an unbounded one.
+CbcOutcome first_search(const LinearModel& searched, long nint, const Search& how) {
+  if (nint == 0 && !how.careful) {
+    LpAnswer a = clp_answer(searched, false, false);
+    if (a.status == 0) {
+      CbcOutcome out;
+      out.status = "optimal";
+      out.has_solution = true;
+      out.x = std::move(a.x);
+      out.y = std::move(a.y);
+      out.iterations = a.iterations;
+      out.best_bound = objective_at(searched, out.x);
+      return out;
+    }
+  }
+  return solve_once(searched, nint, how);
+}
+
 }  // namespace
 
 // What the solver says, searched again carefully where its point breaks the model or a big-M row
 // may have caused its "infeasible".
 CbcOutcome checked_search(const LinearModel& lp, const LinearModel& searched, long nint,
                           const Search& first, std::vector<double>* broken) {
-  CbcOutcome out = solve_once(searched, nint, first);
+  CbcOutcome out = first_search(searched, nint, first);
   if (out.has_solution) {
     if (broken) *broken = out.x;
     PointBreach breach = check_printed_point(lp, out);

@@ -67,6 +67,9 @@ struct LinearModel {
   GrowBuffer<double> row_vals;
   std::vector<double> row_lb, row_ub;
   std::string infeasible;  // a constraint without variables that cannot hold, when any
+  // Set where the rows and continuous columns were brought to units near 1 by powers of two
+  // (model_scaling): the solver's own scaling is then left off.
+  bool units_scaled = false;
   long nrows() const { return static_cast<long>(row_lb.size()); }
   long nonzeros() const { return static_cast<long>(row_vals.size()); }
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "velda/core/cbc_backend.hpp"
@@ -78,6 +79,91 @@ std::optional<Wide> lagrangian_bound(const LinearModel& lp, const std::vector<do
   }
   return bound;
 }
+
+// lagrangian_bound summed in doubles, with a proven bound on its rounding: `settled` is false
+// where a reduced cost on a column without a bound on its side lies too near the share that
+// decides it for doubles to tell; else `bound` is the sum (none where that cost is more than
+// rounding) and `error` what the rounding of its sums may have moved it by at most.
+struct Rounded {
+  bool settled = false;
+  std::optional<double> bound;
+  double error = 0;
+};
+
+// The relative rounding of a sum of `n` terms, each a product of two doubles, with a margin.
+double gamma(long n) {
+  return 1.01 * static_cast<double>(n) * (std::numeric_limits<double>::epsilon() / 2);
+}
+
+Rounded rounded_lagrangian_bound(const LinearModel& lp, const std::vector<double>& c,
+                                 std::vector<double> y) {
+  Rounded out;
+  const long nrows = lp.nrows();
+  double bound = 0, terms = 0, moved = 0;  // moved: what the rounding of reduced costs may add
+  long parts = 0;
+  for (long r = 0; r < nrows; ++r) {
+    if ((y[r] > 0 && !std::isfinite(lp.row_lb[r])) || (y[r] < 0 && !std::isfinite(lp.row_ub[r])))
+      y[r] = 0;
+    if (y[r] == 0) continue;
+    const double part = y[r] * (y[r] > 0 ? lp.row_lb[r] : lp.row_ub[r]);
+    bound += part;
+    terms += std::fabs(part);
+    ++parts;
+  }
+  std::vector<double> d(c), size(lp.ncols);
+  std::vector<long> count(lp.ncols, 1);
+  for (long j = 0; j < lp.ncols; ++j) size[j] = std::fabs(c[j]);
+  for (long r = 0; r < nrows; ++r) {
+    if (y[r] == 0) continue;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      const long j = lp.row_cols[k];
+      const double t = lp.row_vals[k] * y[r];
+      d[j] -= t;
+      size[j] += std::fabs(t);
+      ++count[j];
+    }
+  }
+  for (long j = 0; j < lp.ncols; ++j) {
+    const double err = gamma(count[j] + 1) * size[j];
+    if (d[j] == 0 && err == 0) continue;
+    const double lo = lp.col_lb[j], hi = lp.col_ub[j];
+    const double most = std::fabs(d[j]) + err;  // the exact reduced cost lies within it
+    // within these, lagrangian_bound takes a cost on an open side as none
+    const double share = kNoCost * size[j] * (1 - gamma(count[j] + 1));
+    const double own = kOwnCost * std::max(1.0, std::fabs(c[j]));
+    const bool none = most <= share && most <= own;
+    const double least = std::fabs(d[j]) - err;
+    const bool cost = least > kNoCost * size[j] * (1 + gamma(count[j] + 1)) || least > own * 1.01;
+    if (std::fabs(d[j]) > err) {  // the sign is known
+      const double side = d[j] > 0 ? lo : hi;
+      if (!std::isfinite(side)) {
+        if (none) continue;
+        if (cost) out.settled = true;
+        return out;  // no bound, or undecided
+      }
+      const double part = d[j] * side;
+      bound += part;
+      terms += std::fabs(part);
+      moved += err * std::fabs(side);
+      ++parts;
+    } else if (std::isfinite(lo) && std::isfinite(hi)) {
+      moved += most * std::max(std::fabs(lo), std::fabs(hi));
+    } else if (none) {
+      for (double side : {lo, hi})
+        if (std::isfinite(side)) moved += most * std::fabs(side);
+    } else {
+      return out;  // undecided
+    }
+  }
+  out.settled = true;
+  out.bound = bound;
+  out.error = 1.01 * (gamma(parts + 2) * terms + moved);
+  return out;
+}
+
+// Where the rounding of a bound summed in doubles stays within this share of its magnitude, a
+// tenth of the share within which a bound meets an objective, the sum is the bound.
+constexpr double kSettledShare = 1e-10;
 
 // True where `y` (or its negation), CLP's ray, proves the relaxation of `lp` infeasible: with a
 // zero objective its bound lies above 0 by more than rounding.
@@ -158,8 +244,15 @@ std::optional<double> dual_bound(const LinearModel& lp, const std::vector<double
   for (double sign : {1.0, -1.0}) {
     std::vector<double> signed_y(y);
     for (double& v : signed_y) v *= sign;
-    Wide terms = 0;
-    std::optional<Wide> g = lagrangian_bound(lp, c, signed_y, terms);
+    // in doubles where their proven rounding settles it, else in 113 bits
+    const Rounded r = rounded_lagrangian_bound(lp, c, signed_y);
+    std::optional<Wide> g;
+    if (r.settled && (!r.bound || r.error <= kSettledShare * std::max(1.0, std::fabs(*r.bound)))) {
+      if (r.bound) g = *r.bound;
+    } else {
+      Wide terms = 0;
+      g = lagrangian_bound(lp, c, signed_y, terms);
+    }
     if (g && (!best || *g > *best)) best = g;
   }
   if (!best) return std::nullopt;

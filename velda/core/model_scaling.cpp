@@ -157,6 +157,7 @@ Scaling choose_scaling(const LinearModel& lp) {
 
 LinearModel scaled_model(const LinearModel& lp, const Scaling& s) {
   LinearModel scaled = lp;
+  scaled.units_scaled = true;
   for (long j = 0; j < lp.ncols; ++j) {
     scaled.obj[j] = std::ldexp(lp.obj[j], s.col[j]);
     scaled.col_lb[j] = std::ldexp(lp.col_lb[j], -s.col[j]);
