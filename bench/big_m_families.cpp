@@ -100,8 +100,7 @@ Answer run_solver(const std::string& solver, const std::string& mod, const std::
   Answer a{run.seconds, "failed", NAN};
   auto body = runs::frame_bounds(run.out);
   if (!run.ok || !body) return a;
-  auto message =
-      nlohmann::json::parse(run.out.substr(body->first, body->second), nullptr, false);
+  auto message = nlohmann::json::parse(run.out.substr(body->first, body->second), nullptr, false);
   if (message.is_discarded() || message.value("kind", "") != "success") return a;
   const auto& result = message["payload"];
   a.status = result.value("status", "");
