@@ -2,7 +2,7 @@
 # Builds a program of the core as it was at a commit (by default 80a8f3b, the solve before its
 # answers were certified) into a folder of its own, for the benches to pair against; prints the
 # program's path. TARGET is corvane-solver (the default, for bench_big_m_families) or
-# reference-export (bench/reference_export_main.cpp, built inside that commit's tree, for the
+# reference-export (scripts/reference_export_main.cpp, built inside that commit's tree, for the
 # exported-programs benches).
 #
 #   scripts/reference_solver.sh [COMMIT] [FOLDER] [TARGET]
@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$folder/src"
 git -C "$here" archive "$commit" | tar -x -C "$folder/src"
 if [ "$target" = reference-export ]; then
-  cp "$here/bench/reference_export_main.cpp" "$folder/src/reference_export_main.cpp"
+  cp "$here/scripts/reference_export_main.cpp" "$folder/src/reference_export_main.cpp"
   # before the tests' part of its CMakeLists, which a build without tests leaves early
   sed -i '/^if(NOT CORVANE_TESTS)/i add_executable(reference-export reference_export_main.cpp)\
 target_link_libraries(reference-export PRIVATE velda_core corvane_base)' "$folder/src/CMakeLists.txt"
