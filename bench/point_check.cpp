@@ -21,7 +21,7 @@
 #include "bench/figures.hpp"
 #include "velda/core/cbc_backend.hpp"
 #include "velda/core/model_loading.hpp"
-#include "velda/core/point_check.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core_test_util.hpp"
 #include "printed_point.hpp"
 #include "velda/core/model_loading.hpp"
-#include "velda/core/point_check.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
 
 using core_test::printed_point_breaks;
 using nlohmann::ordered_json;

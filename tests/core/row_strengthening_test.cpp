@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "velda/core/model_loading.hpp"
-#include "velda/core/point_check.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
 
 namespace {
 

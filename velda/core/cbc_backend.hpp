@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "velda/core/instance.hpp"
-#include "velda/core/point_check.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
 
 namespace velda::core {
 

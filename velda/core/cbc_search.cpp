@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "velda/core/guarded_solve.hpp"
-#include "velda/core/integer_rows.hpp"
-#include "velda/core/point_check.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
+#include "velda/core/model_arithmetic/row_ratios.hpp"
 
 namespace velda::core {
 
@@ -192,13 +192,6 @@ CbcOutcome solve_once(const LinearModel& lp, long nint, const Search& how) {
     if (out.status != "unbounded") out.x.clear();  // a point of an unbounded model confirms it
   }
   return out;
-}
-
-// The objective at `x`.
-double objective_at(const LinearModel& lp, const std::vector<double>& x) {
-  double obj = lp.obj_constant;
-  for (long j = 0; j < lp.ncols; ++j) obj += lp.obj[j] * x[j];
-  return obj;
 }
 
 // `lp` with every column continuous.

@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "velda/core/cbc_backend.hpp"
+#include "velda/core/model_arithmetic/objective.hpp"
 
 namespace velda::core {
 
 // CLP takes a row bound of this magnitude or more as no bound at all.
 constexpr double kRowBoundLimit = 1e15;
-
-// Within this share of its magnitude, an objective is the same as another.
-constexpr double kSameObjective = 1e-9;
 
 // How CBC is asked to search. A careful search, for an answer the first one got wrong or an
 // "infeasible" that a big-M row may have caused, runs without preprocessing (which may hand back
@@ -51,9 +49,6 @@ void decide_infeasible_or_unbounded(const LinearModel& lp, const Search& how, Cb
 // finds none or its point breaks a row. `out` receives the work, and "infeasible" where the search
 // proves that.
 std::vector<double> point_that_holds(const LinearModel& lp, const Search& how, CbcOutcome& out);
-
-// The objective at `x`.
-double objective_at(const LinearModel& lp, const std::vector<double>& x);
 
 // `lp` with every column continuous.
 LinearModel relaxation_of(const LinearModel& lp);

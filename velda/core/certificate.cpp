@@ -10,7 +10,10 @@
 #include "velda/core/exact_search.hpp"
 #include "velda/core/improving_ray.hpp"
 #include "velda/core/lp_proofs.hpp"
-#include "velda/core/point_check.hpp"
+#include "velda/core/model_arithmetic/objective.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
+#include "velda/core/model_arithmetic/row_ratios.hpp"
+#include "velda/core/model_arithmetic/row_slacks.hpp"
 #include "velda/core/row_strengthening.hpp"
 
 namespace velda::core {
@@ -22,32 +25,9 @@ using Wide = __float128;
 // Within this share of the magnitudes that make it up, a bound meets an objective.
 constexpr double kMeets = 1e-9;
 
-// The objective at `x`, summed in doubles with each product's and each sum's rounding error
-// carried along exactly (fma and the two-sum), as precise as a sum in twice the double's
-// precision and then rounded: a fraction of the cost of 113-bit sums in software.
-double objective_at(const LinearModel& lp, const std::vector<double>& x) {
-  double sum = lp.obj_constant, lost = 0;
-  for (long j = 0; j < lp.ncols; ++j) {
-    const double product = lp.obj[j] * x[j];
-    const double product_error = std::fma(lp.obj[j], x[j], -product);
-    const double next = sum + product;
-    const double back = next - sum;
-    lost += ((sum - (next - back)) + (product - back)) + product_error;
-    sum = next;
-  }
-  return sum + lost;
-}
-
-// The objective's terms at `x`, in magnitude.
-double objective_size(const LinearModel& lp, const std::vector<double>& x) {
-  double size = std::fabs(lp.obj_constant);
-  for (long j = 0; j < lp.ncols; ++j) size += std::fabs(lp.obj[j] * x[j]);
-  return size;
-}
-
 // True where `bound` meets the objective at `x`: it is no better by more than rounding.
 bool meets(const LinearModel& lp, const std::vector<double>& x, double bound) {
-  const double objective = objective_at(lp, x);
+  const double objective = objective_exactly(lp, x);
   const double gain = lp.maximize ? bound - objective : objective - bound;
   return gain <= kMeets * std::max({1.0, std::fabs(objective), objective_size(lp, x)});
 }
@@ -85,7 +65,7 @@ void take_point(const LinearModel& lp, const std::vector<double>& x, CbcOutcome&
   out.detail.clear();
   out.has_solution = true;
   out.x = x;
-  out.objective = objective_at(lp, x);
+  out.objective = objective_exactly(lp, x);
   out.best_bound = std::numeric_limits<double>::quiet_NaN();
   out.breach = PointBreach{};
   out.big_row = -1;
@@ -139,7 +119,7 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
   Verified v;
   if (!incumbent.empty()) {
     v.point = incumbent;
-    v.objective = objective_at(lp, incumbent);
+    v.objective = objective_exactly(lp, incumbent);
   }
   auto beats = [&](double bound) {  // a node whose bound may hold a better point
     if (v.point.empty()) return true;
@@ -152,9 +132,9 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
     std::vector<double> point = holding_point(lp, x);
     for (long j = 0; j < lp.ncols && !point.empty(); ++j)
       if (point[j] < node.col_lb[j] || point[j] > node.col_ub[j]) point.clear();
-    if (point.empty() || (!v.point.empty() && !beats(objective_at(lp, point)))) return false;
+    if (point.empty() || (!v.point.empty() && !beats(objective_exactly(lp, point)))) return false;
     v.point = point;
-    v.objective = objective_at(lp, point);
+    v.objective = objective_exactly(lp, point);
     if (first) v.decided = true;
     return first;
   };
@@ -246,44 +226,13 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
   return v;
 }
 
-// Past this ratio of a row's continuous numbers, in the units the model is searched in, CBC's
-// answer is in doubt: its tolerances, relative to the row, may be real amounts in the columns.
-constexpr double kDoubtRatio = 1e4;
-
-// True where a row's continuous coefficients, its bounds (other than 0) and the width of a
-// ranged row lie kDoubtRatio times apart or more: there a bound of CBC's search is taken only where
-// the certificate's own search confirms it. (A big-M row, press <= 1e9 * on, keeps its continuous
-// side plain.)
-bool wide_numbers(const LinearModel& lp) {
-  for (long r = 0; r < lp.nrows(); ++r) {
-    double smallest = kInf, largest = 0;
-    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
-      if (lp.is_int[lp.row_cols[k]]) continue;
-      smallest = std::min(smallest, std::fabs(lp.row_vals[k]));
-      largest = std::max(largest, std::fabs(lp.row_vals[k]));
-    }
-    const bool continuous = largest > 0;
-    for (double b : {lp.row_lb[r], lp.row_ub[r]}) {
-      if (!std::isfinite(b)) continue;
-      largest = std::max(largest, std::fabs(b));
-      // a bound far below the continuous terms is a tolerance's worth of them
-      if (b != 0 && continuous) smallest = std::min(smallest, std::fabs(b));
-    }
-    // a ranged row's width is a number the row must resolve too
-    const double width = lp.row_ub[r] - lp.row_lb[r];
-    if (width > 0 && std::isfinite(width)) smallest = std::min(smallest, width);
-    if (largest >= kDoubtRatio * smallest) return true;
-  }
-  return false;
-}
-
 bool small_model(const LinearModel& lp) {
   return lp.ncols <= kExactColumns && lp.nrows() <= kExactRows;
 }
 
 // An "infeasible" kept only with its proof (see the header); else the point found while looking
 // for one answers, or the error that says the claim could not be confirmed.
-void certify_infeasible(const LinearModel& lp, CbcOutcome& out) {
+void certify_infeasible(const LinearModel& lp, const LinearModel& strong, CbcOutcome& out) {
   if (relaxation_infeasible(lp, out.iterations)) return;
   const bool integers = has_integers(lp);
   if (!integers) {
@@ -292,7 +241,6 @@ void certify_infeasible(const LinearModel& lp, CbcOutcome& out) {
     std::vector<double> x = holding_point(lp, a.x);
     if (!x.empty()) return take_point(lp, x, out);
   } else {
-    const LinearModel strong = strengthen(lp).lp;
     bool proved_none = false;
     std::vector<double> found = any_point(strong, proved_none, out);
     if (!found.empty()) settle_slacks(lp, found);
@@ -323,7 +271,7 @@ bool optimum_proved(const LinearModel& lp, const std::vector<double>& y,
     std::vector<double> point = holding_point(lp, *x);
     if (point.empty() || !meets(lp, point, *bound)) continue;
     out.x = point;
-    out.objective = objective_at(lp, point);
+    out.objective = objective_exactly(lp, point);
     out.best_bound = *bound;
     return true;
   }
@@ -350,7 +298,7 @@ void certify_linear_optimum(const LinearModel& lp, CbcOutcome& out) {
 void improve_continuous_part(const LinearModel& lp, CbcOutcome& out) {
   std::vector<double> better = point_with_whole_integers(lp, out.x);
   if (better.empty()) return;
-  const double objective = objective_at(lp, better);
+  const double objective = objective_exactly(lp, better);
   const double gain = lp.maximize ? objective - out.objective : out.objective - objective;
   if (gain <= 0) return;
   out.x = better;
@@ -373,24 +321,6 @@ std::vector<double> held(const LinearModel& lp, const std::vector<double>& x) {
     if (lp.is_int[j] && x[j] != std::round(x[j])) return {};
   if (first_breach(lp, x).found()) return {};
   return x;
-}
-
-// True where some row's numbers, its coefficients and its bounds other than 0, lie a million
-// times apart or more: there the solvers' tolerances, relative to the row, may be real amounts.
-bool numbers_far_apart(const LinearModel& lp) {
-  for (long r = 0; r < lp.nrows(); ++r) {
-    double smallest = kInf, largest = 0;
-    auto count = [&](double v) {
-      if (v == 0 || !std::isfinite(v)) return;
-      smallest = std::min(smallest, std::fabs(v));
-      largest = std::max(largest, std::fabs(v));
-    };
-    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) count(lp.row_vals[k]);
-    count(lp.row_lb[r]);
-    count(lp.row_ub[r]);
-    if (largest >= kBigMRatio * smallest) return true;
-  }
-  return false;
 }
 
 // A small model's answer decided by the exact search (exact_search.hpp), where it decides within
@@ -418,7 +348,7 @@ bool take_exact_decision(const LinearModel& lp, CbcOutcome& out) {
   }
   std::vector<double> point = held(lp, out.x);
   if (d.status == "optimal" && !point.empty() &&
-      std::fabs(objective_at(lp, point) - d.optimum) >
+      std::fabs(objective_exactly(lp, point) - d.optimum) >
           kAtOptimum * std::max(1.0, std::fabs(d.optimum)))
     point.clear();
   if (point.empty()) point = held(lp, holding_point(lp, d.point));
@@ -426,7 +356,7 @@ bool take_exact_decision(const LinearModel& lp, CbcOutcome& out) {
   decided.x = point;
   if (d.status == "optimal") {
     decided.has_solution = true;
-    decided.objective = objective_at(lp, point);
+    decided.objective = objective_exactly(lp, point);
     decided.best_bound = d.optimum;
   }
   out = std::move(decided);
@@ -484,7 +414,11 @@ std::vector<double> point_with_whole_integers(const LinearModel& lp, const std::
   return point;
 }
 
-void certify(const LinearModel& lp, CbcOutcome& out) {
+namespace {
+
+// Decides the status of `out`, the searches' answer for `lp` (`strong` its strengthened form),
+// and the point it prints.
+void certify(const LinearModel& lp, const LinearModel& strong, CbcOutcome& out) {
   if (take_exact_decision(lp, out)) return;
   // An error where the searches found no answer that holds may stand for an infeasible model,
   // or the certificate's own search finds a point.
@@ -494,7 +428,7 @@ void certify(const LinearModel& lp, CbcOutcome& out) {
     out.status = "infeasible";
     out.detail.clear();
     out.breach = PointBreach{};
-    certify_infeasible(lp, out);
+    certify_infeasible(lp, strong, out);
     // Unconfirmed, the searches' own error stands; their "infeasible" gives way to the error
     // that says it could not be confirmed.
     if (out.status == "error" && open_error) out = error;
@@ -572,6 +506,15 @@ void certify(const LinearModel& lp, CbcOutcome& out) {
       }
     }
   }
+}
+
+}  // namespace
+
+CbcOutcome certified(const SearchModel& m, CbcOutcome out) {
+  // A row whose integers cannot meet it is the proof of its "infeasible".
+  if (m.no_whole_point) return out;
+  certify(m.lp(), m.strong, out);
+  return out;
 }
 
 }  // namespace velda::core

@@ -1,6 +1,7 @@
 #pragma once
-// The last step of every solve: the searches' answer gets the status that its proof carries,
-// checked here in arithmetic that the model's big numbers cannot fool.
+// The fourth step of the solve, after the search (searched_answer): the searches' answer gets the
+// status that its proof carries, checked here in arithmetic that the model's big numbers cannot
+// fool.
 //
 //   "optimal"     a point that holds (first_breach) and a bound that meets its objective: for a
 //                 linear program the bound of a dual solution, for an integer model the search's
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "velda/core/cbc_backend.hpp"
+#include "velda/core/search_model.hpp"
 
 namespace velda::core {
 
-// Decides the status of `out`, the searches' answer for `lp`, and the point it prints.
-void certify(const LinearModel& lp, CbcOutcome& out);
+// The fourth step: `out`, the searches' answer for the model of the second step, with the status
+// its proof carries and the point it prints.
+CbcOutcome certified(const SearchModel& m, CbcOutcome out);
 
 // A point near `x` that holds for `lp`: the integer columns at the whole numbers nearest `x`,
 // their terms moved into the rows' bounds, and the continuous columns solved for with the

@@ -1,8 +1,9 @@
 #include "velda/core/checked_search.hpp"
 
 #include "velda/core/lp_proofs.hpp"
-#include "velda/core/point_check.hpp"
-#include "velda/core/point_tidying.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
+#include "velda/core/model_arithmetic/printed_point.hpp"
+#include "velda/core/model_arithmetic/row_ratios.hpp"
 
 namespace velda::core {
 
@@ -71,14 +72,14 @@ CbcOutcome checked_search(const LinearModel& lp, const LinearModel& searched, lo
   CbcOutcome out = first_search(searched, nint, first);
   if (out.has_solution) {
     if (broken) *broken = out.x;
-    PointBreach breach = check_printed_point(lp, out);
+    PointBreach breach = check_printed_point(lp, out.x, out.objective);
     if (!breach.found()) return out;
     // The point breaks the model as written: a careful search answers instead, and where it
     // gives no point that holds either, the answer is an error that names what is broken.
     CbcOutcome again = careful_search(searched, nint, first);
     if (again.has_solution) {
       if (broken) *broken = again.x;
-      PointBreach second = check_printed_point(lp, again);
+      PointBreach second = check_printed_point(lp, again.x, again.objective);
       if (!second.found()) {
         take_over(out, std::move(again));
         return out;
@@ -99,7 +100,7 @@ CbcOutcome checked_search(const LinearModel& lp, const LinearModel& searched, lo
     CbcOutcome again = careful_search(searched, nint, first);
     if (again.has_solution) {
       if (broken) *broken = again.x;
-      PointBreach breach = check_printed_point(lp, again);
+      PointBreach breach = check_printed_point(lp, again.x, again.objective);
       if (breach.found()) return broken_point(out, again, breach);
       take_over(out, std::move(again));
     } else {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "velda/core/cbc_search.hpp"
-#include "velda/core/point_check.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
 #include "velda/core/points_that_hold.hpp"
 
 namespace velda::core {
@@ -61,10 +61,6 @@ bool search_without_cuts(const LinearModel& lp, const LinearModel& searched, Cbc
 }
 
 }  // namespace
-
-const char* const kLostPoints =
-    "the solver's bound on the objective fell short of a point that holds, so its search lost "
-    "points";
 
 // An "optimal" of a MIP given only with its proof for the model as written: CBC's bound meets its
 // point's objective, and no big coefficient reached that search (big_row). Else the relaxation of

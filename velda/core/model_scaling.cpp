@@ -172,12 +172,12 @@ LinearModel scaled_model(const LinearModel& lp, const Scaling& s) {
   return scaled;
 }
 
-std::vector<double> point_as_written(const std::vector<double>& x, const Scaling& s) {
-  std::vector<double> written = x;
-  if (s.empty()) return written;
-  for (size_t j = 0; j < written.size() && j < s.col.size(); ++j)
-    written[j] = std::ldexp(written[j], s.col[j]);
-  return written;
+ScaledModel scale(const LinearModel& lp) {
+  ScaledModel m;
+  m.written = &lp;
+  m.scaling = choose_scaling(lp);
+  if (!m.scaling.empty()) m.in_units = scaled_model(lp, m.scaling);
+  return m;
 }
 
 }  // namespace velda::core

@@ -1,9 +1,9 @@
 #pragma once
-// The model in the units the solver searches: every row and every continuous column multiplied
-// by a power of two, chosen so that its numbers lie near 1. A power of two rounds nothing, so a
-// point of the scaled model is exactly a point of the model as written, with the same objective:
-// a budget in cents reaches the search as it would in billions of cents. Integer columns keep
-// their units, so whole values stay whole.
+// The first step of the solve: the model in the units the solver searches: every row and every
+// continuous column multiplied by a power of two, chosen so that its numbers lie near 1. A power of
+// two rounds nothing, so a point of the scaled model is exactly a point of the model as written,
+// with the same objective: a budget in cents reaches the search as it would in billions of cents.
+// Integer columns keep their units, so whole values stay whole.
 #include <vector>
 
 #include "velda/core/instance.hpp"
@@ -29,7 +29,16 @@ Scaling choose_scaling(const LinearModel& lp);
 // `lp` in the units of `s`: same points (x' = x / 2^col), same objective at each point.
 LinearModel scaled_model(const LinearModel& lp, const Scaling& s);
 
-// A point of the scaled model as a point of the model as written.
-std::vector<double> point_as_written(const std::vector<double>& x, const Scaling& s);
+// The product of the first step: the model as the next steps see it, with the scaling that
+// maps their answer back (answer_as_written). A model searched as written is not copied.
+struct ScaledModel {
+  const LinearModel* written = nullptr;
+  LinearModel in_units;  // where `scaling` is not empty
+  Scaling scaling;
+  const LinearModel& lp() const { return scaling.empty() ? *written : in_units; }
+};
+
+// The first step: `lp` in the units of choose_scaling. `lp` must outlive the result.
+ScaledModel scale(const LinearModel& lp);
 
 }  // namespace velda::core

@@ -6,8 +6,8 @@
 
 #include "velda/core/cbc_search.hpp"
 #include "velda/core/checked_search.hpp"
+#include "velda/core/model_arithmetic/printed_point.hpp"
 #include "velda/core/objective_bounds.hpp"
-#include "velda/core/point_tidying.hpp"
 #include "velda/core/points_that_hold.hpp"
 #include "velda/core/row_strengthening.hpp"
 
@@ -76,7 +76,7 @@ void solve_within_objective(const LinearModel& lp, const LinearModel& searched, 
   again.big_row = big_coefficient_row(narrowed.lp);
   out.nodes += again.nodes;
   out.iterations += again.iterations;
-  if (!again.has_solution || check_printed_point(lp, again).found()) return;
+  if (!again.has_solution || check_printed_point(lp, again.x, again.objective).found()) return;
   // Within the point's objective, as narrowed; past it, the narrowed model was not solved well.
   if (better_objective(lp, known.objective, again.objective)) return;
   // A proof counts from a search that no big coefficient reached.

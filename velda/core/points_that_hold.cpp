@@ -5,7 +5,8 @@
 
 #include "velda/core/cbc_search.hpp"
 #include "velda/core/checked_search.hpp"
-#include "velda/core/point_tidying.hpp"
+#include "velda/core/model_arithmetic/printed_point.hpp"
+#include "velda/core/model_arithmetic/row_ratios.hpp"
 #include "velda/core/row_strengthening.hpp"
 
 namespace velda::core {
@@ -141,7 +142,7 @@ bool point_with_integers_at(const LinearModel& lp, const std::vector<double>& fi
   if (solved.status != "optimal") return false;
   for (long j = 0; j < lp.ncols; ++j)
     if (lp.is_int[j]) solved.x[j] = fixed[j];
-  if (check_printed_point(lp, solved).found()) return false;
+  if (check_printed_point(lp, solved.x, solved.objective).found()) return false;
   near = std::move(solved);
   return true;
 }

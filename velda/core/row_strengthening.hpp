@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "velda/core/instance.hpp"
+#include "velda/core/model_arithmetic/row_slacks.hpp"
 
 namespace velda::core {
 
@@ -23,17 +24,6 @@ struct BoundOrigins {
 // `origins`, where given, receives the row behind each bound.
 long propagate_bounds(LinearModel& m, BoundOrigins* origins = nullptr);
 
-// The slack of an equality or ranged row that has one of its own: a continuous column without
-// cost, in no other row, whose term `a * s` is unbounded on one side within its bounds. The row
-// then holds exactly where the rest of it meets one bound: `draw + spare == M * drilled` with
-// spare from 0 up is `draw - M * drilled <= 0`.
-struct RowSlack {
-  long entry = -1;                    // the slack's entry in the row; -1 for a row without one
-  double least = -kInf, most = kInf;  // what the slack's term reaches, one end infinite
-};
-// Each row's slack in `lp`, where it has one.
-std::vector<RowSlack> row_slacks(const LinearModel& lp);
-
 // In each row of `m` with one finite bound whose other columns have finite bounds, brings the
 // coefficient of an integer column down to how far the row's other columns can reach past that
 // bound: at the integer's bound on that side the row is the same, and one step from it the row
@@ -42,11 +32,6 @@ std::vector<RowSlack> row_slacks(const LinearModel& lp);
 // value is then settled on the model as written, settle_slacks). Returns the number of
 // coefficients brought down.
 long strengthen_coefficients(LinearModel& m, const std::vector<RowSlack>& slacks = {});
-
-// Moves the slack (row_slacks) of each row of `lp` that `x` breaks to where its row holds, as
-// far as the slack's bounds let it: a point of a model whose slacks left their rows
-// (strengthen_coefficients) is then a point of `lp`, with the same objective.
-void settle_slacks(const LinearModel& lp, std::vector<double>& x);
 
 // `lp` with its coefficients strengthened on its bounds as propagated; an integer column keeps
 // its propagated bounds, a continuous one its own (which the rows narrow to the same).

@@ -6,8 +6,8 @@
 #include "velda/core/checked_search.hpp"
 #include "velda/core/column_scaling.hpp"
 #include "velda/core/improving_ray.hpp"
-#include "velda/core/point_check.hpp"
-#include "velda/core/point_tidying.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
+#include "velda/core/model_arithmetic/printed_point.hpp"
 
 namespace velda::core {
 
@@ -35,7 +35,7 @@ bool solve_in_larger_units(const LinearModel& lp, long nint, const Search& how, 
   out.iterations += answer.iterations;
   if (!answer.has_solution) return false;
   for (long j = 0; j < lp.ncols; ++j) answer.x[j] *= unit[j];
-  if (check_printed_point(lp, answer).found()) return false;
+  if (check_printed_point(lp, answer.x, answer.objective).found()) return false;
   answer.nodes = out.nodes;
   answer.iterations = out.iterations;
   out = std::move(answer);

@@ -1,4 +1,4 @@
-#include "velda/core/point_check.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -136,22 +136,6 @@ std::string breach_text(const PointBreach& b, const std::string& what) {
   return "the solver's point breaks " + what + ": " + base::float_text(b.value + 0.0) +
          (b.upper ? " where at most " : " where at least ") + base::float_text(b.bound + 0.0) +
          (b.upper ? " is allowed" : " is required");
-}
-
-double integer_row_ratio(const LinearModel& lp) {
-  double ratio = 0;
-  for (long r = 0; r < lp.nrows(); ++r) {
-    bool integer = false;
-    double smallest = kInf, largest = 0;
-    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
-      integer = integer || lp.is_int[lp.row_cols[k]];
-      const double a = std::fabs(lp.row_vals[k]);
-      smallest = std::min(smallest, a);
-      largest = std::max(largest, a);
-    }
-    if (integer) ratio = std::max(ratio, largest / smallest);
-  }
-  return ratio;
 }
 
 }  // namespace velda::core

@@ -1,12 +1,12 @@
-#include "velda/core/point_tidying.hpp"
+// A solver's point as the result prints it (see printed_point.hpp).
+#include "velda/core/model_arithmetic/printed_point.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "velda/core/cbc_search.hpp"
-#include "velda/core/point_check.hpp"
-#include "velda/core/row_strengthening.hpp"
+#include "velda/core/model_arithmetic/objective.hpp"
+#include "velda/core/model_arithmetic/row_slacks.hpp"
 
 namespace velda::core {
 
@@ -21,13 +21,14 @@ constexpr double kObjectiveRounding = 4 * std::numeric_limits<double>::epsilon()
 // only where the point still holds then (5e-16 stays 5e-16 where a row needs 1e16 times it to
 // reach 5) and the objective stays that of the solver's values (5000000.003 at a cost of 2.5
 // stays, beside a constant that leaves an optimum of 0.0075).
-PointBreach check_printed_point(const LinearModel& lp, CbcOutcome& out) {
-  settle_slacks(lp, out.x);  // a slack that left its row in the model searched
-  std::vector<double> solver(out.x.size());
+PointBreach check_printed_point(const LinearModel& lp, std::vector<double>& x,
+                                double& objective_out) {
+  settle_slacks(lp, x);  // a slack that left its row in the model searched
+  std::vector<double> solver(x.size());
   bool near_whole = false;  // some continuous value would be tidied
   for (long j = 0; j < lp.ncols; ++j) {
-    const double printed = printed_value(lp, j, out.x[j]);
-    solver[j] = lp.is_int[j] ? printed : out.x[j] + 0.0;  // + 0.0 prints -0.0 as 0.0
+    const double printed = printed_value(lp, j, x[j]);
+    solver[j] = lp.is_int[j] ? printed : x[j] + 0.0;  // + 0.0 prints -0.0 as 0.0
     near_whole = near_whole || printed != solver[j];
   }
   const double objective = objective_at(lp, solver);
@@ -37,7 +38,7 @@ PointBreach check_printed_point(const LinearModel& lp, CbcOutcome& out) {
     const double moves = kObjectiveRounding * std::max(1.0, std::fabs(objective));
     tidied.resize(solver.size());
     for (long j = 0; j < lp.ncols; ++j) {
-      const double printed = printed_value(lp, j, out.x[j]);
+      const double printed = printed_value(lp, j, x[j]);
       tidied[j] = std::fabs(lp.obj[j] * (printed - solver[j])) > moves ? solver[j] : printed;
     }
     tidy = tidied != solver && std::fabs(objective_at(lp, tidied) - objective) <= moves;
@@ -46,8 +47,8 @@ PointBreach check_printed_point(const LinearModel& lp, CbcOutcome& out) {
   // The tidied point is printed unless only the solver's values hold.
   const bool tidied_printed = tidy && (!breach.found() || first_breach(lp, solver).found());
   if (tidy && !tidied_printed) breach = PointBreach{};
-  out.x.swap(tidied_printed ? tidied : solver);
-  out.objective = tidied_printed ? objective_at(lp, out.x) : objective;
+  x.swap(tidied_printed ? tidied : solver);
+  objective_out = tidied_printed ? objective_at(lp, x) : objective;
   return breach;
 }
 

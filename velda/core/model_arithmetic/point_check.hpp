@@ -1,6 +1,7 @@
 #pragma once
-// The check of a solver's point against the model as written: the point as the result prints it
-// (integer columns whole, continuous values tidied), tested against every column bound and row.
+// Model arithmetic, below every step of the solve. The check of a solver's point against the model
+// as written: the point as the result prints it (integer columns whole, continuous values tidied),
+// tested against every column bound and row.
 #include <string>
 #include <vector>
 
@@ -35,11 +36,5 @@ int row_missed(const LinearModel& lp, long row, const std::vector<double>& x,
 
 // "the solver's point breaks <what>: 15.0 where at most 0.0 is allowed"
 std::string breach_text(const PointBreach& b, const std::string& what);
-
-// The largest ratio of coefficients within one row that holds an integer column (0 for none).
-// From 1e6 up the row is a big-M row: there a solver's tolerance for taking a value as whole is
-// a real amount in the row.
-double integer_row_ratio(const LinearModel& lp);
-constexpr double kBigMRatio = 1e6;
 
 }  // namespace velda::core

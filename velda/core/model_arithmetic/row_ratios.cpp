@@ -1,0 +1,71 @@
+// How far apart a row's numbers lie (see row_ratios.hpp).
+#include "velda/core/model_arithmetic/row_ratios.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velda::core {
+namespace {
+
+// Past this ratio of a row's continuous numbers, in the units the model is searched in, the
+// solver's answer is in doubt.
+constexpr double kDoubtRatio = 1e4;
+
+}  // namespace
+
+double integer_row_ratio(const LinearModel& lp) {
+  double ratio = 0;
+  for (long r = 0; r < lp.nrows(); ++r) {
+    bool integer = false;
+    double smallest = kInf, largest = 0;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      integer = integer || lp.is_int[lp.row_cols[k]];
+      const double a = std::fabs(lp.row_vals[k]);
+      smallest = std::min(smallest, a);
+      largest = std::max(largest, a);
+    }
+    if (integer) ratio = std::max(ratio, largest / smallest);
+  }
+  return ratio;
+}
+
+bool numbers_far_apart(const LinearModel& lp) {
+  for (long r = 0; r < lp.nrows(); ++r) {
+    double smallest = kInf, largest = 0;
+    auto count = [&](double v) {
+      if (v == 0 || !std::isfinite(v)) return;
+      smallest = std::min(smallest, std::fabs(v));
+      largest = std::max(largest, std::fabs(v));
+    };
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) count(lp.row_vals[k]);
+    count(lp.row_lb[r]);
+    count(lp.row_ub[r]);
+    if (largest >= kBigMRatio * smallest) return true;
+  }
+  return false;
+}
+
+bool wide_numbers(const LinearModel& lp) {
+  for (long r = 0; r < lp.nrows(); ++r) {
+    double smallest = kInf, largest = 0;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      if (lp.is_int[lp.row_cols[k]]) continue;
+      smallest = std::min(smallest, std::fabs(lp.row_vals[k]));
+      largest = std::max(largest, std::fabs(lp.row_vals[k]));
+    }
+    const bool continuous = largest > 0;
+    for (double b : {lp.row_lb[r], lp.row_ub[r]}) {
+      if (!std::isfinite(b)) continue;
+      largest = std::max(largest, std::fabs(b));
+      // a bound far below the continuous terms is a tolerance's worth of them
+      if (b != 0 && continuous) smallest = std::min(smallest, std::fabs(b));
+    }
+    // a ranged row's width is a number the row must resolve too
+    const double width = lp.row_ub[r] - lp.row_lb[r];
+    if (width > 0 && std::isfinite(width)) smallest = std::min(smallest, width);
+    if (largest >= kDoubtRatio * smallest) return true;
+  }
+  return false;
+}
+
+}  // namespace velda::core

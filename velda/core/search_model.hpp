@@ -1,0 +1,28 @@
+#pragma once
+// The second step of the solve: the model as CBC searches it. A model with big coefficients is
+// searched with them strengthened (row_strengthening); an integer model keeps its strengthened
+// form for the certificate, whose search for any point it serves too.
+#include "velda/core/instance.hpp"
+
+namespace velda::core {
+
+// The product of the second step, which the search and the certificate take as it stands.
+struct SearchModel {
+  const LinearModel* written = nullptr;  // the model in the units of the first step
+  LinearModel strong;                    // its coefficients strengthened; for an integer model
+  long integers = 0;                     // its integer columns
+  // A row whose integer columns cannot meet it (has_integer_row_without_point): the model is
+  // infeasible, and no search is needed to say so.
+  bool no_whole_point = false;
+  bool big = false;            // big coefficients: CBC searches `strong`
+  long big_row = -1;           // a row of `strong` that a big coefficient still reaches
+  bool open_integers = false;  // an integer column without a finite bound
+  const LinearModel& lp() const { return *written; }
+  const LinearModel& searched() const { return big ? strong : *written; }
+};
+
+// The second step: `lp`, as the first step gives it, made ready for the search. `lp` must
+// outlive the result.
+SearchModel strengthened(const LinearModel& lp);
+
+}  // namespace velda::core
