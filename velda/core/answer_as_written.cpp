@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "velda/core/model_arithmetic/objective.hpp"
 #include "velda/core/model_arithmetic/point_check.hpp"
 
 namespace velda::core {

@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "velda/core/guarded_solve.hpp"
 #include "velda/core/model_arithmetic/point_check.hpp"
-#include "velda/core/model_arithmetic/row_ratios.hpp"
 
 namespace velda::core {
 
@@ -67,12 +65,7 @@ CbcModelPtr cbc_load_for_search(const LinearModel& lp, const Search& how) {
   // A point is taken as better than CBC's best by any amount: by default it must be better by
   // 1e-5, and a search that drops one better by 1e-8 on an objective of 1 calls its own optimal.
   Cbc_setParameter(m.get(), "increment", "1e-10");
-  if (how.open_integers || how.careful) Cbc_setParameter(m.get(), "preprocess", "off");
-  if (how.careful) {
-    char tolerance[32];
-    std::snprintf(tolerance, sizeof tolerance, "%.17g", how.integer_tolerance);
-    Cbc_setParameter(m.get(), "integerTolerance", tolerance);
-  }
+  if (how.open_integers) Cbc_setParameter(m.get(), "preprocess", "off");
   if (how.plain)
     for (const char* part : {"cuts", "heuristics"}) Cbc_setParameter(m.get(), part, "off");
   if (how.max_nodes > 0) Cbc_setMaximumNodes(m.get(), how.max_nodes);
@@ -102,14 +95,6 @@ bool has_open_integer_column(const LinearModel& lp) {
   for (long j = 0; j < lp.ncols; ++j)
     if (lp.is_int[j] && (std::isinf(lp.col_lb[j]) || std::isinf(lp.col_ub[j]))) return true;
   return false;
-}
-
-// The integer tolerance of a careful search: 1e-10, or tighter where a row's coefficients lie
-// further apart, so that a big coefficient times an integer's distance from whole stays a
-// thousandth of its smallest one. Below 1e-16 the distance is lost to rounding in any case.
-double careful_integer_tolerance(const LinearModel& lp) {
-  const double ratio = integer_row_ratio(lp);
-  return ratio > 0 ? std::clamp(1e-3 / ratio, 1e-16, 1e-10) : 1e-10;
 }
 
 // Decides "infeasible or unbounded". The relaxation has no finite optimum, so the model is

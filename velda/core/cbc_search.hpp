@@ -5,20 +5,16 @@
 #include <vector>
 
 #include "velda/core/cbc_backend.hpp"
-#include "velda/core/model_arithmetic/objective.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
 
 namespace velda::core {
 
 // CLP takes a row bound of this magnitude or more as no bound at all.
 constexpr double kRowBoundLimit = 1e15;
 
-// How CBC is asked to search. A careful search, for an answer the first one got wrong or an
-// "infeasible" that a big-M row may have caused, runs without preprocessing (which may hand back
-// a point of its own transformed model) and with a tight integer tolerance.
+// How CBC is asked to search.
 struct Search {
-  bool open_integers = false;
-  bool careful = false;
-  double integer_tolerance = 0;                // for a careful search
+  bool open_integers = false;                  // without preprocessing, and a node limit
   const std::vector<double>* start = nullptr;  // a point that holds, for the search to begin from
   int max_nodes = 0;                           // a limit on the nodes searched, 0 for none
   bool plain = false;  // without cuts and heuristics, for a search whose bound lost points
@@ -32,9 +28,6 @@ constexpr int kUntrustedSearchNodes = 100;
 // True where an integer column of `lp` lacks a finite bound: such a model is searched without
 // CBC's preprocessing, and a search for any point stops at a node limit.
 bool has_open_integer_column(const LinearModel& lp);
-
-// The integer tolerance of a careful search of `lp`.
-double careful_integer_tolerance(const LinearModel& lp);
 
 // One search and its outcome as CBC states it, the point as CBC gives it. An "infeasible or
 // unbounded" is decided by decide_infeasible_or_unbounded.

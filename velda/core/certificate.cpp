@@ -10,9 +10,7 @@
 #include "velda/core/exact_search.hpp"
 #include "velda/core/improving_ray.hpp"
 #include "velda/core/lp_proofs.hpp"
-#include "velda/core/model_arithmetic/objective.hpp"
 #include "velda/core/model_arithmetic/point_check.hpp"
-#include "velda/core/model_arithmetic/row_ratios.hpp"
 #include "velda/core/model_arithmetic/row_slacks.hpp"
 #include "velda/core/row_strengthening.hpp"
 
@@ -232,7 +230,9 @@ bool small_model(const LinearModel& lp) {
 
 // An "infeasible" kept only with its proof (see the header); else the point found while looking
 // for one answers, or the error that says the claim could not be confirmed.
-void certify_infeasible(const LinearModel& lp, const LinearModel& strong, CbcOutcome& out) {
+void certify_infeasible(const SearchModel& m, CbcOutcome& out) {
+  const LinearModel& lp = m.lp();
+  const LinearModel& strong = m.strong;
   if (relaxation_infeasible(lp, out.iterations)) return;
   const bool integers = has_integers(lp);
   if (!integers) {
@@ -253,7 +253,7 @@ void certify_infeasible(const LinearModel& lp, const LinearModel& strong, CbcOut
     if (v.decided) return;
     // CBC's "none" is taken where neither a big coefficient nor a row's far-apart continuous
     // numbers put its tolerances in doubt.
-    if (proved_none && big_coefficient_row(strong) < 0 && !wide_numbers(lp)) return;
+    if (proved_none && big_coefficient_row(strong) < 0 && !m.wide_numbers) return;
   }
   out.status = "error";
   out.detail =
@@ -330,9 +330,12 @@ std::vector<double> held(const LinearModel& lp, const std::vector<double>& x) {
 // needs w >= 4.4e-16) fools a tolerance as well. An optimum of a model with plain rows is left to
 // the proofs below, which settle it without the exact search's cost (a knapsack of 40 items
 // would spend the whole budget). False where the exact search leaves the answer to those proofs.
-bool take_exact_decision(const LinearModel& lp, CbcOutcome& out) {
-  if (!small_model(lp) || (out.status == "optimal" && !numbers_far_apart(lp))) return false;
-  const ExactDecision d = exact_decision(lp, kExactWork, kExactNodes);
+bool take_exact_decision(const SearchModel& m, CbcOutcome& out) {
+  const LinearModel& lp = m.lp();
+  if (!small_model(lp) || (out.status == "optimal" && !m.numbers_far_apart)) return false;
+  // It starts from the searches' point, which it need only prove or better.
+  const ExactDecision d =
+      exact_decision(lp, kExactWork, kExactNodes, out.has_solution ? out.x : std::vector<double>{});
   if (d.status.empty()) return false;
   CbcOutcome decided;
   decided.status = d.status;
@@ -416,10 +419,11 @@ std::vector<double> point_with_whole_integers(const LinearModel& lp, const std::
 
 namespace {
 
-// Decides the status of `out`, the searches' answer for `lp` (`strong` its strengthened form),
-// and the point it prints.
-void certify(const LinearModel& lp, const LinearModel& strong, CbcOutcome& out) {
-  if (take_exact_decision(lp, out)) return;
+// Decides the status of `out`, the searches' answer for the model of `m`, and the point it
+// prints.
+void certify(const SearchModel& m, CbcOutcome& out) {
+  const LinearModel& lp = m.lp();
+  if (take_exact_decision(m, out)) return;
   // An error where the searches found no answer that holds may stand for an infeasible model,
   // or the certificate's own search finds a point.
   const bool open_error = out.status == "error" && out.limit_col < 0 && out.reach_row < 0;
@@ -428,7 +432,7 @@ void certify(const LinearModel& lp, const LinearModel& strong, CbcOutcome& out) 
     out.status = "infeasible";
     out.detail.clear();
     out.breach = PointBreach{};
-    certify_infeasible(lp, strong, out);
+    certify_infeasible(m, out);
     // Unconfirmed, the searches' own error stands; their "infeasible" gives way to the error
     // that says it could not be confirmed.
     if (out.status == "error" && open_error) out = error;
@@ -493,7 +497,7 @@ void certify(const LinearModel& lp, const LinearModel& strong, CbcOutcome& out) 
     // The answer is searched again where CBC's tolerances may have cut it short, where a row's
     // numbers lie far apart in the units it was searched in, and where a small model's search
     // ended without an optimum; a plain optimum keeps CBC's bound, at any size.
-    const bool doubt = wide_numbers(lp);
+    const bool doubt = m.wide_numbers;
     if (doubt || (small_model(lp) && out.status != "optimal")) {
       Verified v = verified_search(lp, out.x, false, out.iterations);
       if (v.objective != out.objective) take_point(lp, v.point, out);
@@ -513,7 +517,7 @@ void certify(const LinearModel& lp, const LinearModel& strong, CbcOutcome& out) 
 CbcOutcome certified(const SearchModel& m, CbcOutcome out) {
   // A row whose integers cannot meet it is the proof of its "infeasible".
   if (m.no_whole_point) return out;
-  certify(m.lp(), m.strong, out);
+  certify(m, out);
   return out;
 }
 

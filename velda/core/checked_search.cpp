@@ -3,29 +3,16 @@
 #include "velda/core/lp_proofs.hpp"
 #include "velda/core/model_arithmetic/point_check.hpp"
 #include "velda/core/model_arithmetic/printed_point.hpp"
-#include "velda/core/model_arithmetic/row_ratios.hpp"
 
 namespace velda::core {
 
 namespace {
 
-// Past this ratio of coefficients in a row, an integer's distance from whole that moves the row
-// by a real amount is lost to rounding, and a careful search calls models with an optimum
-// infeasible (load <= 1e18 * truck with a load of 25): its "infeasible" proves nothing there.
-constexpr double kResolvedRatio = 1e16;
-
-// `again` in place of `out`, with the work of both.
-void take_over(CbcOutcome& out, CbcOutcome again) {
-  again.nodes += out.nodes;
-  again.iterations += out.iterations;
-  out = std::move(again);
-}
-
-// The error that names what the solver's point breaks, with the work of both searches.
-CbcOutcome broken_point(const CbcOutcome& out, const CbcOutcome& again, const PointBreach& breach) {
+// The error that names what the solver's point breaks, with the work of the search.
+CbcOutcome broken_point(const CbcOutcome& out, const PointBreach& breach) {
   CbcOutcome failed;
-  failed.nodes = out.nodes + again.nodes;
-  failed.iterations = out.iterations + again.iterations;
+  failed.nodes = out.nodes;
+  failed.iterations = out.iterations;
   failed.status = "error";
   failed.breach = breach;
   failed.detail = breach_text(
@@ -34,20 +21,12 @@ CbcOutcome broken_point(const CbcOutcome& out, const CbcOutcome& again, const Po
   return failed;
 }
 
-// The search of `searched` again, careful: without preprocessing and with a tight integer
-// tolerance (Search).
-CbcOutcome careful_search(const LinearModel& searched, long nint, Search how) {
-  how.careful = true;
-  how.integer_tolerance = careful_integer_tolerance(searched);
-  return solve_once(searched, nint, how);
-}
-
 // The first search of `searched`. A linear program is solved by CLP alone, where it finds the
 // optimum: the multipliers come with the point, and the certificate's dual bound needs no second
 // load and presolve of the model. Every other outcome of CLP's is left to CBC's solve, which tells
 // an infeasible model from an unbounded one.
 CbcOutcome first_search(const LinearModel& searched, long nint, const Search& how) {
-  if (nint == 0 && !how.careful) {
+  if (nint == 0) {
     LpAnswer a = clp_answer(searched, false, false);
     if (a.status == 0) {
       CbcOutcome out;
@@ -65,50 +44,15 @@ CbcOutcome first_search(const LinearModel& searched, long nint, const Search& ho
 
 }  // namespace
 
-// What the solver says, searched again carefully where its point breaks the model or a big-M row
-// may have caused its "infeasible".
+// What the solver says, its point checked on the model as written.
 CbcOutcome checked_search(const LinearModel& lp, const LinearModel& searched, long nint,
                           const Search& first, std::vector<double>* broken) {
   CbcOutcome out = first_search(searched, nint, first);
-  if (out.has_solution) {
-    if (broken) *broken = out.x;
-    PointBreach breach = check_printed_point(lp, out.x, out.objective);
-    if (!breach.found()) return out;
-    // The point breaks the model as written: a careful search answers instead, and where it
-    // gives no point that holds either, the answer is an error that names what is broken.
-    CbcOutcome again = careful_search(searched, nint, first);
-    if (again.has_solution) {
-      if (broken) *broken = again.x;
-      PointBreach second = check_printed_point(lp, again.x, again.objective);
-      if (!second.found()) {
-        take_over(out, std::move(again));
-        return out;
-      }
-      breach = second;
-    } else if (again.status != "error" && integer_row_ratio(searched) <= kResolvedRatio) {
-      take_over(out, std::move(again));  // infeasible or unbounded, as proved without the point
-      return out;
-    }
-    return broken_point(out, again, breach);
-  }
-  if (out.status == "infeasible" && nint > 0 && integer_row_ratio(searched) >= kBigMRatio) {
-    // An integer taken as whole within CBC's tolerance moves a big-M row by a real amount, and
-    // searches led astray by it have called models with an optimum infeasible. The careful
-    // search's point decides: one that holds is the answer, and one that breaks a row shows
-    // that the first "infeasible" was not proved either (a link carried by an integer at
-    // 1.7e-13), so the answer names the row.
-    CbcOutcome again = careful_search(searched, nint, first);
-    if (again.has_solution) {
-      if (broken) *broken = again.x;
-      PointBreach breach = check_printed_point(lp, again.x, again.objective);
-      if (breach.found()) return broken_point(out, again, breach);
-      take_over(out, std::move(again));
-    } else {
-      out.nodes += again.nodes;
-      out.iterations += again.iterations;
-    }
-  }
-  return out;
+  if (!out.has_solution) return out;
+  if (broken) *broken = out.x;
+  const PointBreach breach = check_printed_point(lp, out.x, out.objective);
+  // A point that breaks the model as written is no answer: the error names what it breaks.
+  return breach.found() ? broken_point(out, breach) : out;
 }
 
 }  // namespace velda::core

@@ -53,6 +53,27 @@ ExactLp exact_model(const LinearModel& lp) {
 
 enum class Outcome { decided, unbounded, gave_up };
 
+// `x` in fractions where it is a point of `model` exactly, its integer columns (of `lp`) whole:
+// within every bound and row with no tolerance at all. Empty where it is not.
+std::vector<Fraction> exact_point(const LinearModel& lp, const ExactLp& model,
+                                  const std::vector<double>& x) {
+  if (static_cast<long>(x.size()) != lp.ncols) return {};
+  std::vector<Fraction> point;
+  for (long j = 0; j < lp.ncols; ++j) {
+    if (!std::isfinite(x[j]) || (lp.is_int[j] && x[j] != std::round(x[j]))) return {};
+    point.emplace_back(x[j]);
+    if ((model.col_lb[j] && point[j] < *model.col_lb[j]) ||
+        (model.col_ub[j] && point[j] > *model.col_ub[j]))
+      return {};
+  }
+  for (const ExactRow& row : model.rows) {
+    Fraction sum = 0;
+    for (const auto& [j, a] : row.terms) sum += a * point[j];
+    if ((row.lb && sum < *row.lb) || (row.ub && sum > *row.ub)) return {};
+  }
+  return point;
+}
+
 // A depth-first branch and bound over the integer columns of `model`: with a cost, for the
 // least cost; without one, for the first point whose integers are whole. `best` receives the
 // point found, if any.
@@ -61,10 +82,13 @@ class Search {
   Search(const LinearModel& lp, ExactLp model, long work, long nodes)
       : lp_(lp), model_(std::move(model)), work_(work), nodes_(nodes) {}
 
+  // With `best` not empty, the search starts from that point, as the best known: only a better
+  // one is looked for, and `best_value` is its cost.
   Outcome run(std::vector<Fraction>& best, Fraction& best_value) {
     std::vector<std::pair<std::vector<ExactBound>, std::vector<ExactBound>>> open;
     open.emplace_back(model_.col_lb, model_.col_ub);
-    bool found = false;
+    bool found = !best.empty();
+    bool searched_one = false;  // a point found by the search itself
     while (!open.empty()) {
       if (--nodes_ < 0) return Outcome::gave_up;
       std::tie(model_.col_lb, model_.col_ub) = std::move(open.back());
@@ -76,7 +100,8 @@ class Search {
       ExactLpAnswer a = solve_exact(model_, work_);
       if (a.status == ExactStatus::out_of_work) return Outcome::gave_up;
       if (a.status == ExactStatus::infeasible) continue;
-      if (a.status == ExactStatus::unbounded) return found ? Outcome::gave_up : Outcome::unbounded;
+      if (a.status == ExactStatus::unbounded)
+        return searched_one ? Outcome::gave_up : Outcome::unbounded;
       if (found && a.value >= best_value) continue;
       // the integer column furthest from a whole number
       long col = -1;
@@ -96,7 +121,7 @@ class Search {
       if (col < 0) {
         best = std::move(a.x);
         best_value = a.value;
-        found = true;
+        found = searched_one = true;
         if (model_.cost.empty()) return Outcome::decided;
         continue;
       }
@@ -126,12 +151,14 @@ std::vector<double> doubles_of(const std::vector<Fraction>& x) {
 
 }  // namespace
 
-ExactDecision exact_decision(const LinearModel& lp, long work, long nodes) {
+ExactDecision exact_decision(const LinearModel& lp, long work, long nodes,
+                             const std::vector<double>& start) {
   ExactDecision d;
   if (!lp.infeasible.empty()) return d;  // a constant row that fails: the model says which
   ExactLp model = exact_model(lp);
-  std::vector<Fraction> best;
+  std::vector<Fraction> best = exact_point(lp, model, start);
   Fraction value;
+  for (size_t j = 0; j < best.size(); ++j) value += model.cost[j] * best[j];
   Search search(lp, model, work, nodes);
   const Outcome outcome = search.run(best, value);
   if (outcome == Outcome::gave_up) return d;
@@ -139,6 +166,7 @@ ExactDecision exact_decision(const LinearModel& lp, long work, long nodes) {
     // The relaxation is unbounded, and with rational data so is the model wherever it has a
     // point with whole integers: the search for one decides.
     model.cost.clear();
+    best.clear();
     Search any(lp, std::move(model), work, nodes);
     if (any.run(best, value) == Outcome::gave_up) return d;
     d.status = best.empty() ? "infeasible" : "unbounded";

@@ -20,8 +20,11 @@ struct ExactDecision {
   double optimum = 0;  // for "optimal": the optimum, the double nearest it
 };
 
-// Decides `lp` within `work` (as solve_exact counts it) and `nodes` nodes.
-ExactDecision exact_decision(const LinearModel& lp, long work, long nodes);
+// Decides `lp` within `work` (as solve_exact counts it) and `nodes` nodes. The search starts
+// from `start`, a point (the solver's) that it takes as the best known where it holds exactly,
+// so that only nodes that may hold a better one are searched.
+ExactDecision exact_decision(const LinearModel& lp, long work, long nodes,
+                             const std::vector<double>& start = {});
 
 // The relaxation of `lp` (its integer columns' bounds rounded inwards) decided in fractions
 // within `work`, which is counted down: "optimal" with its point and optimum, "infeasible" or

@@ -50,7 +50,7 @@ void take_known_point(CbcOutcome& out, const CbcOutcome& known) {
 void solve_within_objective(const LinearModel& lp, const LinearModel& searched, long nint,
                             const Search& how, const std::vector<double>& broken, CbcOutcome& out) {
   CbcOutcome known;
-  const bool found = known_point(lp, searched, nint, how, broken, out, known);
+  const bool found = known_point(lp, searched, how, broken, out, known);
   out.nodes += known.nodes;
   out.iterations += known.iterations;
   if (!found) return;

@@ -37,53 +37,20 @@ bool point_near(const LinearModel& lp, const std::vector<double>& x, CbcOutcome&
   return fixed != rounded && point_with_integers_at(lp, fixed, near);
 }
 
-// A point of `lp` found in a box: every continuous column held within a thousand times the
-// largest bound of the model below 1e15, so that the box's bounds bring the big coefficients
-// down (row_strengthening) and CBC's search resolves them. A point found holds for `lp`; a box
-// without one proves nothing.
-bool point_in_box(const LinearModel& lp, const LinearModel& searched, long nint, const Search& how,
-                  CbcOutcome& known) {
-  double size = 1;
-  for (const std::vector<double>* bounds :
-       {&searched.row_lb, &searched.row_ub, &searched.col_lb, &searched.col_ub})
-    for (double b : *bounds)
-      if (std::fabs(b) < kRowBoundLimit) size = std::max(size, std::fabs(b));
-  const double box = 1e3 * size;
-  LinearModel boxed = searched;
-  for (long j = 0; j < lp.ncols; ++j)
-    if (!lp.is_int[j]) {
-      boxed.col_lb[j] = std::max(boxed.col_lb[j], -box);
-      boxed.col_ub[j] = std::min(boxed.col_ub[j], box);
-    }
-  const LinearModel strong = strengthen(boxed).lp;
-  CbcOutcome found = checked_search(lp, strong, nint, how);
-  known.nodes += found.nodes;
-  known.iterations += found.iterations;
-  if (!found.has_solution) return false;
-  found.nodes = known.nodes;
-  found.iterations = known.iterations;
-  known = std::move(found);
-  return true;
-}
-
-// A point of `lp` that holds where CBC's searches gave none: near the relaxation's optimum, or
-// for a model with big coefficients in a box (point_in_box). `relaxation_status` receives the
-// status of the relaxation of `searched`; `known` the work in any case.
-bool point_beside_searches(const LinearModel& lp, const LinearModel& searched, long nint,
-                           const Search& how, std::string& relaxation_status, CbcOutcome& known) {
+// A point of `lp` that holds where CBC's searches gave none: near the relaxation's optimum.
+// `relaxation_status` receives the status of the relaxation of `searched`; `known` the work in
+// any case.
+bool point_beside_searches(const LinearModel& lp, const LinearModel& searched,
+                           std::string& relaxation_status, CbcOutcome& known) {
   CbcOutcome relaxation = solve_once(relaxation_of(searched), 0, Search{});
   known.iterations += relaxation.iterations;
   relaxation_status = relaxation.status;
   if (relaxation.status == "infeasible") return false;
-  if (relaxation.status == "optimal" && point_near(lp, relaxation.x, known)) return true;
-  Search whole = how;
-  whole.max_nodes = 0;
-  return integer_row_ratio(searched) >= kBigMRatio &&
-         point_in_box(lp, searched, nint, whole, known);
+  return relaxation.status == "optimal" && point_near(lp, relaxation.x, known);
 }
 
-// A careful search's "infeasible" confirms one only where its integer tolerance resolves the
-// model's big coefficients: a thousandth of the smallest coefficient at a tolerance of 1e-16.
+// A search's "infeasible" confirms one only where CBC's integer tolerance cannot carry a row:
+// up to this ratio of a row's coefficients.
 constexpr double kConfirmedRatio = 1e13;
 
 // CBC's "infeasible" for `lp` (searched as `searched`), confirmed before it is given: by a
@@ -91,20 +58,15 @@ constexpr double kConfirmedRatio = 1e13;
 // that holds found on the way (point_beside_searches, or by that search) goes to `known`, and
 // true is returned. Where nothing confirms the "infeasible", `out` becomes the error that says
 // so: the certificate keeps an "infeasible" that its own proofs do not reach.
-bool confirm_infeasible(const LinearModel& lp, const LinearModel& searched, long nint,
-                        const Search& how, CbcOutcome& out, CbcOutcome& known) {
+bool confirm_infeasible(const LinearModel& lp, const LinearModel& searched, const Search& how,
+                        CbcOutcome& out, CbcOutcome& known) {
   std::string relaxation;
-  if (point_beside_searches(lp, searched, nint, how, relaxation, known)) return true;
+  if (point_beside_searches(lp, searched, relaxation, known)) return true;
   if (relaxation == "infeasible") return false;
-  const double ratio = integer_row_ratio(searched);
-  Search careful = how;
-  careful.max_nodes = 0;
-  if (ratio >= kBigMRatio) {
-    careful.careful = true;
-    careful.integer_tolerance = careful_integer_tolerance(searched);
-  }
+  Search whole = how;
+  whole.max_nodes = 0;
   CbcOutcome search;
-  std::vector<double> point = point_that_holds(searched, careful, search);
+  std::vector<double> point = point_that_holds(searched, whole, search);
   known.nodes += search.nodes;
   known.iterations += search.iterations;
   if (!point.empty()) settle_slacks(lp, point);
@@ -113,7 +75,7 @@ bool confirm_infeasible(const LinearModel& lp, const LinearModel& searched, long
     known.objective = objective_at(lp, known.x);
     return true;
   }
-  if (search.status == "infeasible" && ratio <= kConfirmedRatio) return false;
+  if (search.status == "infeasible" && integer_row_ratio(searched) <= kConfirmedRatio) return false;
   out.status = "error";
   out.detail =
       "it called the model infeasible, but that could not be confirmed: its relaxation has "
@@ -152,7 +114,7 @@ bool point_with_integers_at(const LinearModel& lp, const std::vector<double>& fi
 // the model infeasible, one found while that is confirmed (confirm_infeasible), and after any
 // other error one found beside the searches. False where none is known; `known` receives the
 // work in any case.
-bool known_point(const LinearModel& lp, const LinearModel& searched, long nint, const Search& how,
+bool known_point(const LinearModel& lp, const LinearModel& searched, const Search& how,
                  const std::vector<double>& broken, CbcOutcome& out, CbcOutcome& known) {
   if (out.has_solution) {
     known.x = out.x;
@@ -162,9 +124,9 @@ bool known_point(const LinearModel& lp, const LinearModel& searched, long nint, 
   if (out.status == "error" && out.breach.found() && !broken.empty() &&
       point_near(lp, broken, known))
     return true;
-  if (out.status == "infeasible") return confirm_infeasible(lp, searched, nint, how, out, known);
+  if (out.status == "infeasible") return confirm_infeasible(lp, searched, how, out, known);
   std::string relaxation;
-  return out.status == "error" && point_beside_searches(lp, searched, nint, how, relaxation, known);
+  return out.status == "error" && point_beside_searches(lp, searched, relaxation, known);
 }
 
 }  // namespace velda::core

@@ -1,7 +1,6 @@
 #pragma once
 // Points that hold for a model where CBC's own searches gave none: its integers fixed and the
-// continuous columns solved again, near the relaxation's optimum, in a box that brings big
-// coefficients down, or by a search for any point.
+// continuous columns solved again, near the relaxation's optimum, or by a search for any point.
 #include <vector>
 
 #include "velda/core/cbc_search.hpp"
@@ -19,7 +18,7 @@ bool point_with_integers_at(const LinearModel& lp, const std::vector<double>& fi
 // row its error names; else one found by a search beside CBC's. Where CBC called the model
 // infeasible and nothing confirms it, `out` becomes the error that says so. False where no point
 // is known; `known` receives the point and the work.
-bool known_point(const LinearModel& lp, const LinearModel& searched, long nint, const Search& how,
+bool known_point(const LinearModel& lp, const LinearModel& searched, const Search& how,
                  const std::vector<double>& broken, CbcOutcome& out, CbcOutcome& known);
 
 }  // namespace velda::core

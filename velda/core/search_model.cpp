@@ -11,6 +11,8 @@ namespace velda::core {
 SearchModel strengthened(const LinearModel& lp) {
   SearchModel m;
   m.written = &lp;
+  m.numbers_far_apart = numbers_far_apart(lp);
+  m.wide_numbers = wide_numbers(lp);
   for (char c : lp.is_int) m.integers += c;
   if (m.integers == 0) return m;
   // No search ends on a row whose integer columns cannot meet it, so it is looked for first.

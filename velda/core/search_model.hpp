@@ -17,12 +17,16 @@ struct SearchModel {
   bool big = false;            // big coefficients: CBC searches `strong`
   long big_row = -1;           // a row of `strong` that a big coefficient still reaches
   bool open_integers = false;  // an integer column without a finite bound
+  // How far apart its rows' numbers lie, in the units it is searched in (row_ratios): where
+  // they lie far apart, the solver's answer is in doubt.
+  bool numbers_far_apart = false;
+  bool wide_numbers = false;
   const LinearModel& lp() const { return *written; }
   const LinearModel& searched() const { return big ? strong : *written; }
 };
 
-// The second step: `lp`, as the first step gives it, made ready for the search. `lp` must
-// outlive the result.
+// The second step: `lp`, as the first step gives it, made ready for the search, and judged for
+// how far apart its numbers lie. `lp` must outlive the result.
 SearchModel strengthened(const LinearModel& lp);
 
 }  // namespace velda::core

@@ -1,7 +1,8 @@
 #pragma once
-// Model arithmetic, below every step of the solve. The check of a solver's point against the model
-// as written: the point as the result prints it (integer columns whole, continuous values tidied),
-// tested against every column bound and row.
+// Model arithmetic, below every step of the solve: a point against the model. The point as the
+// result prints it (integer columns whole, continuous values tidied), tested against every column
+// bound and row, and the model's objective at it, as the searches compare it and as the
+// certificate proves it.
 #include <string>
 #include <vector>
 
@@ -36,5 +37,19 @@ int row_missed(const LinearModel& lp, long row, const std::vector<double>& x,
 
 // "the solver's point breaks <what>: 15.0 where at most 0.0 is allowed"
 std::string breach_text(const PointBreach& b, const std::string& what);
+
+// Within this share of its magnitude, an objective is the same as another.
+constexpr double kSameObjective = 1e-9;
+
+// The objective at `x`, summed in doubles.
+double objective_at(const LinearModel& lp, const std::vector<double>& x);
+
+// The objective at `x`, summed in doubles with each product's and each sum's rounding error
+// carried along exactly (fma and the two-sum), as precise as a sum in twice the double's
+// precision and then rounded: a fraction of the cost of 113-bit sums in software.
+double objective_exactly(const LinearModel& lp, const std::vector<double>& x);
+
+// The magnitudes of the objective's terms at `x` and of its constant, summed.
+double objective_size(const LinearModel& lp, const std::vector<double>& x);
 
 }  // namespace velda::core

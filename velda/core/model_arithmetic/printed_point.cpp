@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "velda/core/model_arithmetic/objective.hpp"
+#include "velda/core/model_arithmetic/point_check.hpp"
 #include "velda/core/model_arithmetic/row_slacks.hpp"
 
 namespace velda::core {
