@@ -39,7 +39,7 @@ const char* const kLostPoints =
 // is mapped back and checked on the model as written. Where its point does not hold there, or
 // the scaled model gave no answer, the model is searched as written.
 CbcOutcome cbc_solve(const LinearModel& lp) {
-  const ScaledModel scaled = scale(lp);
+  const ScaledModel scaled = model_in_units(lp);
   CbcOutcome out = certified_answer(scaled.lp());
   if (!scaled.scaling.empty()) {
     const bool holds = answer_as_written(lp, scaled.scaling, out);

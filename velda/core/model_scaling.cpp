@@ -172,7 +172,7 @@ LinearModel scaled_model(const LinearModel& lp, const Scaling& s) {
   return scaled;
 }
 
-ScaledModel scale(const LinearModel& lp) {
+ScaledModel model_in_units(const LinearModel& lp) {
   ScaledModel m;
   m.written = &lp;
   m.scaling = choose_scaling(lp);

@@ -39,6 +39,6 @@ struct ScaledModel {
 };
 
 // The first step: `lp` in the units of choose_scaling. `lp` must outlive the result.
-ScaledModel scale(const LinearModel& lp);
+ScaledModel model_in_units(const LinearModel& lp);
 
 }  // namespace velda::core
