@@ -21,7 +21,7 @@
 
 #include "base/paths.hpp"
 #include "bench/figures.hpp"
-#include "velda/core/cbc_backend.hpp"
+#include "velda/core/cbc_load.hpp"
 #include "velda/core/data.hpp"
 #include "velda/core/model_loading.hpp"
 

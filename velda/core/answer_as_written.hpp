@@ -1,7 +1,7 @@
 #pragma once
 // The last step of the solve: the certified answer, found in the units of the first step
 // (model_scaling), mapped back to the model as written and checked there.
-#include "velda/core/cbc_backend.hpp"
+#include "velda/core/cbc_outcome.hpp"
 #include "velda/core/model_scaling.hpp"
 
 namespace velda::core {

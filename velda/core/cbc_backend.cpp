@@ -31,10 +31,6 @@ CbcOutcome certified_answer(const LinearModel& lp) {
 
 }  // namespace
 
-const char* const kLostPoints =
-    "the solver's bound on the objective fell short of a point that holds, so its search lost "
-    "points";
-
 // The model is searched and certified in the units that bring its numbers near 1; the answer
 // is mapped back and checked on the model as written. Where its point does not hold there, or
 // the scaled model gave no answer, the model is searched as written.

@@ -1,12 +1,11 @@
-#include "velda/core/cbc_backend.hpp"
+// CBC as the core loads it (see cbc_load.hpp).
+#include "velda/core/cbc_load.hpp"
 
 #include <coin/Cbc_C_Interface.h>
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
-
-#include "velda/core/cbc_search.hpp"
 
 namespace velda::core {
 

@@ -4,13 +4,11 @@
 // zero objective that looks for any point.
 #include <vector>
 
-#include "velda/core/cbc_backend.hpp"
+#include "velda/core/cbc_load.hpp"
+#include "velda/core/cbc_outcome.hpp"
 #include "velda/core/model_arithmetic/point_check.hpp"
 
 namespace velda::core {
-
-// CLP takes a row bound of this magnitude or more as no bound at all.
-constexpr double kRowBoundLimit = 1e15;
 
 // How CBC is asked to search.
 struct Search {
@@ -28,6 +26,17 @@ constexpr int kUntrustedSearchNodes = 100;
 // True where an integer column of `lp` lacks a finite bound: such a model is searched without
 // CBC's preprocessing, and a search for any point stops at a node limit.
 bool has_open_integer_column(const LinearModel& lp);
+
+// The error of a solve that failed an internal check of the solver on `lp` (guarded_solve).
+CbcOutcome past_reach(const LinearModel& lp);
+
+// "it stopped at a failed internal check: the numbers in <row> are past its reach"
+std::string reach_text(const std::string& row);
+
+// A point of `lp` as a search with a zero objective gives it, unchecked; empty where none is
+// found. `proved_none` is set where that search proves that there is none; `out` receives the
+// search's work.
+std::vector<double> any_point(const LinearModel& lp, bool& proved_none, CbcOutcome& out);
 
 // One search and its outcome as CBC states it, the point as CBC gives it. An "infeasible or
 // unbounded" is decided by decide_infeasible_or_unbounded.

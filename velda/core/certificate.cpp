@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "velda/core/cbc_search.hpp"
 #include "velda/core/exact_search.hpp"
 #include "velda/core/improving_ray.hpp"
 #include "velda/core/lp_proofs.hpp"

@@ -17,7 +17,7 @@
 // no bound, "infeasible or unbounded", or an error that says what could not be confirmed.
 #include <vector>
 
-#include "velda/core/cbc_backend.hpp"
+#include "velda/core/cbc_outcome.hpp"
 #include "velda/core/search_model.hpp"
 
 namespace velda::core {

@@ -5,7 +5,7 @@
 // here answers false instead, and the caller answers without the part that failed.
 #include <functional>
 
-#include "velda/core/cbc_backend.hpp"
+#include "velda/core/cbc_load.hpp"
 
 namespace velda::core {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "velda/core/cbc_backend.hpp"
+#include "velda/core/cbc_load.hpp"
 #include "velda/core/guarded_solve.hpp"
 
 namespace velda::core {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "velda/core/cbc_backend.hpp"
+#include "velda/core/cbc_load.hpp"
 #include "velda/core/guarded_solve.hpp"
 
 namespace velda::core {

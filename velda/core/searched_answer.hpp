@@ -4,7 +4,7 @@
 // (checked_search), this holds what a search with big coefficients needs: the search within the
 // objective of a point that holds (narrowed_search), an integer model's bound (confirm_optimum)
 // and the answer to an "unbounded" that reached the solver's limit of 1e20 (confirm_unbounded).
-#include "velda/core/cbc_backend.hpp"
+#include "velda/core/cbc_outcome.hpp"
 #include "velda/core/search_model.hpp"
 
 namespace velda::core {

@@ -4,7 +4,10 @@
 
 #include "base/json.hpp"
 #include "velda/core/cbc_backend.hpp"
+#include "velda/core/cbc_load.hpp"
+#include "velda/core/cbc_search.hpp"
 #include "velda/core/model_loading.hpp"
+#include "velda/core/unbounded_claim.hpp"
 
 namespace velda::core {
 namespace {

@@ -6,6 +6,9 @@
 
 namespace velda::core {
 
+// Why the solver failed where a value of `what` ("the value of x") reached its limit of 1e20.
+std::string limit_text(const std::string& what);
+
 // `out`, CBC's "unbounded" for `lp`, answered where no direction improves the objective without
 // limit (the optimum in larger units, or the error of the solver's limit, naming the column),
 // or where none could be looked for; with a direction, "infeasible" where a search for any point
