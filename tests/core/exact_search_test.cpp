@@ -94,10 +94,17 @@ TEST(ExactSimplex, DecidesProgramsThatToleranceBlurs) {
 }
 
 velda::core::ExactDecision decide(const std::string& model, long work = 4'000'000,
-                                  long nodes = 2000) {
+                                  long nodes = 2000, const std::vector<double>& start = {}) {
   auto inst = velda::core::load_instance(model, std::nullopt);
   inst->build();
-  return velda::core::exact_decision(inst->lp(), work, nodes);
+  return velda::core::exact_decision(inst->lp(), work, nodes, start);
+}
+
+// The fewest nodes in which the search of `model` from `start` decides it.
+long nodes_to_decide(const std::string& model, const std::vector<double>& start) {
+  for (long nodes = 1; nodes <= 2000; ++nodes)
+    if (!decide(model, 4'000'000, nodes, start).status.empty()) return nodes;
+  return -1;
 }
 
 TEST(ExactSearch, DecidesIntegerModelsWithNumbersFarApart) {
@@ -141,6 +148,49 @@ TEST(ExactSearch, DecidesIntegerModelsWithNumbersFarApart) {
   EXPECT_EQ(decide(knapsack).status, "optimal");
   EXPECT_EQ(decide(knapsack, 4'000'000, 3).status, "");
   EXPECT_EQ(decide(knapsack, 50, 2000).status, "");
+}
+
+TEST(ExactSearch, StartsFromASolversPointOnlyWhereItHoldsExactly) {
+  // Two rows of weights, whose search alone dives to poor points first.
+  const std::string knapsack =
+      "dvar int x[1..9] in 0..3;\n"
+      "maximize 14*x[1] + 12*x[2] + 24*x[3] + 25*x[4] + 18*x[5] + 17*x[6] + 16*x[7] + 22*x[8]\n"
+      "  + 31*x[9];\n"
+      "subject to {\n"
+      "  cap: 39*x[1] + 38*x[2] + 20*x[3] + 14*x[4] + 10*x[5] + 12*x[6] + 20*x[7] + 27*x[8]\n"
+      "    + 18*x[9] <= 100;\n"
+      "  c2: 21*x[1] + 6*x[2] + 25*x[3] + 27*x[4] + 16*x[5] + 27*x[6] + 22*x[7] + 21*x[8]\n"
+      "    + 9*x[9] <= 66; }\n";
+  const velda::core::ExactDecision alone = decide(knapsack);
+  ASSERT_EQ(alone.status, "optimal");
+  // From the optimum, only nodes that may hold a better point are searched: fewer of them, and
+  // the same optimum.
+  const velda::core::ExactDecision from_optimum = decide(knapsack, 4'000'000, 2000, alone.point);
+  EXPECT_EQ(from_optimum.status, "optimal");
+  EXPECT_EQ(from_optimum.optimum, alone.optimum);
+  EXPECT_LT(nodes_to_decide(knapsack, alone.point), nodes_to_decide(knapsack, {}));
+
+  // A start that the solver's tolerance lets pass but that breaks a row, or whose integer is
+  // not whole, is no incumbent: the search finds the optimum itself.
+  const std::string pair =
+      "dvar int k in 0..5; dvar float y in 0..10; maximize 3*k + y;\n"
+      "subject to { r: 2*k + y <= 7.5; }\n";
+  struct Case {
+    const char* what;
+    std::vector<double> start;
+  };
+  const Case cases[] = {
+      {"a row broken by 1e-9", {0, 7.500000001}},
+      {"an integer off whole by 1e-9", {3.000000001, 1.5}},
+      {"a point short of the optimum", {1, 5.5}},
+      {"a point of the wrong size", {3}},
+  };
+  for (const Case& c : cases) {
+    const velda::core::ExactDecision d = decide(pair, 4'000'000, 2000, c.start);
+    EXPECT_EQ(d.status, "optimal") << c.what;
+    EXPECT_EQ(d.optimum, 10.5) << c.what;
+    EXPECT_EQ(d.point, (std::vector<double>{3, 1.5})) << c.what;
+  }
 }
 
 }  // namespace
