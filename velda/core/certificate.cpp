@@ -141,10 +141,13 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
     v.point = incumbent;
     v.objective = objective_at(lp, incumbent);
   }
-  auto beats = [&](double bound) {  // a node whose bound may hold a better point
+  // A node whose bound may hold a better point: one past the best point's objective by more
+  // than kMeets of that objective's own magnitude. (The size of its terms is no measure here: a
+  // bound 1.4e-8 past an objective of 13 whose terms reach 21 holds a better point.)
+  auto beats = [&](double bound) {
     if (v.point.empty()) return true;
     const double gain = lp.maximize ? bound - v.objective : v.objective - bound;
-    return gain > kMeets * std::max({1.0, std::fabs(v.objective), objective_size(lp, v.point)});
+    return gain > kMeets * std::max(1.0, std::fabs(v.objective));
   };
   // The point of a node's relaxation, as it holds within the node, taken where it is the best
   // found; true where the search wants the first point and now has it (it is then decided).
@@ -251,18 +254,26 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
 constexpr double kDoubtRatio = 1e4;
 
 // True where a row's continuous coefficients, its bounds (other than 0) and the width of a
-// ranged row lie kDoubtRatio times apart or more: there a bound of CBC's search is taken only where
-// the certificate's own search confirms it. (A big-M row, press <= 1e9 * on, keeps its continuous
-// side plain.)
+// ranged row lie kDoubtRatio times apart or more, or where an integer column's coefficient lies
+// that far below the row's continuous ones: there a bound of CBC's search is taken only where the
+// certificate's own search confirms it. (A big-M row, press <= 1e9 * on, keeps its continuous
+// side plain. An integer whose step moves the row by less than CLP's tolerances, 7 * k beside
+// 2.5e8 * y, has a reduced cost the relaxation may take for zero, and CBC's bound then leaves
+// out what its step gains.)
 bool wide_numbers(const LinearModel& lp) {
   for (long r = 0; r < lp.nrows(); ++r) {
-    double smallest = kInf, largest = 0;
+    double smallest = kInf, largest = 0, smallest_integer = kInf;
     for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
-      if (lp.is_int[lp.row_cols[k]]) continue;
-      smallest = std::min(smallest, std::fabs(lp.row_vals[k]));
-      largest = std::max(largest, std::fabs(lp.row_vals[k]));
+      const double a = std::fabs(lp.row_vals[k]);
+      if (lp.is_int[lp.row_cols[k]]) {
+        if (a > 0) smallest_integer = std::min(smallest_integer, a);
+        continue;
+      }
+      smallest = std::min(smallest, a);
+      largest = std::max(largest, a);
     }
     const bool continuous = largest > 0;
+    if (continuous && largest >= kDoubtRatio * smallest_integer) return true;
     for (double b : {lp.row_lb[r], lp.row_ub[r]}) {
       if (!std::isfinite(b)) continue;
       largest = std::max(largest, std::fabs(b));
