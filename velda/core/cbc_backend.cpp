@@ -40,7 +40,10 @@ CbcOutcome searched_and_certified(const LinearModel& lp) {
   Search first = how;
   if (big_row >= 0) first.max_nodes = kUntrustedSearchNodes;
   std::vector<double> broken;
-  CbcOutcome out = checked_search(lp, searched, nint, first, &broken);
+  // An "infeasible" of an integer model is confirmed below (solve_within_objective), which also
+  // looks for a point: a careful search of the whole model first would repeat that work, and
+  // on 10,000 big-M links it took a minute.
+  CbcOutcome out = checked_search(lp, searched, nint, first, &broken, false);
   if (nint > 0) {
     out.big_row = big_row;
     if (big || out.status == "infeasible")

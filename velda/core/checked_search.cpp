@@ -67,7 +67,8 @@ CbcOutcome first_search(const LinearModel& searched, long nint, const Search& ho
 // What the solver says, searched again carefully where its point breaks the model or a big-M row
 // may have caused its "infeasible".
 CbcOutcome checked_search(const LinearModel& lp, const LinearModel& searched, long nint,
-                          const Search& first, std::vector<double>* broken) {
+                          const Search& first, std::vector<double>* broken,
+                          bool search_infeasible_again) {
   CbcOutcome out = first_search(searched, nint, first);
   if (out.has_solution) {
     if (broken) *broken = out.x;
@@ -90,7 +91,8 @@ CbcOutcome checked_search(const LinearModel& lp, const LinearModel& searched, lo
     }
     return broken_point(out, again, breach);
   }
-  if (out.status == "infeasible" && nint > 0 && integer_row_ratio(searched) >= kBigMRatio) {
+  if (out.status == "infeasible" && search_infeasible_again && nint > 0 &&
+      integer_row_ratio(searched) >= kBigMRatio) {
     // An integer taken as whole within CBC's tolerance moves a big-M row by a real amount, and
     // searches led astray by it have called models with an optimum infeasible. The careful
     // search's point decides: one that holds is the answer, and one that breaks a row shows
