@@ -38,18 +38,13 @@ double objective_at(const LinearModel& lp, const std::vector<double>& x) {
   return sum + lost;
 }
 
-// The objective's terms at `x`, in magnitude.
-double objective_size(const LinearModel& lp, const std::vector<double>& x) {
-  double size = std::fabs(lp.obj_constant);
-  for (long j = 0; j < lp.ncols; ++j) size += std::fabs(lp.obj[j] * x[j]);
-  return size;
-}
-
-// True where `bound` meets the objective at `x`: it is no better by more than rounding.
+// True where `bound` meets the objective at `x`: it is no better by more than kMeets of that
+// objective's own magnitude (the size of its terms is no measure: a point short of the optimum
+// by 1e-9 of its terms may be short by more than 1e-9 of the optimum).
 bool meets(const LinearModel& lp, const std::vector<double>& x, double bound) {
   const double objective = objective_at(lp, x);
   const double gain = lp.maximize ? bound - objective : objective - bound;
-  return gain <= kMeets * std::max({1.0, std::fabs(objective), objective_size(lp, x)});
+  return gain <= kMeets * std::max(1.0, std::fabs(objective));
 }
 
 // `x` as the result prints it, where that holds; else the point with whole integers near it;
