@@ -101,6 +101,15 @@ TEST(BigMWindow, PaddedPastTheExactSearchEachIsRight) {
        "  r2: 1.9999999799999997e17 <= -1*y2 + 1e9*n1 + 1e17*k2 <= 1.9999999800000096e17;\n"
        "  cap_k2: 1*k2 <= 5; }\n",
        -2.40000004e18, false},
+      {"optimal short where a count's step moves a row by less than CLP's tolerance",
+       "dvar boolean b0; dvar boolean b1; dvar int n2 in -1..2; dvar int+ k3; dvar int n4 in "
+       "-2..3;\n"
+       "dvar float z5; dvar float z6; dvar float+ y7; dvar float+ y8;\n"
+       "maximize 1.5*b0 + 1*b1 + 2*z5 + 8*z6 + 0.5*y8; subject to {\n"
+       "  r0: 1e+06*z6 + 2.5e+08*n2 <= -248499998;\n"
+       "  r1: -4*k3 + 1e+12*z5 + 9*n4 == -1999999999995;\n"
+       "  r2: 7*k3 - 2.5e+08*y8 + 6*n2 >= -1249999981; cap3: 1*k3 <= 1; }\n",
+       6500007982027.0 / 500000000000.0, true},
   };
   for (const core_test::BigMCase& c : cases) {
     const std::string model = pad + c.model;

@@ -24,11 +24,13 @@ using Wide = __float128;
 // Within this share of the magnitudes that make it up, a bound meets an objective.
 constexpr double kMeets = 1e-9;
 
-// True where `bound` meets the objective at `x`: it is no better by more than rounding.
+// True where `bound` meets the objective at `x`: it is no better by more than kMeets of that
+// objective's own magnitude (the size of its terms is no measure: a point short of the optimum
+// by 1e-9 of its terms may be short by more than 1e-9 of the optimum).
 bool meets(const LinearModel& lp, const std::vector<double>& x, double bound) {
   const double objective = objective_exactly(lp, x);
   const double gain = lp.maximize ? bound - objective : objective - bound;
-  return gain <= kMeets * std::max({1.0, std::fabs(objective), objective_size(lp, x)});
+  return gain <= kMeets * std::max(1.0, std::fabs(objective));
 }
 
 // `x` as the result prints it, where that holds; else the point with whole integers near it;
@@ -120,10 +122,13 @@ Verified verified_search(const LinearModel& lp, const std::vector<double>& incum
     v.point = incumbent;
     v.objective = objective_exactly(lp, incumbent);
   }
-  auto beats = [&](double bound) {  // a node whose bound may hold a better point
+  // A node whose bound may hold a better point: one past the best point's objective by more
+  // than kMeets of that objective's own magnitude. (The size of its terms is no measure here: a
+  // bound 1.4e-8 past an objective of 13 whose terms reach 21 holds a better point.)
+  auto beats = [&](double bound) {
     if (v.point.empty()) return true;
     const double gain = lp.maximize ? bound - v.objective : v.objective - bound;
-    return gain > kMeets * std::max({1.0, std::fabs(v.objective), objective_size(lp, v.point)});
+    return gain > kMeets * std::max(1.0, std::fabs(v.objective));
   };
   // The point of a node's relaxation, as it holds within the node, taken where it is the best
   // found; true where the search wants the first point and now has it (it is then decided).

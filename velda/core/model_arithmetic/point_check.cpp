@@ -157,10 +157,4 @@ double objective_exactly(const LinearModel& lp, const std::vector<double>& x) {
   return sum + lost;
 }
 
-double objective_size(const LinearModel& lp, const std::vector<double>& x) {
-  double size = std::fabs(lp.obj_constant);
-  for (long j = 0; j < lp.ncols; ++j) size += std::fabs(lp.obj[j] * x[j]);
-  return size;
-}
-
 }  // namespace velda::core

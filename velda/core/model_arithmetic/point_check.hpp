@@ -49,7 +49,4 @@ double objective_at(const LinearModel& lp, const std::vector<double>& x);
 // precision and then rounded: a fraction of the cost of 113-bit sums in software.
 double objective_exactly(const LinearModel& lp, const std::vector<double>& x);
 
-// The magnitudes of the objective's terms at `x` and of its constant, summed.
-double objective_size(const LinearModel& lp, const std::vector<double>& x);
-
 }  // namespace velda::core

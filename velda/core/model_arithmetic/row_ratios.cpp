@@ -47,13 +47,18 @@ bool numbers_far_apart(const LinearModel& lp) {
 
 bool wide_numbers(const LinearModel& lp) {
   for (long r = 0; r < lp.nrows(); ++r) {
-    double smallest = kInf, largest = 0;
+    double smallest = kInf, largest = 0, smallest_integer = kInf;
     for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
-      if (lp.is_int[lp.row_cols[k]]) continue;
-      smallest = std::min(smallest, std::fabs(lp.row_vals[k]));
-      largest = std::max(largest, std::fabs(lp.row_vals[k]));
+      const double a = std::fabs(lp.row_vals[k]);
+      if (lp.is_int[lp.row_cols[k]]) {
+        if (a > 0) smallest_integer = std::min(smallest_integer, a);
+        continue;
+      }
+      smallest = std::min(smallest, a);
+      largest = std::max(largest, a);
     }
     const bool continuous = largest > 0;
+    if (continuous && largest >= kDoubtRatio * smallest_integer) return true;
     for (double b : {lp.row_lb[r], lp.row_ub[r]}) {
       if (!std::isfinite(b)) continue;
       largest = std::max(largest, std::fabs(b));

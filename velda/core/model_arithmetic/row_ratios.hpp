@@ -17,8 +17,11 @@ constexpr double kBigMRatio = 1e6;
 bool numbers_far_apart(const LinearModel& lp);
 
 // True where a row's continuous coefficients, its bounds (other than 0) and the width of a
-// ranged row lie 1e4 times apart or more: there a bound of the solver's search is in doubt. (A
-// big-M row, press <= 1e9 * on, keeps its continuous side plain.)
+// ranged row lie 1e4 times apart or more, or where an integer column's coefficient lies that far
+// below the row's continuous ones: there a bound of the solver's search is in doubt. (A big-M
+// row, press <= 1e9 * on, keeps its continuous side plain. An integer whose step moves the row
+// by less than CLP's tolerances, 7 * k beside 2.5e8 * y, has a reduced cost the relaxation may
+// take for zero, and CBC's bound then leaves out what its step gains.)
 bool wide_numbers(const LinearModel& lp);
 
 }  // namespace velda::core
