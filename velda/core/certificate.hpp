@@ -26,9 +26,4 @@ namespace velda::core {
 // its proof carries and the point it prints.
 CbcOutcome certified(const SearchModel& m, CbcOutcome out);
 
-// A point near `x` that holds for `lp`: the integer columns at the whole numbers nearest `x`,
-// their terms moved into the rows' bounds, and the continuous columns solved for with the
-// model's objective. Empty where that gives no point that holds.
-std::vector<double> point_with_whole_integers(const LinearModel& lp, const std::vector<double>& x);
-
 }  // namespace velda::core
