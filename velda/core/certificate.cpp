@@ -13,7 +13,6 @@
 #include "velda/core/lp_proofs.hpp"
 #include "velda/core/model_arithmetic/point_check.hpp"
 #include "velda/core/model_arithmetic/row_slacks.hpp"
-#include "velda/core/row_strengthening.hpp"
 #include "velda/core/verified_search.hpp"
 #include "velda/core/whole_points.hpp"
 
@@ -100,7 +99,7 @@ void certify_infeasible(const SearchModel& m, CbcOutcome& out) {
     if (v.decided) return;
     // CBC's "none" is taken where neither a big coefficient nor a row's far-apart continuous
     // numbers put its tolerances in doubt.
-    if (proved_none && big_coefficient_row(strong) < 0 && !m.wide_numbers) return;
+    if (proved_none && m.big_row < 0 && !m.wide_numbers) return;
   }
   out.status = "error";
   out.detail =

@@ -21,7 +21,7 @@ SearchModel strengthened(const LinearModel& lp) {
   m.open_integers = has_open_integer_column(lp);
   m.strong = strengthen(lp).lp;
   m.big = integer_row_ratio(lp) >= kBigMRatio;
-  if (m.big) m.big_row = big_coefficient_row(m.strong);
+  m.big_row = big_coefficient_row(m.strong);
   return m;
 }
 

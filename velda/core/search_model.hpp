@@ -14,8 +14,10 @@ struct SearchModel {
   // A row whose integer columns cannot meet it (has_integer_row_without_point): the model is
   // infeasible, and no search is needed to say so.
   bool no_whole_point = false;
-  bool big = false;            // big coefficients: CBC searches `strong`
-  long big_row = -1;           // a row of `strong` that a big coefficient still reaches
+  bool big = false;  // big coefficients: CBC searches `strong`
+  // A row of `strong` that a big coefficient still reaches (big_coefficient_row), -1 for none:
+  // there a search's bound, or its "none", proves nothing.
+  long big_row = -1;
   bool open_integers = false;  // an integer column without a finite bound
   // How far apart its rows' numbers lie, in the units it is searched in (row_ratios): where
   // they lie far apart, the solver's answer is in doubt.

@@ -20,12 +20,14 @@ CbcOutcome searched_answer(const SearchModel& m) {
   }
   Search how;
   how.open_integers = m.open_integers;
+  // A search that a big coefficient still reaches looks for a point only.
+  const long big_row = m.big ? m.big_row : -1;
   Search first = how;
-  if (m.big_row >= 0) first.max_nodes = kUntrustedSearchNodes;
+  if (big_row >= 0) first.max_nodes = kUntrustedSearchNodes;
   std::vector<double> broken;
   CbcOutcome out = checked_search(lp, m.searched(), m.integers, first, &broken);
   if (m.integers > 0) {
-    out.big_row = m.big_row;
+    out.big_row = big_row;
     if (m.big || out.status == "infeasible")
       solve_within_objective(lp, m.searched(), m.integers, how, broken, out);
     if (out.has_solution) confirm_optimum(lp, m.searched(), out);
