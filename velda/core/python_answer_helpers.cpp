@@ -69,13 +69,18 @@ def _row_side(terms, lo, hi, point):
     upper, -1 for the lower, 0 for neither. The sum is taken in floating point first, with a
     bound on its error; only where that cannot decide is it taken in exact fractions."""
     parts = [a * point[k] for k, a in terms]
-    room = 1e-6 * max([1.0] + [abs(p) for (k, _), p in zip(terms, parts) if not _columns[k][3]])
     value = math.fsum(parts)
     error = 2 * _EPS * (math.fsum(map(abs, parts)) + abs(value))
+    room = None
     for side, bound in ((1, hi), (-1, lo)):
         if math.isinf(bound):
             continue
         over = side * (value - bound)
+        if over <= -error - 2 * _EPS * abs(bound):
+            continue  # within the bound, whatever the room
+        if room is None:
+            room = 1e-6 * max([1.0] + [abs(p) for (k, _), p in zip(terms, parts)
+                                       if not _columns[k][3]])
         if over <= room - error - 2 * _EPS * abs(bound):
             continue
         if over > room + error + 2 * _EPS * abs(bound):
@@ -112,13 +117,24 @@ def _integers_summed(point):
     in exact fractions, (terms, lower bound, upper bound); rows left without terms are left out."""
     rows = []
     for _, terms, lo, hi in _rows:
+        left = [(k, a) for k, a in terms if not _columns[k][3]]
+        if not left:
+            continue
+        taken = [a * point[k] for k, a in terms if _columns[k][3] and point[k] != 0.0]
+        if all(abs(point[k]) == 1.0 for k, a in terms if _columns[k][3] and point[k] != 0.0):
+            # every product a whole value times a coefficient of 1 is exact, and fsum rounds the
+            # exact sum once, as the whole-number sum below does
+            try:
+                rows.append((left, lo if math.isinf(lo) else math.fsum([lo] + [-t for t in taken]),
+                             hi if math.isinf(hi) else math.fsum([hi] + [-t for t in taken])))
+                continue
+            except OverflowError:
+                pass
         # in units of 2**-2148 (`_units`)
         taken = sum(_units(a) * _units(point[k]) for k, a in terms if _columns[k][3])
-        left = [(k, a) for k, a in terms if not _columns[k][3]]
         lo = lo if math.isinf(lo) else ((_units(lo) << _ULP) - taken) / _ONE
         hi = hi if math.isinf(hi) else ((_units(hi) << _ULP) - taken) / _ONE
-        if left:
-            rows.append((left, lo, hi))
+        rows.append((left, lo, hi))
     return rows
 
 
