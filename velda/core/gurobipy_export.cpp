@@ -212,11 +212,17 @@ def _first_status():
 def _decide_unbounded():
     """Decides a model whose relaxation has no finite optimum: an improving ray says nothing of
     feasibility, so the model is unbounded only when it has a point, which a solve with a zero
-    objective looks for. Gives the status and False, as `_first_status` does for a word that is
-    not the solver's on the model."""
+    objective looks for. On integer columns without a finite bound that search need not end,
+    so it stops after a few nodes and may leave the answer undecided. Gives the status and
+    False, as `_first_status` does for a word that is not the solver's on the model."""
     global _unbounded_point
     _model.setObjective(gp.LinExpr())
-    _optimize()
+    if any(col[3] and (math.isinf(col[1]) or math.isinf(col[2])) for col in _columns):
+        _model.Params.NodeLimit = 200
+    try:
+        _optimize()
+    finally:
+        _model.Params.NodeLimit = GRB.INFINITY
     if _model.Status == GRB.INFEASIBLE:
         return "infeasible", False
     if _model.SolCount == 0:

@@ -420,8 +420,9 @@ if _x is not None:
 
 std::string scipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_column_scaling_helpers() + python_answer_helpers() + python_exact_search_helpers() +
-         python_certificate_helpers() + python_model_body(inst) + kEpilogue;
+         python_strengthening_helpers() + python_column_scaling_helpers() +
+         python_answer_helpers() + python_exact_search_helpers() + python_certificate_helpers() +
+         python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core
