@@ -275,10 +275,11 @@ def _lp(cost, rows, lower, upper):
     left = _seconds_left()
     if left is not None:
         lp.Params.TimeLimit = left
+    kept, lower, upper, at_lower, at_upper = _folded(rows, lower, upper)
     xs = [lp.addVar(lb=max(lo, -GRB.INFINITY), ub=min(hi, GRB.INFINITY)) for lo, hi in
           zip(lower, upper)]
     constrs = []
-    for terms, lo, hi in rows:
+    for terms, lo, hi in (rows[i] for i in kept):
         scale = _lift(terms, lo, hi)
         expr = gp.LinExpr([a / scale for _, a in terms], [xs[k] for k, _ in terms])
         sides = [(GRB.EQUAL, lo)] if lo == hi else [(GRB.LESS_EQUAL, hi), (GRB.GREATER_EQUAL, lo)]
@@ -294,6 +295,11 @@ def _lp(cost, rows, lower, upper):
     if status == "optimal":
         try:
             duals = [sum(c.Pi for c in row) / scale for scale, row in constrs]
+            # a reduced cost is the change for a unit's move of the bound its column rests at:
+            # the lower one where it is above 0 (in this minimization), the upper one below 0
+            rc = {k: xs[k].RC for k in set(at_lower) | set(at_upper)}
+            duals = _unfolded_duals(len(rows), kept, duals, at_lower, at_upper,
+                                    lambda k, side: rc[k] if rc[k] * side < 0 else 0.0)
         except gp.GurobiError:
             duals = None  # no dual values: the answer stands without a bound proved
     return status, [v.X for v in xs], duals
@@ -336,8 +342,9 @@ if _point is not None:
 
 std::string gurobipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_column_scaling_helpers() + python_answer_helpers() + python_exact_search_helpers() +
-         python_certificate_helpers() + python_model_body(inst) + kEpilogue;
+         python_strengthening_helpers() + python_column_scaling_helpers() +
+         python_answer_helpers() + python_exact_search_helpers() + python_certificate_helpers() +
+         python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core

@@ -138,6 +138,54 @@ def _integers_summed(point):
     return rows
 
 
+def _folded(rows, lower, upper):
+    """The rows of one term given to the solver as bounds of their column, which is cheaper to
+    hand over and leaves it the same model: (the other rows' places, the columns' bounds with
+    those rows in them, and for each column whose lower or upper bound a row set, that row and
+    its coefficient: {column: (row, coefficient)} for the lower bounds and for the upper ones).
+    A bound that a row's division rounds is moved out by one step, so no point of the row is
+    lost; a row that would leave its column no value stays a row. A dual solution for the rows
+    as written follows from the columns' reduced costs (`_unfolded_duals`)."""
+    lower, upper = list(lower), list(upper)
+    kept, at_lower, at_upper = [], {}, {}
+    for i, (terms, lo, hi) in enumerate(rows):
+        if len(terms) != 1 or terms[0][1] == 0.0:
+            kept.append(i)
+            continue
+        k, a = terms[0]
+        ends = []
+        for b, toward in ((lo, -math.inf), (hi, math.inf)):
+            q = b / a if not math.isinf(b) else (-math.inf if (b < 0) == (a > 0) else math.inf)
+            if not (math.isinf(q) or b == 0.0 or abs(a) == 1.0):
+                q = math.nextafter(q, toward if a > 0 else -toward)
+            ends.append(q)
+        new_lo, new_hi = sorted(ends)
+        # a bound the solver would take as infinite stays a row's
+        beyond = any(abs(q) >= 0.1 * _INFINITE and not math.isinf(q) for q in ends)
+        if beyond or max(new_lo, lower[k]) > min(new_hi, upper[k]):
+            kept.append(i)
+            continue
+        if new_lo > lower[k]:
+            lower[k], at_lower[k] = new_lo, (i, a)
+        if new_hi < upper[k]:
+            upper[k], at_upper[k] = new_hi, (i, a)
+    return kept, lower, upper, at_lower, at_upper
+
+
+def _unfolded_duals(count, kept, duals, at_lower, at_upper, reduced):
+    """A multiplier for each of `count` rows, from `duals` of the rows kept (`_folded`) and
+    `reduced`(column, side), the change in the least objective for each unit the column's lower
+    (side -1) or upper (side 1) bound moves, of a column whose bound a row set: that change
+    divided by the row's coefficient is the row's."""
+    out = [0.0] * count
+    for i, y in zip(kept, duals):
+        out[i] = y
+    for side, owners in ((-1, at_lower), (1, at_upper)):
+        for k, (i, a) in owners.items():
+            out[i] += reduced(k, side) / a
+    return out
+
+
 def _fixed_solve(timed, point, lower, upper):
     """The status and point of the model solved with every integer column fixed at its value in
     point, the continuous columns within lower and upper. The integer terms are summed into the

@@ -262,9 +262,10 @@ def _lp(cost, rows, lower, upper):
     c = np.zeros(n)
     for k, a in cost.items():
         c[k] = a
+    kept, lower, upper, at_lower, at_upper = _folded(rows, lower, upper)
     ub, eq = ([], [], [], []), ([], [], [], [])  # rows, columns, values, bounds
     places = []  # for each row: (scale, its upper side's row in ub, its lower side's, its row in eq)
-    for terms, lo, hi in rows:
+    for terms, lo, hi in (rows[i] for i in kept):
         scale = _row_scale(terms, lo, hi)[0]
         place = [scale, None, None, None]
         sides = [(3, 1.0, lo, eq)] if lo == hi else [(1, 1.0, hi, ub), (2, -1.0, lo, ub)]
@@ -311,6 +312,9 @@ def _lp(cost, rows, lower, upper):
             if down is not None:
                 y -= upper_side[down]
             duals.append(float(y) / scale)
+        marginals = {-1: result.lower.marginals, 1: result.upper.marginals}
+        duals = _unfolded_duals(len(rows), kept, duals, at_lower, at_upper,
+                                lambda k, side: float(marginals[side][k]))
     return status, list(result.x), duals
 
 
