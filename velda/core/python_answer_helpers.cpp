@@ -424,7 +424,7 @@ def _settle(solve, relax, status, values):
         # The first answer proves nothing of the model as written. A point that holds is looked
         # for first, so that a search cut by the time has one; every better point lies within
         # the bounds its objective sets, and within them the big coefficients come down.
-        if _broken(start) is None:
+        if not broken_start and _broken(start) is None:
             best = start
         elif broken_start:
             best = _dive(timed, values, root_lower, root_upper)

@@ -161,8 +161,8 @@ def _better_with_integers_fixed(cost, point):
     proved = bound is not None and _meets(cost, point, bound)
     x = _whole(x)
     value = math.fsum([a * x[k] for k, a in cost.items()])
-    if _broken(x) is not None or value >= math.fsum([a * point[k] for k, a in cost.items()]) - _gap(
-            value):
+    if value >= math.fsum([a * point[k] for k, a in cost.items()]) - _gap(value) or _broken(
+            x) is not None:
         return None, proved
     return x, False
 
