@@ -153,15 +153,15 @@ def _folded(rows, lower, upper):
             kept.append(i)
             continue
         k, a = terms[0]
-        ends = []
-        for b, toward in ((lo, -math.inf), (hi, math.inf)):
-            q = b / a if not math.isinf(b) else (-math.inf if (b < 0) == (a > 0) else math.inf)
-            if not (math.isinf(q) or b == 0.0 or abs(a) == 1.0):
-                q = math.nextafter(q, toward if a > 0 else -toward)
-            ends.append(q)
-        new_lo, new_hi = sorted(ends)
+        below, above = (lo, hi) if a > 0 else (hi, lo)  # the row's bounds that bound k below, above
+        new_lo, new_hi = below / a, above / a
+        if abs(a) != 1.0:
+            if below != 0.0 and not math.isinf(new_lo):
+                new_lo = math.nextafter(new_lo, -math.inf)
+            if above != 0.0 and not math.isinf(new_hi):
+                new_hi = math.nextafter(new_hi, math.inf)
         # a bound the solver would take as infinite stays a row's
-        beyond = any(abs(q) >= 0.1 * _INFINITE and not math.isinf(q) for q in ends)
+        beyond = any(abs(q) >= 0.1 * _INFINITE and not math.isinf(q) for q in (new_lo, new_hi))
         if beyond or max(new_lo, lower[k]) > min(new_hi, upper[k]):
             kept.append(i)
             continue
