@@ -111,8 +111,7 @@ _model.Params.MIPGap = 0
 def _optimize():
     """Solves the model within what is left of TIME_LIMIT."""
     left = _seconds_left()
-    if left is not None:
-        _model.Params.TimeLimit = left
+    _model.Params.TimeLimit = GRB.INFINITY if left is None else left
     _model.optimize()
 
 

@@ -18,6 +18,8 @@ _EXACT_SIZE = 30
 # 64), and branches solved.
 _EXACT_WORK = 5000000
 _EXACT_BRANCHES = 500
+# The longest the solver may look for a point to start that search from, in seconds.
+_HINT_SECONDS = 1.0
 
 
 class _OutOfWork(Exception):
@@ -400,7 +402,16 @@ def _exact_first(solve, status, values):
     if _exact_tried or not _exact_sized() or not _in_doubt():
         return None
     if status == "relaxed" or (status in ("optimal", "feasible") and values is None):
-        answer = solve(list(_lower), list(_upper))
+        # only a start: a second at most, so a search the solver cannot end holds nothing up
+        global _deadline
+        saved = _deadline
+        _deadline = time.monotonic() + _HINT_SECONDS
+        if saved is not None:
+            _deadline = min(saved, _deadline)
+        try:
+            answer = solve(list(_lower), list(_upper))
+        finally:
+            _deadline = saved
         values = answer[1]
     hint = None if values is None else _near(values, _lower, _upper)
     decided = _exact_decision(hint)
