@@ -140,28 +140,38 @@ inline std::vector<ProgramRepro> program_repros() {
        "  r2: -3*y2 == -13.5;\n"
        "}\n",
        "infeasible", none},
-      // Past the exact search's size (61 columns in no row): -9.99999999999999e17 is the double
-      // -999999999999998976, so y0 = 1024 holds exactly. HiGHS stopped at y0 = 1000 with b1
-      // fixed, and so again with b1 fixed in its bounds; summed into the row in exact fractions,
-      // b1's term leaves y0 up to 1024.
+      // Past the exact search's size (61 columns in a row that always holds):
+      // -9.99999999999999e17 is the double -999999999999998976, so y0 = 1024 holds exactly.
+      // HiGHS stopped at y0 = 1000 with b1 fixed, and so again with b1 fixed in its bounds;
+      // summed into the row in exact fractions, b1's term leaves y0 up to 1024.
       {"optimal short where a fixed integer's term is 1e18, past the exact search",
        "dvar float pad[1..61] in 0..1;\n"
        "dvar boolean b1; dvar boolean b3; dvar float+ y0; minimize -2*y0;\n"
-       "subject to { r2: 1e7*b3 - 2*b1 >= 9999968;\n"
+       "subject to { padding: sum(i in 1..61) pad[i] <= 61; r2: 1e7*b3 - 2*b1 >= 9999968;\n"
        "  r3: -1.000000000000001e18 <= 1*y0 - 1e18*b1 <= -9.99999999999999e17; }\n",
        "optimal", -2048},
-      // Past the exact search's size: b2 = 1 and all else 0 holds exactly, at 0. HiGHS calls the
-      // relaxation infeasible and gives no dual solution to prove it; with the rows scaled by
-      // powers of two it finds a point of the relaxation, and the program's search a whole one
-      // from there, with no bound proved.
+      // Past the exact search's size (61 columns in a row that always holds): b2 = 1 and all
+      // else 0 holds exactly, at 0. HiGHS calls the relaxation infeasible and gives no dual
+      // solution to prove it; with the rows scaled by powers of two it finds a point of the
+      // relaxation, and the program's search a whole one from there, with no bound proved.
       {"infeasible said, past the exact search, of a model with a point",
+       "dvar float pad[1..61] in 0..1;\n"
+       "dvar boolean b0; dvar boolean b2; dvar int+ k3; dvar float+ y0; dvar float+ y1;\n"
+       "minimize -7*k3 + 8*y1;\n"
+       "subject to { padding: sum(i in 1..61) pad[i] <= 61; r1: 1*y0 - 7e4*b0 - 1e18*k3 == 0;\n"
+       "  r2: 1*y1 + 1e17*b2 <= 1.0000000000000003e17;\n"
+       "  r3: -0.5*b2 - 7e7*b0 - 5*y0 + 2.5*y1 == -0.5; cap_k3: 1*k3 <= 2; }\n",
+       "feasible", 0},
+      // The same with its 61 columns in no row: without cost, each is set at its lower bound,
+      // and the exact search decides the model that is left, "optimal" at 0.
+      {"infeasible said of a model with a point and 61 columns in no row",
        "dvar float pad[1..61] in 0..1;\n"
        "dvar boolean b0; dvar boolean b2; dvar int+ k3; dvar float+ y0; dvar float+ y1;\n"
        "minimize -7*k3 + 8*y1;\n"
        "subject to { r1: 1*y0 - 7e4*b0 - 1e18*k3 == 0;\n"
        "  r2: 1*y1 + 1e17*b2 <= 1.0000000000000003e17;\n"
        "  r3: -0.5*b2 - 7e7*b0 - 5*y0 + 2.5*y1 == -0.5; cap_k3: 1*k3 <= 2; }\n",
-       "feasible", 0},
+       "optimal", 0},
   };
 }
 

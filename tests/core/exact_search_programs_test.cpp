@@ -79,6 +79,19 @@ TEST(ExactSearchPrograms, SmallModelsAreDecidedInExactArithmetic) {
        "range I = 1..31; dvar float+ x[I];\nminimize sum(i in I) x[i];\n"
        "subject to { forall(i in I) least: x[i] >= i; }\n",
        "optimal", 496, "None"},
+      // Columns in no row take the bound their cost prefers, and do not count towards the size:
+      // the search decides a + b over `even` alone.
+      {"forty-one columns in no row, each at its best bound",
+       "range P = 1..40; dvar float p[P] in -1..2; dvar int q in 0..3;\n"
+       "dvar int a in 0..10; dvar int b in 0..10;\nminimize a + b - sum(i in P) p[i] + q;\n"
+       "subject to { even: 2*a + 4*b == 6; }\n",
+       "optimal", -78, "optimal"},
+      // A column in no row whose cost gains without limit stays in the search, which finds the
+      // model unbounded.
+      {"a column in no row whose cost has no bound",
+       "range P = 1..40; dvar float p[P] in 0..1; dvar int a in 0..10; dvar float+ free;\n"
+       "minimize a - free;\nsubject to { least: 2*a >= 3; }\n",
+       "unbounded", none, "unbounded"},
   };
   TempDir dir;
   const std::string probe = dir.write("probe.py", kExactProbe);

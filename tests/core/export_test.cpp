@@ -349,6 +349,49 @@ TEST(GurobipyExport, InfeasibleOrUnboundedIsDecidedAsTheWindowDecidesIt) {
   }
 }
 
+// Where the relaxation has no finite optimum, the gurobipy program looks for a point with no
+// objective; on an integer column without a bound that search need not end, so it stops after
+// 200 nodes (Gurobi's NodeLimit), as the SciPy program's does, and no other solve is limited.
+TEST(GurobipyExport, TheSearchForAPointOnUnboundedIntegersStopsAfter200Nodes) {
+  struct Case {
+    std::string model;
+    std::string status;
+    bool limited;
+  };
+  const std::vector<Case> cases = {
+      {"dvar int+ x; dvar float+ y; maximize x; subject to { x - y <= 3; }", "unbounded", true},
+      {"dvar int x; dvar int y; dvar int z; dvar float+ w; maximize w;\n"
+       "subject to { x - 2 * y == 0; x - 3 * z == 1; w - x <= 0; }",
+       "unbounded", true},
+      {"dvar int x in -5..5; dvar float w; minimize w; subject to { w <= 3 * x; }", "unbounded",
+       false},
+      {"dvar boolean b[1..3]; dvar float+ w; maximize w;\n"
+       "subject to { b[1] + b[2] + b[3] == 2; w >= b[1]; }",
+       "unbounded", false},
+  };
+  TempDir dir;
+  // Runs the program at sys.argv[1], then prints every NodeLimit its solves had.
+  const std::string probe = dir.write("limits.py",
+                                      "import runpy, sys\nimport gurobipy\n"
+                                      "seen = []\nsolve = gurobipy.Model.optimize\n"
+                                      "def optimize(self):\n"
+                                      "    seen.append(self.Params.NodeLimit)\n"
+                                      "    solve(self)\n"
+                                      "gurobipy.Model.optimize = optimize\n"
+                                      "runpy.run_path(sys.argv[1])\n"
+                                      "print('node limits', sorted(set(seen)))\n");
+  for (const Case& c : cases) {
+    const std::string path = dir.write("case.py", compile(c.model, std::nullopt, "gurobi"));
+    const auto run = run_program(with_stand_in({kPython, probe, path}));
+    ASSERT_EQ(run.exit_code, 0) << c.model << "\n" << run.output;
+    EXPECT_EQ(read_output(run.output).status, c.status) << c.model;
+    EXPECT_NE(run.output.find(c.limited ? "node limits [200, 1e+100]\n" : "node limits [1e+100]\n"),
+              std::string::npos)
+        << c.model << "\n"
+        << run.output;
+  }
+}
+
 // The stand-in keeps the documented rules the fixes rely on, so a program without them fails.
 TEST(GurobipyExport, TheStandInKeepsGurobisDocumentedRules) {
   TempDir dir;
@@ -366,7 +409,18 @@ TEST(GurobipyExport, TheStandInKeepsGurobisDocumentedRules) {
                 "try:\n    m.ObjVal\nexcept gp.GurobiError:\n    print('no ObjVal')\n"
                 "print('gap', m.Params.MIPGap)\n"
                 "x.UB = 3\nprint('pending', x.UB == GRB.INFINITY)\n"
-                "m.optimize()\nprint('applied', x.UB, m.Status, m.ObjVal)\n");
+                "m.optimize()\nprint('applied', x.UB, m.Status, m.ObjVal)\n"
+                // a search of 30 counts under 5 rows, held to one node, then let run
+                "k = gp.Model()\nk.Params.OutputFlag = 0\n"
+                "print('no node limit', k.Params.NodeLimit == GRB.INFINITY)\n"
+                "xs = [k.addVar(ub=5, vtype=GRB.INTEGER) for i in range(30)]\n"
+                "for r in range(5):\n"
+                "    k.addLConstr(gp.LinExpr([(7 * i + 13 * r) % 47 + 3 for i in range(30)], xs),\n"
+                "                 GRB.LESS_EQUAL, 301)\n"
+                "k.setObjective(gp.LinExpr([(11 * i) % 41 + 5 for i in range(30)], xs), "
+                "GRB.MAXIMIZE)\n"
+                "k.Params.NodeLimit = 1\nk.optimize()\nprint('node limit', k.Status)\n"
+                "k.Params.NodeLimit = GRB.INFINITY\nk.optimize()\nprint('let run', k.Status)\n");
   auto run = run_program(with_stand_in({kPython, probe}));
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("ascii refused: Name 'send[Zürich]' contains a non-ASCII character"),
@@ -376,4 +430,6 @@ TEST(GurobipyExport, TheStandInKeepsGurobisDocumentedRules) {
   EXPECT_NE(run.output.find("status 4\nstatus 5\nno ObjVal"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("gap 0.0001"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("pending True\napplied 3.0 2 3.0"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("no node limit True\nnode limit 8\nlet run 2\n"), std::string::npos)
+      << run.output;
 }

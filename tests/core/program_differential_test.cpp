@@ -34,24 +34,31 @@ TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnTheSuiteSeeds) {
   }
 }
 
-// Models padded with 61 columns in no row, past the exact search's size, with big numbers up to
-// 1e15, that a program once answered wrongly there: 134 (a free column gaining 2e-11 a unit,
+// Models padded with 61 columns, with big numbers up to 1e15, that a program once answered
+// wrongly past the exact search's size: 134 (a free column gaining 2e-11 a unit,
 // called optimal), 477 and 674 (infeasible, an error), 539 (optimal 21 where y6 may go to
 // 7.5e12 and bring the cost to 12), 677 (unbounded, an error), 834, 967 and 994 (optimal short,
 // an integer's whole steps hidden within a row's tolerance), 934 and 957 (infeasible, an error in
-// the gurobipy program: its relaxation, infeasible or unbounded, had no point to search from).
+// the gurobipy program: its relaxation, infeasible or unbounded, had no point to search from);
+// 868, small once its columns in no row are set aside, where the solve for the exact search's
+// start ran on for the whole TIME_LIMIT.
+// Columns in no row are set aside by the exact search, which then decides the model as small;
+// held by a row of their own, they keep it past that size.
 TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnPaddedSeedsOnceWrong) {
-  const std::vector<std::uint64_t> seeds = {134, 477, 539, 674, 677, 834, 934, 957, 967, 994};
-  core_test::DrawOptions options;
-  options.pad = 61;
-  options.max_exponent = 15;
+  const std::vector<std::uint64_t> seeds = {134, 477, 539, 674, 677, 834, 868, 934, 957, 967, 994};
   core_test::TempDir dir;
-  for (const std::string& solver : core_test::kProgramSolvers) {
-    const std::vector<core_test::Judgement> judged =
-        core_test::judge_programs(seeds, solver, dir.path(), 2, options);
-    for (size_t i = 0; i < seeds.size(); ++i)
-      EXPECT_FALSE(judged[i].wrong)
-          << solver << ", seed " << seeds[i] << ": " << judged[i].kind << "\n"
-          << judged[i].detail;
+  for (const bool in_row : {false, true}) {
+    core_test::DrawOptions options;
+    options.pad = 61;
+    options.pad_in_row = in_row;
+    options.max_exponent = 15;
+    for (const std::string& solver : core_test::kProgramSolvers) {
+      const std::vector<core_test::Judgement> judged =
+          core_test::judge_programs(seeds, solver, dir.path(), 2, options);
+      for (size_t i = 0; i < seeds.size(); ++i)
+        EXPECT_FALSE(judged[i].wrong) << solver << (in_row ? ", padding in a row" : "") << ", seed "
+                                      << seeds[i] << ": " << judged[i].kind << "\n"
+                                      << judged[i].detail;
+    }
   }
 }

@@ -104,6 +104,9 @@ std::string model_text(const SmallModel& m) {
     if (m.obj[j] != 0) objective.push_back({static_cast<int>(j), m.obj[j]});
   out += std::string(m.maximize ? "maximize " : "minimize ") +
          (objective.empty() ? "0" : terms_text(m, objective)) + ";\nsubject to {\n";
+  if (m.pad > 0 && m.pad_in_row)
+    out += "  padding: sum(i in 1.." + std::to_string(m.pad) +
+           ") pad[i] <= " + std::to_string(m.pad) + ";\n";
   for (const SmallRow& r : m.rows) {
     out += "  " + r.name + ": ";
     const std::string terms = terms_text(m, r.terms);
@@ -124,6 +127,7 @@ SmallModel random_model(std::uint64_t seed, const DrawOptions& options) {
   Draw d(seed, std::clamp(options.max_exponent, 4, 18));
   SmallModel m;
   m.pad = options.pad;
+  m.pad_in_row = options.pad_in_row;
   m.maximize = d.chance(50);
   const int nint = d.between(2, 6), ncont = d.between(1, 4), nrows = d.between(2, 6);
   // Integer ranges, kept to a few hundred assignments in all.
@@ -219,9 +223,10 @@ DrawOptions read_draw_options(int argc, char** argv, int& first) {
   DrawOptions options;
   while (first + 1 < argc) {
     const std::string flag = argv[first];
-    if (flag == "--pad")
+    if (flag == "--pad" || flag == "--pad-in-row") {
       options.pad = std::max(0, std::atoi(argv[first + 1]));
-    else if (flag == "--max-exponent")
+      options.pad_in_row = flag == "--pad-in-row";
+    } else if (flag == "--max-exponent")
       options.max_exponent = std::clamp(std::atoi(argv[first + 1]), 4, 18);
     else
       break;

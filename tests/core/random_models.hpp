@@ -43,13 +43,17 @@ struct SmallModel {
   // model's own: the answer cannot change, but the model passes every size limit that a solver
   // keeps for small models. They are not in `cols`; the exact reference has no need of them.
   int pad = 0;
+  // Whether one row, which always holds, holds the padding columns (`padding: sum of them <=
+  // pad`): a search that sets aside the columns no row holds cannot then leave them out.
+  bool pad_in_row = false;
 };
 
 // How a differential run draws its models: the largest power of ten among the big numbers
-// (4 to 18), and how many padding columns each model gets.
+// (4 to 18), how many padding columns each model gets, and whether a row holds them.
 struct DrawOptions {
   int max_exponent = 18;
   int pad = 0;
+  bool pad_in_row = false;
 };
 
 // A number as RIR reads it back exactly, in the fewest digits: 1e+16, 30000, 0.25.
@@ -66,7 +70,7 @@ std::string model_text(const SmallModel& m);
 SmallModel random_model(std::uint64_t seed, const DrawOptions& options = {});
 
 // Reads the drawing options that lead a differential command's arguments (`--pad N`,
-// `--max-exponent E`), and moves `first` past them.
+// `--pad-in-row N`, `--max-exponent E`), and moves `first` past them.
 DrawOptions read_draw_options(int argc, char** argv, int& first);
 
 }  // namespace core_test

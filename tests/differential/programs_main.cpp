@@ -5,8 +5,9 @@
 //   differential_programs [OPTIONS] [FIRST_SEED] [COUNT] [JOBS]     (defaults: 1 500 2)
 //
 // OPTIONS, as differential_solve takes them: `--pad N` (N costless columns in no row in every
-// model), `--max-exponent E` (big numbers up to 10^E only); `--only scipy|gurobi` runs one
-// program.
+// model), `--pad-in-row N` (the same held by one row that always holds, which keeps a model past
+// the exact search's size), `--max-exponent E` (big numbers up to 10^E only); `--only
+// scipy|gurobi` runs one program.
 //
 // Exits 1 where any answer is wrong.
 #include <cstdio>

@@ -111,8 +111,7 @@ _model.Params.MIPGap = 0
 def _optimize():
     """Solves the model within what is left of TIME_LIMIT."""
     left = _seconds_left()
-    if left is not None:
-        _model.Params.TimeLimit = left
+    _model.Params.TimeLimit = GRB.INFINITY if left is None else left
     _model.optimize()
 
 
@@ -212,11 +211,17 @@ def _first_status():
 def _decide_unbounded():
     """Decides a model whose relaxation has no finite optimum: an improving ray says nothing of
     feasibility, so the model is unbounded only when it has a point, which a solve with a zero
-    objective looks for. Gives the status and False, as `_first_status` does for a word that is
-    not the solver's on the model."""
+    objective looks for. On integer columns without a finite bound that search need not end,
+    so it stops after a few nodes and may leave the answer undecided. Gives the status and
+    False, as `_first_status` does for a word that is not the solver's on the model."""
     global _unbounded_point
     _model.setObjective(gp.LinExpr())
-    _optimize()
+    if any(col[3] and (math.isinf(col[1]) or math.isinf(col[2])) for col in _columns):
+        _model.Params.NodeLimit = 200
+    try:
+        _optimize()
+    finally:
+        _model.Params.NodeLimit = GRB.INFINITY
     if _model.Status == GRB.INFEASIBLE:
         return "infeasible", False
     if _model.SolCount == 0:
@@ -269,10 +274,11 @@ def _lp(cost, rows, lower, upper):
     left = _seconds_left()
     if left is not None:
         lp.Params.TimeLimit = left
+    kept, lower, upper, at_lower, at_upper = _folded(rows, lower, upper)
     xs = [lp.addVar(lb=max(lo, -GRB.INFINITY), ub=min(hi, GRB.INFINITY)) for lo, hi in
           zip(lower, upper)]
     constrs = []
-    for terms, lo, hi in rows:
+    for terms, lo, hi in (rows[i] for i in kept):
         scale = _lift(terms, lo, hi)
         expr = gp.LinExpr([a / scale for _, a in terms], [xs[k] for k, _ in terms])
         sides = [(GRB.EQUAL, lo)] if lo == hi else [(GRB.LESS_EQUAL, hi), (GRB.GREATER_EQUAL, lo)]
@@ -288,6 +294,11 @@ def _lp(cost, rows, lower, upper):
     if status == "optimal":
         try:
             duals = [sum(c.Pi for c in row) / scale for scale, row in constrs]
+            # a reduced cost is the change for a unit's move of the bound its column rests at:
+            # the lower one where it is above 0 (in this minimization), the upper one below 0
+            rc = {k: xs[k].RC for k in set(at_lower) | set(at_upper)}
+            duals = _unfolded_duals(len(rows), kept, duals, at_lower, at_upper,
+                                    lambda k, side: rc[k] if rc[k] * side < 0 else 0.0)
         except gp.GurobiError:
             duals = None  # no dual values: the answer stands without a bound proved
     return status, [v.X for v in xs], duals
@@ -330,8 +341,9 @@ if _point is not None:
 
 std::string gurobipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_column_scaling_helpers() + python_answer_helpers() + python_exact_search_helpers() +
-         python_certificate_helpers() + python_model_body(inst) + kEpilogue;
+         python_strengthening_helpers() + python_column_scaling_helpers() +
+         python_answer_helpers() + python_exact_search_helpers() + python_certificate_helpers() +
+         python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core

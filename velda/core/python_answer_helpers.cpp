@@ -69,13 +69,18 @@ def _row_side(terms, lo, hi, point):
     upper, -1 for the lower, 0 for neither. The sum is taken in floating point first, with a
     bound on its error; only where that cannot decide is it taken in exact fractions."""
     parts = [a * point[k] for k, a in terms]
-    room = 1e-6 * max([1.0] + [abs(p) for (k, _), p in zip(terms, parts) if not _columns[k][3]])
     value = math.fsum(parts)
     error = 2 * _EPS * (math.fsum(map(abs, parts)) + abs(value))
+    room = None
     for side, bound in ((1, hi), (-1, lo)):
         if math.isinf(bound):
             continue
         over = side * (value - bound)
+        if over <= -error - 2 * _EPS * abs(bound):
+            continue  # within the bound, whatever the room
+        if room is None:
+            room = 1e-6 * max([1.0] + [abs(p) for (k, _), p in zip(terms, parts)
+                                       if not _columns[k][3]])
         if over <= room - error - 2 * _EPS * abs(bound):
             continue
         if over > room + error + 2 * _EPS * abs(bound):
@@ -112,14 +117,73 @@ def _integers_summed(point):
     in exact fractions, (terms, lower bound, upper bound); rows left without terms are left out."""
     rows = []
     for _, terms, lo, hi in _rows:
+        left = [(k, a) for k, a in terms if not _columns[k][3]]
+        if not left:
+            continue
+        taken = [a * point[k] for k, a in terms if _columns[k][3] and point[k] != 0.0]
+        if all(abs(point[k]) == 1.0 for k, a in terms if _columns[k][3] and point[k] != 0.0):
+            # every product a whole value times a coefficient of 1 is exact, and fsum rounds the
+            # exact sum once, as the whole-number sum below does
+            try:
+                rows.append((left, lo if math.isinf(lo) else math.fsum([lo] + [-t for t in taken]),
+                             hi if math.isinf(hi) else math.fsum([hi] + [-t for t in taken])))
+                continue
+            except OverflowError:
+                pass
         # in units of 2**-2148 (`_units`)
         taken = sum(_units(a) * _units(point[k]) for k, a in terms if _columns[k][3])
-        left = [(k, a) for k, a in terms if not _columns[k][3]]
         lo = lo if math.isinf(lo) else ((_units(lo) << _ULP) - taken) / _ONE
         hi = hi if math.isinf(hi) else ((_units(hi) << _ULP) - taken) / _ONE
-        if left:
-            rows.append((left, lo, hi))
+        rows.append((left, lo, hi))
     return rows
+
+
+def _folded(rows, lower, upper):
+    """The rows of one term given to the solver as bounds of their column, which is cheaper to
+    hand over and leaves it the same model: (the other rows' places, the columns' bounds with
+    those rows in them, and for each column whose lower or upper bound a row set, that row and
+    its coefficient: {column: (row, coefficient)} for the lower bounds and for the upper ones).
+    A bound that a row's division rounds is moved out by one step, so no point of the row is
+    lost; a row that would leave its column no value stays a row. A dual solution for the rows
+    as written follows from the columns' reduced costs (`_unfolded_duals`)."""
+    lower, upper = list(lower), list(upper)
+    kept, at_lower, at_upper = [], {}, {}
+    for i, (terms, lo, hi) in enumerate(rows):
+        if len(terms) != 1 or terms[0][1] == 0.0:
+            kept.append(i)
+            continue
+        k, a = terms[0]
+        below, above = (lo, hi) if a > 0 else (hi, lo)  # the row's bounds that bound k below, above
+        new_lo, new_hi = below / a, above / a
+        if abs(a) != 1.0:
+            if below != 0.0 and not math.isinf(new_lo):
+                new_lo = math.nextafter(new_lo, -math.inf)
+            if above != 0.0 and not math.isinf(new_hi):
+                new_hi = math.nextafter(new_hi, math.inf)
+        # a bound the solver would take as infinite stays a row's
+        beyond = any(abs(q) >= 0.1 * _INFINITE and not math.isinf(q) for q in (new_lo, new_hi))
+        if beyond or max(new_lo, lower[k]) > min(new_hi, upper[k]):
+            kept.append(i)
+            continue
+        if new_lo > lower[k]:
+            lower[k], at_lower[k] = new_lo, (i, a)
+        if new_hi < upper[k]:
+            upper[k], at_upper[k] = new_hi, (i, a)
+    return kept, lower, upper, at_lower, at_upper
+
+
+def _unfolded_duals(count, kept, duals, at_lower, at_upper, reduced):
+    """A multiplier for each of `count` rows, from `duals` of the rows kept (`_folded`) and
+    `reduced`(column, side), the change in the least objective for each unit the column's lower
+    (side -1) or upper (side 1) bound moves, of a column whose bound a row set: that change
+    divided by the row's coefficient is the row's."""
+    out = [0.0] * count
+    for i, y in zip(kept, duals):
+        out[i] = y
+    for side, owners in ((-1, at_lower), (1, at_upper)):
+        for k, (i, a) in owners.items():
+            out[i] += reduced(k, side) / a
+    return out
 
 
 def _fixed_solve(timed, point, lower, upper):
@@ -360,7 +424,7 @@ def _settle(solve, relax, status, values):
         # The first answer proves nothing of the model as written. A point that holds is looked
         # for first, so that a search cut by the time has one; every better point lies within
         # the bounds its objective sets, and within them the big coefficients come down.
-        if _broken(start) is None:
+        if not broken_start and _broken(start) is None:
             best = start
         elif broken_start:
             best = _dive(timed, values, root_lower, root_upper)

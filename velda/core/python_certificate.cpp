@@ -75,8 +75,21 @@ def _meets(cost, point, bound):
     """Whether the point's objective, signed to be minimized, is within 1e-6 times the largest of
     1 and its terms' magnitudes of `bound`."""
     parts = [a * point[k] for k, a in cost.items()]
+    room = 1e-6 * max([1.0] + [abs(p) for p in parts])
+    # In floating point first, where the rounding of the products, of their sum, of the bound
+    # and of the difference cannot decide; in exact fractions otherwise.
+    try:
+        value, near = math.fsum(parts), float(bound)
+        gap = value - near
+        error = _EPS * (2 * math.fsum(map(abs, parts)) + abs(value) + abs(near) + abs(gap))
+        if gap + error <= room:
+            return True
+        if gap - error > room:
+            return False
+    except (OverflowError, ValueError):
+        pass
     value = sum((Fraction(a) * Fraction(point[k]) for k, a in cost.items()), Fraction(0))
-    return value - bound <= Fraction(1e-6 * max([1.0] + [abs(p) for p in parts]))
+    return value - bound <= Fraction(room)
 
 
 def _proved_bound(cost, point):
@@ -148,8 +161,8 @@ def _better_with_integers_fixed(cost, point):
     proved = bound is not None and _meets(cost, point, bound)
     x = _whole(x)
     value = math.fsum([a * x[k] for k, a in cost.items()])
-    if _broken(x) is not None or value >= math.fsum([a * point[k] for k, a in cost.items()]) - _gap(
-            value):
+    if value >= math.fsum([a * point[k] for k, a in cost.items()]) - _gap(value) or _broken(
+            x) is not None:
         return None, proved
     return x, False
 

@@ -59,9 +59,11 @@ def _column_scales():
     scales = [p or 0 for p in powers]
     if not any(scales):
         return None
-    rows, columns, cost = _scaled(scales)
-    if not _settled(rows, cost, _spread([a for _, a in _cost_terms])):
+    # each row scaled only as far as the first row that stays unsettled
+    cost = [(k, math.ldexp(a, scales[k])) for k, a in _cost_terms]
+    if not _settled(_scaled_rows(scales), cost, _spread([a for _, a in _cost_terms])):
         return None
+    rows, columns, cost = _scaled(scales)
     numbers = [a for _, terms, _, _ in rows for _, a in terms] + [a for _, a in cost]
     numbers += [b for _, lo, hi, _ in columns for b in (lo, hi) if not math.isinf(b)]
     exact = all(math.isfinite(a) and (a == 0.0 or abs(a) >= 2.2250738585072014e-308)
@@ -69,10 +71,15 @@ def _column_scales():
     return scales if exact else None
 
 
+def _scaled_rows(scales):
+    """The rows with column k held in units of 2**scales[k], one at a time."""
+    return ((label, [(k, math.ldexp(a, scales[k])) for k, a in terms], lo, hi)
+            for label, terms, lo, hi in _rows)
+
+
 def _scaled(scales):
     """The rows, columns and cost terms with column k held in units of 2**scales[k]."""
-    rows = [(label, [(k, math.ldexp(a, scales[k])) for k, a in terms], lo, hi)
-            for label, terms, lo, hi in _rows]
+    rows = list(_scaled_rows(scales))
     columns = [(label, math.ldexp(lo, -s), math.ldexp(hi, -s), integer)
                for (label, lo, hi, integer), s in zip(_columns, scales)]
     cost = [(k, math.ldexp(a, scales[k])) for k, a in _cost_terms]

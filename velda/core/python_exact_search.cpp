@@ -18,6 +18,8 @@ _EXACT_SIZE = 30
 # 64), and branches solved.
 _EXACT_WORK = 5000000
 _EXACT_BRANCHES = 500
+# The longest the solver may look for a point to start that search from, in seconds.
+_HINT_SECONDS = 1.0
 
 
 class _OutOfWork(Exception):
@@ -193,8 +195,8 @@ def _exact_lp(cost, rows, lower, upper, budget):
                        for s, part in zip(shift, parts)]
 
 
-def _exact_branches(cost, rows, lower, upper, budget, first=None, start=None):
-    """The point of least objective among those whose integer columns are whole, each branch's
+def _exact_branches(cost, rows, lower, upper, integer, budget, first=None, start=None):
+    """The point of least objective among those whose `integer` columns are whole, each branch's
     linear program solved by `_exact_lp`, the branch with the least bound first; None where no
     such point exists. `first` is the optimum of the linear program at lower and upper, where
     it is known; `start`, a point that holds exactly, where one is known: no branch that cannot
@@ -202,7 +204,6 @@ def _exact_branches(cost, rows, lower, upper, budget, first=None, start=None):
     is paid for from `budget`."""
     import heapq
 
-    integer = [k for k, col in enumerate(_columns) if col[3]]
     best, best_value, order = start, None, 0
     if start is not None:
         best_value = sum((a * start[k] for k, a in cost.items()), Fraction(0))
@@ -238,11 +239,35 @@ def _exact_branches(cost, rows, lower, upper, budget, first=None, start=None):
     return best
 
 
+def _set_aside():
+    """The columns in no row whose value the objective alone settles, with that value: its best
+    bound, or for a column without cost its lower bound, else its upper one, else 0 (an integer
+    column's bounds at the whole values within them). A column whose best bound is infinite, or
+    whose bounds leave it no value, is not set aside. {column: value}."""
+    in_rows = {k for _, terms, _, _ in _rows for k, _ in terms}
+    cost = _min_cost()
+    aside = {}
+    for k, (_, lo, hi, integer) in enumerate(_columns):
+        if k in in_rows or math.isnan(lo) or math.isnan(hi):
+            continue
+        if integer:
+            lo = lo if math.isinf(lo) else float(math.ceil(lo))
+            hi = hi if math.isinf(hi) else float(math.floor(hi))
+        c = cost.get(k, 0.0)
+        v = lo if c > 0 else hi if c < 0 else lo if not math.isinf(lo) else hi if not math.isinf(
+            hi) else 0.0
+        if lo <= v <= hi and math.isfinite(v):
+            aside[k] = v
+    return aside
+
+
 def _exact_model():
-    """The model as written, in Fractions: the objective signed to be minimized, the rows
-    (terms, lower bound, upper bound) and each column's bounds, None where there is none, an
-    integer column's at the whole values within them. None where a number is not finite, or a
-    lower bound is infinite upwards or an upper one downwards: the solver's answer stands."""
+    """The model as written, in Fractions, without the columns set aside (`_set_aside`): the
+    objective signed to be minimized, the rows (terms, lower bound, upper bound), each column's
+    bounds, None where there is none, an integer column's at the whole values within them, and
+    the integer columns; the columns are numbered in that model as `kept` lists them, the
+    model's own column of each. None where a number is not finite, or a lower bound is infinite
+    upwards or an upper one downwards: the solver's answer stands."""
     numbers = [a for _, terms, _, _ in _rows for _, a in terms] + [a for _, a in _cost_terms]
     ends = [(lo, hi) for _, _, lo, hi in _rows] + [(lo, hi) for _, lo, hi, _ in _columns]
     if (not all(math.isfinite(a) for a in numbers)
@@ -253,18 +278,33 @@ def _exact_model():
     def exact(v):
         return None if math.isinf(v) else Fraction(v)
 
-    lower, upper = [], []
-    for _, lo, hi, integer in _columns:
+    aside = _set_aside()
+    kept = [k for k in range(len(_columns)) if k not in aside]
+    place = {k: j for j, k in enumerate(kept)}
+    lower, upper, integers = [], [], []
+    for j, k in enumerate(kept):
+        _, lo, hi, integer = _columns[k]
         lo, hi = exact(lo), exact(hi)
         if integer:
             lo = lo if lo is None else Fraction(math.ceil(lo))
             hi = hi if hi is None else Fraction(math.floor(hi))
+            integers.append(j)
         lower.append(lo)
         upper.append(hi)
-    rows = [([(k, Fraction(a)) for k, a in terms], exact(lo), exact(hi))
+    rows = [([(place[k], Fraction(a)) for k, a in terms], exact(lo), exact(hi))
             for _, terms, lo, hi in _rows]
-    cost = {k: Fraction(a) for k, a in _min_cost().items()}
-    return cost, rows, lower, upper
+    cost = {place[k]: Fraction(a) for k, a in _min_cost().items() if k in place}
+    return cost, rows, lower, upper, integers, kept
+
+
+def _exact_point(kept, x):
+    """The point of the model from a point of the exact search's model (`_exact_model`): the
+    columns set aside at their values (`_set_aside`)."""
+    aside = _set_aside()
+    point = [Fraction(aside.get(k, 0.0)) for k in range(len(_columns))]
+    for j, k in enumerate(kept):
+        point[k] = x[j]
+    return point
 
 
 def _exact_start(model, point):
@@ -272,13 +312,13 @@ def _exact_start(model, point):
     integers; else None."""
     if point is None:
         return None
-    _, rows, lower, upper = model
+    _, rows, lower, upper, _, kept = model
     try:
-        x = [Fraction(v) for v in point]
+        x = [Fraction(point[k]) for k in kept]
     except (OverflowError, ValueError):
         return None
-    for v, lo, hi, col in zip(x, lower, upper, _columns):
-        if (col[3] and v.denominator != 1) or (lo is not None and v < lo) or (
+    for v, lo, hi, k in zip(x, lower, upper, kept):
+        if (_columns[k][3] and v.denominator != 1) or (lo is not None and v < lo) or (
                 hi is not None and v > hi):
             return None
     for terms, lo, hi in rows:
@@ -289,9 +329,11 @@ def _exact_start(model, point):
 
 
 def _exact_sized():
-    """Whether the model is one the exact search takes on (`_EXACT_SIZE`)."""
-    return not (len(_columns) > _EXACT_SIZE or len(_rows) > _EXACT_SIZE or not _columns or _unmet
-                or _time_limit_fault() is not None)
+    """Whether the model is one the exact search takes on (`_EXACT_SIZE`): the columns set aside
+    (`_set_aside`) do not count."""
+    if len(_rows) > _EXACT_SIZE or _unmet or _time_limit_fault() is not None:
+        return False
+    return 0 < len(_columns) - len(_set_aside()) <= _EXACT_SIZE
 
 
 def _exact_answer(hint=None):
@@ -306,7 +348,7 @@ def _exact_answer(hint=None):
     model = _exact_model()
     if model is None:
         return None
-    cost, rows, lower, upper = model
+    cost, rows, lower, upper, integers, kept = model
     start = _exact_start(model, hint)
     budget = {"work": _EXACT_WORK, "branches": _EXACT_BRANCHES}
     try:
@@ -314,15 +356,16 @@ def _exact_answer(hint=None):
         if status == "infeasible":
             return "infeasible", None
         if status == "unbounded":
-            found = start or _exact_branches({}, rows, lower, upper, budget)
-            return ("infeasible", None) if found is None else ("unbounded", found)
-        found = _exact_branches(cost, rows, lower, upper, budget, x, start)
+            found = start or _exact_branches({}, rows, lower, upper, integers, budget)
+            return ("infeasible", None) if found is None else ("unbounded",
+                                                               _exact_point(kept, found))
+        found = _exact_branches(cost, rows, lower, upper, integers, budget, x, start)
     except _OutOfWork:
         return None
     if found is None:
         return "infeasible", None
     try:
-        point = [float(v) for v in found]
+        point = [float(v) for v in _exact_point(kept, found)]
     except OverflowError:
         return None  # a value past what a float holds
     return ("optimal", point) if _broken(point) is None else None
@@ -359,7 +402,16 @@ def _exact_first(solve, status, values):
     if _exact_tried or not _exact_sized() or not _in_doubt():
         return None
     if status == "relaxed" or (status in ("optimal", "feasible") and values is None):
-        answer = solve(list(_lower), list(_upper))
+        # only a start: a second at most, so a search the solver cannot end holds nothing up
+        global _deadline
+        saved = _deadline
+        _deadline = time.monotonic() + _HINT_SECONDS
+        if saved is not None:
+            _deadline = min(saved, _deadline)
+        try:
+            answer = solve(list(_lower), list(_upper))
+        finally:
+            _deadline = saved
         values = answer[1]
     hint = None if values is None else _near(values, _lower, _upper)
     decided = _exact_decision(hint)

@@ -334,13 +334,21 @@ def _big_in(terms, lo, hi):
     """The big coefficients of integer columns in a row: (column, coefficient), each _BIG times
     the smallest magnitude among the row's other coefficients and its nonzero bounds, or more.
     Against those, the solver's tolerance for taking the column as whole is a real amount."""
-    sizes = [abs(b) for b in (lo, hi) if b != 0.0 and not math.isinf(b)]
+    least_bound = min([abs(b) for b in (lo, hi) if b != 0.0 and not math.isinf(b)],
+                      default=math.inf)
+    # the least coefficient's magnitude, where it is, and the least of the others
+    first, second, at = math.inf, math.inf, -1
+    for j, (_, a) in enumerate(terms):
+        if abs(a) < first:
+            first, second, at = abs(a), first, j
+        elif abs(a) < second:
+            second = abs(a)
     big = []
     for j, (k, a) in enumerate(terms):
         if not _columns[k][3]:
             continue
-        others = sizes + [abs(w) for i, (_, w) in enumerate(terms) if i != j]
-        if others and abs(a) >= _BIG * min(others):
+        least = min(least_bound, second if j == at else first)
+        if not math.isinf(least) and abs(a) >= _BIG * least:
             big.append((k, a))
     return big
 

@@ -110,11 +110,45 @@ def _expr(x):
 const char* kEpilogue = R"PY(
 
 # ---- solve ----
+# HiGHS has aborted only on numbers far past these (coefficients of 1e15 beside 1 or less):
+# a model whose matrix, bounds and costs stay within them is solved in the program's own process.
+_TAME = 1e12
+
+
+def _tame(args, options):
+    """Whether every number HiGHS is given lies within `_TAME` of 1 and its matrix's
+    coefficients within `_TAME` of each other."""
+    parts = [np.asarray(args[0], dtype=float)]
+    coefficients = [c.A.data for c in options.get("constraints") or []]
+    coefficients += [options[k].data for k in ("A_ub", "A_eq") if options.get(k) is not None]
+    parts += [np.asarray(c.lb, dtype=float) for c in options.get("constraints") or []]
+    parts += [np.asarray(c.ub, dtype=float) for c in options.get("constraints") or []]
+    parts += [np.asarray(options[k], dtype=float) for k in ("b_ub", "b_eq")
+              if options.get(k) is not None]
+    bounds = options.get("bounds")
+    if isinstance(bounds, Bounds):
+        parts += [np.asarray(bounds.lb, dtype=float), np.asarray(bounds.ub, dtype=float)]
+    elif bounds is not None:
+        parts.append(np.array([np.nan if b is None else b for pair in bounds for b in pair],
+                              dtype=float))
+    for part in parts + coefficients:
+        finite = np.abs(part[np.isfinite(part)])
+        if finite.size and finite.max() > _TAME:
+            return False
+    sizes = np.abs(np.concatenate(coefficients)) if coefficients else np.zeros(0)
+    sizes = sizes[sizes > 0]
+    return not sizes.size or sizes.max() <= _TAME * sizes.min()
+
+
 def _in_child(call, args, options):
-    """call(*args, **options) in a child process where the system has fork, so that a solver
-    that aborts ends the child and not the program: its result, or None where the child died."""
-    if not hasattr(os, "fork"):
-        return call(*args, **options)
+    """call(*args, **options) in a child process where the system has fork and the numbers are
+    past what HiGHS is known to take (`_tame`), so that a solver that aborts ends the child and
+    not the program: its result, or None where the child died or the call failed."""
+    if not hasattr(os, "fork") or _tame(args, options):
+        try:
+            return call(*args, **options)
+        except Exception:
+            return None
     read, write = os.pipe()
     pid = os.fork()
     if pid == 0:
@@ -228,9 +262,10 @@ def _lp(cost, rows, lower, upper):
     c = np.zeros(n)
     for k, a in cost.items():
         c[k] = a
+    kept, lower, upper, at_lower, at_upper = _folded(rows, lower, upper)
     ub, eq = ([], [], [], []), ([], [], [], [])  # rows, columns, values, bounds
     places = []  # for each row: (scale, its upper side's row in ub, its lower side's, its row in eq)
-    for terms, lo, hi in rows:
+    for terms, lo, hi in (rows[i] for i in kept):
         scale = _row_scale(terms, lo, hi)[0]
         place = [scale, None, None, None]
         sides = [(3, 1.0, lo, eq)] if lo == hi else [(1, 1.0, hi, ub), (2, -1.0, lo, ub)]
@@ -277,6 +312,9 @@ def _lp(cost, rows, lower, upper):
             if down is not None:
                 y -= upper_side[down]
             duals.append(float(y) / scale)
+        marginals = {-1: result.lower.marginals, 1: result.upper.marginals}
+        duals = _unfolded_duals(len(rows), kept, duals, at_lower, at_upper,
+                                lambda k, side: float(marginals[side][k]))
     return status, list(result.x), duals
 
 
@@ -386,8 +424,9 @@ if _x is not None:
 
 std::string scipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
-         python_strengthening_helpers() + python_column_scaling_helpers() + python_answer_helpers() + python_exact_search_helpers() +
-         python_certificate_helpers() + python_model_body(inst) + kEpilogue;
+         python_strengthening_helpers() + python_column_scaling_helpers() +
+         python_answer_helpers() + python_exact_search_helpers() + python_certificate_helpers() +
+         python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core

@@ -9,7 +9,8 @@ It keeps the documented behaviours an exported program depends on:
   to standard output; an unknown parameter raises GurobiError.
 - Status codes as GRB.Status documents them; a solve that meets numerical trouble ends with a
   status, not an exception: NUMERIC (12) where HiGHS ends in its own error or aborts on the
-  model even without presolve (each solve runs in a child process for that). With
+  model even without presolve (a solve with numbers far past the ordinary runs in a child
+  process for that). NodeLimit (default infinite) stops a MIP search with NODE_LIMIT (8). With
   DualReductions at its default 1, a model
   without a finite optimum ends with INF_OR_UNBD (4), since presolve's dual reductions cannot
   tell infeasible from unbounded; with DualReductions 0 the answer is INFEASIBLE (3) or
@@ -45,13 +46,51 @@ import pickle
 
 import numpy as np
 from scipy.optimize import Bounds, LinearConstraint, linprog, milp
-from scipy.sparse import coo_matrix
+from scipy.sparse import coo_matrix, diags
 
 __all__ = ["GRB", "Constr", "GurobiError", "LinExpr", "Model", "Var", "quicksum"]
 
 
+# HiGHS has aborted only on numbers far past these (coefficients of 1e15 beside 1 or less); a
+# model whose numbers stay within them is solved in the stand-in's own process, as Gurobi would.
+_TAME = 1e12
+
+
+def _tame(c, options):
+    """Whether every number HiGHS is given lies within `_TAME` of 1 and its matrix's
+    coefficients within `_TAME` of each other."""
+    matrices = [con.A for con in options.get("constraints") or []]
+    matrices += [options[k] for k in ("A_ub", "A_eq") if options.get(k) is not None]
+    coefficients = [np.abs(m.tocsr().data) if hasattr(m, "tocsr") else np.abs(np.asarray(m))
+                    for m in matrices]
+    parts = [np.asarray(c, dtype=float)] + coefficients
+    for con in options.get("constraints") or []:
+        parts += [np.asarray(con.lb, dtype=float), np.asarray(con.ub, dtype=float)]
+    parts += [np.asarray(options[k], dtype=float) for k in ("b_ub", "b_eq")
+              if options.get(k) is not None]
+    bounds = options.get("bounds")
+    if isinstance(bounds, Bounds):
+        parts += [np.asarray(bounds.lb, dtype=float), np.asarray(bounds.ub, dtype=float)]
+    elif bounds is not None:
+        parts.append(np.array([np.nan if b is None else b for pair in bounds for b in pair],
+                              dtype=float))
+    for part in parts:
+        finite = np.abs(part[np.isfinite(part)])
+        if finite.size and finite.max() > _TAME:
+            return False
+    sizes = np.concatenate(coefficients) if coefficients else np.zeros(0)
+    sizes = sizes[sizes > 0]
+    return not sizes.size or sizes.max() <= _TAME * sizes.min()
+
+
 def _in_child(call, *args, **options):
-    """call(*args, **options) in a child process: its result, or None where the child died."""
+    """call(*args, **options) in a child process where its numbers are past what HiGHS is known
+    to take (`_tame`): its result, or None where the child died or the call failed."""
+    if _tame(args[0], options):
+        try:
+            return call(*args, **options)
+        except Exception:
+            return None
     read, write = os.pipe()
     pid = os.fork()
     if pid == 0:
@@ -92,6 +131,7 @@ class GRB:
     INFEASIBLE = 3
     INF_OR_UNBD = 4
     UNBOUNDED = 5
+    NODE_LIMIT = 8
     TIME_LIMIT = 9
     NUMERIC = 12
 
@@ -101,6 +141,7 @@ class GRB:
         INFEASIBLE = 3
         INF_OR_UNBD = 4
         UNBOUNDED = 5
+        NODE_LIMIT = 8
         TIME_LIMIT = 9
         NUMERIC = 12
 
@@ -335,6 +376,7 @@ class _Params:
         "OutputFlag": 1,
         "DualReductions": 1,
         "TimeLimit": GRB.INFINITY,
+        "NodeLimit": GRB.INFINITY,
         "MIPGap": 1e-4,
     }
 
@@ -441,23 +483,27 @@ class Model:
             self._pending.append(lambda: self._objective._add_term(v, float(obj)))
         return v
 
-    def _add_row(self, expr, lo, hi, name, sense):
-        expr = LinExpr._of(expr)
-        const = expr.getConstant()
-        body = expr - const
+    def _add_row(self, expr, lo, hi, name, sense, owned=False):
+        # the row's own copy of the expression (`owned`: already one), its constant moved over
+        body = expr if owned else LinExpr._of(expr)
+        const, body._const = body._const, 0.0
         self._rows.append((_check_name(name), body, lo - const, hi - const))
         constr = Constr(self, len(self._rows) - 1, sense, name)
         self._added.append(constr)
         return constr
 
     def addLConstr(self, lhs, sense=None, rhs=None, name=""):
-        expr = LinExpr._of(lhs) - LinExpr._of(rhs)
+        expr, other = LinExpr._of(lhs), LinExpr._of(rhs)
+        if other._terms:
+            expr = expr - other
+        else:
+            expr._const -= other._const
         if sense == GRB.LESS_EQUAL:
-            return self._add_row(expr, -math.inf, 0.0, name, sense)
+            return self._add_row(expr, -math.inf, 0.0, name, sense, True)
         if sense == GRB.GREATER_EQUAL:
-            return self._add_row(expr, 0.0, math.inf, name, sense)
+            return self._add_row(expr, 0.0, math.inf, name, sense, True)
         if sense == GRB.EQUAL:
-            return self._add_row(expr, 0.0, 0.0, name, sense)
+            return self._add_row(expr, 0.0, 0.0, name, sense, True)
         raise GurobiError(10003, "Invalid constraint sense")
 
     def addRange(self, expr, lower, upper, name=""):
@@ -531,6 +577,8 @@ class Model:
         options = {"mip_rel_gap": float(self.Params.MIPGap)}
         if self.Params.TimeLimit < GRB.INFINITY:
             options["time_limit"] = float(self.Params.TimeLimit)
+        if self.Params.NodeLimit < GRB.INFINITY:
+            options["node_limit"] = int(self.Params.NodeLimit)
         # HiGHS's presolve can abort the process on coefficients far apart, which Gurobi does
         # not: the stand-in solves in a child process, and without presolve where that aborts.
         for presolve in (True, False):
@@ -540,36 +588,44 @@ class Model:
                 return result
         return None
 
+    def _limit(self, result):
+        """The status of a solve that a limit stopped: HiGHS says "iteration limit" of its node
+        limit."""
+        node = self.Params.NodeLimit < GRB.INFINITY and "iteration" in str(result.message).lower()
+        return GRB.NODE_LIMIT if node else GRB.TIME_LIMIT
+
     def _duals(self, c, constraints, bounds, sign):
         """Each row's dual value and each column's reduced cost, from the LP solved again by
         linprog, which gives marginals; (None, None) where that solve does not end optimal."""
-        blocks, rhs, where = [], [], []
+        # The rows' sides with a bound, in the order of the rows, each row's upper side before
+        # its lower one: (row, sign) for the inequalities, the row for the equations.
+        ub_rows, ub_signs, eq_rows = np.zeros(0, dtype=int), np.zeros(0), np.zeros(0, dtype=int)
         if constraints:
-            matrix, lower, upper = constraints[0].A, constraints[0].lb, constraints[0].ub
-            for i in range(matrix.shape[0]):
-                row = matrix.getrow(i)
-                equal = lower[i] == upper[i]
-                sides = [(1.0, upper[i])] if equal else [(1.0, upper[i]), (-1.0, lower[i])]
-                for side, bound in sides:
-                    if not math.isinf(bound):
-                        blocks.append(side * row)
-                        rhs.append(side * bound)
-                        where.append((i, side, equal))
-        from scipy.sparse import vstack
-        ub = [(b, r, w) for b, r, w in zip(blocks, rhs, where) if not w[2]]
-        eq = [(b, r, w) for b, r, w in zip(blocks, rhs, where) if w[2]]
-        result = _in_child(linprog, c, A_ub=vstack([b for b, _, _ in ub]) if ub else None,
-                         b_ub=[r for _, r, _ in ub] or None,
-                         A_eq=vstack([b for b, _, _ in eq]) if eq else None,
-                         b_eq=[r for _, r, _ in eq] or None,
-                         bounds=list(zip(bounds.lb, bounds.ub)), method="highs")
+            matrix = constraints[0].A.tocsr()
+            lower = np.asarray(constraints[0].lb, dtype=float)
+            upper = np.asarray(constraints[0].ub, dtype=float)
+            equal = lower == upper
+            eq_rows = np.flatnonzero(equal & np.isfinite(upper))
+            sides = np.concatenate([2 * np.flatnonzero(~equal & np.isfinite(upper)),
+                                    2 * np.flatnonzero(~equal & np.isfinite(lower)) + 1])
+            sides.sort()
+            ub_rows, ub_signs = sides // 2, 1.0 - 2.0 * (sides % 2)
+        a_ub = b_ub = a_eq = b_eq = None
+        if ub_rows.size:
+            a_ub = diags(ub_signs) @ matrix[ub_rows]
+            b_ub = ub_signs * np.where(ub_signs > 0, upper[ub_rows], lower[ub_rows])
+        if eq_rows.size:
+            a_eq, b_eq = matrix[eq_rows], upper[eq_rows]
+        result = _in_child(linprog, c, A_ub=a_ub, b_ub=b_ub, A_eq=a_eq, b_eq=b_eq,
+                           bounds=list(zip(bounds.lb, bounds.ub)), method="highs")
         if result is None or result.status != 0:
             return None, None
-        pi = [0.0] * len(self._rows)
-        for (_, _, (i, side, _)), m in zip(ub, result.ineqlin.marginals if ub else []):
-            pi[i] += side * m
-        for (_, _, (i, _, _)), m in zip(eq, result.eqlin.marginals if eq else []):
-            pi[i] += m
+        pi = np.zeros(len(self._rows))
+        if ub_rows.size:
+            np.add.at(pi, ub_rows, ub_signs * result.ineqlin.marginals)
+        if eq_rows.size:
+            np.add.at(pi, eq_rows, result.eqlin.marginals)
+        pi = [float(v) for v in pi]
         # The rows reach HiGHS divided by their scale; a dual value is per unit of the RHS.
         for i, (_, body, _, _) in enumerate(self._rows):
             scale = max([1.0] + [abs(a) / _HIGHS_LARGEST for a in body._terms.values()])
@@ -605,7 +661,7 @@ class Model:
             self.Status = GRB.NUMERIC  # the solve ended on numerical trouble
             return
         if result.x is not None and result.status in (0, 1):
-            self.Status = GRB.OPTIMAL if result.status == 0 else GRB.TIME_LIMIT
+            self.Status = GRB.OPTIMAL if result.status == 0 else self._limit(result)
             self.SolCount = 1
             self._x = result.x
             self._objval = float(c @ result.x) + self._objective.getConstant()
@@ -618,7 +674,7 @@ class Model:
         if result.status == 2 and not no_optimum:
             self.Status = GRB.INFEASIBLE
         elif result.status == 1:
-            self.Status = GRB.TIME_LIMIT
+            self.Status = self._limit(result)
         elif not no_optimum:
             self.Status = GRB.NUMERIC  # HiGHS ended in its own error
         elif dual:
