@@ -138,8 +138,12 @@ TEST(ExactSearch, DecidesIntegerModelsWithNumbersFarApart) {
   for (const Case& c : cases) {
     const velda::core::ExactDecision d = decide(c.model);
     EXPECT_EQ(d.status, c.status) << c.model;
-    if (d.status == "optimal") EXPECT_EQ(d.optimum, c.optimum) << c.model;
-    if (d.status != "infeasible") EXPECT_FALSE(d.point.empty()) << c.model;
+    if (d.status == "optimal") {
+      EXPECT_EQ(d.optimum, c.optimum) << c.model;
+    }
+    if (d.status != "infeasible") {
+      EXPECT_FALSE(d.point.empty()) << c.model;
+    }
   }
   // a search cut off by its budget decides nothing
   const std::string knapsack =
