@@ -11,11 +11,12 @@ namespace {
 // program once failed on: at 1710 the gurobipy program's relaxation of a branch came back
 // optimal without dual values, and the program stopped on it; at 53, 269 and 351 the exact
 // search, started from the solver's point, took that point for the optimum without solving the
-// first branch.
+// first branch; at 5584 a branch and bound forked after HiGHS had run in the program's own
+// process waited for ever on worker threads the child did not have.
 std::vector<std::uint64_t> suite_seeds() {
   std::vector<std::uint64_t> seeds;
   for (std::uint64_t s = 1; s <= 36; ++s) seeds.push_back(s);
-  for (std::uint64_t s : {53, 269, 351, 1710}) seeds.push_back(s);
+  for (std::uint64_t s : {53, 269, 351, 1710, 5584}) seeds.push_back(s);
   return seeds;
 }
 
@@ -60,5 +61,25 @@ TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnPaddedSeedsOnceWrong) {
                                       << seeds[i] << ": " << judged[i].kind << "\n"
                                       << judged[i].detail;
     }
+  }
+}
+
+// Up to 1e18, padding in a row: at 172 the gurobipy program's search with no objective came back
+// with a point that broke a row of an infeasible model (1e14 * y5 beside integers of 8 and 6), and
+// the program printed "infeasible or unbounded" where its relaxation is proved to have no point.
+TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnPaddedSeedsOnceWrongUpTo1e18) {
+  const std::vector<std::uint64_t> seeds = {172};
+  core_test::TempDir dir;
+  core_test::DrawOptions options;
+  options.pad = 61;
+  options.pad_in_row = true;
+  options.max_exponent = 18;
+  for (const std::string& solver : core_test::kProgramSolvers) {
+    const std::vector<core_test::Judgement> judged =
+        core_test::judge_programs(seeds, solver, dir.path(), 1, options);
+    for (size_t i = 0; i < seeds.size(); ++i)
+      EXPECT_FALSE(judged[i].wrong)
+          << solver << ", seed " << seeds[i] << ": " << judged[i].kind << "\n"
+          << judged[i].detail;
   }
 }

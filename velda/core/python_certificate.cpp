@@ -283,6 +283,8 @@ def _certified(status, point, note, search=None):
             point = (_holding_at_integers(point) or _dive(_no_solve, point, _lower, _upper)
                      or _point_without_cost(point, search))
             if point is None:
+                if not _unmet and _relaxation_infeasible():
+                    return "infeasible", None, None  # the solver's point was a rounding's
                 return "infeasible or unbounded", None, None
             broken = None
         if broken is not None:
