@@ -20,19 +20,33 @@ std::vector<std::uint64_t> suite_seeds() {
   return seeds;
 }
 
-}  // namespace
-
-TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnTheSuiteSeeds) {
-  const std::vector<std::uint64_t> seeds = suite_seeds();
+// Runs `seeds`, drawn with `options`, through both programs: no answer the reference
+// contradicts.
+void expect_right(const std::vector<std::uint64_t>& seeds, const core_test::DrawOptions& options,
+                  const std::string& drawn) {
   core_test::TempDir dir;
   for (const std::string& solver : core_test::kProgramSolvers) {
     const std::vector<core_test::Judgement> judged =
-        core_test::judge_programs(seeds, solver, dir.path(), 2);
+        core_test::judge_programs(seeds, solver, dir.path(), 2, options);
     for (size_t i = 0; i < seeds.size(); ++i)
       EXPECT_FALSE(judged[i].wrong)
-          << solver << ", seed " << seeds[i] << ": " << judged[i].kind << "\n"
+          << solver << drawn << ", seed " << seeds[i] << ": " << judged[i].kind << "\n"
           << judged[i].detail;
   }
+}
+
+core_test::DrawOptions padded(bool in_row, int max_exponent) {
+  core_test::DrawOptions options;
+  options.pad = 61;
+  options.pad_in_row = in_row;
+  options.max_exponent = max_exponent;
+  return options;
+}
+
+}  // namespace
+
+TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnTheSuiteSeeds) {
+  expect_right(suite_seeds(), core_test::DrawOptions{}, "");
 }
 
 // Models padded with 61 columns, with big numbers up to 1e15, that a program once answered
@@ -47,39 +61,13 @@ TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnTheSuiteSeeds) {
 // held by a row of their own, they keep it past that size.
 TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnPaddedSeedsOnceWrong) {
   const std::vector<std::uint64_t> seeds = {134, 477, 539, 674, 677, 834, 868, 934, 957, 967, 994};
-  core_test::TempDir dir;
-  for (const bool in_row : {false, true}) {
-    core_test::DrawOptions options;
-    options.pad = 61;
-    options.pad_in_row = in_row;
-    options.max_exponent = 15;
-    for (const std::string& solver : core_test::kProgramSolvers) {
-      const std::vector<core_test::Judgement> judged =
-          core_test::judge_programs(seeds, solver, dir.path(), 2, options);
-      for (size_t i = 0; i < seeds.size(); ++i)
-        EXPECT_FALSE(judged[i].wrong) << solver << (in_row ? ", padding in a row" : "") << ", seed "
-                                      << seeds[i] << ": " << judged[i].kind << "\n"
-                                      << judged[i].detail;
-    }
-  }
+  expect_right(seeds, padded(false, 15), ", padded");
+  expect_right(seeds, padded(true, 15), ", padding in a row");
 }
 
 // Up to 1e18, padding in a row: at 172 the gurobipy program's search with no objective came back
 // with a point that broke a row of an infeasible model (1e14 * y5 beside integers of 8 and 6), and
 // the program printed "infeasible or unbounded" where its relaxation is proved to have no point.
 TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnPaddedSeedsOnceWrongUpTo1e18) {
-  const std::vector<std::uint64_t> seeds = {172};
-  core_test::TempDir dir;
-  core_test::DrawOptions options;
-  options.pad = 61;
-  options.pad_in_row = true;
-  options.max_exponent = 18;
-  for (const std::string& solver : core_test::kProgramSolvers) {
-    const std::vector<core_test::Judgement> judged =
-        core_test::judge_programs(seeds, solver, dir.path(), 1, options);
-    for (size_t i = 0; i < seeds.size(); ++i)
-      EXPECT_FALSE(judged[i].wrong)
-          << solver << ", seed " << seeds[i] << ": " << judged[i].kind << "\n"
-          << judged[i].detail;
-  }
+  expect_right({172}, padded(true, 18), ", padding in a row, up to 1e18");
 }
