@@ -11,6 +11,8 @@ const char* kPrelude = R"PY(
 import math
 import os
 import pickle
+import subprocess
+import sys
 import time
 from collections import namedtuple
 
@@ -140,30 +142,22 @@ def _tame(args, options):
     return not sizes.size or sizes.max() <= _TAME * sizes.min()
 
 
-# A HiGHS that has run once in a process keeps the state of its worker threads, and a child
-# forked from that process has the state without the threads: its next branch and bound waits
-# for them for ever. So the children are forked from a process that has never run HiGHS, itself
-# forked before the program's first call of HiGHS (`_forker`), which forks a child per call.
-_forker = None  # the streams of its requests and its answers
+# HiGHS, once it has run in a process, keeps a record of its worker threads, and a child forked
+# from that process has the record without the threads: its next branch and bound waits for them
+# for ever. A call past `_TAME` therefore goes to a helper, a Python of its own started at the
+# first such call, which never runs HiGHS itself and forks a child for each call. (A fork of the
+# program itself would also make it copy every page it writes afterwards.)
+_HELPER = r"""
+import os
+import pickle
+import sys
+
+import scipy.optimize  # once here, not in every child
 
 
-def _send(stream, data):
-    stream.write(len(data).to_bytes(8, "little") + data)
-    stream.flush()
-
-
-def _receive(stream):
-    """One message of `_send`; None where the stream ended first."""
-    head = stream.read(8)
-    if len(head) < 8:
-        return None
-    data = stream.read(int.from_bytes(head, "little"))
-    return data if len(data) == int.from_bytes(head, "little") else None
-
-
-def _forked_call(request):
-    """The pickled result of the pickled call `request`, run in a child: b"" where the child
-    died or the call failed."""
+def answer(call, args, options):
+    # call(*args, **options) in a child of its own: the pickled result, or b"" where the child
+    # died or the call failed
     read, write = os.pipe()
     pid = os.fork()
     if pid == 0:
@@ -171,58 +165,55 @@ def _forked_call(request):
             os.close(read)
             # what the solver says as it aborts is not the program's to print
             os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
-            call, args, options = pickle.loads(request)
             with os.fdopen(write, "wb") as out:
                 out.write(pickle.dumps(call(*args, **options)))
         finally:
             os._exit(0)
     os.close(write)
-    with os.fdopen(read, "rb") as answer:
-        data = answer.read()
+    with os.fdopen(read, "rb") as result:
+        data = result.read()
     os.waitpid(pid, 0)
     return data
 
 
-def _start_forker():
-    """Forks the process the children are forked from; it ends when the program does."""
-    global _forker
-    request_read, request_write = os.pipe()
-    answer_read, answer_write = os.pipe()
-    pid = os.fork()
-    if pid == 0:
-        try:
-            os.close(request_write)
-            os.close(answer_read)
-            requests = os.fdopen(request_read, "rb")
-            answers = os.fdopen(answer_write, "wb")
-            request = _receive(requests)
-            while request is not None:
-                _send(answers, _forked_call(request))
-                request = _receive(requests)
-        finally:
-            os._exit(0)
-    os.close(request_read)
-    os.close(answer_write)
-    _forker = (os.fdopen(request_write, "wb"), os.fdopen(answer_read, "rb"))
+requests, answers = sys.stdin.buffer, sys.stdout.buffer
+while True:
+    try:
+        call, args, options = pickle.load(requests)
+    except EOFError:
+        break
+    pickle.dump(answer(call, args, options), answers)
+    answers.flush()
+"""
+_helper = None  # the helper's process, once started
+
+
+def _in_helper(call, args, options):
+    """call(*args, **options) run by the helper: its result, or None where the child died, the
+    call failed or the helper is gone."""
+    global _helper
+    try:
+        if _helper is None:
+            _helper = subprocess.Popen([sys.executable, "-c", _HELPER], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE)
+        pickle.dump((call, args, options), _helper.stdin)
+        _helper.stdin.flush()
+        data = pickle.load(_helper.stdout)
+    except (OSError, EOFError, pickle.UnpicklingError):
+        return None
+    return pickle.loads(data) if data else None
 
 
 def _in_child(call, args, options):
     """call(*args, **options) in a child process where the system has fork and the numbers are
     past what HiGHS is known to take (`_tame`), so that a solver that aborts ends the child and
     not the program: its result, or None where the child died or the call failed."""
-    if hasattr(os, "fork") and _forker is None:
-        _start_forker()
-    if _forker is None or _tame(args, options):
+    if not hasattr(os, "fork") or _tame(args, options):
         try:
             return call(*args, **options)
         except Exception:
             return None
-    try:
-        _send(_forker[0], pickle.dumps((call, args, options)))
-        data = _receive(_forker[1])
-    except OSError:
-        data = None
-    return pickle.loads(data) if data else None
+    return _in_helper(call, args, options)
 
 
 def _highs(call, *args, **options):
