@@ -119,14 +119,17 @@ def answer(call, args, options):
     return data
 
 
-requests, answers = sys.stdin.buffer, sys.stdout.buffer
-while True:
-    try:
+# the answers go to the program on a copy of standard output, which itself goes nowhere: what
+# HiGHS prints there is not an answer
+requests, answers = sys.stdin.buffer, os.fdopen(os.dup(1), "wb")
+os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
+try:
+    while True:
         call, args, options = pickle.load(requests)
-    except EOFError:
-        break
-    pickle.dump(answer(call, args, options), answers)
-    answers.flush()
+        pickle.dump(answer(call, args, options), answers)
+        answers.flush()
+except (EOFError, OSError):
+    pass  # the program has ended
 """
 _helper = None  # the helper's process, once started
 
