@@ -56,11 +56,13 @@ TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnTheSuiteSeeds) {
 // an integer's whole steps hidden within a row's tolerance), 934 and 957 (infeasible, an error in
 // the gurobipy program: its relaxation, infeasible or unbounded, had no point to search from);
 // 868, small once its columns in no row are set aside, where the solve for the exact search's
-// start ran on for the whole TIME_LIMIT.
+// start ran on for the whole TIME_LIMIT; 31, where HiGHS printed in a child of the helper and
+// the program read that as the child's answer.
 // Columns in no row are set aside by the exact search, which then decides the model as small;
 // held by a row of their own, they keep it past that size.
 TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnPaddedSeedsOnceWrong) {
-  const std::vector<std::uint64_t> seeds = {134, 477, 539, 674, 677, 834, 868, 934, 957, 967, 994};
+  const std::vector<std::uint64_t> seeds = {31,  134, 477, 539, 674, 677,
+                                            834, 868, 934, 957, 967, 994};
   expect_right(seeds, padded(false, 15), ", padded");
   expect_right(seeds, padded(true, 15), ", padding in a row");
 }
