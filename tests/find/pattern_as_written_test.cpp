@@ -52,6 +52,14 @@ PCRE2_SPTR units(TextView text) {
 // a third of it.
 constexpr std::chrono::milliseconds kTableBudget{100};
 constexpr double kBoxedAbove = 100.0 / 3;  // ms of the plain loop
+// Under AddressSanitizer the counting callout runs instrumented code at every step of the
+// engine, where the plain loop runs the uninstrumented library alone: there a box says nothing
+// of what a search costs, and is not held to the plain loop's time.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kBoxHeldToThePlainLoop = false;
+#else
+constexpr bool kBoxHeldToThePlainLoop = true;
+#endif
 // The plain loop is stopped, as far too long, at this much CPU time.
 constexpr double kPlainCap = 600;  // ms
 
@@ -277,8 +285,10 @@ Outcome check(const Text& pattern, bool case_sensitive, const Text& text) {
   }
   if (!plain_ended) return boxed ? Outcome::kBox : Outcome::kResult;
   if (boxed) {
-    const double ms = plain_ms(pattern, case_sensitive, text);
-    EXPECT_GT(ms, kBoxedAbove) << "the box, where the plain loop takes " << ms << " ms";
+    if (kBoxHeldToThePlainLoop) {
+      const double ms = plain_ms(pattern, case_sensitive, text);
+      EXPECT_GT(ms, kBoxedAbove) << "the box, where the plain loop takes " << ms << " ms";
+    }
     return Outcome::kBox;
   }
   PlainLoop compiled(pattern, case_sensitive, PlainLoop::kCompiled);
