@@ -292,6 +292,8 @@ void paired_scans(int rounds) {
   find::Text letters;
   for (size_t i = 0; i < 112000; ++i) letters += static_cast<char16_t>(u'e' + i * 7 % 20);
   const find::Text line_30k = letters.substr(0, 30000);
+  find::Text words;
+  for (int i = 0; i < 18667; ++i) words += u"ab;cd ";
   struct Case {
     const char* name;
     const char16_t* pattern;
@@ -302,7 +304,8 @@ void paired_scans(int rounds) {
                         {"line_starts_100k_lines", u"(?m)^", &lines_100k},
                         {"lookahead_digit_100k_lines", u"(?=[01])", &lines_100k},
                         {"dot_plus_c_or_d_30k_letters", u"(.+)(c)|d", &line_30k},
-                        {"word_rest_semicolon_112k_line", u"\\w+[^\\n]++;", &letters}};
+                        {"word_rest_semicolon_112k_line", u"\\w+[^\\n]++;", &letters},
+                        {"word_rest_semicolon_112k_words", u"\\w+[^\\n]++;", &words}};
   const find::SearchMode mode{true, true};
   std::printf("Replace All and Prev, ours against the plain loop, %d rounds:\n", rounds);
   std::vector<std::pair<std::string, double>> targets;
@@ -332,7 +335,34 @@ void paired_scans(int rounds) {
         [&] { find::find_prev(text, middle, c.pattern, mode); },
         [&] { PlainSearch(c.pattern).prev(text, middle); });
   }
-  for (const auto& [name, ratio] : targets) bench::target(name.c_str(), ratio, 3, "ratio");
+  // The first Next from the middle after an edit: the dialog's kept scan starts again from the
+  // text's start (a new version of the text each round), against the plain loop's scan to the
+  // same base.
+  {
+    find::Text edited = lines_100k;
+    const size_t middle = edited.size() / 2;
+    const char16_t* pattern = u"x\\[\\d+\\]";
+    find::NextSearch walk;
+    uint64_t version = 1;
+    const auto ours_next = walk.next(edited, version, middle, pattern, mode);
+    const bool same = ours_next && ours_next->start == PlainSearch(pattern).next(edited, middle);
+    std::vector<double> ours, plain, ratio;
+    pair_rounds(
+        rounds,
+        [&] {
+          edited[middle / 2] = edited[middle / 2] == u'a' ? u'b' : u'a';  // typed at a quarter
+          walk.next(edited, ++version, middle, pattern, mode);
+        },
+        [&] { PlainSearch(pattern).next(edited, middle); }, ours, plain, ratio);
+    std::printf("first_next_after_edit_100k_lines%s\n", same ? "" : " (NOT the plain loop's hit)");
+    bench::print_spread("ours, CPU", bench::spread(ours), "ms");
+    bench::print_spread("plain loop, CPU", bench::spread(plain), "ms");
+    bench::print_spread("ratio", bench::spread(ratio), "");
+    targets.push_back(
+        {"first_next_after_edit_100k_lines_to_plain", same ? bench::spread(ratio).median : 99});
+  }
+  for (const auto& [name, ratio] : targets)
+    bench::target(name.c_str(), ratio, name.rfind("first_next", 0) == 0 ? 2 : 3, "ratio");
 }
 
 // The 100,000-line model with a sum in every tenth line.
