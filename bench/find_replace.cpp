@@ -341,7 +341,7 @@ void paired_scans(int rounds) {
   {
     find::Text edited = lines_100k;
     const size_t middle = edited.size() / 2;
-    const char16_t* pattern = u"x\\[\\d+\\]";
+    const char16_t* pattern = u"xv\\[\\d+\\]";
     find::NextSearch walk;
     uint64_t version = 1;
     const auto ours_next = walk.next(edited, version, middle, pattern, mode);

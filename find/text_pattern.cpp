@@ -24,7 +24,7 @@ namespace {
 // optimisations all kept), in calls over runs of start positions (an offset limit): where no
 // match starts in a run, the next call goes on from the run's end, after a look at the clock.
 // Inside one start position the engine counts its own steps, and each call may take only a
-// few (kFirstSteps) at each position. A call that runs out of them is made again with four
+// few (kFirstSteps) at each position. A call that runs out of them is made again with eight
 // times as many while that is cheap (see kRetryParts), and past that once more on the counted
 // form: the same pattern compiled with a callout before each of its items (PCRE2's automatic
 // callouts, placed by the engine's own reading of the pattern), which counts its calls and
@@ -60,10 +60,10 @@ constexpr int64_t kCpuInterval = 100'000;  // ns
 // start-up optimisations work per call: over one line of 30,000 letters `(.+)(c)|d` reads
 // the line once in each call, so runs grow fast where they are quick. The longest run bounds
 // a call where positions turn costly after cheap ones, such as a lookahead that reads to the
-// end of a line of 100,000 letters (some 50 us a position) after the lines of a model. The
-// first run is short: where its positions need many steps, the retry that allows them covers
-// the whole run (`(?=\w*\d)` over a line of 300,000 letters: some 1 ms a position).
-constexpr size_t kFirstRun = 128;
+// end of a line of 100,000 letters (some 50 us a position) after the lines of a model. A run
+// one of whose positions needs more steps than it has is cut to a fourth for its retry, which
+// covers the whole run (`(?=\w*\d)` over a line of 300,000 letters: some 1 ms a position).
+constexpr size_t kFirstRun = 1024;
 constexpr size_t kLongestRun = size_t{1} << 16;
 constexpr int64_t kQuickRun = 1'000'000;  // ns
 constexpr int64_t kSlowRun = 5'000'000;   // ns
@@ -72,11 +72,12 @@ constexpr int64_t kSlowRun = 5'000'000;   // ns
 // expected (the last try's time, times kStepGrowth) to take at most a kRetryParts-th of the
 // budget and to end within it, and never past kMatchLimit. Ordinary patterns take tens of steps
 // a position; the runaway shapes (`\w+[^\n]++;` over a long line ending in ";") run out of a
-// thousand within a millisecond or two. The steps a run needed are those of the next run,
+// few thousand within a few milliseconds, and the first retry, of the first try's few steps,
+// is made without a look at its time. The steps a run needed are those of the next run,
 // unless it was slow, so a repeat whose first position needs many (`.*[01]` over a long line)
 // is not tried again for each run.
-constexpr uint32_t kFirstSteps = 1000;
-constexpr uint32_t kStepGrowth = 4;
+constexpr uint32_t kFirstSteps = 4000;
+constexpr uint32_t kStepGrowth = 8;
 constexpr int64_t kRetryParts = 4;
 
 struct CodeFree {
@@ -433,7 +434,8 @@ struct Pattern::Engine {
                                  match_data, context));
     if (!split) {
       int64_t steps = kFirstSteps;
-      return matched(run_call(*form, subject, from, subject.size(), call_opts, steps));
+      size_t stop = subject.size();
+      return matched(run_call(*form, subject, from, stop, call_opts, steps));
     }
     return matched(split_call(*form, subject, from, call_opts));
   }
@@ -449,7 +451,7 @@ struct Pattern::Engine {
     // The steps a run's positions may take: those the run before needed, unless it was slow.
     int64_t steps = kFirstSteps;
     for (;;) {
-      const size_t stop = run_end(text, from, run);  // the next run's start
+      size_t stop = run_end(text, from, run);  // the next run's start
       const int rc = run_call(form, text, from, stop, call_opts, steps);
       if (rc != PCRE2_ERROR_NOMATCH || stop >= text.size()) {
         timing = false;
@@ -482,26 +484,32 @@ struct Pattern::Engine {
 
   // One call over the start positions from `from` to before `stop` (to the text's end where
   // `stop` is there): on the plain form with `steps` at each position. Where one runs out of
-  // them, the call is made again with kStepGrowth times as many while that is cheap, else on
-  // the counted form. `steps` is left at what the call took, for the next run.
-  int run_call(Form& form, TextView text, size_t from, size_t stop, uint32_t call_opts,
+  // them, a split call's run is cut to a fourth, once (a retry covers its whole run), and the
+  // call is made again with kStepGrowth times as many steps while that is cheap, else on the
+  // counted form. `stop` is left where the call's run ended, `steps` at what the call took.
+  int run_call(Form& form, TextView text, size_t from, size_t& stop, uint32_t call_opts,
                int64_t& steps) {
     const uint32_t flags = call_opts | form.call_flags;
+    int64_t began = 0;  // when the last try began; 0 for the first, whose steps are few
     for (;;) {
       const size_t limit = stop >= text.size() ? PCRE2_UNSET : stop - 1;
       pcre2_set_offset_limit(context, limit);
       pcre2_set_match_limit(context, static_cast<uint32_t>(steps));
-      const int64_t began = clock_ns(CLOCK_MONOTONIC);
       const int rc =
           pcre2_match(plain(form), units(text), text.size(), from, flags, match_data, context);
       if (rc != PCRE2_ERROR_MATCHLIMIT) return rc;
       const int64_t now = clock_ns(CLOCK_MONOTONIC);
       check_budget(now + kCpuInterval);  // reads the CPU time
+      if (began == 0 && split) {
+        stop = run_end(text, from, std::max<size_t>((stop - from) / 4, 1));
+        run = stop - from;
+      }
       const int64_t spent = clock_ns(CLOCK_THREAD_CPUTIME_ID) - started;
-      const int64_t expected = (now - began) * kStepGrowth;
+      const int64_t expected = began == 0 ? 0 : (now - began) * kStepGrowth;
       if (steps >= kMatchLimit || expected > budget / kRetryParts || spent + expected > budget)
         break;
       steps = std::min<int64_t>(steps * kStepGrowth, kMatchLimit);
+      began = clock_ns(CLOCK_MONOTONIC);
     }
     pcre2_set_offset_limit(counted_context, stop >= text.size() ? PCRE2_UNSET : stop - 1);
     return pcre2_match(counted(form), units(text), text.size(), from, flags, match_data,
