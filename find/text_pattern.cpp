@@ -60,10 +60,13 @@ constexpr int64_t kCpuInterval = 100'000;  // ns
 // start-up optimisations work per call: over one line of 30,000 letters `(.+)(c)|d` reads
 // the line once in each call, so runs grow fast where they are quick. The longest run bounds
 // a call where positions turn costly after cheap ones, such as a lookahead that reads to the
-// end of a line of 100,000 letters (some 50 us a position) after the lines of a model. A run
-// one of whose positions needs more steps than it has is cut to a fourth for its retry, which
-// covers the whole run (`(?=\w*\d)` over a line of 300,000 letters: some 1 ms a position).
-constexpr size_t kFirstRun = 1024;
+// end of a line of 100,000 letters (some 50 us a position) after the lines of a model. The
+// first run is short because a position within its steps may still cost milliseconds
+// (`[a-z]{0,15}?(?=[a-z]*[01])` over a line of 160,000 letters: some 2.5 ms, so 1,024 of them
+// took longer than the budget). A run one of whose positions needs more steps than it has is
+// cut to a half for each retry, which covers the whole run (`(*NO_START_OPT)[a-z]*x` over
+// 1,000,000 letters: some 3 ms a position); the run after it is as long again.
+constexpr size_t kFirstRun = 256;
 constexpr size_t kLongestRun = size_t{1} << 16;
 constexpr int64_t kQuickRun = 1'000'000;  // ns
 constexpr int64_t kSlowRun = 5'000'000;   // ns
@@ -72,10 +75,10 @@ constexpr int64_t kSlowRun = 5'000'000;   // ns
 // expected (the last try's time, times kStepGrowth) to take at most a kRetryParts-th of the
 // budget and to end within it, and never past kMatchLimit. Ordinary patterns take tens of steps
 // a position; the runaway shapes (`\w+[^\n]++;` over a long line ending in ";") run out of a
-// few thousand within a few milliseconds, and the first retry, of the first try's few steps,
-// is made without a look at its time. The steps a run needed are those of the next run,
-// unless it was slow, so a repeat whose first position needs many (`.*[01]` over a long line)
-// is not tried again for each run.
+// few thousand within a few milliseconds (but a position of `\w*?(?=[a-z]*[01])` over a line
+// of 160,000 letters reads the line at each step: 4,000 steps take some 0.3 s). The steps a run
+// needed are those of the next run, unless it was slow, so a repeat whose first position needs many
+// (`.*[01]` over a long line) is not tried again for each run.
 constexpr uint32_t kFirstSteps = 4000;
 constexpr uint32_t kStepGrowth = 8;
 constexpr int64_t kRetryParts = 4;
@@ -435,7 +438,8 @@ struct Pattern::Engine {
     if (!split) {
       int64_t steps = kFirstSteps;
       size_t stop = subject.size();
-      return matched(run_call(*form, subject, from, stop, call_opts, steps));
+      return matched(
+          run_call(*form, subject, from, stop, call_opts, steps, clock_ns(CLOCK_MONOTONIC)));
     }
     return matched(split_call(*form, subject, from, call_opts));
   }
@@ -452,7 +456,7 @@ struct Pattern::Engine {
     int64_t steps = kFirstSteps;
     for (;;) {
       size_t stop = run_end(text, from, run);  // the next run's start
-      const int rc = run_call(form, text, from, stop, call_opts, steps);
+      const int rc = run_call(form, text, from, stop, call_opts, steps, run_began);
       if (rc != PCRE2_ERROR_NOMATCH || stop >= text.size()) {
         timing = false;
         return rc;
@@ -484,33 +488,44 @@ struct Pattern::Engine {
 
   // One call over the start positions from `from` to before `stop` (to the text's end where
   // `stop` is there): on the plain form with `steps` at each position. Where one runs out of
-  // them, a split call's run is cut to a fourth, once (a retry covers its whole run), and the
-  // call is made again with kStepGrowth times as many steps while that is cheap, else on the
-  // counted form. `stop` is left where the call's run ended, `steps` at what the call took.
+  // them, a split call's run is cut to a half (a retry covers its whole run, and the steps it
+  // allows may be many), and the call is made again with kStepGrowth times as many steps while
+  // that is cheap, else on the counted form. A try's time is what a retry is judged by: where
+  // the first one's start (`began`, 0 where not known) was not read, it is made again as it
+  // was, timed. `stop` is left where the call's run ended, `steps` at what the call took
+  // (kFirstSteps after the counted form).
   int run_call(Form& form, TextView text, size_t from, size_t& stop, uint32_t call_opts,
-               int64_t& steps) {
+               int64_t& steps, int64_t began) {
     const uint32_t flags = call_opts | form.call_flags;
-    int64_t began = 0;  // when the last try began; 0 for the first, whose steps are few
+    if (began == 0 && steps > kFirstSteps) began = clock_ns(CLOCK_MONOTONIC);
+    const size_t whole_run = run;
     for (;;) {
       const size_t limit = stop >= text.size() ? PCRE2_UNSET : stop - 1;
       pcre2_set_offset_limit(context, limit);
       pcre2_set_match_limit(context, static_cast<uint32_t>(steps));
       const int rc =
           pcre2_match(plain(form), units(text), text.size(), from, flags, match_data, context);
+      if (rc != PCRE2_ERROR_MATCHLIMIT && run != whole_run)
+        run = whole_run;  // the next run has the steps this one needed
       if (rc != PCRE2_ERROR_MATCHLIMIT) return rc;
       const int64_t now = clock_ns(CLOCK_MONOTONIC);
       check_budget(now + kCpuInterval);  // reads the CPU time
-      if (began == 0 && split) {
-        stop = run_end(text, from, std::max<size_t>((stop - from) / 4, 1));
+      if (split) {
+        stop = run_end(text, from, std::max<size_t>((stop - from) / 2, 1));
         run = stop - from;
       }
+      if (began == 0) {
+        began = clock_ns(CLOCK_MONOTONIC);
+        continue;
+      }
       const int64_t spent = clock_ns(CLOCK_THREAD_CPUTIME_ID) - started;
-      const int64_t expected = began == 0 ? 0 : (now - began) * kStepGrowth;
+      const int64_t expected = (now - began) * kStepGrowth;
       if (steps >= kMatchLimit || expected > budget / kRetryParts || spent + expected > budget)
         break;
       steps = std::min<int64_t>(steps * kStepGrowth, kMatchLimit);
       began = clock_ns(CLOCK_MONOTONIC);
     }
+    steps = kFirstSteps;
     pcre2_set_offset_limit(counted_context, stop >= text.size() ? PCRE2_UNSET : stop - 1);
     return pcre2_match(counted(form), units(text), text.size(), from, flags, match_data,
                        counted_context);
