@@ -381,12 +381,16 @@ TEST(SearchBudget, EveryShapeEndsWithinTheBudget) {
         bool boxed = false;
         try {
           const Text replaced = replace_all(line, shape.pattern, u"!", kRegexCase);
-          if (quick) EXPECT_EQ(replaced, line);
+          if (quick) {
+            EXPECT_EQ(replaced, line);
+          }
         } catch (const SearchBudgetError&) {
           boxed = true;
         }
         EXPECT_LE(thread_cpu_ms() - began, kWithinBudgetMs);
-        if (quick) EXPECT_FALSE(boxed);
+        if (quick) {
+          EXPECT_FALSE(boxed);
+        }
       }
     }
   }
