@@ -29,8 +29,11 @@
 // a 100,000-line model with a sum in every tenth line, each press's wall time, the worst held
 // to 1 ms. Then, without the window, Replace All by "Y" and Prev from the middle of `\b`, `x*`,
 // `(?m)^` and `(?=[01])` over the 100,000-line model, of `(.+)(c)|d` over a line of 30,000
-// letters and of `\w+[^\n]++;` over a line of 112,000, each against the plain loop in the same
-// run (paired, alternating, CPU time), the median ratio held to 3.
+// letters and of `\w+[^\n]++;` over a line of 112,000 letters and over one of "ab;cd " 18,667
+// times, each against the plain loop in the same run (paired, alternating, CPU time), the
+// median ratio held to 3; and the first Next with `xv\[\d+\]` from the middle of the
+// 100,000-line model after a character is typed (the kept scan starts again from the top),
+// against the plain loop's scan to the same base, the median ratio held to 2.
 // Left out: the X server's drawing. Run under a display: xvfb-run -a build-rel/bench_find_replace
 // [rounds] [replace|budget|patterns|scans|walk] (default 9 rounds; "replace" runs the Replace
 // All part only, "budget" the budget part only, "patterns" the paired patterns only, "scans" the
