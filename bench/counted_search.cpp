@@ -23,7 +23,10 @@
 // runaway's time, the plain pattern leaving the text as it was and the lookahead refused or
 // finding the same. Then `\w+[^\n]++;` over a line of 112,000 letters ending in ";", which
 // one start position takes seconds over: the CPU time until refused, at most 3 s, the same
-// pattern over the line without the ";" leaving it as it was. Left out: the dialog and the text
+// pattern over the line without the ";" leaving it as it was. Then the runaway shapes whatever
+// leads their repeat (`(\w+)[^\n]++;`, `x?\w+[^\n]++;`, `x|\w+[^\n]++;`, `\w+[^\n]++;`, and
+// `(?=\w*\d)`) over lines of 112,000, 300,000 and 500,000 letters: the worst CPU time of a few
+// rounds until refused, at most 2 s each. Left out: the dialog and the text
 // widget around the search, the same for both legs (bench_find_replace times them). Run:
 // build/bench_counted_search [rounds] (default 7). Ends with one "TARGET <name> <measured> <limit>
 // <unit> PASS|FAIL" line per target: the outcomes as described, the verb cases' median ratio, each
@@ -210,7 +213,45 @@ int main(int argc, char** argv) {
   std::printf("rescan_after_repeat_112k_line\n");
   bench::print_spread("to the box, CPU", bench::spread(box_ms), "ms");
   bench::print_spread("without the \";\", CPU", bench::spread(quick_ms), "ms");
+  // The runaway shapes, whatever leads the repeat: lines of 112,000, 300,000 and 500,000
+  // characters ending in ";" (and the lookahead over the line without one), the CPU time of
+  // Replace All until refused, held to 2 s.
+  struct Runaway {
+    const char* name;
+    const char16_t* pattern;
+    bool semicolon;
+  };
+  const Runaway runaways[] = {{"group_rest", u"(\\w+)[^\\n]++;", true},
+                              {"optional_rest", u"x?\\w+[^\\n]++;", true},
+                              {"alternative_rest", u"x|\\w+[^\\n]++;", true},
+                              {"alternative_rest_no_semicolon", u"x|\\w+[^\\n]++;", false},
+                              {"word_rest", u"\\w+[^\\n]++;", true},
+                              {"lookahead_word_digit", u"(?=\\w*\\d)", false}};
+  find::Text letters_500k;
+  for (int i = 0; i < 500000; ++i) letters_500k += static_cast<char16_t>(u'a' + i * 7 % 26);
+  std::vector<std::pair<std::string, double>> runaway_targets;
+  for (const Runaway& r : runaways) {
+    for (size_t length : {size_t{112000}, size_t{300000}, size_t{500000}}) {
+      const find::Text line =
+          r.semicolon ? letters_500k.substr(0, length - 1) + u";" : letters_500k.substr(0, length);
+      std::vector<double> ms;
+      for (int i = 0; i < std::min(rounds, 3); ++i) {
+        Leg leg{r.pattern, 0, {}};
+        run(leg, line);
+        if (leg.outcome != "refused") {
+          std::printf("  %s over %zu: gave %s\n", r.name, length, leg.outcome.c_str());
+          same_outcomes = false;
+        }
+        ms.push_back(leg.ms);
+      }
+      const std::string name = std::string(r.name) + "_" + std::to_string(length / 1000) + "k";
+      std::printf("%s\n", name.c_str());
+      bench::print_spread("to the box, CPU", bench::spread(ms), "ms");
+      runaway_targets.push_back({name + "_to_box", bench::spread(ms).max});
+    }
+  }
   bench::target("counted_same_outcomes", same_outcomes ? 0 : 1, 0, "cases");
+  for (const auto& [name, ms] : runaway_targets) bench::target(name.c_str(), ms, 2000, "ms");
   bench::target("rescan_after_repeat_112k_line_to_box", bench::spread(box_ms).median, 3000, "ms");
   for (size_t i = 0; i < first_option_case; ++i)
     bench::target((std::string(cases[i].name) + "_to_plain").c_str(), medians[i], cases[i].limit,

@@ -29,8 +29,11 @@
 // a 100,000-line model with a sum in every tenth line, each press's wall time, the worst held
 // to 1 ms. Then, without the window, Replace All by "Y" and Prev from the middle of `\b`, `x*`,
 // `(?m)^` and `(?=[01])` over the 100,000-line model, of `(.+)(c)|d` over a line of 30,000
-// letters and of `\w+[^\n]++;` over a line of 112,000, each against the plain loop in the same
-// run (paired, alternating, CPU time), the median ratio held to 3.
+// letters and of `\w+[^\n]++;` over a line of 112,000 letters and over one of "ab;cd " 18,667
+// times, each against the plain loop in the same run (paired, alternating, CPU time), the
+// median ratio held to 3; and the first Next with `xv\[\d+\]` from the middle of the
+// 100,000-line model after a character is typed (the kept scan starts again from the top),
+// against the plain loop's scan to the same base, the median ratio held to 2.
 // Left out: the X server's drawing. Run under a display: xvfb-run -a build-rel/bench_find_replace
 // [rounds] [replace|budget|patterns|scans|walk] (default 9 rounds; "replace" runs the Replace
 // All part only, "budget" the budget part only, "patterns" the paired patterns only, "scans" the
@@ -292,6 +295,8 @@ void paired_scans(int rounds) {
   find::Text letters;
   for (size_t i = 0; i < 112000; ++i) letters += static_cast<char16_t>(u'e' + i * 7 % 20);
   const find::Text line_30k = letters.substr(0, 30000);
+  find::Text words;
+  for (int i = 0; i < 18667; ++i) words += u"ab;cd ";
   struct Case {
     const char* name;
     const char16_t* pattern;
@@ -302,7 +307,8 @@ void paired_scans(int rounds) {
                         {"line_starts_100k_lines", u"(?m)^", &lines_100k},
                         {"lookahead_digit_100k_lines", u"(?=[01])", &lines_100k},
                         {"dot_plus_c_or_d_30k_letters", u"(.+)(c)|d", &line_30k},
-                        {"word_rest_semicolon_112k_line", u"\\w+[^\\n]++;", &letters}};
+                        {"word_rest_semicolon_112k_line", u"\\w+[^\\n]++;", &letters},
+                        {"word_rest_semicolon_112k_words", u"\\w+[^\\n]++;", &words}};
   const find::SearchMode mode{true, true};
   std::printf("Replace All and Prev, ours against the plain loop, %d rounds:\n", rounds);
   std::vector<std::pair<std::string, double>> targets;
@@ -332,7 +338,34 @@ void paired_scans(int rounds) {
         [&] { find::find_prev(text, middle, c.pattern, mode); },
         [&] { PlainSearch(c.pattern).prev(text, middle); });
   }
-  for (const auto& [name, ratio] : targets) bench::target(name.c_str(), ratio, 3, "ratio");
+  // The first Next from the middle after an edit: the dialog's kept scan starts again from the
+  // text's start (a new version of the text each round), against the plain loop's scan to the
+  // same base.
+  {
+    find::Text edited = lines_100k;
+    const size_t middle = edited.size() / 2;
+    const char16_t* pattern = u"xv\\[\\d+\\]";
+    find::NextSearch walk;
+    uint64_t version = 1;
+    const auto ours_next = walk.next(edited, version, middle, pattern, mode);
+    const bool same = ours_next && ours_next->start == PlainSearch(pattern).next(edited, middle);
+    std::vector<double> ours, plain, ratio;
+    pair_rounds(
+        rounds,
+        [&] {
+          edited[middle / 2] = edited[middle / 2] == u'a' ? u'b' : u'a';  // typed at a quarter
+          walk.next(edited, ++version, middle, pattern, mode);
+        },
+        [&] { PlainSearch(pattern).next(edited, middle); }, ours, plain, ratio);
+    std::printf("first_next_after_edit_100k_lines%s\n", same ? "" : " (NOT the plain loop's hit)");
+    bench::print_spread("ours, CPU", bench::spread(ours), "ms");
+    bench::print_spread("plain loop, CPU", bench::spread(plain), "ms");
+    bench::print_spread("ratio", bench::spread(ratio), "");
+    targets.push_back(
+        {"first_next_after_edit_100k_lines_to_plain", same ? bench::spread(ratio).median : 99});
+  }
+  for (const auto& [name, ratio] : targets)
+    bench::target(name.c_str(), ratio, name.rfind("first_next", 0) == 0 ? 2 : 3, "ratio");
 }
 
 // The 100,000-line model with a sum in every tenth line.

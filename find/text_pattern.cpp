@@ -1,5 +1,6 @@
-// PCRE2's 16-bit library behind Pattern: compile options for Python's dialect, the calls over
-// runs of start positions (or the callout) that hold a search to its budget, and the scan.
+// PCRE2's 16-bit library behind Pattern: compile options for Python's dialect, the two forms
+// a search runs (the pattern as written, and the same with a callout before each item) that
+// hold it to its budget, and the scan.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include "find/text_pattern.hpp"
 
@@ -13,39 +14,36 @@
 #include <cstring>
 
 #include "find/leading_options.hpp"
-#include "find/leading_repeat.hpp"
 
 namespace find {
 
 namespace {
 
-// A regular expression is compiled as written, and a call of the engine is limited to a run
-// of start positions (an offset limit): where no match starts in a run, the next call goes on
-// from the run's end, after a look at the clock. Inside one start position the engine's own
-// limits hold (kMatchLimit and the others). The runs grow while their calls are quick and
-// shrink when one takes long, so a pattern that does much work at every position of a long
-// line (a lookahead over 100,000 letters) meets the clock every few milliseconds, and one the
-// engine passes over at once (its start-up optimisations, all kept) costs a call or a few.
-// Where one start position alone can take seconds, a leading repeat followed by another that
-// rereads the line, the counting callout (below) sits right behind the first repeat as well
-// (see counted_repeat_end).
+// One rule holds every search of a regular expression to its budget, whatever the pattern's
+// shape. A search runs the pattern as written, compiled as it is (the engine's start-up
+// optimisations all kept), in calls over runs of start positions (an offset limit): where no
+// match starts in a run, the next call goes on from the run's end, after a look at the clock.
+// Inside one start position the engine counts its own steps, and each call may take only a
+// few (kFirstSteps) at each position. A call that runs out of them is made again with eight
+// times as many while that is cheap (see kRetryParts), and past that once more on the counted
+// form: the same pattern compiled with a callout before each of its items (PCRE2's automatic
+// callouts, placed by the engine's own reading of the pattern), which counts its calls and
+// reads the clock. Between two callouts the engine matches one item, so one start position can
+// take seconds only while the callout keeps looking at the budget. The runs grow while their
+// calls are quick and shrink when one takes long, so a pattern that does much work at every
+// position of a long line meets the clock every few milliseconds.
 //
-// A pattern whose matches a split call would change keeps one call over the whole text: a
+// The steps a call runs out of are no measure of time (one step of `\w+[^\n]++;` can reread a
+// line of 100,000 letters), but a start position that needs few of them costs little, and one
+// that needs many is the only kind that can run away inside a call. Where the plain form takes
+// 0.1 s, its retries take at most a few times that before a call either ends or is counted.
+//
+// A pattern whose matches a split call would change goes in one call over the whole text: a
 // (*COMMIT) or (*SKIP) acts across start positions, \G and (*NOTEMPTY_ATSTART) look at the
-// call's start. It is compiled with a callout that only counts its calls and, every so
-// many calls, reads the thread's CPU time, ending the engine's call past the budget. It sits
-// at the start of the pattern (behind the leading option items), where the engine reaches it
-// at each start position it tries; or behind the pattern's fixed start (see
-// leading_repeat.hpp), which each position passes or fails at once: `x\[(?C)\d+\]` is not
-// called at each "x" of a model without a hit; or right behind a leading repeat of one
-// character, where it is reached at each position tried and at each length the repeat gives
-// back or takes on. In front of such a repeat it would stop the compiled matcher
-// from passing over the positions the repeat has read: over a line of 160,000 letters
-// `(?C)[a-z]*[01]` takes 4 s, `[a-z]*(?C)[01]` 0.1 ms as the pattern alone does. A pattern the
-// engine tries only at line starts or at one position (`^…`, or `.*…` on a text of valid
-// UTF-16) keeps it at the start, where it is reached once a line instead of at each letter
-// that `.*` gives back.
-constexpr TextView kCallout = u"(?C255)";
+// call's start. Its plain form has a callout at the pattern's start instead (behind the leading
+// option items), which the engine reaches at each start position it tries, so the clock is
+// read between start positions as between runs; its steps are limited the same way.
+//
 // A call of the callout costs some 13 ns with the compiled matcher; a read of the thread's CPU
 // time about 1 us (a system call), of the wall clock 30 ns. So the calls are counted, the wall
 // clock is read about every kWallInterval (every kMaxStride calls at most, every call where
@@ -62,11 +60,28 @@ constexpr int64_t kCpuInterval = 100'000;  // ns
 // start-up optimisations work per call: over one line of 30,000 letters `(.+)(c)|d` reads
 // the line once in each call, so runs grow fast where they are quick. The longest run bounds
 // a call where positions turn costly after cheap ones, such as a lookahead that reads to the
-// end of a line of 100,000 letters (some 50 us a position) after the lines of a model.
-constexpr size_t kFirstRun = 1024;
+// end of a line of 100,000 letters (some 50 us a position) after the lines of a model. The
+// first run is short because a position within its steps may still cost milliseconds
+// (`[a-z]{0,15}?(?=[a-z]*[01])` over a line of 160,000 letters: some 2.5 ms, so 1,024 of them
+// took longer than the budget). A run one of whose positions needs more steps than it has is
+// cut to a half for each retry, which covers the whole run (`(*NO_START_OPT)[a-z]*x` over
+// 1,000,000 letters: some 3 ms a position); the run after it is as long again.
+constexpr size_t kFirstRun = 256;
 constexpr size_t kLongestRun = size_t{1} << 16;
 constexpr int64_t kQuickRun = 1'000'000;  // ns
 constexpr int64_t kSlowRun = 5'000'000;   // ns
+// The engine's steps at one start position of the plain form: those of a call's first try,
+// and how many times more each retry of the call may take. A retry is made only where it is
+// expected (the last try's time, times kStepGrowth) to take at most a kRetryParts-th of the
+// budget and to end within it, and never past kMatchLimit. Ordinary patterns take tens of steps
+// a position; the runaway shapes (`\w+[^\n]++;` over a long line ending in ";") run out of a
+// few thousand within a few milliseconds (but a position of `\w*?(?=[a-z]*[01])` over a line
+// of 160,000 letters reads the line at each step: 4,000 steps take some 0.3 s). The steps a run
+// needed are those of the next run, unless it was slow, so a repeat whose first position needs many
+// (`.*[01]` over a long line) is not tried again for each run.
+constexpr uint32_t kFirstSteps = 4000;
+constexpr uint32_t kStepGrowth = 8;
+constexpr int64_t kRetryParts = 4;
 
 struct CodeFree {
   void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -105,26 +120,20 @@ uint32_t capture_count(const pcre2_code* code) {
   return count;
 }
 
-// `text`, a valid pattern with a callout put in, compiled when it has `groups` capturing groups.
-Code compile_with_groups(TextView text, uint32_t options, uint32_t groups) {
-  int error = 0;
-  PCRE2_SIZE offset = 0;
-  Code code = compile(text, options, error, offset);
-  if (code && capture_count(code.get()) != groups) code.reset();
-  return code;
-}
-
-// The valid pattern `pattern` with `head` put between its leading option items (the first
-// `lead` units) and the rest, which is closed in a group: lead + head + "(?:" + rest + ")". The
-// rest is closed by ")", or, when it ends inside \Q quoting or an extended-mode comment that
-// would take the ")" in, by "\E" or a line break before it. Null when no closing gives the
-// pattern's own groups.
-Code compile_wrapped(TextView pattern, size_t lead, TextView head, uint32_t options,
-                     uint32_t groups) {
+// The valid pattern `pattern` with the counting callout put between its leading option items
+// and the rest, which is closed in a group: lead + callout + "(?:" + rest + ")". The rest is
+// closed by ")", or, when it ends inside \Q quoting or an extended-mode comment that would take
+// the ")" in, by "\E" or a line break before it. Null when no closing gives the pattern's own
+// groups.
+Code counted_at_start(TextView pattern, uint32_t options, uint32_t groups) {
+  const size_t lead = leading_options_length(pattern);
   for (TextView closing : {u")", u"\\E)", u"\n)", u"\\E\n)"}) {
     Text wrapped(pattern.substr(0, lead));
-    wrapped.append(head).append(u"(?:").append(pattern.substr(lead)).append(closing);
-    if (Code code = compile_with_groups(wrapped, options, groups)) return code;
+    wrapped.append(u"(?C255)(?:").append(pattern.substr(lead)).append(closing);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    Code code = compile(wrapped, options, error, offset);
+    if (code && capture_count(code.get()) == groups) return code;
   }
   return nullptr;
 }
@@ -138,80 +147,14 @@ uint32_t confinement(const pcre2_code* code) {
   return ((all & PCRE2_ANCHORED) != 0 ? 2 : 0) | (first == 2 ? 1 : 0);
 }
 
-// Whether the valid pattern `rest` refers to a group by number or name, or to the whole
-// pattern: a back reference, a recursion or call, or a condition. Read from the text: a
-// look-alike inside a class or quoting counts too.
-bool refers_to_groups(TextView rest) {
-  for (TextView call : {u"(?R", u"(?&", u"(?P>", u"(?P=", u"(?(", u"\\g", u"\\k"})
-    if (rest.find(call) != TextView::npos) return true;
-  for (size_t at = rest.find(u'\\'); at != TextView::npos; at = rest.find(u'\\', at + 2))
-    if (at + 1 < rest.size() && rest[at + 1] >= u'1' && rest[at + 1] <= u'9') return true;
-  for (size_t at = rest.find(u"(?"); at != TextView::npos; at = rest.find(u"(?", at + 2))
-    if (at + 2 < rest.size() && (TextView(u"0123456789+-").find(rest[at + 2]) != TextView::npos))
-      return true;
-  return false;
-}
-
-// Whether `text`, a part of a valid pattern, holds a repeat without an upper bound: `*`, `+`
-// or `{n,}`. Read from the text: a look-alike inside a class or quoting counts too.
-bool unbounded_repeat(TextView text) {
-  if (text.find_first_of(u"*+") != TextView::npos) return true;
-  for (size_t at = text.find(u",}"); at != TextView::npos; at = text.find(u",}", at + 2))
-    if (at > 0 && text[at - 1] >= u'0' && text[at - 1] <= u'9') return true;
-  return false;
-}
-
-// Whether `text`, a part of a valid pattern, holds a repeat of more than two lengths: `*`, `+`
-// or a count in braces. Read from the text as unbounded_repeat is.
-bool repeats(TextView text) {
-  if (text.find_first_of(u"*+") != TextView::npos) return true;
-  for (size_t at = text.find(u'{'); at != TextView::npos; at = text.find(u'{', at + 1))
-    if (at + 1 < text.size() && text[at + 1] >= u'0' && text[at + 1] <= u'9') return true;
-  return false;
-}
-
-// Whether the search of `pattern` is held to its budget between calls over runs of start
-// positions, read from the pattern's text (a look-alike inside a class or quoting counts too).
-// Not where a split call would change the matches: a (*COMMIT) or (*SKIP) acts past the start
-// position it is met at, \G and (*NOTEMPTY_ATSTART) see the call's start. Nor where one start
-// position alone can take seconds, which only a callout inside the call stops: a repeat
-// before a look-around that holds one without a bound gives the look-around's read to the
-// line end for each length the repeat takes (`\w*?(?=[a-z]*[01])` over a line of 160,000
-// letters spends some 9 ms at each position, `[a-z]{0,15}?(?=[a-z]*[01])` some 1.6 ms).
+// Whether the search of `pattern` may go in calls over runs of start positions, read from the
+// pattern's text (a look-alike inside a class or quoting counts too). Not where a split call
+// would change the matches: a (*COMMIT) or (*SKIP) acts past the start position it is met at,
+// \G and (*NOTEMPTY_ATSTART) see the call's start.
 bool splits(TextView pattern) {
   for (TextView item : {u"(*COMMIT", u"(*SKIP", u"\\G", u"(*NOTEMPTY_ATSTART"})
     if (pattern.find(item) != TextView::npos) return false;
-  const TextView rest = pattern.substr(leading_options_length(pattern));
-  for (TextView look : {u"(?=", u"(?!", u"(?<=", u"(?<!"}) {
-    for (size_t at = rest.find(look); at != TextView::npos; at = rest.find(look, at + 1))
-      if (repeats(rest.substr(0, at)) && unbounded_repeat(rest.substr(at))) return false;
-  }
   return true;
-}
-
-// Where the counting callout goes in a pattern whose calls are split (see splits) but whose
-// one start position can run for seconds: behind a leading repeat without a bound (after the
-// fixed start) that is followed by another such repeat, which rereads the rest of the line for
-// each length the first one gives back. `\w+[^\n]++;` over a line of 112,000 letters that ends
-// in ";" spends some 0.15 s at each start position, where nothing between runs can stop it.
-// There the callout is reached at each length the repeat gives back, and the engine keeps its
-// start-up optimisations: over the same line without the ";" the required character still
-// refuses the pattern at once, and a repeat the engine makes possessive (`\w+\s*=`) stays so.
-// Not in or behind a capturing group, where it would stop that: `(\w+(?C))\s*=` over a line
-// of 100,000 letters and ";=" runs for seconds (0.3 ms without). 0 where no callout goes.
-size_t counted_repeat_end(TextView pattern) {
-  const size_t lead = leading_options_length(pattern);
-  const TextView rest = pattern.substr(lead);
-  const size_t fixed = leading_fixed_length(rest);
-  const LeadingRepeat repeat = leading_repeat(rest.substr(fixed));
-  if (repeat.length == 0 || repeat.captured) return 0;
-  const TextView repeated = rest.substr(fixed, repeat.length - (repeat.opening > 0 ? 1 : 0));
-  const bool possessive = repeated.size() > 2 && repeated.back() == u'+' &&
-                          TextView(u"*+}").find(repeated[repeated.size() - 2]) != TextView::npos;
-  if (possessive || !unbounded_repeat(repeated.substr(repeat.opening)) ||
-      !unbounded_repeat(rest.substr(fixed + repeat.length)))
-    return 0;
-  return lead + fixed + repeat.length;
 }
 
 bool high_surrogate(char16_t c) {
@@ -283,42 +226,29 @@ struct Pattern::Engine {
   Text pattern;
   uint32_t options = 0;  // compile options
   bool regex = false;
-  // The pattern as written (or as `split_text` has it): group names and numbers, and literal
-  // text's matcher. A regular
+  // The pattern as written: group names and numbers, and literal text's matcher. A regular
   // expression is compiled with PCRE2_NO_DOTSTAR_ANCHOR: a unit that is not valid UTF-16 stops a
   // dot, so a match of `.*x` may start right behind one, mid-line, where the engine anchoring
   // `.*` to line starts would not look. Where calls are split into runs it is compiled for
-  // them (PCRE2_USE_OFFSET_LIMIT) and is also the matcher for texts of the kind of forms[1].
+  // them (PCRE2_USE_OFFSET_LIMIT), and it is the plain form for texts of the kind of forms[1].
   Code code;
   uint32_t groups = 0;
   // The engine anchors the pattern without that option (it starts with `.*`): on a text of
   // valid UTF-16 it is matched so, which finds the same and tries each line once.
   bool anchoring_matters = false;
-  // Where the engine tries the pattern (see confinement) on each kind of text (see forms).
-  uint32_t confined[2] = {0, 0};
   // The newline is CRLF, ANY or ANYCRLF: a step over a character goes over a CRLF whole.
   bool crlf = false;
-  // Calls go over runs of start positions (see splits), in runs of `run` units, of the pattern
-  // as `split_text` has it: as written, or with the counting callout (see counted_repeat_end).
+  // Calls go over runs of start positions (see splits), in runs of `run` units.
   bool split = false;
-  Text split_text;
   size_t run = kFirstRun;
   bool timing = true;  // the last split call ended a run without a match
 
-  // The pattern as a search calls it for texts of one kind: as written, with the offset limit
-  // of a split call, or with the counting callout.
+  // The pattern as a search calls it for texts of one kind.
   struct Form {
     uint32_t options = 0;
     uint32_t call_flags = 0;  // PCRE2_NO_UTF_CHECK for the form of [2]
-    Code matcher;             // null for literal text, matched by `code`
-    // `matcher` lacks the capturing group around its leading repeat: with the group, the
-    // compiled matcher runs the repeat again at each start position inside what it read, and
-    // `(\w+)\s*=` took 3.6 times the pattern's own time over a model instead of 1.1. A match's
-    // groups are then those of the pattern as written from the match's start alone
-    // (`regroup`), or, where that gives another match, of `with_groups` from the call's start.
-    bool lacks_group = false;
-    Code with_groups;
-    Code regroup;
+    Code plain;    // as written (with a callout at its start where not split); null: `code` serves
+    Code counted;  // with the counting callout before each item; made when needed
   };
   // [0]: on a text of valid UTF-16, `.*` anchored as the engine does; [1]: otherwise, with
   // PCRE2_NO_DOTSTAR_ANCHOR (where that changes nothing, [1] for every text). [2]: as [0],
@@ -326,21 +256,13 @@ struct Pattern::Engine {
   // interpreter (see check_text_once).
   std::optional<Form> forms[3];
   TextView checked_text;  // the text whose kind was last worked out, and its form
-  const Form* checked_form = nullptr;
-  size_t calls_on_text = 0;         // engine calls on `checked_text`
-  const Form* unchecked = nullptr;  // the form of [2] where it serves `checked_text`
+  Form* checked_form = nullptr;
+  size_t calls_on_text = 0;   // engine calls on `checked_text`
+  Form* unchecked = nullptr;  // the form of [2] where it serves `checked_text`
 
   pcre2_match_data* match_data = nullptr;
-  pcre2_match_data* group_data = nullptr;  // a match's groups where its form lacks one
-  pcre2_match_context* context = nullptr;
-  pcre2_match_context* regroup_context = nullptr;  // with an offset limit
-
-  // The current call and its match.
-  const Form* form = nullptr;
-  TextView text;
-  size_t call_from = 0;
-  uint32_t call_options = 0;
-  bool regrouped = false;
+  pcre2_match_context* context = nullptr;          // the plain form's, its steps set per call
+  pcre2_match_context* counted_context = nullptr;  // the counted form's
 
   // The budget: the thread's CPU time since `started`, at most `budget`.
   int64_t started = 0;
@@ -352,9 +274,8 @@ struct Pattern::Engine {
   bool over = false;
 
   ~Engine() {
-    if (regroup_context) pcre2_match_context_free(regroup_context);
+    if (counted_context) pcre2_match_context_free(counted_context);
     if (context) pcre2_match_context_free(context);
-    if (group_data) pcre2_match_data_free(group_data);
     if (match_data) pcre2_match_data_free(match_data);
   }
 
@@ -394,11 +315,10 @@ struct Pattern::Engine {
     if (!tick()) throw SearchBudgetError("the search ran past its budget of CPU time");
   }
 
-  // Whether a call that returned `rc` into `data` found a match; throws for what is not "no
-  // match".
-  bool matched(int rc, pcre2_match_data* data) const {
+  // Whether a call that returned `rc` found a match; throws for what is not "no match".
+  bool matched(int rc) const {
     if (rc >= 0) {
-      const size_t* ov = pcre2_get_ovector_pointer(data);
+      const size_t* ov = pcre2_get_ovector_pointer(match_data);
       if (ov[0] > ov[1]) throw PatternError("match ends before it starts");
       return true;
     }
@@ -423,68 +343,43 @@ struct Pattern::Engine {
     return compile(text, with_options, error, offset);
   }
 
-  // The pattern with the counting callout for texts of one kind (see forms).
+  // The pattern's forms for texts of one kind (see forms).
   Form build_form(size_t kind) const {
     Form form;
     if (!regex) {
       form.options = options;
       return form;
     }
-    form.options = kind == 1   ? options | PCRE2_NO_DOTSTAR_ANCHOR
-                   : kind == 2 ? options & ~PCRE2_MATCH_INVALID_UTF
-                               : options;
+    form.options = (kind == 1   ? options | PCRE2_NO_DOTSTAR_ANCHOR
+                    : kind == 2 ? options & ~PCRE2_MATCH_INVALID_UTF
+                                : options) |
+                   (split ? PCRE2_USE_OFFSET_LIMIT : 0);
     form.call_flags = kind == 2 ? PCRE2_NO_UTF_CHECK : 0;
-    if (kind == 2) kind = 0;  // where the engine tries the pattern
-    if (split && form.options == (options | PCRE2_NO_DOTSTAR_ANCHOR)) {
-      pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);  // `split_text` compiled serves
-      return form;
+    if (!split) {
+      form.plain = counted_at_start(pattern, form.options, groups);
+      if (!form.plain) throw PatternError("the pattern cannot be counted");
+    } else if (form.options != (options | PCRE2_NO_DOTSTAR_ANCHOR | PCRE2_USE_OFFSET_LIMIT)) {
+      form.plain = compiled(pattern, form.options);
+      if (!form.plain) throw PatternError("the pattern cannot be split into runs");
     }
-    if (split) {
-      form.matcher = compiled(split_text, form.options | PCRE2_USE_OFFSET_LIMIT);
-      if (!form.matcher) throw PatternError("the pattern cannot be split into runs");
-      pcre2_jit_compile(form.matcher.get(), PCRE2_JIT_COMPLETE);
-      return form;
-    }
-    const size_t lead = leading_options_length(pattern);
-    const TextView rest = TextView(pattern).substr(lead);
-    const bool every_position = confined[kind] == 0;
-    const size_t fixed = every_position ? leading_fixed_length(rest) : 0;
-    const LeadingRepeat repeat =
-        every_position && fixed == 0 ? leading_repeat(rest) : LeadingRepeat{};
-    if (fixed > 0) {
-      Text text = pattern.substr(0, lead + fixed);
-      text.append(kCallout).append(rest.substr(fixed));
-      form.matcher = compile_with_groups(text, form.options, groups);
-    } else if (repeat.length > 0) {
-      const TextView after = rest.substr(repeat.length);
-      if (repeat.captured && !refers_to_groups(after) && pattern.find(u"\\G") == Text::npos) {
-        Text text = pattern.substr(0, lead);
-        text.append(rest.substr(repeat.opening, repeat.length - 1 - repeat.opening));
-        text.append(kCallout).append(after);
-        form.matcher = compile_with_groups(text, form.options, groups - 1);
-        form.lacks_group = form.matcher != nullptr;
-      } else {
-        const size_t at = lead + (repeat.opening > 0 ? repeat.length - 1 : repeat.length);
-        Text text = pattern.substr(0, at);
-        text.append(kCallout).append(pattern.substr(at));
-        form.matcher = compile_with_groups(text, form.options, groups);
-      }
-    }
-    if (!form.matcher) form.matcher = at_start(form.options);
-    pcre2_jit_compile(form.matcher.get(), PCRE2_JIT_COMPLETE);
+    pcre2_jit_compile(plain(form), PCRE2_JIT_COMPLETE);
     return form;
   }
 
-  // The pattern with the counting callout at its start, behind its leading option items.
-  Code at_start(uint32_t form_options) const {
-    Code code =
-        compile_wrapped(pattern, leading_options_length(pattern), kCallout, form_options, groups);
-    if (!code) throw PatternError("the pattern cannot be counted");
-    return code;
+  // The counted form of `form`: the pattern with PCRE2's callout before each item.
+  const pcre2_code* counted(Form& form) const {
+    if (!form.counted) {
+      form.counted = compiled(pattern, form.options | PCRE2_AUTO_CALLOUT);
+      if (!form.counted) throw PatternError("the pattern cannot be counted");
+      // The compiled matcher takes no callout in front of a condition's assertion: such a
+      // pattern is counted by the interpreter.
+      pcre2_jit_compile(form.counted.get(), PCRE2_JIT_COMPLETE);
+    }
+    return form.counted.get();
   }
 
   // The form for `text`: anchored to line starts where that finds the same.
-  const Form& form_for(TextView text) {
+  Form& form_for(TextView text) {
     if (checked_form && text.data() == checked_text.data() && text.size() == checked_text.size())
       return *checked_form;
     const size_t kind = anchoring_matters && valid_utf16(text) ? 0 : 1;
@@ -496,6 +391,8 @@ struct Pattern::Engine {
     return *checked_form;
   }
 
+  pcre2_code* plain(const Form& form) const { return form.plain ? form.plain.get() : code.get(); }
+
   // Under PCRE2_MATCH_INVALID_UTF the compiled matcher needs no check of the text, but the
   // interpreter checks it from each call's start to its end: from a text's second call on, a
   // pattern the interpreter runs takes the form for valid UTF-16 where the text is so, so a
@@ -503,8 +400,8 @@ struct Pattern::Engine {
   void check_text_once(TextView subject) {
     if (++calls_on_text != 2 || !regex) return;
     size_t compiled_size = 0;
-    const pcre2_code* matcher = checked_form->matcher ? checked_form->matcher.get() : code.get();
-    pcre2_pattern_info(matcher, PCRE2_INFO_JITSIZE, &compiled_size);
+    pcre2_pattern_info(split ? plain(*checked_form) : counted(*checked_form), PCRE2_INFO_JITSIZE,
+                       &compiled_size);
     if (compiled_size > 0 || !valid_utf16(subject)) return;
     if (!forms[2]) forms[2] = build_form(2);
     unchecked = &*forms[2];
@@ -529,41 +426,38 @@ struct Pattern::Engine {
   // One call of the engine (a split call: one per run), as `match` describes.
   bool call(TextView subject, size_t from, uint32_t call_opts) {
     tick_or_throw();
-    form = &form_for(subject);
+    Form* form = &form_for(subject);
     check_text_once(subject);
     // The unchecked form takes calls at a character's start only.
     if (unchecked && !(from > 0 && from < subject.size() && low_surrogate(subject[from]) &&
                        high_surrogate(subject[from - 1])))
       form = unchecked;
-    text = subject;
-    call_from = from;
-    call_options = call_opts;
-    regrouped = false;
-    const pcre2_code* matcher = form->matcher ? form->matcher.get() : code.get();
-    return matched(split ? split_call(matcher, from, call_opts)
-                         : pcre2_match(matcher, units(text), text.size(), from,
-                                       call_opts | form->call_flags, match_data, context),
-                   match_data);
+    if (!regex)
+      return matched(pcre2_match(code.get(), units(subject), subject.size(), from, call_opts,
+                                 match_data, context));
+    if (!split) {
+      int64_t steps = kFirstSteps;
+      size_t stop = subject.size();
+      return matched(
+          run_call(*form, subject, from, stop, call_opts, steps, clock_ns(CLOCK_MONOTONIC)));
+    }
+    return matched(split_call(*form, subject, from, call_opts));
   }
 
   // An unanchored call from `from` as calls over runs of start positions: the first run's
   // call with `call_opts`, each later one from the end of the run before, where no match
   // started in it. Returns the engine's code of the last call. The clock is read only where a
   // run ends without a match: a run that has its match costs no more than the call.
-  int split_call(const pcre2_code* matcher, size_t from, uint32_t call_opts) {
+  int split_call(Form& form, TextView text, size_t from, uint32_t call_opts) {
     // When the run began; 0 where not known: the clock is read before a call only where the
     // call before ended a run without a match.
     int64_t run_began = timing ? clock_ns(CLOCK_MONOTONIC) : 0;
+    // The steps a run's positions may take: those the run before needed, unless it was slow.
+    int64_t steps = kFirstSteps;
     for (;;) {
-      size_t stop = from + std::min(run, text.size());  // the next run's start
-      if (stop < text.size() && low_surrogate(text[stop]) && high_surrogate(text[stop - 1])) ++stop;
-      const bool last = stop >= text.size();
-      pcre2_set_offset_limit(context, last ? PCRE2_UNSET : stop - 1);
-      call_from = from;
-      call_options = call_opts;
-      const int rc = pcre2_match(matcher, units(text), text.size(), from,
-                                 call_opts | form->call_flags, match_data, context);
-      if (rc != PCRE2_ERROR_NOMATCH || last) {
+      size_t stop = run_end(text, from, run);  // the next run's start
+      const int rc = run_call(form, text, from, stop, call_opts, steps, run_began);
+      if (rc != PCRE2_ERROR_NOMATCH || stop >= text.size()) {
         timing = false;
         return rc;
       }
@@ -576,6 +470,7 @@ struct Pattern::Engine {
                          kLongestRun);
         else if (took > kSlowRun)
           run = std::max<size_t>(run / 2, 1);
+        if (took > kSlowRun) steps = kFirstSteps;
       }
       run_began = now;
       check_budget(now);
@@ -584,44 +479,56 @@ struct Pattern::Engine {
     }
   }
 
-  // The current match's groups, in match_data or, where its form lacks one, in group_data.
-  const pcre2_match_data* with_groups() {
-    if (!form->lacks_group) return match_data;
-    if (!regrouped) regroup();
-    regrouped = true;
-    return group_data;
+  // The end of a run of `length` units from `from`, not inside a surrogate pair.
+  static size_t run_end(TextView text, size_t from, size_t length) {
+    size_t stop = from + std::min(length, text.size());
+    if (stop < text.size() && low_surrogate(text[stop]) && high_surrogate(text[stop - 1])) ++stop;
+    return std::min(stop, text.size());
   }
 
-  void regroup() {
-    const size_t* ov = pcre2_get_ovector_pointer(match_data);
-    const Span found{ov[0], ov[1]};
-    const size_t at = pcre2_get_startchar(match_data);
-    const size_t* groups_ov = pcre2_get_ovector_pointer(group_data);
-    Form& current = const_cast<Form&>(*form);
-    if (!current.regroup) {
-      current.regroup = compiled(pattern, current.options | PCRE2_USE_OFFSET_LIMIT);
-      if (!current.regroup) throw PatternError("the pattern cannot be matched for its groups");
-      pcre2_jit_compile(current.regroup.get(), PCRE2_JIT_COMPLETE);
+  // One call over the start positions from `from` to before `stop` (to the text's end where
+  // `stop` is there): on the plain form with `steps` at each position. Where one runs out of
+  // them, a split call's run is cut to a half (a retry covers its whole run, and the steps it
+  // allows may be many), and the call is made again with kStepGrowth times as many steps while
+  // that is cheap, else on the counted form. A try's time is what a retry is judged by: where
+  // the first one's start (`began`, 0 where not known) was not read, it is made again as it
+  // was, timed. `stop` is left where the call's run ended, `steps` at what the call took
+  // (kFirstSteps after the counted form).
+  int run_call(Form& form, TextView text, size_t from, size_t& stop, uint32_t call_opts,
+               int64_t& steps, int64_t began) {
+    const uint32_t flags = call_opts | form.call_flags;
+    if (began == 0 && steps > kFirstSteps) began = clock_ns(CLOCK_MONOTONIC);
+    const size_t whole_run = run;
+    for (;;) {
+      const size_t limit = stop >= text.size() ? PCRE2_UNSET : stop - 1;
+      pcre2_set_offset_limit(context, limit);
+      pcre2_set_match_limit(context, static_cast<uint32_t>(steps));
+      const int rc =
+          pcre2_match(plain(form), units(text), text.size(), from, flags, match_data, context);
+      if (rc != PCRE2_ERROR_MATCHLIMIT && run != whole_run)
+        run = whole_run;  // the next run has the steps this one needed
+      if (rc != PCRE2_ERROR_MATCHLIMIT) return rc;
+      const int64_t now = clock_ns(CLOCK_MONOTONIC);
+      check_budget(now + kCpuInterval);  // reads the CPU time
+      if (split) {
+        stop = run_end(text, from, std::max<size_t>((stop - from) / 2, 1));
+        run = stop - from;
+      }
+      if (began == 0) {
+        began = clock_ns(CLOCK_MONOTONIC);
+        continue;
+      }
+      const int64_t spent = clock_ns(CLOCK_THREAD_CPUTIME_ID) - started;
+      const int64_t expected = (now - began) * kStepGrowth;
+      if (steps >= kMatchLimit || expected > budget / kRetryParts || spent + expected > budget)
+        break;
+      steps = std::min<int64_t>(steps * kStepGrowth, kMatchLimit);
+      began = clock_ns(CLOCK_MONOTONIC);
     }
-    // From the match's start alone: the offset limit, not anchoring, which the engine takes to
-    // the next valid unit where that position is not valid UTF-16.
-    tick_or_throw();
-    pcre2_set_offset_limit(regroup_context, at);
-    int rc = pcre2_match(current.regroup.get(), units(text), text.size(), at,
-                         (at == call_from ? call_options : 0) | current.call_flags, group_data,
-                         regroup_context);
-    if (matched(rc, group_data) && Span{groups_ov[0], groups_ov[1]} == found) return;
-    // Another match there (a verb or \K that behaves otherwise from a later start offset):
-    // the call again, with the group.
-    tick_or_throw();
-    if (!current.with_groups) {
-      current.with_groups = at_start(current.options);
-      pcre2_jit_compile(current.with_groups.get(), PCRE2_JIT_COMPLETE);
-    }
-    rc = pcre2_match(current.with_groups.get(), units(text), text.size(), call_from,
-                     call_options | current.call_flags, group_data, context);
-    if (matched(rc, group_data) && Span{groups_ov[0], groups_ov[1]} == found) return;
-    throw PatternError("the match lost its groups");
+    steps = kFirstSteps;
+    pcre2_set_offset_limit(counted_context, stop >= text.size() ? PCRE2_UNSET : stop - 1);
+    return pcre2_match(counted(form), units(text), text.size(), from, flags, match_data,
+                       counted_context);
   }
 
   // The match of the scan that follows `after`, one of its matches (the first match when
@@ -653,10 +560,9 @@ Span Match::span() const {
 
 std::optional<Span> Match::group(size_t n) const {
   if (n == 0) return span();
-  const pcre2_match_data* data = pattern_.engine_->with_groups();
-  const size_t* ov = pcre2_get_ovector_pointer(const_cast<pcre2_match_data*>(data));
-  if (n >= pcre2_get_ovector_count(const_cast<pcre2_match_data*>(data)) || ov[2 * n] == PCRE2_UNSET)
-    return std::nullopt;
+  pcre2_match_data* data = pattern_.engine_->match_data;
+  const size_t* ov = pcre2_get_ovector_pointer(data);
+  if (n >= pcre2_get_ovector_count(data) || ov[2 * n] == PCRE2_UNSET) return std::nullopt;
   return Span{ov[2 * n], ov[2 * n + 1]};
 }
 
@@ -683,23 +589,11 @@ Pattern::Pattern(TextView pattern, SearchMode mode, std::chrono::nanoseconds bud
       error, offset);
   if (!e.code) throw PatternError(error_text(error) + " at position " + std::to_string(offset));
   e.groups = capture_count(e.code.get());
-  if (e.split) e.split_text = e.pattern;
-  if (const size_t at = e.split ? counted_repeat_end(pattern) : 0; at > 0) {
-    Text counted = e.pattern.substr(0, at);
-    counted.append(kCallout).append(pattern.substr(at));
-    if (Code code = compile_with_groups(
-            counted, options | PCRE2_NO_DOTSTAR_ANCHOR | PCRE2_USE_OFFSET_LIMIT, e.groups)) {
-      e.code = std::move(code);
-      e.split_text = std::move(counted);
-    }
-  }
   if (mode.regex) {
-    e.confined[0] = e.confined[1] = confinement(e.code.get());
     // Only `.*` (or \N*) is anchored so.
     if (pattern.find(u'.') != TextView::npos || pattern.find(u"\\N") != TextView::npos) {
       if (const Code anchored = e.compiled(pattern, options))
-        e.confined[0] = confinement(anchored.get());
-      e.anchoring_matters = e.confined[0] != e.confined[1];
+        e.anchoring_matters = confinement(anchored.get()) != confinement(e.code.get());
     }
   } else {
     pcre2_jit_compile(e.code.get(), PCRE2_JIT_COMPLETE);
@@ -710,18 +604,16 @@ Pattern::Pattern(TextView pattern, SearchMode mode, std::chrono::nanoseconds bud
            newline == PCRE2_NEWLINE_ANYCRLF;
 
   e.match_data = pcre2_match_data_create(e.groups + 1, nullptr);
-  e.group_data = pcre2_match_data_create(e.groups + 1, nullptr);
   e.context = pcre2_match_context_create(nullptr);
-  if (!e.match_data || !e.group_data || !e.context)
-    throw PatternError("out of memory for the pattern");
+  if (!e.match_data || !e.context) throw PatternError("out of memory for the pattern");
   pcre2_set_match_limit(e.context, kMatchLimit);
   pcre2_set_depth_limit(e.context, kDepthLimit);
   pcre2_set_heap_limit(e.context, kHeapLimitKiB);
   pcre2_set_callout(e.context, &Engine::on_callout, &e);
   if (pcre2_jit_stack* stack = thread_jit_stack())
     pcre2_jit_stack_assign(e.context, nullptr, stack);
-  e.regroup_context = pcre2_match_context_copy(e.context);
-  if (!e.regroup_context) throw PatternError("out of memory for the pattern");
+  e.counted_context = pcre2_match_context_copy(e.context);
+  if (!e.counted_context) throw PatternError("out of memory for the pattern");
 }
 
 Pattern::~Pattern() = default;

@@ -8,9 +8,10 @@
 // compiled matcher takes). The engine's start-up optimisations, verbs and anchoring are then
 // its own, and so are the matches. All the matching one Pattern does shares one budget of its
 // thread's CPU time, looked at between the engine's calls (a call covers a run of start
-// positions that stays short where each position costs much) or, for the few patterns a call
-// cannot be split for, from inside them, so a runaway pattern ends in a SearchBudgetError
-// instead of a frozen window, whatever other programs the machine runs.
+// positions that stays short where each position costs much) and, where one start position
+// needs more than a few of the engine's steps, from inside the call by a callout before each
+// item of the pattern, so a runaway pattern ends in a SearchBudgetError instead of a frozen
+// window, whatever its shape and whatever other programs the machine runs.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -38,9 +39,10 @@ struct SearchMode {
 inline constexpr std::chrono::milliseconds kSearchBudget{1500};
 
 // The engine's own limits for each start position it tries (the budget above holds for the
-// whole search): its count of backtracking steps, the nesting of backtracking and the memory
-// of the interpreter, and the stack of the compiled matcher. Ten million steps take 20 to
-// 50 ms with the compiled matcher and some 150 ms with the interpreter.
+// whole search): its count of backtracking steps (the most a search lets one position take), the
+// nesting of backtracking and the memory of the interpreter, and the stack of the compiled matcher.
+// Ten million steps take 20 to 50 ms with the compiled matcher and some 150 ms with the
+// interpreter.
 inline constexpr uint32_t kMatchLimit = 10'000'000;
 inline constexpr uint32_t kDepthLimit = 200'000;
 inline constexpr uint32_t kHeapLimitKiB = 64 * 1024;

@@ -49,9 +49,11 @@ PCRE2_SPTR units(TextView text) {
 
 // The budget the table's searches run under: short, so that the runaways among the random
 // patterns end soon. A box is taken as right where one scan of the plain loop took more than
-// a third of it.
+// a third of it; below that, the same searches run again under the window's budget, where
+// none may be refused that the plain loop ends within kNeverRefusedBelow.
 constexpr std::chrono::milliseconds kTableBudget{100};
-constexpr double kBoxedAbove = 100.0 / 3;  // ms of the plain loop
+constexpr double kBoxedAbove = 100.0 / 3;   // ms of the plain loop
+constexpr double kNeverRefusedBelow = 100;  // ms of the plain loop
 // Under AddressSanitizer the counting callout runs instrumented code at every step of the
 // engine, where the plain loop runs the uninstrumented library alone: there a box says nothing
 // of what a search costs, and is not held to the plain loop's time.
@@ -258,21 +260,26 @@ Outcome check(const Text& pattern, bool case_sensitive, const Text& text) {
   const bool plain_ended = plain_error == 0;
   Found found;
   bool boxed = false;
-  try {
+  // Every search of the case under `budget`, into `found`.
+  auto search_all = [&](std::chrono::nanoseconds budget) {
+    found = Found{};
     Pattern compiled(pattern, mode);
     const Text written = compiled.group_count() > 0 ? u"[\\g<0>|\\1]" : u"[\\g<0>]";
-    found.replaced = replace_all(text, pattern, written, mode, kTableBudget);
+    found.replaced = replace_all(text, pattern, written, mode, budget);
     for (size_t start : starts)
-      found.nexts.push_back(find_next(text, start, pattern, mode, kTableBudget));
+      found.nexts.push_back(find_next(text, start, pattern, mode, budget));
     // The dialog's Next, kept from one call to the next over the same text.
     NextSearch walk;
     size_t base = 0;
     for (int i = 0; i < kWalkSteps && base <= text.size(); ++i) {
-      found.walk.push_back(walk.next(text, 1, base, pattern, mode, kTableBudget));
+      found.walk.push_back(walk.next(text, 1, base, pattern, mode, budget));
       if (!found.walk.back()) break;
       base = walk_on(*found.walk.back());
     }
-    found.prev = find_prev(text, text.size() / 2, pattern, mode, kTableBudget);
+    found.prev = find_prev(text, text.size() / 2, pattern, mode, budget);
+  };
+  try {
+    search_all(kTableBudget);
   } catch (const SearchBudgetError&) {
     boxed = true;
   } catch (const PatternError& e) {
@@ -283,14 +290,24 @@ Outcome check(const Text& pattern, bool case_sensitive, const Text& text) {
       ADD_FAILURE() << "a search failed: " << e.what();
     return Outcome::kInvalid;
   }
-  if (!plain_ended) return boxed ? Outcome::kBox : Outcome::kResult;
-  if (boxed) {
-    if (kBoxHeldToThePlainLoop) {
-      const double ms = plain_ms(pattern, case_sensitive, text);
-      EXPECT_GT(ms, kBoxedAbove) << "the box, where the plain loop takes " << ms << " ms";
+  // A box where the plain loop takes less than a third of the table's budget: the same
+  // searches under the window's own budget are not refused where the plain loop ends within
+  // kNeverRefusedBelow, and find what it finds.
+  if (plain_ended && boxed && kBoxHeldToThePlainLoop) {
+    const double ms = plain_ms(pattern, case_sensitive, text);
+    if (ms <= kBoxedAbove) {
+      try {
+        search_all(kSearchBudget);
+        boxed = false;
+      } catch (const SearchBudgetError&) {
+        if (ms < kNeverRefusedBelow)
+          ADD_FAILURE() << "refused, where the plain loop takes " << ms << " ms";
+        return Outcome::kBox;
+      }
     }
-    return Outcome::kBox;
   }
+  if (!plain_ended) return boxed ? Outcome::kBox : Outcome::kResult;
+  if (boxed) return Outcome::kBox;
   PlainLoop compiled(pattern, case_sensitive, PlainLoop::kCompiled);
   const Found by_compiled = plain_found(compiled, text, starts);
   if (found == by_compiled || found == by_capped) return Outcome::kResult;

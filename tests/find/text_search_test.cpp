@@ -1,6 +1,7 @@
 // The search and replacement functions under the Find and Replace dialog, without a window:
 // modes, wrapping, the scan's empty-match rule, templates, offsets in UTF-16 and the limits.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include "find/replace_template.hpp"
 #include "find/text_positions.hpp"
@@ -14,6 +15,12 @@ constexpr SearchMode kLiteral{false, false};
 constexpr SearchMode kLiteralCase{false, true};
 constexpr SearchMode kRegex{true, false};
 constexpr SearchMode kRegexCase{true, true};
+
+Text repeated_unit(TextView unit, int times) {
+  Text out;
+  for (int i = 0; i < times; ++i) out.append(unit);
+  return out;
+}
 
 std::string name_of(SearchMode m) {
   return std::string(m.regex ? "regex" : "literal") + (m.case_sensitive ? "+case" : "");
@@ -325,6 +332,76 @@ TEST(SearchBudget, QuickSearchesOverLongLinesAreNotRefused) {
   const Text three = ten_k + u"\n" + ten_k + u"\n" + ten_k + u"=zz";
   EXPECT_EQ(find_next(three, 0, u"(\\w+)=\\1", kRegexCase), std::nullopt);
   EXPECT_EQ(replace_all(three, u"(\\w+)=\\1", u"!", kRegexCase), three);
+}
+
+// The thread's CPU time a search may take before it ends in the box or its answer: the budget
+// and a margin. Under AddressSanitizer the search's own code (the callout, the retries) runs
+// instrumented, so the margin is wider there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr double kWithinBudgetMs = 5000;
+#else
+constexpr double kWithinBudgetMs = 2500;
+#endif
+
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Shapes that make the engine reread a long line at each length a repeat gives back, at one
+// start position, or read to its end from every position: whatever leads the repeat (a group,
+// a bounded repeat, an alternation, a lookahead), each ends in the box or its answer within the
+// budget, over lines of 112,000 and 300,000 characters, with and without a ";" at the end.
+// Where the engine alone ends the search at once, the answer is given. A quick search that rereads
+// a line once a word is answered.
+TEST(SearchBudget, EveryShapeEndsWithinTheBudget) {
+  struct Shape {
+    const char16_t* pattern;
+    // The engine alone refuses the line of 112,000 without ";" at once (it looks for the ";"
+    // the pattern needs in the line's first few thousand characters only).
+    bool quick_without_semicolon;
+  };
+  const Shape shapes[] = {{u"(\\w+)[^\\n]++;", true},
+                          {u"x?\\w+[^\\n]++;", true},
+                          {u"x|\\w+[^\\n]++;", false},
+                          {u"(?=\\w*\\d)", false}};
+  Text letters;
+  for (int i = 0; i < 300000; ++i) letters += static_cast<char16_t>(u'a' + i * 7 % 26);
+  for (const Shape& shape : shapes) {
+    for (size_t length : {size_t{112000}, size_t{300000}}) {
+      for (bool semicolon : {false, true}) {
+        const Text line =
+            semicolon ? letters.substr(0, length - 1) + u";" : letters.substr(0, length);
+        SCOPED_TRACE(std::string(shape.pattern, shape.pattern + std::char_traits<char16_t>::length(
+                                                                    shape.pattern)) +
+                     " over " + std::to_string(length) + (semicolon ? " with ;" : " without ;"));
+        const double began = thread_cpu_ms();
+        const bool quick = !semicolon && length == 112000 && shape.quick_without_semicolon;
+        bool boxed = false;
+        try {
+          const Text replaced = replace_all(line, shape.pattern, u"!", kRegexCase);
+          if (quick) {
+            EXPECT_EQ(replaced, line);
+          }
+        } catch (const SearchBudgetError&) {
+          boxed = true;
+        }
+        EXPECT_LE(thread_cpu_ms() - began, kWithinBudgetMs);
+        if (quick) {
+          EXPECT_FALSE(boxed);
+        }
+      }
+    }
+  }
+  // The plain loop ends this in a millisecond or two: every word's reread stops at the line's
+  // end, which the engine has seen.
+  const Text words = repeated_unit(u"ab;cd ", 18667);
+  const double began = thread_cpu_ms();
+  EXPECT_EQ(replace_all(words, u"\\w+[^\\n]++;", u"!", kRegexCase), words);
+  EXPECT_EQ(find_prev(words, words.size(), u"\\w+[^\\n]++;", kRegexCase), std::nullopt);
+  EXPECT_EQ(find_next(words, words.size() / 2, u"\\w+[^\\n]++;", kRegexCase), std::nullopt);
+  EXPECT_LE(thread_cpu_ms() - began, kWithinBudgetMs);
 }
 
 TEST(ReplaceAll, PythonSubstitutionRules) {
