@@ -15,14 +15,14 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// What is wrong with the window's answer `r` to `model`, whose optimum is `optimum`; "" for
-// nothing. `maximize` is the model's sense.
+// What is wrong with the window's answer `r` to `model` (with `data`), whose optimum is
+// `optimum`; "" for nothing. `maximize` is the model's sense.
 std::string answer_fault(const std::string& model, double optimum, bool maximize,
-                         const ordered_json& r) {
+                         const ordered_json& r, const std::string& data = "") {
   const std::string status = r.value("status", "");
   const std::string said = status + " (" + r.value("message", "") + ")";
   if (status != "optimal" && status != "feasible") return "answered " + said;
-  const std::string breaks = core_test::printed_point_breaks(model, r);
+  const std::string breaks = core_test::printed_point_breaks(model, r, data);
   if (!breaks.empty()) return status + " with a point that breaks " + breaks;
   const double objective = r["objective_value"].get<double>();
   const double room = 1e-9 * std::max(1.0, std::fabs(optimum));
@@ -65,6 +65,34 @@ TEST(BigMWindow, RowsWithNumbersFarApartAreOptimal) {
     ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
     EXPECT_EQ(answer_fault(c.model, c.optimum, c.maximize, r), "") << c.name;
     EXPECT_EQ(r.value("status", ""), "optimal") << c.name;
+  }
+}
+
+// Plans as their planners write them, each "optimal" at the optimum found on the same model in
+// units near 1: data sets on racks in bytes (once "optimal" at almost twice the optimum, where
+// cuts from rows of 1e12 to 4.5e15 passed it), a knapsack in cents, a big-M model beside 61
+// columns that rows fix (once "feasible"), and knapsacks of weights near 1e6 beside a slack in
+// 0..1 (once "feasible", or proved only by the exact search at many times the cost).
+TEST(BigMWindow, PlansInBytesAndCentsAreOptimal) {
+  struct Case {
+    const char* model;
+    const char* data;
+    double optimum;
+    bool maximize;
+  };
+  const Case cases[] = {
+      {"rack.mod", "rack10.dat", 6902, false},   {"rack.mod", "rack6.dat", 6348, false},
+      {"knap.mod", "knap40.dat", 1231355, true}, {"fixed_ints.mod", "fixed_ints.dat", -4, true},
+      {"edge25.mod", "edge25.dat", 879, true},   {"edge55.mod", "edge55.dat", 2159, true},
+      {"edge55.mod", "edge55b.dat", 1927, true},
+  };
+  const std::string folder = std::string(CORVANE_SOURCE_DIR) + "/tests/core/units/";
+  for (const Case& c : cases) {
+    const std::string model = core_test::read_file(folder + c.model);
+    const std::string data = core_test::read_file(folder + c.data);
+    ordered_json r = core_test::solve_text_in_child(model, data, core_test::kHangSeconds);
+    EXPECT_EQ(answer_fault(model, c.optimum, c.maximize, r, data), "") << c.data;
+    EXPECT_EQ(r.value("status", ""), "optimal") << c.data << ": " << r.value("message", "");
   }
 }
 

@@ -13,6 +13,10 @@ namespace velda::core {
 
 namespace {
 
+// The nodes a search without cuts may take to confirm a bound that cuts from a row far apart
+// gave: a small model's search ends well within them, and a larger one is left "feasible".
+constexpr int kPlainSearchNodes = 20000;
+
 // True where `bound`, a bound on the objective of every point, proves `objective` optimal: it
 // meets it within their rounding, on either side, or, where the objective takes whole values
 // only, by less than 1 (CBC's own gap for such a model).
@@ -39,11 +43,13 @@ bool lost_points(const LinearModel& lp, double objective, double bound) {
 // The search of `searched` again, from the point of `out`, without the cuts and heuristics whose
 // tolerances may have lost points; true where it proves its point optimal for `lp`, which then
 // answers in `out`.
-bool search_without_cuts(const LinearModel& lp, const LinearModel& searched, CbcOutcome& out) {
+bool search_without_cuts(const LinearModel& lp, const LinearModel& searched, int max_nodes,
+                         CbcOutcome& out) {
   Search how;
   how.open_integers = has_open_integer_column(searched);
   how.plain = true;
   how.start = &out.x;
+  how.max_nodes = max_nodes;
   long nint = 0;
   for (char c : searched.is_int) nint += c;
   CbcOutcome again = solve_once(searched, nint, how);
@@ -68,11 +74,16 @@ bool search_without_cuts(const LinearModel& lp, const LinearModel& searched, Cbc
 // objective, or where its own point, the integers rounded and the continuous columns solved
 // again, holds at that optimum. Where nothing proves it, the answer is "feasible": with CBC's
 // bound after a trusted search, and with none proved after one a big coefficient reached.
-void confirm_optimum(const LinearModel& lp, const LinearModel& searched, CbcOutcome& out) {
+void confirm_optimum(const LinearModel& lp, const LinearModel& searched, long cut_row,
+                     CbcOutcome& out) {
   const bool trusted = out.big_row < 0;
   const bool lost = !std::isnan(out.best_bound) && lost_points(lp, out.objective, out.best_bound);
-  if (lost && trusted && search_without_cuts(lp, searched, out)) return;
-  const bool bounded = !lost && !std::isnan(out.best_bound);
+  if (lost && trusted && search_without_cuts(lp, searched, 0, out)) return;
+  // A bound from cuts of a row far apart is confirmed by a search without them, or proves
+  // nothing.
+  const bool cut_doubt = !lost && trusted && cut_row >= 0;
+  if (cut_doubt && search_without_cuts(lp, searched, kPlainSearchNodes, out)) return;
+  const bool bounded = !lost && !cut_doubt && !std::isnan(out.best_bound);
   if (out.status == "optimal" && trusted && bounded &&
       bound_meets(lp, out.objective, out.best_bound))
     return;
@@ -109,6 +120,13 @@ void confirm_optimum(const LinearModel& lp, const LinearModel& searched, CbcOutc
     out.best_bound = std::numeric_limits<double>::quiet_NaN();
     out.detail = kLostPoints;
     out.big_row = -1;
+    return;
+  }
+  if (cut_doubt) {
+    out.status = "feasible";
+    out.best_bound = std::numeric_limits<double>::quiet_NaN();
+    out.detail.clear();
+    out.cut_row = cut_row;
     return;
   }
   if (!trusted) {  // whatever CBC said of its search

@@ -12,6 +12,14 @@ namespace velda::core {
 double integer_row_ratio(const LinearModel& lp);
 constexpr double kBigMRatio = 1e6;
 
+// The first row of integer columns alone whose coefficients lie kCutRatio times apart or more,
+// -1 for none. The search derives its cuts, and its preprocessing its probing, from such a row
+// in steps of its smallest coefficient against its largest, and even in units near 1 those have
+// been seen to pass the optimum (covering work of 3.6e9 beside 5.2e13 in one row, 7e-5 beside 1
+// once scaled; a budget of 1.6e9 to 6.7e11 cents, 417 times apart).
+long integer_row_far_apart(const LinearModel& lp);
+constexpr double kCutRatio = 100;
+
 // True where some row's numbers, its coefficients and its bounds other than 0, lie kBigMRatio
 // times apart or more.
 bool numbers_far_apart(const LinearModel& lp);
@@ -23,5 +31,8 @@ bool numbers_far_apart(const LinearModel& lp);
 // by less than CLP's tolerances, 7 * k beside 2.5e8 * y, has a reduced cost the relaxation may
 // take for zero, and CBC's bound then leaves out what its step gains.)
 bool wide_numbers(const LinearModel& lp);
+
+// The first row that makes wide_numbers true, -1 for none.
+long wide_numbers_row(const LinearModel& lp);
 
 }  // namespace velda::core
