@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <numeric>
 
 #include "velda/core/cbc_search.hpp"
 #include "velda/core/model_arithmetic/point_check.hpp"
@@ -17,9 +19,30 @@ namespace {
 // gave: a small model's search ends well within them, and a larger one is left "feasible".
 constexpr int kPlainSearchNodes = 20000;
 
+// The step between the objectives of any two points, where only integer columns have costs and
+// those are whole multiples of one number (0.25 for costs of 1.5, 4 and 0.25; 1 for whole ones):
+// that number; 0 where there is none.
+double objective_step(const LinearModel& lp) {
+  int shift = 0;
+  for (long j = 0; j < lp.ncols; ++j) {
+    if (lp.obj[j] == 0) continue;
+    if (!lp.is_int[j] || !std::isfinite(lp.obj[j])) return 0;
+    while (shift < 60 && std::ldexp(lp.obj[j], shift) != std::round(std::ldexp(lp.obj[j], shift)))
+      ++shift;
+  }
+  std::int64_t g = 0;
+  for (long j = 0; j < lp.ncols; ++j) {
+    if (lp.obj[j] == 0) continue;
+    const double c = std::fabs(std::ldexp(lp.obj[j], shift));
+    if (c != std::round(c) || c >= 0x1p62) return 0;
+    g = std::gcd(g, static_cast<std::int64_t>(c));
+  }
+  return g == 0 ? 0 : std::ldexp(static_cast<double>(g), -shift);
+}
+
 // True where `bound`, a bound on the objective of every point, proves `objective` optimal: it
-// meets it within their rounding, on either side, or, where the objective takes whole values
-// only, by less than 1 (CBC's own gap for such a model).
+// meets it within their rounding, on either side, or, where the objectives of points lie a step
+// apart (objective_step), by less than that step (CBC's own gap for such a model).
 bool bound_meets(const LinearModel& lp, double objective, double bound) {
   const double gain = lp.maximize ? bound - objective : objective - bound;
   const double rounding = kSameObjective * std::max(1.0, std::fabs(objective));
@@ -27,10 +50,7 @@ bool bound_meets(const LinearModel& lp, double objective, double bound) {
   // search lost points: it proves nothing about this one.
   if (gain < -rounding) return false;
   if (gain <= rounding) return true;
-  if (gain >= 1 || objective != std::round(objective)) return false;
-  for (long j = 0; j < lp.ncols; ++j)
-    if (lp.obj[j] != 0 && (!lp.is_int[j] || lp.obj[j] != std::round(lp.obj[j]))) return false;
-  return lp.obj_constant == std::round(lp.obj_constant);
+  return gain + rounding < objective_step(lp);
 }
 
 // True where `bound` falls short of `objective`, the objective of a point that holds (below it in

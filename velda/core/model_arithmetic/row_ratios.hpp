@@ -16,9 +16,9 @@ constexpr double kBigMRatio = 1e6;
 // -1 for none. The search derives its cuts, and its preprocessing its probing, from such a row
 // in steps of its smallest coefficient against its largest, and even in units near 1 those have
 // been seen to pass the optimum (covering work of 3.6e9 beside 5.2e13 in one row, 7e-5 beside 1
-// once scaled; a budget of 1.6e9 to 6.7e11 cents, 417 times apart).
+// once scaled; budgets over whole quantities of 1.6e9 to 6.7e11 cents, and of 3.6e9 to 3.9e10).
 long integer_row_far_apart(const LinearModel& lp);
-constexpr double kCutRatio = 100;
+constexpr double kCutRatio = 8;
 
 // True where some row's numbers, its coefficients and its bounds other than 0, lie kBigMRatio
 // times apart or more.
