@@ -189,8 +189,8 @@ TEST(Solve, ErrorsCarryTheirKind) {
   }
 }
 
-// Variables that the model fixes are set at their values before the search and printed there;
-// the constraints they share with others hold them, and a value no double holds (3x == 1) is
+// Variables that the model fixes are set at their values before the search and printed there,
+// where no other constraint holds them; the others, and a value no double holds (3x == 1), are
 // left to the search.
 TEST(Solve, VariablesFixedByTheModelArePrintedAtTheirValues) {
   struct Case {
@@ -200,10 +200,11 @@ TEST(Solve, VariablesFixedByTheModelArePrintedAtTheirValues) {
     std::map<std::string, double> values;
   };
   const std::vector<Case> cases = {
-      {"dvar int x; dvar float y; maximize y; subject to { fix: x == 3; lim: x + y <= 10; }",
+      {"dvar int x; dvar int z; dvar float y; maximize y - z;\n"
+       "subject to { fix: x == 3; own: 2 * z == 8; lim: x + y <= 10; }",
        "optimal",
-       7,
-       {{"x", 3}, {"y", 7}}},
+       3,
+       {{"x", 3}, {"y", 7}, {"z", 4}}},
       {"dvar int x in 2..2; dvar float y; minimize y; subject to { lim: y - 4 * x >= 1; }",
        "optimal",
        9,

@@ -62,6 +62,12 @@ FixedColumns fixed_columns(const LinearModel& lp) {
   for (long j = 0; j < lp.ncols; ++j) {
     const double v = fixed_value(lp, j, rows_of);
     if (std::isnan(v)) continue;
+    // only a column in rows of its own: moved into a row shared with others, a fixed term
+    // changes what the search makes of that row (`4*b2 - 1e14*b0 + 2*y5 == 20` left where
+    // `- 1e15*k1` stood beside -3e15 lost its optimum)
+    bool own_rows = true;
+    for (long r : rows_of[j]) own_rows = own_rows && lp.row_start[r + 1] - lp.row_start[r] == 1;
+    if (!own_rows) continue;
     // the bounds of its rows with its term moved, all exact, or the column stays
     std::vector<std::pair<long, std::pair<double, double>>> moved;
     bool exact = true;

@@ -2,12 +2,12 @@
 // Before the solve's steps: the columns that the model fixes are set at their values and taken
 // out, with the rows that fix them, so the search and the certificate see only the model that is
 // left. A column is fixed by its own bounds (x in 2..2) or by a row of it alone that is an
-// equality (q[i] == 2). Sixty-one such columns beside a model of seven once took it past the
-// size at which the exact search decides it, and it was left "feasible" at its optimum.
+// equality (q[i] == 2), and is taken out where it is in no other row but rows of it alone.
+// Sixty-one such columns beside a model of seven once took it past the size at which the exact
+// search decides it, and it was left "feasible" at its optimum.
 //
-// Every value is exact: a fixed column is taken out only where its value, and its terms moved
-// to the bounds of the other rows it is in, are exact doubles; else it is left in the model with
-// its bounds at that value.
+// Every value is exact: a fixed column is taken out only where its value is an exact double
+// that its rows of one term hold exactly; else it is left in the model for the search.
 #include <vector>
 
 #include "velda/core/cbc_outcome.hpp"
