@@ -18,6 +18,7 @@
 #include "velda/core/certificate.hpp"
 #include "velda/core/fixed_columns.hpp"
 #include "velda/core/model_arithmetic/point_check.hpp"
+#include "velda/core/model_arithmetic/row_ratios.hpp"
 #include "velda/core/model_scaling.hpp"
 #include "velda/core/search_model.hpp"
 #include "velda/core/searched_answer.hpp"
@@ -25,9 +26,10 @@
 namespace velda::core {
 namespace {
 
-// Strengthen, search and certify, on `lp` in the units it is searched in.
-CbcOutcome certified_answer(const LinearModel& lp) {
-  const SearchModel model = strengthened(lp);
+// Strengthen, search and certify, on `lp` in the units it is searched in; `cut_row` as
+// integer_row_far_apart judged the model as written.
+CbcOutcome certified_answer(const LinearModel& lp, long cut_row) {
+  const SearchModel model = strengthened(lp, cut_row);
   CbcOutcome answer = searched_answer(model);
   return certified(model, std::move(answer));
 }
@@ -37,11 +39,12 @@ CbcOutcome certified_answer(const LinearModel& lp) {
 // the scaled model gave no answer, the model is searched as written.
 CbcOutcome solve_in_units(const LinearModel& lp) {
   const ScaledModel scaled = model_in_units(lp);
-  CbcOutcome out = certified_answer(scaled.lp());
+  const long cut_row = integer_row_far_apart(lp);
+  CbcOutcome out = certified_answer(scaled.lp(), cut_row);
   if (!scaled.scaling.empty()) {
     const bool holds = answer_as_written(lp, scaled.scaling, out);
     const bool answered = out.status != "error" && out.status != "infeasible or unbounded";
-    if (!holds || !answered) out = certified_answer(lp);
+    if (!holds || !answered) out = certified_answer(lp, cut_row);
   }
   return out;
 }

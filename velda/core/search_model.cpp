@@ -8,7 +8,7 @@
 
 namespace velda::core {
 
-SearchModel strengthened(const LinearModel& lp) {
+SearchModel strengthened(const LinearModel& lp, long cut_row) {
   SearchModel m;
   m.written = &lp;
   m.numbers_far_apart = numbers_far_apart(lp);
@@ -23,7 +23,7 @@ SearchModel strengthened(const LinearModel& lp) {
   m.strong = strengthen(lp).lp;
   m.big = integer_row_ratio(lp) >= kBigMRatio;
   m.big_row = big_coefficient_row(m.strong);
-  m.cut_row = integer_row_far_apart(lp);
+  m.cut_row = cut_row;
   return m;
 }
 

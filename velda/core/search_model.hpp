@@ -32,7 +32,8 @@ struct SearchModel {
 };
 
 // The second step: `lp`, as the first step gives it, made ready for the search, and judged for
-// how far apart its numbers lie. `lp` must outlive the result.
-SearchModel strengthened(const LinearModel& lp);
+// how far apart its numbers lie; `cut_row` is integer_row_far_apart of the model as written.
+// `lp` must outlive the result.
+SearchModel strengthened(const LinearModel& lp, long cut_row);
 
 }  // namespace velda::core

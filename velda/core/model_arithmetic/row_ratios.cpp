@@ -29,7 +29,8 @@ double integer_row_ratio(const LinearModel& lp) {
   return ratio;
 }
 
-long integer_row_far_apart(const LinearModel& lp) {
+long integer_row_far_apart(const LinearModel& written) {
+  const LinearModel& lp = written;
   for (long r = 0; r < lp.nrows(); ++r) {
     bool integers = lp.row_start[r] < lp.row_start[r + 1];
     double smallest = kInf, largest = 0;
@@ -40,7 +41,8 @@ long integer_row_far_apart(const LinearModel& lp) {
       smallest = std::min(smallest, a);
       largest = std::max(largest, a);
     }
-    if (integers && largest >= kCutRatio * smallest) return r;
+    const bool far_from_one = largest > kFarFromOne || largest * kFarFromOne < 1;
+    if (integers && far_from_one && largest >= kCutRatio * smallest) return r;
   }
   return -1;
 }

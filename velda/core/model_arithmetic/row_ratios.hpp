@@ -12,13 +12,16 @@ namespace velda::core {
 double integer_row_ratio(const LinearModel& lp);
 constexpr double kBigMRatio = 1e6;
 
-// The first row of integer columns alone whose coefficients lie kCutRatio times apart or more,
-// -1 for none. The search derives its cuts, and its preprocessing its probing, from such a row
-// in steps of its smallest coefficient against its largest, and even in units near 1 those have
-// been seen to pass the optimum (covering work of 3.6e9 beside 5.2e13 in one row, 7e-5 beside 1
-// once scaled; budgets over whole quantities of 1.6e9 to 6.7e11 cents, and of 3.6e9 to 3.9e10).
-long integer_row_far_apart(const LinearModel& lp);
+// The first row of `written`, a model as written, of integer columns alone whose coefficients
+// lie kCutRatio times apart or more and far from 1 (the largest past kFarFromOne, or below its
+// inverse), -1 for none. The search derives its cuts, and its preprocessing its probing, from
+// such a row in steps of its smallest coefficient against its largest, and even once scaled to
+// units near 1 those have been seen to pass the optimum (covering work of 3.6e9 beside 5.2e13
+// nanoseconds in one row; budgets over whole quantities of 1.6e9 to 6.7e11 cents, and of 3.6e9
+// to 3.9e10). Rows of ordinary numbers (b + 8*n >= 24.5) are left to the search.
+long integer_row_far_apart(const LinearModel& written);
 constexpr double kCutRatio = 8;
+constexpr double kFarFromOne = 128;
 
 // True where some row's numbers, its coefficients and its bounds other than 0, lie kBigMRatio
 // times apart or more.
