@@ -96,6 +96,32 @@ TEST(BigMWindow, PlansInBytesAndCentsAreOptimal) {
   }
 }
 
+// A point the solve cannot prove optimal names the row that kept the proof from it, with its
+// amounts as written: here cuts from r1, 9e4 beside 0.25 over integers, prove nothing, and past
+// the exact search's size (61 columns in no row) a search without them proves no bound either.
+TEST(BigMWindow, AFeasiblePointNamesTheRowThatKeptItsProof) {
+  const std::string model =
+      "dvar boolean b0; dvar int+ k1; dvar int+ k2; dvar boolean b3; dvar int+ k4; dvar float z5;\n"
+      "dvar float pad[1..61] in 0..1;\n"
+      "minimize 4*k1 - 2.5*b3 + 0.5*k4 - 5*z5;\n"
+      "subject to {\n"
+      "  r0: -7*z5 == 0;\n"
+      "  r1: -9e+04*k1 - 0.25*b0 <= -0.25;\n"
+      "  r2: -2*k4 - 5*z5 - 8*b0 + 4*b3 >= -3e+01;\n"
+      "  r3: -0.25 <= -0.25*k1 <= 0;\n"
+      "  r4: -8*b3 + 3*k2 + 4*k1 + 0.5*b0 == 0.5;\n"
+      "  cap1: 1*k1 <= 2; cap2: 1*k2 <= 1; cap4: 1*k4 <= 4;\n"
+      "}\n";
+  ordered_json r = core_test::solve_text_in_child(model, "", core_test::kHangSeconds);
+  EXPECT_EQ(answer_fault(model, 0, false, r), "");
+  if (r.value("status", "") == "optimal") return;  // proved after all: nothing to name
+  EXPECT_NE(r.value("message", "")
+                .find("the amounts of the integer variables in 'r1' (line 6) "
+                      "run from 0.25 to 90000"),
+            std::string::npos)
+      << r.value("message", "");
+}
+
 // Models once answered wrongly only past the exact search's size: each with 61 costless columns
 // in no row added, which cannot change its answer. Without them each is decided in fractions.
 TEST(BigMWindow, PaddedPastTheExactSearchEachIsRight) {

@@ -8,6 +8,7 @@
 #include "velda/core/cbc_backend.hpp"
 #include "velda/core/cbc_load.hpp"
 #include "velda/core/cbc_search.hpp"
+#include "velda/core/model_arithmetic/row_ratios.hpp"
 #include "velda/core/model_loading.hpp"
 #include "velda/core/unbounded_claim.hpp"
 
@@ -47,17 +48,7 @@ std::string sentence(const std::string& status, const std::string& detail, bool 
 // How far apart the numbers of row `r` lie, as the model writes them: its coefficients, and with
 // `bounds` its bounds other than 0 too. "from 3.57793e+09 to 5.15774e+13, 1.44e+04 times apart"
 std::string spread_text(const LinearModel& lp, long r, bool bounds) {
-  double smallest = kInf, largest = 0;
-  auto take = [&](double v) {
-    if (v == 0 || !std::isfinite(v)) return;
-    smallest = std::min(smallest, std::fabs(v));
-    largest = std::max(largest, std::fabs(v));
-  };
-  for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) take(lp.row_vals[k]);
-  if (bounds) {
-    take(lp.row_lb[r]);
-    take(lp.row_ub[r]);
-  }
+  const auto [smallest, largest] = row_spread(lp, r, bounds);
   char text[120];
   std::snprintf(text, sizeof text, "from %.6g to %.6g, %.3g times apart", smallest, largest,
                 largest / smallest);

@@ -47,18 +47,25 @@ long integer_row_far_apart(const LinearModel& written) {
   return -1;
 }
 
-bool numbers_far_apart(const LinearModel& lp) {
-  for (long r = 0; r < lp.nrows(); ++r) {
-    double smallest = kInf, largest = 0;
-    auto count = [&](double v) {
-      if (v == 0 || !std::isfinite(v)) return;
-      smallest = std::min(smallest, std::fabs(v));
-      largest = std::max(largest, std::fabs(v));
-    };
-    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) count(lp.row_vals[k]);
+RowSpread row_spread(const LinearModel& lp, long r, bool bounds) {
+  RowSpread s;
+  auto count = [&](double v) {
+    if (v == 0 || !std::isfinite(v)) return;
+    s.smallest = std::min(s.smallest, std::fabs(v));
+    s.largest = std::max(s.largest, std::fabs(v));
+  };
+  for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) count(lp.row_vals[k]);
+  if (bounds) {
     count(lp.row_lb[r]);
     count(lp.row_ub[r]);
-    if (largest >= kBigMRatio * smallest) return true;
+  }
+  return s;
+}
+
+bool numbers_far_apart(const LinearModel& lp) {
+  for (long r = 0; r < lp.nrows(); ++r) {
+    const RowSpread s = row_spread(lp, r, true);
+    if (s.largest >= kBigMRatio * s.smallest) return true;
   }
   return false;
 }

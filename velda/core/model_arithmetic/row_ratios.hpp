@@ -23,6 +23,13 @@ long integer_row_far_apart(const LinearModel& written);
 constexpr double kCutRatio = 8;
 constexpr double kFarFromOne = 128;
 
+// The least and the largest magnitude of row `r`'s coefficients, and with `bounds` of its bounds
+// too, other than 0 and infinite (infinite and 0 where it has none).
+struct RowSpread {
+  double smallest = kInf, largest = 0;
+};
+RowSpread row_spread(const LinearModel& lp, long r, bool bounds);
+
 // True where some row's numbers, its coefficients and its bounds other than 0, lie kBigMRatio
 // times apart or more.
 bool numbers_far_apart(const LinearModel& lp);
