@@ -16,9 +16,10 @@
 // turns in each round, in an order that alternates; the ratio is this build's time over the
 // reference's in the same round. Both answers must be the optimum, known without a solver.
 // Before the links, paired the same way: knapsacks of 25 and 55 rows of weights near 1e6 beside
-// a continuous spare, and twelve kitchens (small models whose rows hold numbers far apart, where
-// the solve's own checks cost most against the search), and the linear program of 200,000
-// variables of the big-result bench.
+// a continuous spare, the same with a slack s in 0..1 in place of the spare (tests/core/units:
+// edge25, edge55, edge55b), and twelve kitchens (small models whose rows hold numbers far
+// apart, where the solve's own checks cost most against the search), and the linear program of
+// 200,000 variables of the big-result bench.
 //
 // Where CORVANE_REFERENCE_EXPORTER names the exporter that `scripts/reference_solver.sh 80a8f3b
 // FOLDER reference-export` builds, each program leg is also paired against the same model's
@@ -31,7 +32,9 @@
 // the sizes that follow it where any do; with "small", only the small models.)
 // Ends with one "TARGET big_m_<family>_<n>_<leg> <slowest round> 10 s PASS|FAIL" line per
 // family, size and leg, a wrong answer in any round being a FAIL, one "TARGET
-// knapsack_<rows>_rows_ratio" and "TARGET kitchens_12_ratio" line (limit 1.3), one "TARGET
+// knapsack_<rows>_rows_ratio", "TARGET edge25_ratio" and "TARGET kitchens_12_ratio" line (limit
+// 1.3), "TARGET edge55_optimal_ratio" and "TARGET edge55b_optimal_ratio" (limit 3, every answer
+// "optimal" at the optimum), one "TARGET
 // big_lp_200000_ratio" line (limit 1.2), and one
 // "TARGET big_m_links_<n>_ratio <median ratio> 1.1 ratio PASS|FAIL" line per size of links. The
 // figures leave out the window's own work around the solve (its files, the message it reads).
@@ -46,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.hpp"
 #include "bench/big_lp.hpp"
 #include "bench/big_m_sizes.hpp"
 #include "bench/exported_programs.hpp"
@@ -180,6 +184,21 @@ void small_wide_models_against_reference(const std::string& dir, const std::stri
     paired_against_reference(dir, reference,
                              "knapsack_" + std::to_string(items + 1) + "_rows_ratio",
                              k.model(sense), "", -k.least_cost(), 1.3, rounds);
+  }
+  // knapsacks of weights near 1e6 beside a slack s in 0..1 (tests/core/units): the one of 25
+  // rows at the reference's cost, those of 55 rows "optimal" (the ratio is shown, its limit
+  // loose)
+  const std::string units = std::string(CORVANE_SOURCE_DIR) + "/tests/core/units/";
+  const struct {
+    const char *name, *model, *data;
+    double optimum, limit;
+  } edges[] = {{"edge25_ratio", "edge25.mod", "edge25.dat", 879, 1.3},
+               {"edge55_optimal_ratio", "edge55.mod", "edge55.dat", 2159, 3},
+               {"edge55b_optimal_ratio", "edge55.mod", "edge55b.dat", 1927, 3}};
+  for (const auto& e : edges) {
+    std::printf("%s (%s): optimum %.1f\n", e.data, e.model, e.optimum);
+    paired_against_reference(dir, reference, e.name, base::read_file(units + e.model),
+                             base::read_file(units + e.data), e.optimum, e.limit, rounds);
   }
   std::printf("12 kitchens: optimum %.1f\n", kitchens_optimum(12));
   paired_against_reference(dir, reference, "kitchens_12_ratio", core_test::OVEN_KITCHENS_MODEL,

@@ -15,14 +15,14 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// What is wrong with the window's answer `r` to `model`, whose optimum is `optimum`; "" for
-// nothing. `maximize` is the model's sense.
+// What is wrong with the window's answer `r` to `model` (with `data`), whose optimum is
+// `optimum`; "" for nothing. `maximize` is the model's sense.
 std::string answer_fault(const std::string& model, double optimum, bool maximize,
-                         const ordered_json& r) {
+                         const ordered_json& r, const std::string& data = "") {
   const std::string status = r.value("status", "");
   const std::string said = status + " (" + r.value("message", "") + ")";
   if (status != "optimal" && status != "feasible") return "answered " + said;
-  const std::string breaks = core_test::printed_point_breaks(model, r);
+  const std::string breaks = core_test::printed_point_breaks(model, r, data);
   if (!breaks.empty()) return status + " with a point that breaks " + breaks;
   const double objective = r["objective_value"].get<double>();
   const double room = 1e-9 * std::max(1.0, std::fabs(optimum));
@@ -66,6 +66,60 @@ TEST(BigMWindow, RowsWithNumbersFarApartAreOptimal) {
     EXPECT_EQ(answer_fault(c.model, c.optimum, c.maximize, r), "") << c.name;
     EXPECT_EQ(r.value("status", ""), "optimal") << c.name;
   }
+}
+
+// Plans as their planners write them, each "optimal" at the optimum found on the same model in
+// units near 1: data sets on racks in bytes (once "optimal" at almost twice the optimum, where
+// cuts from rows of 1e12 to 4.5e15 passed it), a knapsack in cents, a big-M model beside 61
+// columns that rows fix (once "feasible"), and knapsacks of weights near 1e6 beside a slack in
+// 0..1 (once "feasible", or proved only by the exact search at many times the cost).
+TEST(BigMWindow, PlansInBytesAndCentsAreOptimal) {
+  struct Case {
+    const char* model;
+    const char* data;
+    double optimum;
+    bool maximize;
+  };
+  const Case cases[] = {
+      {"rack.mod", "rack10.dat", 6902, false},   {"rack.mod", "rack6.dat", 6348, false},
+      {"knap.mod", "knap40.dat", 1231355, true}, {"fixed_ints.mod", "fixed_ints.dat", -4, true},
+      {"edge25.mod", "edge25.dat", 879, true},   {"edge55.mod", "edge55.dat", 2159, true},
+      {"edge55.mod", "edge55b.dat", 1927, true},
+  };
+  const std::string folder = std::string(CORVANE_SOURCE_DIR) + "/tests/core/units/";
+  for (const Case& c : cases) {
+    const std::string model = core_test::read_file(folder + c.model);
+    const std::string data = core_test::read_file(folder + c.data);
+    ordered_json r = core_test::solve_text_in_child(model, data, core_test::kHangSeconds);
+    EXPECT_EQ(answer_fault(model, c.optimum, c.maximize, r, data), "") << c.data;
+    EXPECT_EQ(r.value("status", ""), "optimal") << c.data << ": " << r.value("message", "");
+  }
+}
+
+// A point the solve cannot prove optimal names the row that kept the proof from it, with its
+// amounts as written: here cuts from r1, 9e4 beside 0.25 over integers, prove nothing, and past
+// the exact search's size (61 columns in no row) a search without them proves no bound either.
+TEST(BigMWindow, AFeasiblePointNamesTheRowThatKeptItsProof) {
+  const std::string model =
+      "dvar boolean b0; dvar int+ k1; dvar int+ k2; dvar boolean b3; dvar int+ k4; dvar float z5;\n"
+      "dvar float pad[1..61] in 0..1;\n"
+      "minimize 4*k1 - 2.5*b3 + 0.5*k4 - 5*z5;\n"
+      "subject to {\n"
+      "  r0: -7*z5 == 0;\n"
+      "  r1: -9e+04*k1 - 0.25*b0 <= -0.25;\n"
+      "  r2: -2*k4 - 5*z5 - 8*b0 + 4*b3 >= -3e+01;\n"
+      "  r3: -0.25 <= -0.25*k1 <= 0;\n"
+      "  r4: -8*b3 + 3*k2 + 4*k1 + 0.5*b0 == 0.5;\n"
+      "  cap1: 1*k1 <= 2; cap2: 1*k2 <= 1; cap4: 1*k4 <= 4;\n"
+      "}\n";
+  ordered_json r = core_test::solve_text_in_child(model, "", core_test::kHangSeconds);
+  EXPECT_EQ(answer_fault(model, 0, false, r), "");
+  if (r.value("status", "") == "optimal") return;  // proved after all: nothing to name
+  EXPECT_NE(r.value("message", "")
+                .find("the amounts of the integer variables in 'r1' (line 6) "
+                      "run from 0.25 to 90000"),
+            std::string::npos)
+      << r.value("message", "");
 }
 
 // Models once answered wrongly only past the exact search's size: each with 61 costless columns

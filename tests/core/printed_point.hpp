@@ -44,10 +44,13 @@ inline std::string objective_breaks(const velda::core::LinearModel& lp,
   return "";
 }
 
-// What the window's printed solution breaks of the model, or "": every column is printed, an
-// integer as a whole number, the point holds, and the objective printed is that of the point.
-inline std::string printed_point_breaks(const std::string& model, const nlohmann::ordered_json& r) {
-  auto inst = velda::core::load_instance(model, std::nullopt);
+// What the window's printed solution breaks of the model (with its data file's text, if any),
+// or "": every column is printed, an integer as a whole number, the point holds, and the
+// objective printed is that of the point.
+inline std::string printed_point_breaks(const std::string& model, const nlohmann::ordered_json& r,
+                                        const std::string& data = "") {
+  auto inst = velda::core::load_instance(
+      model, data.empty() ? std::nullopt : std::optional<std::string>(data));
   inst->build();
   const velda::core::LinearModel& lp = inst->lp();
   std::vector<double> x(static_cast<size_t>(lp.ncols), 0.0);

@@ -188,3 +188,43 @@ TEST(Solve, ErrorsCarryTheirKind) {
     EXPECT_EQ(e.kind(), "ParseError");
   }
 }
+
+// Variables that the model fixes are set at their values before the search and printed there,
+// where no other constraint holds them; the others, and a value no double holds (3x == 1), are
+// left to the search.
+TEST(Solve, VariablesFixedByTheModelArePrintedAtTheirValues) {
+  struct Case {
+    const char* model;
+    const char* status;
+    double objective;
+    std::map<std::string, double> values;
+  };
+  const std::vector<Case> cases = {
+      {"dvar int x; dvar int z; dvar float y; maximize y - z;\n"
+       "subject to { fix: x == 3; own: 2 * z == 8; lim: x + y <= 10; }",
+       "optimal",
+       3,
+       {{"x", 3}, {"y", 7}, {"z", 4}}},
+      {"dvar int x in 2..2; dvar float y; minimize y; subject to { lim: y - 4 * x >= 1; }",
+       "optimal",
+       9,
+       {{"x", 2}, {"y", 9}}},
+      {"dvar int x in 0..5; dvar int y in 0..5; minimize y;\n"
+       "subject to { fix: 2 * x == 6; need: x + y >= 10; }",
+       "infeasible",
+       0,
+       {}},
+      {"dvar float x; dvar float y; maximize y; subject to { third: 3 * x == 1; y <= x; }",
+       "optimal",
+       1.0 / 3,
+       {}},
+  };
+  for (const Case& c : cases) {
+    const ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
+    EXPECT_EQ(r.value("status", ""), c.status) << c.model << "\n" << r.dump();
+    if (std::string(c.status) != "optimal") continue;
+    EXPECT_NEAR(r["objective_value"].get<double>(), c.objective, 1e-12) << c.model;
+    for (const auto& [name, value] : c.values)
+      EXPECT_EQ(r["solution"][name].get<double>(), value) << c.model << ": " << name;
+  }
+}

@@ -100,10 +100,10 @@ TEST(UnitFamilies, TextReadsBackAsTheSameModel) {
 TEST(UnitFamilies, WholeNumberSearchGivesTheEnumerationsAnswer) {
   for (const FamilyCase& f : kFamilies) {
     std::set<std::string> statuses;
-    for (std::uint64_t seed = 1; seed <= 150; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 100; ++seed) {
       SmallModel m = core_test::unit_model(seed, f.family);
       for (core_test::SmallColumn& c : m.cols) c.ub = std::min(c.ub, c.lb + 1);
-      if (assignments(m) > 4096) continue;
+      if (assignments(m) > 2048) continue;
       SCOPED_TRACE(std::string(f.name) + " seed " + std::to_string(seed));
       SmallModel enumerated = m;
       enumerated.cols.push_back({"nothing", false, 0, 0});

@@ -13,11 +13,13 @@ namespace {
 // The first seeds the differential command runs; tools/... runs thousands more.
 constexpr std::uint64_t kSeeds = 300;
 
-// Solves each seed's model in a child process and holds it to the exact reference.
-void judge_seeds(const std::vector<std::uint64_t>& seeds) {
+// Solves each seed's model, drawn as `options` says, in a child process and holds it to the
+// exact reference.
+void judge_seeds(const std::vector<std::uint64_t>& seeds,
+                 const core_test::DrawOptions& options = {}) {
   core_test::OutcomeTable table;
   for (std::uint64_t seed : seeds) {
-    const core_test::SmallModel m = core_test::random_model(seed);
+    const core_test::SmallModel m = core_test::random_model(seed, options);
     const core_test::ExactAnswer ref = core_test::exact_answer(m);
     const std::string text = core_test::model_text(m);
     const auto r = core_test::solve_text_in_child(text, "", core_test::kHangSeconds);
@@ -41,6 +43,20 @@ TEST(WindowDifferential, FixedSeeds) {
 TEST(WindowDifferential, SeedsOnceAnsweredWrongly) {
   judge_seeds({711, 1591, 2125, 2778, 2871, 3175, 3248, 3295, 3337, 4040, 4369, 5503, 5623, 6520,
                7351, 9557});
+}
+
+// The families in practitioners' units (bytes, cents, nanoseconds): the first seeds, and seeds
+// once answered "optimal" short of the optimum, where CBC's cuts from rows of 1e9 to 1e15 as
+// written, or from a row of cents close together but far from 1, passed the optimum (knapsacks
+// 2-26 and 4274, 4844; covering 27, 30, 262 and 2341, whose row holds 3.6e9 beside 5.2e13;
+// racks 69-346).
+TEST(WindowDifferential, FamiliesInUnits) {
+  core_test::DrawOptions units;
+  units.family = core_test::Family::units;
+  std::vector<std::uint64_t> seeds;
+  for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) seeds.push_back(seed);
+  for (std::uint64_t seed : {341, 346, 2341, 4274, 4844}) seeds.push_back(seed);
+  judge_seeds(seeds, units);
 }
 
 }  // namespace

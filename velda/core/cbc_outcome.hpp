@@ -23,6 +23,14 @@ struct CbcOutcome {
   // it (-1 where none is known).
   long big_row = -1;
   long limit_col = -1;
+  // For a "feasible" without a proved bound: the row of integer columns whose coefficients lie
+  // so far apart that the search's cuts from it prove nothing, where a search without cuts
+  // proved no bound either (-1 for none).
+  long cut_row = -1;
+  // For a "feasible" without a proved bound: the row whose numbers lie so far apart, in the
+  // units CBC was given, that its tolerances put the bound in doubt, where the certificate's own
+  // search proved no bound either (-1 for none).
+  long wide_row = -1;
   // For the error of a solve that failed an internal check of the solver: the row whose numbers
   // lie furthest apart, past the solver's reach.
   long reach_row = -1;

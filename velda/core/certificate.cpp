@@ -291,6 +291,7 @@ void certify(const SearchModel& m, CbcOutcome& out) {
         out.detail.clear();
       } else if (out.status == "optimal" && doubt) {
         take_point(lp, out.x, out);  // a bound CBC's tolerances may have cut short
+        out.wide_row = m.wide_row;
       }
     }
   }

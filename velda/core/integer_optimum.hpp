@@ -7,8 +7,11 @@ namespace velda::core {
 
 // `out`, CBC's answer with a point for `lp` (searched as `searched`), kept "optimal" only with a
 // bound that meets its objective; where nothing gives one, "feasible", with CBC's bound after a
-// search no big coefficient reached, and with none after one it reached (big_row) or where
-// CBC's bound fell short of its own point and a search without cuts did not mend it.
-void confirm_optimum(const LinearModel& lp, const LinearModel& searched, CbcOutcome& out);
+// search no big coefficient reached, and with none after one it reached (big_row), where CBC's
+// bound fell short of its own point, or where its cuts came from `cut_row` (a row of integer
+// columns whose coefficients lie far apart, -1 for none), and a search without cuts did not
+// prove the bound.
+void confirm_optimum(const LinearModel& lp, const LinearModel& searched, long cut_row,
+                     CbcOutcome& out);
 
 }  // namespace velda::core

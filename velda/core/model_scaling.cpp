@@ -21,6 +21,12 @@ constexpr int kFitRounds = 12;
 // reach the search as a cost of 6e-12, taken for none.
 constexpr double kLog2LeastCost = -13;
 
+// A continuous column that only fills the gaps of rows of whole amounts (s in 0..1 beside
+// weights of 1e6) may take a unit this many powers of two past its bound, so that its
+// coefficient nears theirs: its bound, 2^-14 of a unit, stays hundreds of times CBC's
+// tolerance.
+constexpr double kLog2SlackRoom = 14;
+
 // A scaled number stays this far inside the doubles' range.
 constexpr int kExponentRoom = 900;
 
@@ -54,6 +60,23 @@ bool close_together(const LinearModel& lp) {
   return largest <= kCloseTogether * smallest;
 }
 
+// True where every row of integer columns alone has its largest coefficient within
+// kCloseTogether of 1: the search derives its cuts from such rows as written (a budget row of
+// 1.4e9 to 1.6e10 cents, close together, gave cuts that passed the optimum).
+bool integer_rows_near_one(const LinearModel& lp) {
+  for (long r = 0; r < lp.nrows(); ++r) {
+    double largest = 0;
+    bool integers = true;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1] && integers; ++k) {
+      integers = lp.is_int[lp.row_cols[k]];
+      largest = std::max(largest, std::fabs(lp.row_vals[k]));
+    }
+    if (integers && largest > 0 && (largest > kCloseTogether || largest * kCloseTogether < 1))
+      return false;
+  }
+  return true;
+}
+
 // True where every number of `lp` scaled by `s` stays a normal double well inside the range.
 bool fits(const LinearModel& lp, const Scaling& s) {
   auto fine = [](double v, int e) {
@@ -74,18 +97,34 @@ bool fits(const LinearModel& lp, const Scaling& s) {
   return true;
 }
 
+// True where row `r` holds integer columns and continuous ones that, all bounded, together move
+// it by less than its least integer coefficient: its amounts are whole ones, and the continuous
+// columns only fill the gaps between them (sum of wt * x plus s in 0..1 within a capacity).
+bool whole_amounts_row(const LinearModel& lp, long r) {
+  double least_integer = kInf, reach = 0;
+  for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+    const long j = lp.row_cols[k];
+    const double a = std::fabs(lp.row_vals[k]);
+    if (lp.is_int[j]) {
+      if (a > 0) least_integer = std::min(least_integer, a);
+    } else {
+      reach += a * (lp.col_ub[j] - lp.col_lb[j]);
+    }
+  }
+  return std::isfinite(least_integer) && reach < least_integer;  // NaN or inf: no
+}
+
 }  // namespace
 
 Scaling choose_scaling(const LinearModel& lp) {
-  if (lp.nrows() == 0 || close_together(lp)) return {};
+  if (lp.nrows() == 0 || (close_together(lp) && integer_rows_near_one(lp))) return {};
   const long nrows = lp.nrows();
   // log2 of the row and column factors; a number a of row r and column j becomes about
   // a * 2^(row[r] + col[j]), and the fit brings the logarithms of those products near 0.
   std::vector<double> row(nrows, 0.0), col(lp.ncols, 0.0);
   std::vector<double> col_sum(lp.ncols), col_count(lp.ncols);
   // A row is fitted to its continuous coefficients and its bounds: an integer's coefficient is
-  // a number the row must carry as it is (M in bake <= M * fire), and a row of integer columns
-  // alone keeps its units, where scaling would only move the tolerance against whole numbers.
+  // a number the row must carry as it is (M in bake <= M * fire).
   // Its bounds count only in a row of continuous columns alone: where integers take part, their
   // whole terms may carry the bound (-5*y - 1e11*b == -100000000046.75 leaves y at 9.35), and
   // the continuous columns need not reach it.
@@ -102,9 +141,40 @@ Scaling choose_scaling(const LinearModel& lp) {
     if (has_integer[r] || !(counts(lp.row_lb[r]) || counts(lp.row_ub[r]))) continue;
     for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) measured[lp.row_cols[k]] = 1;
   }
+  // A row of integer columns alone is divided by the power of two nearest its largest
+  // coefficient: its whole values stay whole, and the search derives its cuts from numbers near
+  // 1 (a capacity in bytes beside 1.65e12*place gives cuts that pass the optimum). So is a row of
+  // whole amounts whose continuous columns only fill the gaps (whole_amounts_row), whose
+  // continuous columns then take units that bring them near the rest (kLog2SlackRoom). A row
+  // over an integer column without a bound keeps its units: there CBC's tolerance, once the row
+  // is scaled, takes 1e7*x - 1e7*y == 5 for met at x = y and never ends its search.
+  std::vector<char> whole(nrows, 0);
+  for (long r = 0; r < nrows; ++r) {
+    if (has_continuous[r] && !whole_amounts_row(lp, r)) continue;
+    double largest = 0;
+    bool bounded = true;
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) {
+      const long j = lp.row_cols[k];
+      if (!lp.is_int[j]) continue;
+      bounded = bounded && std::isfinite(lp.col_lb[j]) && std::isfinite(lp.col_ub[j]);
+      if (counts(lp.row_vals[k])) largest = std::max(largest, std::fabs(lp.row_vals[k]));
+    }
+    if (largest > 0 && bounded) {
+      row[r] = -std::log2(largest);
+      whole[r] = 1;
+    }
+  }
+  // the continuous columns of such rows alone: their units follow the rows, not their bounds
+  std::vector<char> slack(lp.ncols, 0);
+  for (long r = 0; r < nrows; ++r)
+    for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k)
+      if (!lp.is_int[lp.row_cols[k]]) slack[lp.row_cols[k]] = 1;
+  for (long r = 0; r < nrows; ++r)
+    if (!whole[r])
+      for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k) slack[lp.row_cols[k]] = 0;
   for (int round = 0; round < kFitRounds; ++round) {
     for (long r = 0; r < nrows; ++r) {
-      if (!has_continuous[r]) continue;
+      if (!has_continuous[r] || whole[r]) continue;
       double sum = 0, count = 0;
       for (long k = lp.row_start[r]; k < lp.row_start[r + 1]; ++k)
         if (counts(lp.row_vals[k]) && !lp.is_int[lp.row_cols[k]]) {
@@ -133,8 +203,8 @@ Scaling choose_scaling(const LinearModel& lp) {
       double unit_at_most = kInf;  // a unit past its smallest bound would take it for 0
       for (double b : {lp.col_lb[j], lp.col_ub[j]}) {
         if (!counts(b)) continue;
-        unit_at_most = std::min(unit_at_most, log2_of(b));
-        if (measured[j]) continue;
+        unit_at_most = std::min(unit_at_most, log2_of(b) + (slack[j] ? kLog2SlackRoom : 0));
+        if (measured[j] || slack[j]) continue;
         col_sum[j] += weight * log2_of(b);
         col_count[j] += weight;
       }

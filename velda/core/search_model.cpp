@@ -8,11 +8,12 @@
 
 namespace velda::core {
 
-SearchModel strengthened(const LinearModel& lp) {
+SearchModel strengthened(const LinearModel& lp, long cut_row) {
   SearchModel m;
   m.written = &lp;
   m.numbers_far_apart = numbers_far_apart(lp);
-  m.wide_numbers = wide_numbers(lp);
+  m.wide_row = wide_numbers_row(lp);
+  m.wide_numbers = m.wide_row >= 0;
   for (char c : lp.is_int) m.integers += c;
   if (m.integers == 0) return m;
   // No search ends on a row whose integer columns cannot meet it, so it is looked for first.
@@ -22,6 +23,7 @@ SearchModel strengthened(const LinearModel& lp) {
   m.strong = strengthen(lp).lp;
   m.big = integer_row_ratio(lp) >= kBigMRatio;
   m.big_row = big_coefficient_row(m.strong);
+  m.cut_row = cut_row;
   return m;
 }
 

@@ -19,16 +19,21 @@ struct SearchModel {
   // there a search's bound, or its "none", proves nothing.
   long big_row = -1;
   bool open_integers = false;  // an integer column without a finite bound
+  // A row of integer columns alone whose coefficients lie far apart (integer_row_far_apart),
+  // -1 for none: the search's cuts from it prove no bound.
+  long cut_row = -1;
   // How far apart its rows' numbers lie, in the units it is searched in (row_ratios): where
   // they lie far apart, the solver's answer is in doubt.
   bool numbers_far_apart = false;
   bool wide_numbers = false;
+  long wide_row = -1;  // the first row whose numbers make wide_numbers true
   const LinearModel& lp() const { return *written; }
   const LinearModel& searched() const { return big ? strong : *written; }
 };
 
 // The second step: `lp`, as the first step gives it, made ready for the search, and judged for
-// how far apart its numbers lie. `lp` must outlive the result.
-SearchModel strengthened(const LinearModel& lp);
+// how far apart its numbers lie; `cut_row` is integer_row_far_apart of the model as written.
+// `lp` must outlive the result.
+SearchModel strengthened(const LinearModel& lp, long cut_row);
 
 }  // namespace velda::core

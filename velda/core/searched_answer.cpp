@@ -30,7 +30,7 @@ CbcOutcome searched_answer(const SearchModel& m) {
     out.big_row = big_row;
     if (m.big || out.status == "infeasible")
       solve_within_objective(lp, m.searched(), m.integers, how, broken, out);
-    if (out.has_solution) confirm_optimum(lp, m.searched(), out);
+    if (out.has_solution) confirm_optimum(lp, m.searched(), m.cut_row, out);
   }
   if (out.status == "unbounded") confirm_unbounded(lp, m.integers, how, out);
   return out;

@@ -1,11 +1,14 @@
 // solve: instantiate a model file with its data file and solve it with the built-in CBC.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "base/json.hpp"
 #include "velda/core/cbc_backend.hpp"
 #include "velda/core/cbc_load.hpp"
 #include "velda/core/cbc_search.hpp"
+#include "velda/core/model_arithmetic/row_ratios.hpp"
 #include "velda/core/model_loading.hpp"
 #include "velda/core/unbounded_claim.hpp"
 
@@ -40,6 +43,32 @@ std::string sentence(const std::string& status, const std::string& detail, bool 
     return detail.empty() ? "The model is infeasible or unbounded."
                           : "The model is infeasible or unbounded: " + detail + ".";
   return "The solver failed: " + detail + ".";
+}
+
+// How far apart the numbers of row `r` lie, as the model writes them: its coefficients, and with
+// `bounds` its bounds other than 0 too. "from 3.57793e+09 to 5.15774e+13, 1.44e+04 times apart"
+std::string spread_text(const LinearModel& lp, long r, bool bounds) {
+  const auto [smallest, largest] = row_spread(lp, r, bounds);
+  char text[120];
+  std::snprintf(text, sizeof text, "from %.6g to %.6g, %.3g times apart", smallest, largest,
+                largest / smallest);
+  return text;
+}
+
+// Why a "feasible" has no bound, where a row's numbers lie too far apart: the row as the model
+// names it, its numbers as written, and what lets the solver prove the optimum.
+std::string far_apart_text(const LinearModel& lp, const CbcOutcome& out, Instance& inst) {
+  if (out.cut_row >= 0)
+    return "the amounts of the integer variables in " + inst.row_name_at(out.cut_row) + " run " +
+           spread_text(lp, out.cut_row, false) +
+           ", too far apart for the solver's cuts from that constraint to prove a bound, and its "
+           "search without those cuts stopped before proving one; amounts closer in size there "
+           "let the solver prove the optimum";
+  return "the numbers of " + inst.row_name_at(out.wide_row) + " run " +
+         spread_text(lp, out.wide_row, true) +
+         ", too far apart for the solver's tolerances to settle its bound, and the program's own "
+         "search stopped before proving one; that constraint stated in units that bring its "
+         "numbers closer together lets the solver prove the optimum";
 }
 
 // An integer column's value as the result gives it: the whole number, as JSON's integers hold
@@ -89,6 +118,8 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
   if (out.reach_row >= 0) out.detail = reach_text(inst->row_name_at(out.reach_row));
   if (out.limit_col >= 0)
     out.detail = limit_text("the value of " + column_name(*inst, out.limit_col));
+  if (out.status == "feasible" && (out.cut_row >= 0 || out.wide_row >= 0))
+    out.detail = far_apart_text(lp, out, *inst);
   const bool bounded = out.has_solution && !std::isnan(out.best_bound);
   const std::string big_row = out.status == "feasible" && !bounded && out.big_row >= 0
                                   ? inst->row_name_at(out.big_row)
