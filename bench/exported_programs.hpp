@@ -2,6 +2,11 @@
 // Running an exported program for a bench and reading what it prints: Debian's python3 (which
 // has python3-scipy), and the suite's stand-in of gurobipy for the gurobipy programs; and
 // pairing a program against the same model's program as a reference commit's core wrote it.
+#include <errno.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -71,11 +76,22 @@ inline std::string reference_program(const std::string& exporter, const std::str
   return write(path, run.out);
 }
 
-// One run of a program as the window's user runs it: the gurobipy one on the suite's stand-in.
+// One run of a program as the window's user runs it (the gurobipy one on the suite's stand-in),
+// timed as a whole process tree: to the end of the last process it started. This process takes
+// in the program's orphans (PR_SET_CHILD_SUBREAPER) and waits for each of them; the bench runs
+// one program at a time, so every child it reaps is the program's.
 inline ProcessRun run_program(const std::string& solver, const std::string& path) {
+  static const bool reaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   std::vector<std::string> argv = {PYTHON, path};
   if (solver == "gurobi") argv.insert(argv.begin(), {"/usr/bin/env", "PYTHONPATH=" + STAND_IN});
-  return run_process(argv);
+  const auto start = std::chrono::steady_clock::now();
+  ProcessRun run = run_process(argv);
+  if (!reaper) return run;
+  int status = 0;
+  while (waitpid(-1, &status, 0) > 0 || errno == EINTR) {
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return run;
 }
 
 // This build's program against the reference's on one model, in rounds whose order alternates:
