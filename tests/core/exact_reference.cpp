@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "integer_reference.hpp"
+
 namespace core_test {
 namespace {
 
@@ -295,6 +297,7 @@ ExactAnswer exact_answer(const SmallModel& m, bool loose) {
   answer.status = "infeasible";
   for (const auto& [lo, hi] : range)
     if (lo > hi) return answer;
+  if (auto whole = whole_number_answer(m, range)) return *whole;
   std::vector<long> at(ints.size());
   for (size_t i = 0; i < ints.size(); ++i) at[i] = range[i].first;
   std::vector<Q> fixed(m.cols.size(), 0);

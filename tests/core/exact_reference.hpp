@@ -2,7 +2,8 @@
 // The exact answer to a SmallModel (random_models.hpp), for tests to hold solvers to: every
 // assignment of the integer columns is tried, and for each the linear program in the continuous
 // columns is solved by the simplex method in exact fractions (GMP's rationals). No rounding
-// enters: the model's doubles are read as the exact numbers they are.
+// enters: the model's doubles are read as the exact numbers they are. A model of integer
+// columns and whole numbers alone is searched instead (integer_reference.hpp).
 #include <string>
 #include <vector>
 

@@ -4,34 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+
+#include "seeded_draw.hpp"
+#include "unit_families.hpp"
 
 namespace core_test {
 namespace {
-
-// splitmix64: the same numbers from a seed on every machine and library.
-class Draw {
- public:
-  Draw(std::uint64_t seed, int max_exponent)
-      : max_exponent(max_exponent), state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // A whole number from lo to hi, both included.
-  int between(int lo, int hi) { return lo + static_cast<int>(next() % (hi - lo + 1)); }
-  // True with probability `percent` / 100.
-  bool chance(int percent) { return between(0, 99) < percent; }
-  template <class T>
-  const T& pick(const std::vector<T>& from) {
-    return from[next() % from.size()];
-  }
-  const int max_exponent;  // of the big numbers
-
- private:
-  std::uint64_t state_;
-};
 
 double sign(Draw& d) {
   return d.chance(50) ? 1.0 : -1.0;
@@ -59,6 +38,18 @@ double offset(Draw& d) {
   if (kind < 4) return 0;
   if (kind < 8) return ordinary(d) * d.between(1, 4);
   return big(d);
+}
+
+Family family_named(const std::string& name) {
+  static const std::vector<std::pair<std::string, Family>> names = {
+      {"mixed", Family::mixed},
+      {"units", Family::units},
+      {"racks", Family::racks},
+      {"knapsacks", Family::knapsacks},
+      {"covering", Family::covering}};
+  for (const auto& [known, family] : names)
+    if (name == known) return family;
+  throw std::invalid_argument("no family of models is named " + name);
 }
 
 std::string term_text(double coef, const std::string& name, bool first) {
@@ -124,6 +115,8 @@ std::string model_text(const SmallModel& m) {
 }
 
 SmallModel random_model(std::uint64_t seed, const DrawOptions& options) {
+  if (options.family != Family::mixed)
+    return unit_model(seed, options.family, options.pad, options.pad_in_row);
   Draw d(seed, std::clamp(options.max_exponent, 4, 18));
   SmallModel m;
   m.pad = options.pad;
@@ -228,6 +221,8 @@ DrawOptions read_draw_options(int argc, char** argv, int& first) {
       options.pad_in_row = flag == "--pad-in-row";
     } else if (flag == "--max-exponent")
       options.max_exponent = std::clamp(std::atoi(argv[first + 1]), 4, 18);
+    else if (flag == "--family")
+      options.family = family_named(argv[first + 1]);
     else
       break;
     first += 2;

@@ -48,12 +48,18 @@ struct SmallModel {
   bool pad_in_row = false;
 };
 
-// How a differential run draws its models: the largest power of ten among the big numbers
-// (4 to 18), how many padding columns each model gets, and whether a row holds them.
+// Which models a seed draws: the mixed models below, or one of the families in practitioners'
+// units of unit_families.hpp (`units` draws any of the three by the seed).
+enum class Family { mixed, units, racks, knapsacks, covering };
+
+// How a differential run draws its models: the family, the largest power of ten among the
+// mixed models' big numbers (4 to 18), how many padding columns each model gets, and whether a
+// row holds them.
 struct DrawOptions {
   int max_exponent = 18;
   int pad = 0;
   bool pad_in_row = false;
+  Family family = Family::mixed;
 };
 
 // A number as RIR reads it back exactly, in the fewest digits: 1e+16, 30000, 0.25.
@@ -66,11 +72,13 @@ std::string model_text(const SmallModel& m);
 // The model of `seed`, the same on every machine. Every integer column has a finite range,
 // declared or from a row over that column alone (`cap: k <= 7` behind `dvar int+ k`), so the
 // exact reference can enumerate its values.
-// `options` caps the big numbers and pads the model; the default draws what earlier runs drew.
+// `options` caps the big numbers, pads the model and names its family; the default draws what
+// earlier runs drew.
 SmallModel random_model(std::uint64_t seed, const DrawOptions& options = {});
 
 // Reads the drawing options that lead a differential command's arguments (`--pad N`,
-// `--pad-in-row N`, `--max-exponent E`), and moves `first` past them.
+// `--pad-in-row N`, `--max-exponent E`, `--family mixed|units|racks|knapsacks|covering`), and
+// moves `first` past them. An unknown family throws std::invalid_argument.
 DrawOptions read_draw_options(int argc, char** argv, int& first);
 
 }  // namespace core_test

@@ -6,8 +6,11 @@
 //   differential_solve [OPTIONS] --show SEED       (the model of SEED and its exact answer)
 //
 // OPTIONS: `--pad N` adds N costless columns in no row to every model (61 puts each past the
-// size limits of the searches kept for small models); `--max-exponent E` draws big numbers up
-// to 10^E only (4 to 18, default 18).
+// size limits of the searches kept for small models); `--pad-in-row N` the same held by one row
+// that always holds; `--max-exponent E` draws big numbers up to 10^E only (4 to 18, default
+// 18); `--family F` draws the models of family F: `mixed` (the default), or in practitioners'
+// units, `racks` (bytes), `knapsacks` (cents), `covering` (nanoseconds) or `units` (any of the
+// three by the seed).
 //
 // Exits 1 where any answer is wrong.
 #include <sys/wait.h>
