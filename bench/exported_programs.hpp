@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/figures.hpp"
+#include "velda/core/velda_core.hpp"
 
 namespace bench {
 
@@ -129,6 +130,31 @@ inline void paired_against_reference(const std::string& name, const std::string&
     target(target_name.c_str(), median, limit, "ratio");
   else
     std::printf("TARGET %s %.3f %g ratio FAIL\n", target_name.c_str(), median, limit);
+}
+
+// The model's program for `solver` as this build writes it, paired against the reference
+// exporter's (`paired_against_reference`) under the name exported_<label>_<solver>; `mod` and
+// `dat` are the model's files, which the exporter reads. Without the reference's program, a
+// failed TARGET line.
+inline void pair_model(const std::string& dir, const std::string& exporter,
+                       const std::string& label, const std::string& model, const std::string& data,
+                       const std::string& mod, const std::string& dat, const std::string& solver,
+                       int rounds, double limit,
+                       const std::function<bool(const std::string&)>& right) {
+  const std::string stem = dir + "/" + label + "_" + solver;
+  const std::string own =
+      write(stem + ".py", velda::core::RIRCompiler().compile_model(model, data, solver).program);
+  const std::string name = "exported_" + label + "_" + solver;
+  std::string reference;
+  if (!exporter.empty())
+    reference = reference_program(exporter, mod, dat, solver, stem + "_reference.py");
+  if (reference.empty())
+    std::printf("no program from the reference exporter: TARGET %s_ratio 0 %g ratio FAIL\n",
+                name.c_str(), limit);
+  else
+    paired_against_reference(name, solver, own, reference, rounds, limit, right);
+  std::remove(own.c_str());
+  if (!reference.empty()) std::remove(reference.c_str());
 }
 
 }  // namespace bench

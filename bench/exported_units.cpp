@@ -77,23 +77,9 @@ int main(int argc, char** argv) {
     const std::string mod = write(dir + "/" + c.name + ".mod", c.model);
     const std::string dat = write(dir + "/" + c.name + ".dat", c.data);
     std::printf("%s: optimum %g\n", c.name.c_str(), c.optimum);
-    for (const std::string solver : {"scipy", "gurobi"}) {
-      const std::string stem = dir + "/" + c.name + "_" + solver;
-      const std::string own = write(
-          stem + ".py", velda::core::RIRCompiler().compile_model(c.model, c.data, solver).program);
-      const std::string name = "exported_" + c.name + "_" + solver;
-      std::string reference;
-      if (!exporter.empty())
-        reference = bench::reference_program(exporter, mod, dat, solver, stem + "_reference.py");
-      if (reference.empty())
-        std::printf("no program from the reference exporter: TARGET %s_ratio 0 %g ratio FAIL\n",
-                    name.c_str(), c.limit);
-      else
-        bench::paired_against_reference(name, solver, own, reference, rounds, c.limit,
-                                        optimal_at(c.optimum));
-      std::remove(own.c_str());
-      if (!reference.empty()) std::remove(reference.c_str());
-    }
+    for (const std::string solver : {"scipy", "gurobi"})
+      bench::pair_model(dir, exporter, c.name, c.model, c.data, mod, dat, solver, rounds, c.limit,
+                        optimal_at(c.optimum));
     std::remove(mod.c_str());
     std::remove(dat.c_str());
   }

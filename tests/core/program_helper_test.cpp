@@ -140,16 +140,16 @@ TEST(ProgramHelper, NoProcessOfAProgramKilledMidSolveOutlivesIt) {
     const core_test::Started child =
         core_test::start_program(export_test::program_command(solver, path));
     ASSERT_GT(child.pid, 0);
-    // mid-solve: the helper and the child it solves in are running
+    // mid-solve: the helper is running, and HiGHS in it
     std::set<pid_t> below;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < give_up) {
       below = descendants(child.pid);
-      if (below.size() >= 2) break;
+      if (!below.empty()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_GE(below.size(), 2u) << solver << ": no helper with a child of its own";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_FALSE(below.empty()) << solver << ": no helper";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     for (pid_t p : descendants(child.pid)) below.insert(p);
     ASSERT_EQ(kill(child.pid, SIGKILL), 0);
     int status = 0;

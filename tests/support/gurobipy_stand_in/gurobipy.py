@@ -87,18 +87,17 @@ def _tame(c, options):
 
 # HiGHS, once it has run in a process, keeps a record of its worker threads, and a child forked
 # from that process has the record without the threads: its next branch and bound waits for them
-# for ever. A call past `_TAME` therefore goes to a helper, which never runs HiGHS itself and
-# forks a child for each call: a fork of the stand-in's process where HiGHS has not run in it
-# yet, else a Python of its own started isolated (`-I`). It ends with the program however the
+# for ever. A call past `_TAME` therefore goes to a helper, a process of its own where an abort
+# ends the helper, not the program: a fork of the stand-in's process where HiGHS has not run in
+# it yet, else a Python of its own started isolated (`-I`). It ends with the program however the
 # program ends. (The exported SciPy program has the same helper.)
 _HELPER = r"""
 import os
 import pickle
-import select
 import signal
 import sys
 
-import scipy.optimize  # once here, not in every child
+import scipy.optimize
 
 
 def _end_with_parent(parent):
@@ -114,44 +113,10 @@ def _end_with_parent(parent):
         os._exit(0)
 
 
-def _answer(requests, answers, call, args, options):
-    # call(*args, **options) in a child of its own: the pickled result, or b"" where the child
-    # died or the call failed; None where the program ended meanwhile (the child is killed)
-    read, write = os.pipe()
-    helper = os.getpid()
-    pid = os.fork()
-    if pid == 0:
-        try:
-            os.close(read)
-            os.close(requests)
-            os.close(answers)
-            _end_with_parent(helper)
-            with os.fdopen(write, "wb") as out:
-                out.write(pickle.dumps(call(*args, **options)))
-        finally:
-            os._exit(0)
-    os.close(write)
-    data = []
-    try:
-        while True:
-            ready = select.select([read, requests], [], [])[0]
-            if requests in ready:
-                # the program writes no call before its answer: only its end makes this readable
-                os.kill(pid, signal.SIGKILL)
-                return None
-            chunk = os.read(read, 1 << 16)
-            if not chunk:
-                return b"".join(data)
-            data.append(chunk)
-    finally:
-        os.close(read)
-        os.waitpid(pid, 0)
-
-
 def serve(requests, answers, parent):
-    # Answers the calls pickled on the pipe `requests` on the pipe `answers`, until the program
-    # that started it (`parent`) ends. What HiGHS prints goes nowhere, and every other file the
-    # program had open is closed.
+    # Answers the calls pickled on the pipe `requests` on the pipe `answers`, each with its
+    # pickled result or b"" where the call failed, until the program that started it (`parent`)
+    # ends. What HiGHS prints goes nowhere, and every other file the program had open is closed.
     import fcntl
 
     _end_with_parent(parent)
@@ -169,9 +134,10 @@ def serve(requests, answers, parent):
     try:
         while True:
             call, args, options = pickle.load(source)
-            data = _answer(requests, answers, call, args, options)
-            if data is None:
-                break
+            try:
+                data = pickle.dumps(call(*args, **options))
+            except Exception:
+                data = b""
             pickle.dump(data, sink)
             sink.flush()
     except (EOFError, OSError, pickle.UnpicklingError):
@@ -181,7 +147,7 @@ def serve(requests, answers, parent):
 if __name__ == "__main__":
     serve(int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]))
 """
-_helper = None  # (its process id, the pipe of calls to it, the pipe of its answers), once started
+_helper = None  # (its process id, the pipe of calls to it, the pipe of its answers), while it runs
 _highs_ran = False  # whether HiGHS has run in the program's own process
 
 
@@ -216,8 +182,8 @@ def _start_helper():
 
 
 def _in_helper(call, args, options):
-    """call(*args, **options) run by the helper: its result, or None where the child died, the
-    call failed or the helper is gone."""
+    """call(*args, **options) run by the helper: its result, or None where the call failed or
+    the helper died on it (the next call starts a new one)."""
     global _helper
     try:
         if _helper is None:
@@ -227,6 +193,17 @@ def _in_helper(call, args, options):
         calls.flush()
         data = pickle.load(answers)
     except (OSError, EOFError, pickle.UnpicklingError):
+        pid, calls, answers = _helper
+        _helper = None
+        for pipe in (calls, answers):
+            try:
+                pipe.close()
+            except OSError:
+                pass
+        try:
+            os.waitpid(pid, 0)
+        except ChildProcessError:
+            pass  # an isolated helper's process, which subprocess reaps
         return None
     return pickle.loads(data) if data else None
 
