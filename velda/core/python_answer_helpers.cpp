@@ -43,6 +43,9 @@ def _row_unit(terms, lo, hi):
     at the solver's drop level. The row's largest coefficient stays within _LARGEST and its
     bounds within a tenth of the solver's infinity; where those allow, its smallest coefficient
     stays above _DROPPED."""
+    if all(a == 1.0 or a == -1.0 for _, a in terms) and all(
+            abs(b) <= 0.1 * _INFINITE or math.isinf(b) for b in (lo, hi)):
+        return 1.0  # the most common row of all, in its units already
     # (a column past the model's own is one a proof adds, continuous)
     whole = [abs(a) for k, a in terms if a != 0.0 and k < len(_columns) and _columns[k][3]]
     sizes = [abs(a) for k, a in terms if a != 0.0 and (k >= len(_columns) or not _columns[k][3])]
