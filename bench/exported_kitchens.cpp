@@ -87,18 +87,8 @@ void against_reference(const std::string& dir, const std::string& exporter, int 
     }
     for (const std::string solver : {"scipy", "gurobi"}) {
       const std::string stem = dir + "/" + c.name + "_" + solver;
-      const std::string own = write(
-          stem + ".py", velda::core::RIRCompiler().compile_model(c.model, c.data, solver).program);
-      const std::string name = "exported_" + c.name + "_" + solver;
-      std::string reference;
-      if (!exporter.empty())
-        reference = bench::reference_program(exporter, mod, dat, solver, stem + "_reference.py");
-      if (reference.empty())
-        std::printf("no program from the reference exporter: TARGET %s_ratio 0 %g ratio FAIL\n",
-                    name.c_str(), c.limit);
-      else
-        bench::paired_against_reference(name, solver, own, reference, rounds, c.limit,
-                                        optimal_at(c.optimum));
+      bench::pair_model(dir, exporter, c.name, c.model, c.data, mod, dat, solver, rounds, c.limit,
+                        optimal_at(c.optimum));
       if (c.name == "knapsack") {
         std::string program =
             velda::core::RIRCompiler().compile_model(c.model, c.data, solver).program;
@@ -122,8 +112,6 @@ void against_reference(const std::string& dir, const std::string& exporter, int 
             {{"exported_knapsack_time_limit_1_" + solver, bench::spread(seconds).max, right}}, 2);
         std::remove(limited.c_str());
       }
-      std::remove(own.c_str());
-      if (!reference.empty()) std::remove(reference.c_str());
     }
     std::remove(mod.c_str());
     std::remove(dat.c_str());

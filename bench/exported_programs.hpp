@@ -2,6 +2,11 @@
 // Running an exported program for a bench and reading what it prints: Debian's python3 (which
 // has python3-scipy), and the suite's stand-in of gurobipy for the gurobipy programs; and
 // pairing a program against the same model's program as a reference commit's core wrote it.
+#include <errno.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "bench/figures.hpp"
+#include "velda/core/velda_core.hpp"
 
 namespace bench {
 
@@ -71,11 +77,22 @@ inline std::string reference_program(const std::string& exporter, const std::str
   return write(path, run.out);
 }
 
-// One run of a program as the window's user runs it: the gurobipy one on the suite's stand-in.
+// One run of a program as the window's user runs it (the gurobipy one on the suite's stand-in),
+// timed as a whole process tree: to the end of the last process it started. This process takes
+// in the program's orphans (PR_SET_CHILD_SUBREAPER) and waits for each of them; the bench runs
+// one program at a time, so every child it reaps is the program's.
 inline ProcessRun run_program(const std::string& solver, const std::string& path) {
+  static const bool reaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   std::vector<std::string> argv = {PYTHON, path};
   if (solver == "gurobi") argv.insert(argv.begin(), {"/usr/bin/env", "PYTHONPATH=" + STAND_IN});
-  return run_process(argv);
+  const auto start = std::chrono::steady_clock::now();
+  ProcessRun run = run_process(argv);
+  if (!reaper) return run;
+  int status = 0;
+  while (waitpid(-1, &status, 0) > 0 || errno == EINTR) {
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return run;
 }
 
 // This build's program against the reference's on one model, in rounds whose order alternates:
@@ -113,6 +130,31 @@ inline void paired_against_reference(const std::string& name, const std::string&
     target(target_name.c_str(), median, limit, "ratio");
   else
     std::printf("TARGET %s %.3f %g ratio FAIL\n", target_name.c_str(), median, limit);
+}
+
+// The model's program for `solver` as this build writes it, paired against the reference
+// exporter's (`paired_against_reference`) under the name exported_<label>_<solver>; `mod` and
+// `dat` are the model's files, which the exporter reads. Without the reference's program, a
+// failed TARGET line.
+inline void pair_model(const std::string& dir, const std::string& exporter,
+                       const std::string& label, const std::string& model, const std::string& data,
+                       const std::string& mod, const std::string& dat, const std::string& solver,
+                       int rounds, double limit,
+                       const std::function<bool(const std::string&)>& right) {
+  const std::string stem = dir + "/" + label + "_" + solver;
+  const std::string own =
+      write(stem + ".py", velda::core::RIRCompiler().compile_model(model, data, solver).program);
+  const std::string name = "exported_" + label + "_" + solver;
+  std::string reference;
+  if (!exporter.empty())
+    reference = reference_program(exporter, mod, dat, solver, stem + "_reference.py");
+  if (reference.empty())
+    std::printf("no program from the reference exporter: TARGET %s_ratio 0 %g ratio FAIL\n",
+                name.c_str(), limit);
+  else
+    paired_against_reference(name, solver, own, reference, rounds, limit, right);
+  std::remove(own.c_str());
+  if (!reference.empty()) std::remove(reference.c_str());
 }
 
 }  // namespace bench

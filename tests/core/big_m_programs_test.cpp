@@ -221,6 +221,48 @@ TEST(BigMPrograms, TheTextbookLinkReachesTheSolverExactlyStrengthened) {
 // in billions of cents (HiGHS, a zero gap). At 33 projects both programs stopped at "feasible",
 // 325 short, where a trillion beside one left the solver's claims uncounted; the programs now
 // hold the money in powers of two of a cent that bring the rows' numbers together.
+// Models in practitioners' units, each at the optimum worked out by hand: racks in bytes (sizes
+// near 1e15 beside capacities of 4.5e15), knapsacks in cents and a knapsack of weights near a
+// million, an integer beside a continuous column a million times smaller in one equation
+// (`delivery`: 2.5e6 * campaigns + spot == 7499998.5), and coefficients of 1e15 beside 1.
+TEST(BigMPrograms, ModelsInPractitionersUnitsAreOptimalAtTheirOptimum) {
+  const std::string folder = std::string(CORVANE_SOURCE_DIR) + "/tests/core/units/";
+  struct Case {
+    std::string model, data;
+    double optimum;
+  };
+  const std::vector<Case> cases = {{"rack.mod", "rack6.dat", 6348},
+                                   {"rack.mod", "rack10.dat", 6902},
+                                   {"delivery.mod", "delivery.dat", 12999.997},
+                                   {"edge25.mod", "edge25.dat", 879},
+                                   {"knap.mod", "knap40.dat", 1231355},
+                                   {"fixed_ints.mod", "fixed_ints.dat", -4}};
+  TempDir dir;
+  std::vector<std::vector<std::string>> commands;
+  for (const auto& c : cases)
+    for (const auto& solver : kSolvers)
+      commands.push_back(program_command(
+          solver, dir.write(c.data + "_" + solver + ".py",
+                            compile(core_test::read_file(folder + c.model),
+                                    core_test::read_file(folder + c.data), solver))));
+  const std::vector<core_test::ProgramRun> runs = run_all(commands, 4);
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t s = 0; s < kSolvers.size(); ++s) {
+      const core_test::ProgramRun& run = runs[i * kSolvers.size() + s];
+      const std::string what = cases[i].data + " (" + kSolvers[s] + ")";
+      ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
+      const Printed p = read_output(run.output);
+      EXPECT_EQ(p.status, "optimal") << what << "\n" << run.output;
+      EXPECT_NEAR(std::strtod(p.objective.c_str(), nullptr), cases[i].optimum,
+                  1e-9 * std::fabs(cases[i].optimum))
+          << what;
+      EXPECT_EQ(export_test::printed_point_breaks(core_test::read_file(folder + cases[i].model),
+                                                  core_test::read_file(folder + cases[i].data), p),
+                "")
+          << what;
+    }
+}
+
 TEST(BigMPrograms, ABudgetInCentsIsOptimalAtItsOptimum) {
   const std::string folder = std::string(CORVANE_SOURCE_DIR) + "/tests/core/budget_cents/";
   const std::string model = core_test::read_file(folder + "budget.mod");

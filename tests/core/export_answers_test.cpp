@@ -356,47 +356,58 @@ TEST(GurobipyExport, ProgramAsksForAZeroGap) {
 
 // Where a program cannot answer for the model as written, its status names the row, by its
 // name or by its number among the model's constraints (those that hold no variable count too),
-// and no point follows. The SciPy program knows which coefficients HiGHS drops (here 1e-10
-// beside 1) and says so before solving; the gurobipy program on the stand-in, which drops it,
-// finds the point breaking the row. These models are small enough for the programs' search in
-// exact arithmetic, which answers them (exact_search_programs_test.cpp); here it has no budget,
-// as on a model past its size.
+// and no point follows. The SciPy program knows which coefficients HiGHS drops, and says so
+// before solving: 1e-25 beside 1, which no power of two brings within what HiGHS takes. A row of
+// 1e-10 beside 1 reaches the solver in units where neither is dropped, and both programs answer
+// it: its optimum is 1.9e11 + 1 (big at 1.9e11, small at 1), or 2e11 with small at 0. These
+// models are small enough for the programs' search in exact arithmetic, which answers them
+// (exact_search_programs_test.cpp); here it has no budget, as on a model past its size.
 TEST(Export, ProgramsNameTheRowTheyCannotAnswerFor) {
   struct Case {
     std::string name;
     std::string solver;
     std::string model;
     std::string status;
+    std::string objective;
   };
   const std::string vars =
       "range E = 1..0;\ndvar float big in 0..1e12;\ndvar float small in 0..15;\n"
       "maximize big + small;\n";
-  const std::string named = vars + "subject to { risk: 1e-10 * big + small <= 20; }";
-  const std::string third =
-      vars + "subject to { small >= 1; sum(i in E) big >= 0; -1e-10 * big - small >= -20; }";
+  auto named = [&](const std::string& c) {
+    return vars + "subject to { risk: " + c + " * big + small <= 20; }";
+  };
+  auto third = [&](const std::string& c) {
+    return vars + "subject to { small >= 1; sum(i in E) big >= 0; -" + c +
+           " * big - small >= -20; }";
+  };
   const std::vector<Case> cases = {
-      {"named row", "scipy", named,
-       "error: the solver would drop a coefficient of risk: 1e-10 beside 1.0"},
-      {"named row", "gurobi", named,
-       "error: the solver's point breaks risk: 115.0 where at most 20.0 is allowed"},
-      {"unnamed row after one without variables", "scipy", third,
-       "error: the solver would drop a coefficient of unnamed constraint 3: 1e-10 beside 1.0"},
-      {"unnamed row after one without variables", "gurobi", third,
-       "error: the solver's point breaks unnamed constraint 3: -115.0 where at least -20.0 is "
-       "required"},
+      {"named row", "scipy", named("1e-25"),
+       "error: the solver would drop a coefficient of risk: 1e-25 beside 1.0", "None"},
+      {"unnamed row after one without variables", "scipy", third("1e-25"),
+       "error: the solver would drop a coefficient of unnamed constraint 3: 1e-25 beside 1.0",
+       "None"},
+  };
+  const std::vector<Case> answered = {
+      {"named row", "scipy", named("1e-10"), "optimal", "200000000000.0"},
+      {"named row", "gurobi", named("1e-10"), "optimal", "200000000000.0"},
+      {"unnamed row after one without variables", "scipy", third("1e-10"), "optimal",
+       "190000000001.0"},
+      {"unnamed row after one without variables", "gurobi", third("1e-10"), "optimal",
+       "190000000001.0"},
   };
   TempDir dir;
-  for (const auto& c : cases) {
-    std::string what = c.name + " (" + c.solver + ")";
-    std::string path = dir.write(
-        "case.py", export_test::without_exact_search(compile(c.model, std::nullopt, c.solver)));
-    auto run = run_program(program_command(c.solver, path));
-    ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
-    Printed p = read_output(run.output);
-    EXPECT_EQ(p.status, c.status) << what << "\n" << run.output;
-    EXPECT_EQ(p.objective, "None") << what;
-    EXPECT_TRUE(p.solution.empty()) << what << "\n" << run.output;
-  }
+  for (const auto* table : {&cases, &answered})
+    for (const auto& c : *table) {
+      std::string what = c.name + " (" + c.solver + ")";
+      std::string path = dir.write(
+          "case.py", export_test::without_exact_search(compile(c.model, std::nullopt, c.solver)));
+      auto run = run_program(program_command(c.solver, path));
+      ASSERT_EQ(run.exit_code, 0) << what << "\n" << run.output;
+      Printed p = read_output(run.output);
+      EXPECT_EQ(p.status, c.status) << what << "\n" << run.output;
+      EXPECT_EQ(p.objective, c.objective) << what;
+      EXPECT_EQ(p.solution.empty(), c.objective == "None") << what << "\n" << run.output;
+    }
 }
 
 // HiGHS refuses a coefficient above 1e15, which a model may hold up to 1e20: such a row reaches

@@ -73,3 +73,18 @@ TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnPaddedSeedsOnceWrong) {
 TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnPaddedSeedsOnceWrongUpTo1e18) {
   expect_right({172}, padded(true, 18), ", padding in a row, up to 1e18");
 }
+
+// The families in practitioners' units (racks in bytes, knapsacks in cents, covering in
+// nanoseconds, rows of integers alone with coefficients of 1e9 to 1e15, minimised and
+// maximised): a few dozen of each through both programs. The command differential_programs runs
+// them by the thousand (`--family`).
+TEST(ProgramDifferential, NoProgramGivesAWrongStatusOnFamiliesInPractitionersUnits) {
+  for (const auto family : {core_test::Family::racks, core_test::Family::knapsacks,
+                            core_test::Family::covering, core_test::Family::units}) {
+    core_test::DrawOptions options;
+    options.family = family;
+    std::vector<std::uint64_t> seeds;
+    for (std::uint64_t s = 1; s <= 12; ++s) seeds.push_back(s);
+    expect_right(seeds, options, ", family " + std::to_string(static_cast<int>(family)));
+  }
+}

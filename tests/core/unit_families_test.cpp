@@ -18,7 +18,7 @@ namespace {
 using core_test::Family;
 using core_test::SmallModel;
 
-constexpr std::uint64_t kSeeds = 200;
+constexpr std::uint64_t kFamilySeeds = 200;
 
 struct FamilyCase {
   const char* name;
@@ -38,7 +38,7 @@ double assignments(const SmallModel& m) {
 TEST(UnitFamilies, EachModelIsWholeIntegerRowsInBigUnits) {
   for (const FamilyCase& f : kFamilies) {
     std::set<bool> senses;
-    for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
+    for (std::uint64_t seed = 1; seed <= kFamilySeeds; ++seed) {
       const SmallModel m = core_test::unit_model(seed, f.family);
       SCOPED_TRACE(std::string(f.name) + " seed " + std::to_string(seed));
       senses.insert(m.maximize);

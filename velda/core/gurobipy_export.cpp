@@ -68,11 +68,8 @@ def _add_row(name, expr, lo, hi):
         return
     terms = _terms(expr)
     _rows.append((label, terms, lo, hi))
-    # A row whose coefficients are all below 1 reaches Gurobi lifted (`_lift`), bounds with
-    # it, so that they stay clear of the solver's drop tolerance. No row is brought down:
-    # dividing it by a large coefficient would put its ordinary ones at that tolerance and
-    # widen its feasibility tolerance as much.
-    scale = _lift(terms, lo, hi)
+    # The row reaches Gurobi in units near 1 (`_row_unit`), bounds with it.
+    scale = _row_unit(terms, lo, hi)
     if scale != 1.0:
         expr, lo, hi = expr * (1.0 / scale), lo / scale, hi / scale
     stored = _gurobi_name(name)
@@ -142,7 +139,8 @@ def _hand_rows():
         if row == had:
             continue
         constr, scale, stored = _constrs[i]
-        if constr is None or kind(row) != kind(had):
+        if constr is None or kind(row) != kind(had) or _row_unit(*row) != scale:
+            scale = _row_unit(*row)
             if constr is not None:
                 _model.remove(constr)
             terms, lo, hi = row
@@ -279,7 +277,7 @@ def _lp(cost, rows, lower, upper):
           zip(lower, upper)]
     constrs = []
     for terms, lo, hi in (rows[i] for i in kept):
-        scale = _lift(terms, lo, hi)
+        scale = _row_unit(terms, lo, hi)
         expr = gp.LinExpr([a / scale for _, a in terms], [xs[k] for k, _ in terms])
         sides = [(GRB.EQUAL, lo)] if lo == hi else [(GRB.LESS_EQUAL, hi), (GRB.GREATER_EQUAL, lo)]
         constrs.append((scale, [lp.addLConstr(expr, sense, bound / scale)
@@ -306,12 +304,16 @@ def _lp(cost, rows, lower, upper):
 
 _written = _scale_columns()
 if _scales is not None:
-    # Gurobi gets the columns in their powers of two: the rows' coefficients and the objective.
+    # Gurobi gets the columns in their powers of two: the rows, in the units near 1 that the
+    # scaled columns give them, and the objective.
     _model.update()
-    for (_, _terms_i, _, _), (_constr, _scale, _) in zip(_rows, _constrs):
-        for _k, _a in _terms_i:
-            if _constr is not None and _scales[_k]:
-                _model.chgCoeff(_constr, _vars[_k], _a / _scale)
+    for _i, (_, _terms_i, _lo, _hi) in enumerate(_rows):
+        _constr, _scale, _stored = _constrs[_i]
+        if _constr is not None:
+            _model.remove(_constr)
+        _scale = _row_unit(_terms_i, _lo, _hi)
+        _expr_i = gp.LinExpr([_a / _scale for _, _a in _terms_i], [_vars[_k] for _k, _ in _terms_i])
+        _constrs[_i] = (_add_constr(_expr_i, _lo / _scale, _hi / _scale, _stored), _scale, _stored)
     _model.setObjective(gp.LinExpr([_a for _, _a in _cost_terms],
                                    [_vars[_k] for _k, _ in _cost_terms]) + _cost_constant,
                         GRB.MAXIMIZE if _sense == "maximize" else GRB.MINIMIZE)

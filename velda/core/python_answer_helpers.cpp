@@ -28,14 +28,39 @@ def _row_label(name):
 _INFINITE = 1e20
 
 
-def _lift(terms, lo, hi):
-    """What a row is divided by on its way to the solver: its largest coefficient where all of
-    them are below 1, as far as its bounds stay a tenth of the solver's infinity or less; else 1."""
-    largest = max(abs(a) for _, a in terms)
-    if largest >= 1.0:
+# HiGHS drops matrix entries of this magnitude or less and refuses entries above the next.
+_DROPPED = 1e-9
+_LARGEST = 1e15
+
+
+def _row_unit(terms, lo, hi):
+    """What a row is divided by on its way to the solver, a power of two that brings its numbers
+    near 1 (a row of sizes in bytes in units of about a petabyte): the one nearest the geometric
+    mean of its continuous columns' coefficients, at most the one at or below its least integer
+    coefficient, so a whole step of any integer column moves the row by 1 or more, far past the
+    solver's tolerance of it. An integer column's coefficient beside continuous ones is a number
+    the row carries as it is (M in `bake <= M * fire`), and dividing by it would put the others
+    at the solver's drop level. The row's largest coefficient stays within _LARGEST and its
+    bounds within a tenth of the solver's infinity; where those allow, its smallest coefficient
+    stays above _DROPPED."""
+    if all(a == 1.0 or a == -1.0 for _, a in terms) and all(
+            abs(b) <= 0.1 * _INFINITE or math.isinf(b) for b in (lo, hi)):
+        return 1.0  # the most common row of all, in its units already
+    # (a column past the model's own is one a proof adds, continuous)
+    whole = [abs(a) for k, a in terms if a != 0.0 and k < len(_columns) and _columns[k][3]]
+    sizes = [abs(a) for k, a in terms if a != 0.0 and (k >= len(_columns) or not _columns[k][3])]
+    if not sizes and not whole:
         return 1.0
-    limit = max([abs(b) for b in (lo, hi) if not math.isinf(b)], default=0.0)
-    return min(1.0, max(largest, limit * 10.0 / _INFINITE))
+    power = round(math.fsum(map(math.log2, sizes)) / len(sizes)) if sizes else math.inf
+    if whole:
+        power = min(power, math.frexp(min(whole))[1] - 1)
+    every = sizes + whole
+    power = min(power, math.floor(math.log2(min(every) / _DROPPED)) - 1)
+    power = max(power, math.ceil(math.log2(max(every) / _LARGEST)))
+    ends = [abs(b) for b in (lo, hi) if b != 0.0 and not math.isinf(b)]
+    if ends:
+        power = max(power, math.ceil(math.log2(max(ends) * 10.0 / _INFINITE)))
+    return math.ldexp(1.0, power)
 
 
 def _limit_text(value, lo, hi):
@@ -49,13 +74,15 @@ def _limit_text(value, lo, hi):
 def _faults(point):
     """What the point breaks of the model as written, in order: ("column", k, text) for the
     bounds of column k, ("row", i, text) for row i. A column's bound holds when it is missed by
-    no more than 1e-6 times the largest of 1 and that bound. A row is summed exactly, its integer
+    no more than 1e-6 times the largest of 1 and that bound, 1 in the column's units as the model
+    writes them while it is held in a power of two (`_scale_columns`). A row is summed exactly, its integer
     columns at whole values, and its bound holds when missed by no more than 1e-6 times the
     largest of 1 and the magnitudes of the row's continuous terms at the point: a big coefficient
     of an integer column adds nothing to that room, so `x <= 5 + 1e12 * (1 - y)` at y = 1 allows
     x no more than 5 and a millionth. The other bound of a ranged row never counts."""
     for k, ((label, lo, hi, _), v) in enumerate(zip(_columns, point)):
-        if v < lo - 1e-6 * max(1.0, abs(lo)) or v > hi + 1e-6 * max(1.0, abs(hi)):
+        one = 1.0 if _scales is None else math.ldexp(1.0, -_scales[k])  # 1 as written
+        if v < lo - 1e-6 * max(one, abs(lo)) or v > hi + 1e-6 * max(one, abs(hi)):
             yield "column", k, "the bounds of %s: %s" % (label, _limit_text(v, lo, hi))
     for i, (label, terms, lo, hi) in enumerate(_rows):
         side = _row_side(terms, lo, hi, point)

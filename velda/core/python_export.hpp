@@ -58,6 +58,11 @@ std::string python_exact_search_helpers();
 // Each program solves the linear programs it needs through its own `_lp`.
 std::string python_certificate_helpers();
 
+// The SciPy program's helper, `_in_helper`: a process of its own that runs the calls of HiGHS past
+// the numbers HiGHS takes in the program's own process, and ends with the program however the
+// program ends.
+std::string python_solver_helper();
+
 // The opening comment of a model text, as "# " lines.
 std::string python_header_comment(const std::string& model_text);
 

@@ -142,76 +142,13 @@ def _tame(args, options):
     return not sizes.size or sizes.max() <= _TAME * sizes.min()
 
 
-# HiGHS, once it has run in a process, keeps a record of its worker threads, and a child forked
-# from that process has the record without the threads: its next branch and bound waits for them
-# for ever. A call past `_TAME` therefore goes to a helper, a Python of its own started at the
-# first such call, which never runs HiGHS itself and forks a child for each call. (A fork of the
-# program itself would also make it copy every page it writes afterwards.)
-_HELPER = r"""
-import os
-import pickle
-import sys
-
-import scipy.optimize  # once here, not in every child
-
-
-def answer(call, args, options):
-    # call(*args, **options) in a child of its own: the pickled result, or b"" where the child
-    # died or the call failed
-    read, write = os.pipe()
-    pid = os.fork()
-    if pid == 0:
-        try:
-            os.close(read)
-            # what the solver says as it aborts is not the program's to print
-            os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
-            with os.fdopen(write, "wb") as out:
-                out.write(pickle.dumps(call(*args, **options)))
-        finally:
-            os._exit(0)
-    os.close(write)
-    with os.fdopen(read, "rb") as result:
-        data = result.read()
-    os.waitpid(pid, 0)
-    return data
-
-
-# the answers go to the program on a copy of standard output, which itself goes nowhere: what
-# HiGHS prints there is not an answer
-requests, answers = sys.stdin.buffer, os.fdopen(os.dup(1), "wb")
-os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
-try:
-    while True:
-        call, args, options = pickle.load(requests)
-        pickle.dump(answer(call, args, options), answers)
-        answers.flush()
-except (EOFError, OSError):
-    pass  # the program has ended
-"""
-_helper = None  # the helper's process, once started
-
-
-def _in_helper(call, args, options):
-    """call(*args, **options) run by the helper: its result, or None where the child died, the
-    call failed or the helper is gone."""
-    global _helper
-    try:
-        if _helper is None:
-            _helper = subprocess.Popen([sys.executable, "-c", _HELPER], stdin=subprocess.PIPE,
-                                       stdout=subprocess.PIPE)
-        pickle.dump((call, args, options), _helper.stdin)
-        _helper.stdin.flush()
-        data = pickle.load(_helper.stdout)
-    except (OSError, EOFError, pickle.UnpicklingError):
-        return None
-    return pickle.loads(data) if data else None
-
-
 def _in_child(call, args, options):
     """call(*args, **options) in a child process where the system has fork and the numbers are
     past what HiGHS is known to take (`_tame`), so that a solver that aborts ends the child and
     not the program: its result, or None where the child died or the call failed."""
+    global _highs_ran
     if not hasattr(os, "fork") or _tame(args, options):
+        _highs_ran = True
         try:
             return call(*args, **options)
         except Exception:
@@ -257,24 +194,14 @@ def _decide_unbounded(constraints, integrality, bounds):
     return "infeasible or unbounded", None
 
 
-# HiGHS drops matrix entries of this magnitude or less and refuses entries above the next.
-_DROPPED = 1e-9
-_LARGEST = 1e15
-
-
 def _row_scale(terms, lo, hi):
-    """What a row is divided by on its way to HiGHS, and its coefficient that HiGHS would still
-    drop (or None). A row whose coefficients are all below 1 is lifted (`_lift`); one with a
-    coefficient above what HiGHS takes is brought down to that. No other row is scaled:
-    dividing a row by a large coefficient would put its ordinary ones at the drop level and
-    widen its feasibility tolerance as much."""
+    """What a row is divided by on its way to HiGHS (`_row_unit`), and its coefficient that
+    HiGHS would still drop (or None)."""
     if not terms:
         return 1.0, None
     sizes = [abs(v) for _, v in terms]
     largest, smallest = max(sizes), min(sizes)
-    scale = _lift(terms, lo, hi)
-    if largest > _LARGEST:
-        scale = largest / _LARGEST
+    scale = _row_unit(terms, lo, hi)
     if smallest / scale <= _DROPPED:
         return scale, "%r beside %r" % (smallest, largest)
     return scale, None
@@ -478,7 +405,7 @@ std::string scipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
          python_strengthening_helpers() + python_column_scaling_helpers() +
          python_answer_helpers() + python_exact_search_helpers() + python_certificate_helpers() +
-         python_model_body(inst) + kEpilogue;
+         python_solver_helper() + python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core

@@ -87,65 +87,123 @@ def _tame(c, options):
 
 # HiGHS, once it has run in a process, keeps a record of its worker threads, and a child forked
 # from that process has the record without the threads: its next branch and bound waits for them
-# for ever. A call past `_TAME` therefore goes to a helper, a Python of its own started at the
-# first such call, which never runs HiGHS itself and forks a child for each call. (A fork of the
-# stand-in itself would also make it copy every page it writes afterwards.)
+# for ever. A call past `_TAME` therefore goes to a helper, a process of its own where an abort
+# ends the helper, not the program: a fork of the stand-in's process where HiGHS has not run in
+# it yet, else a Python of its own started isolated (`-I`). It ends with the program however the
+# program ends. (The exported SciPy program has the same helper.)
 _HELPER = r"""
 import os
 import pickle
+import signal
 import sys
 
-import scipy.optimize  # once here, not in every child
+import scipy.optimize
 
 
-def answer(call, args, options):
-    # call(*args, **options) in a child of its own: the pickled result, or b"" where the child
-    # died or the call failed
-    read, write = os.pipe()
-    pid = os.fork()
-    if pid == 0:
-        try:
-            os.close(read)
-            # what the solver says as it aborts is not the program's to print
-            os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
-            with os.fdopen(write, "wb") as out:
-                out.write(pickle.dumps(call(*args, **options)))
-        finally:
-            os._exit(0)
-    os.close(write)
-    with os.fdopen(read, "rb") as result:
-        data = result.read()
-    os.waitpid(pid, 0)
-    return data
+def _end_with_parent(parent):
+    # The kernel kills this process as its parent dies; where the parent died before that
+    # was asked, it ends now.
+    try:
+        import ctypes
+
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL, 0, 0, 0)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+    if os.getppid() != parent:
+        os._exit(0)
 
 
-# the answers go to the program on a copy of standard output, which itself goes nowhere: what
-# HiGHS prints there is not an answer
-requests, answers = sys.stdin.buffer, os.fdopen(os.dup(1), "wb")
-os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
-try:
-    while True:
-        call, args, options = pickle.load(requests)
-        pickle.dump(answer(call, args, options), answers)
-        answers.flush()
-except (EOFError, OSError):
-    pass  # the program has ended
+def serve(requests, answers, parent):
+    # Answers the calls pickled on the pipe `requests` on the pipe `answers`, each with its
+    # pickled result or b"" where the call failed, until the program that started it (`parent`)
+    # ends. What HiGHS prints goes nowhere, and every other file the program had open is closed.
+    import fcntl
+
+    _end_with_parent(parent)
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    # the pipes above the standard files, which a program started without them may have given
+    requests, answers = (fcntl.fcntl(fd, fcntl.F_DUPFD, 3) for fd in (requests, answers))
+    quiet = os.open(os.devnull, os.O_RDWR)
+    for fd in (0, 1, 2):
+        os.dup2(quiet, fd)
+    low, high = sorted((requests, answers))
+    os.closerange(3, low)
+    os.closerange(low + 1, high)
+    os.closerange(high + 1, os.sysconf("SC_OPEN_MAX"))
+    source, sink = os.fdopen(requests, "rb"), os.fdopen(answers, "wb")
+    try:
+        while True:
+            call, args, options = pickle.load(source)
+            try:
+                data = pickle.dumps(call(*args, **options))
+            except Exception:
+                data = b""
+            pickle.dump(data, sink)
+            sink.flush()
+    except (EOFError, OSError, pickle.UnpicklingError):
+        pass  # the program has ended
+
+
+if __name__ == "__main__":
+    serve(int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]))
 """
-_helper = None  # the helper's process, once started
+_helper = None  # (its process id, the pipe of calls to it, the pipe of its answers), while it runs
+_highs_ran = False  # whether HiGHS has run in the program's own process
+
+
+def _start_helper():
+    """Starts the helper: (its process id, its pipe of calls, its pipe of answers)."""
+    calls_read, calls_write = os.pipe()
+    answers_read, answers_write = os.pipe()
+    parent = os.getpid()
+    if not _highs_ran:
+        sys.stdout.flush()
+        sys.stderr.flush()
+        pid = os.fork()
+        if pid == 0:
+            try:
+                os.close(calls_write)
+                os.close(answers_read)
+                space = {"__name__": "_helper"}
+                exec(compile(_HELPER, "<helper>", "exec"), space)
+                space["serve"](calls_read, answers_write, parent)
+            finally:
+                os._exit(0)
+    else:
+        pid = subprocess.Popen(
+            [sys.executable, "-I", "-c", _HELPER, str(calls_read), str(answers_write),
+             str(parent)], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, pass_fds=(calls_read, answers_write)).pid
+    os.close(calls_read)
+    os.close(answers_write)
+    os.set_inheritable(calls_write, False)
+    os.set_inheritable(answers_read, False)
+    return pid, os.fdopen(calls_write, "wb"), os.fdopen(answers_read, "rb")
 
 
 def _in_helper(call, args, options):
-    """call(*args, **options) run by the helper: its result, or None where the child died, the
-    call failed or the helper is gone."""
+    """call(*args, **options) run by the helper: its result, or None where the call failed or
+    the helper died on it (the next call starts a new one)."""
     global _helper
     try:
         if _helper is None:
-            _helper = subprocess.Popen([sys.executable, "-c", _HELPER], stdin=subprocess.PIPE,
-                                       stdout=subprocess.PIPE)
-        pickle.dump((call, args, options), _helper.stdin)
-        _helper.stdin.flush()
-        data = pickle.load(_helper.stdout)
+            _helper = _start_helper()
+        _, calls, answers = _helper
+        pickle.dump((call, args, options), calls)
+        calls.flush()
+        data = pickle.load(answers)
     except (OSError, EOFError, pickle.UnpicklingError):
+        pid, calls, answers = _helper
+        _helper = None
+        for pipe in (calls, answers):
+            try:
+                pipe.close()
+            except OSError:
+                pass
+        try:
+            os.waitpid(pid, 0)
+        except ChildProcessError:
+            pass  # an isolated helper's process, which subprocess reaps
         return None
     return pickle.loads(data) if data else None
 
@@ -153,7 +211,9 @@ def _in_helper(call, args, options):
 def _in_child(call, *args, **options):
     """call(*args, **options) in a child process where its numbers are past what HiGHS is known
     to take (`_tame`): its result, or None where the child died or the call failed."""
+    global _highs_ran
     if _tame(args[0], options):
+        _highs_ran = True
         try:
             return call(*args, **options)
         except Exception:
