@@ -216,6 +216,32 @@ TEST(BigMPrograms, TheTextbookLinkReachesTheSolverExactlyStrengthened) {
   }
 }
 
+// A knapsack of weights near a million over 25 rows, each beside `s in 0..1`: s only fills the
+// gaps between the rows' whole amounts, so it takes a unit past its bound that brings its
+// coefficient near the weights, and no weight is big beside it where the solver gets the rows.
+// Held in units of at most twice its bound, every weight was big there, the programs doubted
+// each claim of HiGHS's and searched on their own, three to four times as long.
+TEST(BigMPrograms, AColumnFillingTheGapsOfWholeAmountsLeavesNoCoefficientBig) {
+  const std::string folder = std::string(CORVANE_SOURCE_DIR) + "/tests/core/units/";
+  TempDir dir;
+  const std::string probe = dir.write("probe.py",
+                                      "import runpy, sys\n"
+                                      "g = runpy.run_path(sys.argv[1])\n"
+                                      "print('big', len(g['_big']))\n");
+  for (const auto& solver : kSolvers) {
+    const std::string path = dir.write(
+        "edge25_" + solver + ".py", compile(core_test::read_file(folder + "edge25.mod"),
+                                            core_test::read_file(folder + "edge25.dat"), solver));
+    std::vector<std::string> argv = {kPython, probe, path};
+    const auto run = core_test::run_program(solver == "gurobi" ? with_stand_in(argv) : argv);
+    ASSERT_EQ(run.exit_code, 0) << solver << "\n" << run.output;
+    EXPECT_NE(run.output.find("status: optimal\nobjective: 879.0\n"), std::string::npos)
+        << solver << "\n"
+        << run.output;
+    EXPECT_NE(run.output.find("big 0\n"), std::string::npos) << solver << "\n" << run.output;
+  }
+}
+
 // A budget counted in cents: projects of up to a trillion cents beside top-up money of a cent a
 // unit, worth 5e-9 to 3.9e-8 a cent. Their optima were found on the same model with the money
 // in billions of cents (HiGHS, a zero gap). At 33 projects both programs stopped at "feasible",

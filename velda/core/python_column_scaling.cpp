@@ -15,6 +15,10 @@ namespace velda::core {
 std::string python_column_scaling_helpers() {
   return R"PY(
 _scales = None  # the power of two each column is held in, while the model is scaled
+# A continuous column that only fills the gaps of rows of whole amounts may take a unit this many
+# powers of two past its bound, so that its coefficient nears theirs: its bound, 2**-14 of a
+# unit, stays hundreds of times the solver's tolerance.
+_GAP_ROOM = 14
 
 
 def _spread(numbers):
@@ -38,7 +42,9 @@ def _column_scales():
     number but by its power of two. Moving a row's spread into another row would leave the
     solver's word on that one in doubt, unseen by `_trusted`. No column's bound other than 0
     comes below a half: the solver holds a bound to a tolerance of its own units, and `y >= 8`
-    held as `y' >= 9.5e-7` would let it take y at 0."""
+    held as `y' >= 9.5e-7` would let it take y at 0. A column that only fills the gaps of rows
+    of whole amounts (`_gap_fillers`) is the exception: its bound may come down to 2**-_GAP_ROOM
+    of a half, where a whole step of the row's integer columns still dwarfs it."""
     if not any(_big_in(terms, lo, hi) for _, terms, lo, hi in _rows):
         return None
     powers = [None] * len(_columns)
@@ -52,10 +58,12 @@ def _column_scales():
             if not _columns[k][3] and a != 0.0:
                 power = max(-60, min(60, top - math.frexp(a)[1]))
                 powers[k] = power if powers[k] is None else min(powers[k], power)
+    gaps = _gap_fillers()
     for k, (_, lo, hi, _) in enumerate(_columns):
         ends = [abs(b) for b in (lo, hi) if b != 0.0 and not math.isinf(b)]
         if powers[k] is not None and ends:
-            powers[k] = min(powers[k], math.frexp(min(ends))[1])
+            room = _GAP_ROOM if k in gaps else 0
+            powers[k] = min(powers[k], math.frexp(min(ends))[1] + room)
     scales = [p or 0 for p in powers]
     if not any(scales):
         return None
@@ -69,6 +77,35 @@ def _column_scales():
     exact = all(math.isfinite(a) and (a == 0.0 or abs(a) >= 2.2250738585072014e-308)
                 for a in numbers)
     return scales if exact else None
+
+
+def _whole_amounts(terms):
+    """Whether a row holds integer columns, all bounded, and continuous ones that, all bounded,
+    together move it by less than its least integer coefficient: its amounts are whole ones, and
+    the continuous columns only fill the gaps between them (weights of a million beside s in
+    0..1 within a capacity)."""
+    least, reach = math.inf, 0.0
+    for k, a in terms:
+        _, lo, hi, integer = _columns[k]
+        if integer:
+            if math.isinf(lo) or math.isinf(hi):
+                return False
+            if a != 0.0:
+                least = min(least, abs(a))
+        elif a != 0.0:
+            reach += abs(a) * (hi - lo)
+    return not math.isinf(least) and reach < least
+
+
+def _gap_fillers():
+    """The continuous columns whose every row is one of whole amounts (`_whole_amounts`): their
+    units follow those rows rather than their bounds."""
+    fillers, others = set(), set()
+    for _, terms, _, _ in _rows:
+        continuous = [k for k, a in terms if not _columns[k][3] and a != 0.0]
+        if continuous:
+            (fillers if _whole_amounts(terms) else others).update(continuous)
+    return fillers - others
 
 
 def _scaled_rows(scales):
