@@ -122,6 +122,58 @@ TEST(BigMWindow, AFeasiblePointNamesTheRowThatKeptItsProof) {
       << r.value("message", "");
 }
 
+// A point whose proof the solver's search did not give says why: that search called the model
+// infeasible or ended without a point that holds, and where the program's own search ran after
+// it and stopped, that too, with the row whose numbers put the search in doubt, as written. Each
+// model is past the exact search's size (61 columns in no row); the second is unbounded, which
+// neither search could tell.
+TEST(BigMWindow, AFeasiblePointSaysWhyTheSolversSearchGaveNoBound) {
+  struct Case {
+    std::string name;
+    std::string model;
+    std::string reason;  // part of the message
+  };
+  const std::string pad = "dvar float pad[1..61] in 0..1;\n";
+  const std::vector<Case> cases = {
+      {"a row of 1e17 beside 5 (optimum 11)",
+       "dvar boolean b0; dvar int n1 in -3..-2; dvar int+ k2; dvar boolean b3; dvar int+ k4;\n"
+       "dvar boolean b5; dvar float w6 in -2..1;\n" +
+           pad +
+           "maximize -8*n1 - 1*b3 - 6*k4 - 0.25*b5;\n"
+           "subject to {\n"
+           "  r0: 1e+17*k2 + 1e+06*b3 + 5*n1 + 9*b5 >= 5e+17;\n"
+           "  r1: 1.5*k4 - 6*k2 >= -28;\n"
+           "  r2: -6*b3 + 0.5*k4 - 2.5e+05*b0 <= -249998;\n"
+           "  r3: 2*k4 + 1.5*b3 <= 8;\n"
+           "  cap2: 1*k2 <= 6; cap4: 1*k4 <= 4;\n"
+           "}\n",
+       ": the solver's search ended without a point that holds, so no bound of that search "
+       "counts."},
+      {"unbounded, with a row of 2.5e16 beside 1",
+       "dvar int+ k0; dvar int+ k1; dvar float z2; dvar float z3; dvar float z4;\n" + pad +
+           "minimize -3*z2 + 7*z3 + 1*z4;\n"
+           "subject to {\n"
+           "  r0: 5*k0 <= 1e+01;\n"
+           "  r1: 0.25*k0 - 0.25*z2 <= 17.5;\n"
+           "  r2: -7*k0 - 2.5*k1 - 2.5e+16*z4 + 1*z3 >= -5e+16;\n"
+           "  r3: 2.5e+14*k0 + 6*z3 <= -6;\n"
+           "  cap0: 1*k0 <= 1; cap1: 1*k1 <= 1;\n"
+           "}\n",
+       ": the solver's search ended without a point that holds, so no bound of that search "
+       "counts, and the program's own search stopped before proving one; the numbers of 'r2' "
+       "(line 7) run from 1 to 5e+16, 5e+16 times apart, too far apart for the solver's "
+       "tolerances to be trusted there"},
+  };
+  for (const auto& c : cases) {
+    ordered_json r = core_test::solve_text_in_child(c.model, "", core_test::kHangSeconds);
+    EXPECT_EQ(core_test::printed_point_breaks(c.model, r), "") << c.name;
+    if (r.value("status", "") == "optimal") continue;  // proved after all: no reason to give
+    EXPECT_EQ(r.value("status", ""), "feasible") << c.name;
+    EXPECT_NE(r.value("message", "").find(c.reason), std::string::npos) << c.name << "\n"
+                                                                        << r.value("message", "");
+  }
+}
+
 // Models once answered wrongly only past the exact search's size: each with 61 costless columns
 // in no row added, which cannot change its answer. Without them each is decided in fractions.
 TEST(BigMWindow, PaddedPastTheExactSearchEachIsRight) {

@@ -34,6 +34,11 @@ struct CbcOutcome {
   // For the error of a solve that failed an internal check of the solver: the row whose numbers
   // lie furthest apart, past the solver's reach.
   long reach_row = -1;
+  // For a "feasible" without a proved bound: what the search that proves bounds answered though
+  // the point holds ("infeasible", or "error" where it ended without an answer that holds), and
+  // whether the certificate's own search ran after it and stopped before proving a bound.
+  std::string overturned;
+  bool own_search_stopped = false;
   // For a linear program solved by CLP alone: the multipliers of its rows, which the
   // certificate's dual bound takes before it solves the model again.
   std::vector<double> y;

@@ -217,6 +217,7 @@ void certify(const SearchModel& m, CbcOutcome& out) {
     out.detail.clear();
     out.breach = PointBreach{};
     certify_infeasible(m, out);
+    if (out.status == "feasible") out.overturned = open_error ? "error" : "infeasible";
     // Unconfirmed, the searches' own error stands; their "infeasible" gives way to the error
     // that says it could not be confirmed.
     if (out.status == "error" && open_error) out = error;
@@ -289,9 +290,13 @@ void certify(const SearchModel& m, CbcOutcome& out) {
         out.status = "optimal";
         out.best_bound = v.objective;
         out.detail.clear();
+        out.overturned.clear();
       } else if (out.status == "optimal" && doubt) {
         take_point(lp, out.x, out);  // a bound CBC's tolerances may have cut short
         out.wide_row = m.wide_row;
+      } else if (!out.overturned.empty()) {
+        out.own_search_stopped = true;
+        if (doubt) out.wide_row = m.wide_row;
       }
     }
   }

@@ -132,6 +132,7 @@ void confirm_optimum(const LinearModel& lp, const LinearModel& searched, long cu
       out.best_bound = bound;
       out.detail.clear();
       out.big_row = -1;
+      out.overturned.clear();
       return;
     }
   }

@@ -30,6 +30,7 @@ bool better_objective(const LinearModel& lp, double a, double b) {
 
 // `out` becomes the answer of `known`, a point that holds which no search proved optimal.
 void take_known_point(CbcOutcome& out, const CbcOutcome& known) {
+  out.overturned = out.status == "infeasible" ? "infeasible" : "error";
   out.status = "feasible";
   out.detail.clear();
   out.has_solution = true;

@@ -71,6 +71,25 @@ std::string far_apart_text(const LinearModel& lp, const CbcOutcome& out, Instanc
          "numbers closer together lets the solver prove the optimum";
 }
 
+// Why a "feasible" has no bound where the search that proves bounds called the model infeasible,
+// or ended without an answer that holds, though the point holds: that search proved nothing, and
+// where the program's own search ran after it, how that ended and the row that put the search in
+// doubt.
+std::string overturned_text(const LinearModel& lp, const CbcOutcome& out, Instance& inst) {
+  std::string text = out.overturned == "infeasible"
+                         ? "the solver's search called the model infeasible, though this point "
+                           "holds, so no bound of that search counts"
+                         : "the solver's search ended without a point that holds, so no bound of "
+                           "that search counts";
+  if (out.own_search_stopped) text += ", and the program's own search stopped before proving one";
+  if (out.wide_row >= 0)
+    text += "; the numbers of " + inst.row_name_at(out.wide_row) + " run " +
+            spread_text(lp, out.wide_row, true) +
+            ", too far apart for the solver's tolerances to be trusted there; that constraint "
+            "stated in units that bring its numbers closer together takes that doubt away";
+  return text;
+}
+
 // An integer column's value as the result gives it: the whole number, as JSON's integers hold
 // it from -2^63 to 2^64 (12500000000000000000); past that, the double the point check tested,
 // which is a whole number too (1e+20).
@@ -118,7 +137,9 @@ nlohmann::ordered_json solve(const std::string& model_path, const std::string& d
   if (out.reach_row >= 0) out.detail = reach_text(inst->row_name_at(out.reach_row));
   if (out.limit_col >= 0)
     out.detail = limit_text("the value of " + column_name(*inst, out.limit_col));
-  if (out.status == "feasible" && (out.cut_row >= 0 || out.wide_row >= 0))
+  if (out.status == "feasible" && out.detail.empty() && !out.overturned.empty())
+    out.detail = overturned_text(lp, out, *inst);
+  else if (out.status == "feasible" && (out.cut_row >= 0 || out.wide_row >= 0))
     out.detail = far_apart_text(lp, out, *inst);
   const bool bounded = out.has_solution && !std::isnan(out.best_bound);
   const std::string big_row = out.status == "feasible" && !bounded && out.big_row >= 0
