@@ -110,9 +110,12 @@ def _in_helper(call, args, options):
     """call(*args, **options) run by the helper: its result, or None where the call failed or
     the helper died on it (the next call starts a new one)."""
     global _helper
-    try:
-        if _helper is None:
+    if _helper is None:
+        try:
             _helper = _start_helper()
+        except OSError:
+            return None  # no process could be started: the call fails as a helper's death would
+    try:
         _, calls, answers = _helper
         pickle.dump((call, args, options), calls)
         calls.flush()
