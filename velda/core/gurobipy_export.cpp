@@ -7,6 +7,7 @@ namespace {
 const char* kPrelude = R"PY(
 # Standalone gurobipy program written by Corvane from an RIR model.
 # Run it with a Python that has gurobipy and a Gurobi licence: python3 this_file.py
+import gc
 import math
 import time
 from collections import namedtuple
@@ -97,6 +98,9 @@ def _expr(x):
 const char* kEpilogue = R"PY(
 
 # ---- solve ----
+# The model's rows and columns live as long as the program: the collector of reference cycles
+# need not walk them again at each of its rounds during the solve.
+gc.freeze()
 _cost = gp.LinExpr() + _objective
 _cost_terms, _cost_constant = _terms(_cost), _cost.getConstant()
 _model.setObjective(_cost, GRB.MAXIMIZE if _sense == "maximize" else GRB.MINIMIZE)
@@ -259,6 +263,21 @@ def _relaxed_within(lower, upper):
 
 
 _unbounded_point = None  # a point of a model the solver calls unbounded
+
+
+def _columns_in_doubt(point):
+    """The columns whose bounds `_faults` checks one by one: every one."""
+    return range(min(len(_columns), len(point)))
+
+
+def _rows_in_doubt(point):
+    """The rows `_faults` checks one by one: every one."""
+    return range(len(_rows))
+
+
+def _quick_dual_bound(cost, duals, point):
+    """No bound short of the exact sums of `_dual_bound`."""
+    return None
 
 
 def _lp(cost, rows, lower, upper):

@@ -80,11 +80,13 @@ def _faults(point):
     largest of 1 and the magnitudes of the row's continuous terms at the point: a big coefficient
     of an integer column adds nothing to that room, so `x <= 5 + 1e12 * (1 - y)` at y = 1 allows
     x no more than 5 and a millionth. The other bound of a ranged row never counts."""
-    for k, ((label, lo, hi, _), v) in enumerate(zip(_columns, point)):
+    for k in _columns_in_doubt(point):
+        (label, lo, hi, _), v = _columns[k], point[k]
         one = 1.0 if _scales is None else math.ldexp(1.0, -_scales[k])  # 1 as written
         if v < lo - 1e-6 * max(one, abs(lo)) or v > hi + 1e-6 * max(one, abs(hi)):
             yield "column", k, "the bounds of %s: %s" % (label, _limit_text(v, lo, hi))
-    for i, (label, terms, lo, hi) in enumerate(_rows):
+    for i in _rows_in_doubt(point):
+        label, terms, lo, hi = _rows[i]
         side = _row_side(terms, lo, hi, point)
         if side:
             value = math.fsum([a * point[k] for k, a in terms])
@@ -188,7 +190,8 @@ def _folded(rows, lower, upper):
             if above != 0.0 and not math.isinf(new_hi):
                 new_hi = math.nextafter(new_hi, math.inf)
         # a bound the solver would take as infinite stays a row's
-        beyond = any(abs(q) >= 0.1 * _INFINITE and not math.isinf(q) for q in (new_lo, new_hi))
+        beyond = (0.1 * _INFINITE <= abs(new_lo) < math.inf
+                  or 0.1 * _INFINITE <= abs(new_hi) < math.inf)
         if beyond or max(new_lo, lower[k]) > min(new_hi, upper[k]):
             kept.append(i)
             continue

@@ -102,6 +102,9 @@ def _proved_bound(cost, point):
     status, _, duals = _lp(cost, _model_rows(), lower, upper)
     if status != "optimal" or duals is None:
         return None
+    quick = _quick_dual_bound(cost, duals, point)
+    if quick is not None and _meets(cost, point, quick):
+        return quick
     bound = _dual_bound(cost, duals, point, strict=True)
     return bound if bound is not None and _meets(cost, point, bound) else None
 
@@ -259,7 +262,9 @@ def _certify(status, point, note, search=None):
     exact "infeasible" gives way to a point that holds within the point check's tolerance, which
     the solver's answer, certified, prints as "optimal" or "feasible": the check counts such a
     point as one that holds."""
-    exact = _exact_decision() if status != "optimal" or _in_doubt() else None
+    exact = None
+    if _exact_sized() and (status != "optimal" or _in_doubt()):
+        exact = _exact_decision()
     if exact is None:
         return _certified(status, point, note, search)
     word, found = exact

@@ -58,6 +58,12 @@ std::string python_exact_search_helpers();
 // Each program solves the linear programs it needs through its own `_lp`.
 std::string python_certificate_helpers();
 
+// The SciPy program's checks of a large model in whole arrays, which leave to the exact sums of
+// `_faults` and `_dual_bound` only what floating point cannot settle: `_columns_in_doubt`,
+// `_rows_in_doubt` and `_quick_dual_bound`. The gurobipy program has its own, which settle
+// nothing.
+std::string python_vector_checks();
+
 // The SciPy program's helper, `_in_helper`: a process of its own that runs the calls of HiGHS past
 // the numbers HiGHS takes in the program's own process, and ends with the program however the
 // program ends.

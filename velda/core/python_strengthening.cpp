@@ -334,6 +334,8 @@ def _big_in(terms, lo, hi):
     """The big coefficients of integer columns in a row: (column, coefficient), each _BIG times
     the smallest magnitude among the row's other coefficients and its nonzero bounds, or more.
     Against those, the solver's tolerance for taking the column as whole is a real amount."""
+    if not any(_columns[k][3] for k, _ in terms):
+        return []
     least_bound = min([abs(b) for b in (lo, hi) if b != 0.0 and not math.isinf(b)],
                       default=math.inf)
     # the least coefficient's magnitude, where it is, and the least of the others
@@ -357,6 +359,8 @@ def _small_in(terms, lo, hi):
     """The integer columns of a row whose coefficients are _SMALL times the row's largest number
     (coefficient or bound other than 0) or less: the solver, holding the row to a tolerance of
     that size, cannot tell one whole value of such a column from the next."""
+    if not any(_columns[k][3] for k, _ in terms):
+        return []
     sizes = [abs(a) for _, a in terms] + [abs(b) for b in (lo, hi) if not math.isinf(b)]
     largest = max(sizes, default=0.0)
     return [k for k, a in terms if _columns[k][3] and a != 0.0 and abs(a) <= _SMALL * largest]
@@ -376,11 +380,14 @@ def _tighten(cutoff=None, box=None):
     if not any(_columns[k][3] for terms, lo, hi in rows if math.isinf(lo) != math.isinf(hi)
                for k, _ in terms):
         # No row can be strengthened: the model reaches the solver as written.
-        _lower = [_whole_bounds(k, col[1], col[2])[0] for k, col in enumerate(_columns)]
-        _upper = [_whole_bounds(k, col[1], col[2])[1] for k, col in enumerate(_columns)]
+        whole = [_whole_bounds(k, lo, hi) if integer else (lo, hi)
+                 for k, (_, lo, hi, integer) in enumerate(_columns)]
+        _lower, _upper = [lo for lo, _ in whole], [hi for _, hi in whole]
         _given = [(terms, lo, hi) for _, terms, lo, hi in _rows]
-        _big = [(i, k, a) for i, row in enumerate(_given) for k, a in _big_in(*row)]
-        _small = [(i, k) for i, row in enumerate(_given) for k in _small_in(*row)]
+        _big, _small = [], []
+        if any(col[3] for col in _columns):
+            _big = [(i, k, a) for i, row in enumerate(_given) for k, a in _big_in(*row)]
+            _small = [(i, k) for i, row in enumerate(_given) for k in _small_in(*row)]
         return
     implied_lower, implied_upper = _implied_bounds(cutoff)
     if box is not None:

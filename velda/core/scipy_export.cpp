@@ -8,6 +8,7 @@ namespace {
 const char* kPrelude = R"PY(
 # Standalone SciPy program written by Corvane from an RIR model.
 # Run it with a Python that has SciPy 1.9 or later: python3 this_file.py
+import gc
 import math
 import os
 import pickle
@@ -131,8 +132,7 @@ def _tame(args, options):
     if isinstance(bounds, Bounds):
         parts += [np.asarray(bounds.lb, dtype=float), np.asarray(bounds.ub, dtype=float)]
     elif bounds is not None:
-        parts.append(np.array([np.nan if b is None else b for pair in bounds for b in pair],
-                              dtype=float))
+        parts.append(np.array(bounds, dtype=float).ravel())  # None as nan
     for part in parts + coefficients:
         finite = np.abs(part[np.isfinite(part)])
         if finite.size and finite.max() > _TAME:
@@ -232,11 +232,30 @@ def _hand_rows():
     return None
 
 
+_lp_optimum = None  # the last linear program solved to its optimum, and its answer
+
+
 def _lp(cost, rows, lower, upper):
     """Solves the linear program: minimize cost ({column: coefficient}) over rows (terms, lower
     bound, upper bound) and column bounds. Gives its status ("optimal", "infeasible",
     "unbounded", "stopped" or "error"), its point (or None) and a multiplier for each row (or
-    None), the change in the least objective for each unit a row's bound moves."""
+    None), the change in the least objective for each unit a row's bound moves. The same linear
+    program asked again, as the proof of a linear model's optimum asks for the one its solve
+    found, is not solved twice."""
+    global _lp_optimum
+    asked = (dict(cost), [(tuple(terms), lo, hi) for terms, lo, hi in rows], list(lower),
+             list(upper))
+    if _lp_optimum is None or _lp_optimum[0] != asked:
+        answer = _solve_lp(cost, rows, lower, upper)
+        if answer[0] != "optimal":
+            return answer
+        _lp_optimum = asked, answer
+    status, x, duals = _lp_optimum[1]
+    return status, list(x), None if duals is None else list(duals)
+
+
+def _solve_lp(cost, rows, lower, upper):
+    """`_lp`'s answer, from HiGHS."""
     n = len(lower)
     c = np.zeros(n)
     for k, a in cost.items():
@@ -269,8 +288,7 @@ def _lp(cost, rows, lower, upper):
     options = {}
     if _seconds_left() is not None:
         options["time_limit"] = _seconds_left()
-    bounds = [(None if math.isinf(lo) else lo, None if math.isinf(hi) else hi)
-              for lo, hi in zip(lower, upper)]
+    bounds = np.array([lower, upper], dtype=float).T  # an infinite end is no bound
     result = _highs(linprog, c, A_ub=a_ub, b_ub=b_ub, A_eq=a_eq, b_eq=b_eq, bounds=bounds,
                     method="highs", options=options)
     status = {0: "optimal", 1: "stopped", 2: "infeasible", 3: "unbounded"}.get(result.status,
@@ -362,6 +380,12 @@ def _solve():
 
     global _search_for_point
     _search_for_point = search
+    if not integrality.any():
+        # A linear program, as written (nothing is strengthened or scaled without integer
+        # columns): solved once for its optimum and the multipliers that prove it.
+        status, x, _ = _lp(_min_cost(), _model_rows(), *_model_bounds())
+        if status == "optimal":
+            return _settle(solve, relax, "optimal", np.asarray(x))
     # Where a big coefficient would keep the solver's claims from counting, the search starts
     # from the relaxation, whose optimum bounds the model all the same.
     relaxed = not _trusted(_lower, _upper)
@@ -385,6 +409,9 @@ def _solve():
     return _settle(solve, relax, "optimal" if result.status == 0 else "feasible", result.x)
 
 
+# The model's rows and columns live as long as the program: the collector of reference cycles
+# need not walk them again at each of its rounds during the solve.
+gc.freeze()
 _cost = _Lin.of(_objective)
 _cost_terms, _cost_constant = list(_cost.terms.items()), _cost.const
 _search_for_point = None  # the search for a point of a model the solver calls unbounded
@@ -405,7 +432,7 @@ std::string scipy_program(const Instance& inst, const std::string& header) {
   return "#!/usr/bin/env python3\n" + header + kPrelude + python_common_helpers() +
          python_strengthening_helpers() + python_column_scaling_helpers() +
          python_answer_helpers() + python_exact_search_helpers() + python_certificate_helpers() +
-         python_solver_helper() + python_model_body(inst) + kEpilogue;
+         python_vector_checks() + python_solver_helper() + python_model_body(inst) + kEpilogue;
 }
 
 }  // namespace velda::core
