@@ -61,6 +61,27 @@ std::string misanswer(const Printed& p, double optimum, bool maximize) {
   return "no point, for a model that has one";
 }
 
+// Runs both programs on the model: each must print "optimal" at `objective` (as printed) and
+// leave no coefficient big (`_big`) where the solver gets the rows.
+void expect_optimal_with_nothing_big(const std::string& model, const std::string& data,
+                                     const std::string& objective) {
+  TempDir dir;
+  const std::string probe = dir.write("probe.py",
+                                      "import runpy, sys\n"
+                                      "g = runpy.run_path(sys.argv[1])\n"
+                                      "print('big', len(g['_big']))\n");
+  for (const auto& solver : kSolvers) {
+    const std::string path = dir.write("model_" + solver + ".py", compile(model, data, solver));
+    std::vector<std::string> argv = {kPython, probe, path};
+    const auto run = core_test::run_program(solver == "gurobi" ? with_stand_in(argv) : argv);
+    ASSERT_EQ(run.exit_code, 0) << solver << "\n" << run.output;
+    EXPECT_NE(run.output.find("status: optimal\nobjective: " + objective + "\n"), std::string::npos)
+        << solver << "\n"
+        << run.output;
+    EXPECT_NE(run.output.find("big 0\n"), std::string::npos) << solver << "\n" << run.output;
+  }
+}
+
 }  // namespace
 
 // Every case of every family, and the programs' own link family, through both programs (the
@@ -223,23 +244,8 @@ TEST(BigMPrograms, TheTextbookLinkReachesTheSolverExactlyStrengthened) {
 // each claim of HiGHS's and searched on their own, three to four times as long.
 TEST(BigMPrograms, AColumnFillingTheGapsOfWholeAmountsLeavesNoCoefficientBig) {
   const std::string folder = std::string(CORVANE_SOURCE_DIR) + "/tests/core/units/";
-  TempDir dir;
-  const std::string probe = dir.write("probe.py",
-                                      "import runpy, sys\n"
-                                      "g = runpy.run_path(sys.argv[1])\n"
-                                      "print('big', len(g['_big']))\n");
-  for (const auto& solver : kSolvers) {
-    const std::string path = dir.write(
-        "edge25_" + solver + ".py", compile(core_test::read_file(folder + "edge25.mod"),
-                                            core_test::read_file(folder + "edge25.dat"), solver));
-    std::vector<std::string> argv = {kPython, probe, path};
-    const auto run = core_test::run_program(solver == "gurobi" ? with_stand_in(argv) : argv);
-    ASSERT_EQ(run.exit_code, 0) << solver << "\n" << run.output;
-    EXPECT_NE(run.output.find("status: optimal\nobjective: 879.0\n"), std::string::npos)
-        << solver << "\n"
-        << run.output;
-    EXPECT_NE(run.output.find("big 0\n"), std::string::npos) << solver << "\n" << run.output;
-  }
+  expect_optimal_with_nothing_big(core_test::read_file(folder + "edge25.mod"),
+                                  core_test::read_file(folder + "edge25.dat"), "879.0");
 }
 
 // A budget counted in cents: projects of up to a trillion cents beside top-up money of a cent a
@@ -319,4 +325,16 @@ TEST(BigMPrograms, ABudgetInCentsIsOptimalAtItsOptimum) {
                 "")
           << what;
     }
+}
+
+// A row's coefficient of 0 (`a[j] * x[j]` at a[j] = 0, which a gurobipy LinExpr keeps) is no
+// number of the row: beside it every other coefficient looked big, and the gurobipy program
+// searched a market split through relaxations of its own instead of the solver's search.
+TEST(BigMPrograms, ACoefficientOfZeroMakesNoOtherCoefficientBig) {
+  const std::string model =
+      "float a[1..3] = ...;\n"
+      "dvar boolean x[1..3]; dvar float+ over; dvar float+ under;\n"
+      "minimize over + under;\n"
+      "subject to { split: sum(j in 1..3) a[j] * x[j] + under - over == 4; }\n";
+  expect_optimal_with_nothing_big(model, "a = [0, 3, 5];\n", "1.0");
 }
