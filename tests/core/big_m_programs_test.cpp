@@ -338,3 +338,55 @@ TEST(BigMPrograms, ACoefficientOfZeroMakesNoOtherCoefficientBig) {
       "subject to { split: sum(j in 1..3) a[j] * x[j] + under - over == 4; }\n";
   expect_optimal_with_nothing_big(model, "a = [0, 3, 5];\n", "1.0");
 }
+
+// The program's own search leaves a branch that the solver calls infeasible only on a proof it
+// checks. Here the gurobipy program is given a solver that answers the model with the optimum
+// of its relaxation (x = 0.4, z = 3, which rounds to a point of 15 that holds) and calls every
+// later search infeasible: the branches x <= 0 and x >= 1 were left on that word, and 15 printed
+// as the optimum. Their relaxations have points, so the search goes on from them to 18.
+TEST(BigMPrograms, ABranchTheSolverCallsInfeasibleIsLeftOnlyOnAProof) {
+  const std::string model =
+      "dvar int x in 0..3; dvar int y in 0..3; dvar int z in 0..3;\n"
+      "maximize 8*x + 5*y + 5*z;\n"
+      "subject to { c: 5*x + 4*y + 3*z <= 11; d: x + y + z <= 4; }\n";
+  const std::string liar = R"PY(
+_faithful_solve_within, _faithful_relaxed_within = _solve_within, _relaxed_within
+_relaxing = False
+
+
+def _relaxed_within(lower, upper):
+    global _relaxing
+    _relaxing = True
+    try:
+        return _faithful_relaxed_within(lower, upper)
+    finally:
+        _relaxing = False
+
+
+def _solve_within(lower, upper):
+    if _relaxing:
+        return _faithful_solve_within(lower, upper)
+    return "infeasible", None  # every search after the first
+
+
+_status, _own = _first_status()
+_start = _relaxed_within(_lower, _upper)[1]
+)PY";
+  std::string program = export_test::without_exact_search(compile(model, std::nullopt, "gurobi"));
+  const std::string first = "\n_status, _own = _first_status()\n";
+  const std::string settle = "_settle(_solve_within, _relaxed_within, _status,";
+  const size_t at = program.find(first);
+  ASSERT_NE(at, std::string::npos);
+  program.replace(at, first.size(), liar);
+  const size_t call = program.find(settle);
+  ASSERT_NE(call, std::string::npos);
+  const size_t values = program.find("[v.X for v in _vars]", call);
+  ASSERT_NE(values, std::string::npos);
+  program.replace(values, std::string("[v.X for v in _vars]").size(), "_start");
+  TempDir dir;
+  const auto run = core_test::run_program(program_command("gurobi", dir.write("liar.py", program)));
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const Printed p = read_output(run.output);
+  EXPECT_EQ(p.status, "optimal") << run.output;
+  EXPECT_EQ(misanswer(p, 18, true), "") << run.output;
+}

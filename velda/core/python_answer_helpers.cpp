@@ -342,6 +342,11 @@ def _unconfirmed():
             "other variables, lets it decide)" % _big_text())
 
 
+# The most branches a search takes up again from their relaxation where the solver's own search
+# found no point and no proof shows there is none (`_settle`).
+_REOPENED = 16
+
+
 def _settle(solve, relax, status, values):
     """The answer of the model as written from the solver's first answer, given the rows and
     bounds of `_tighten`: status "optimal" with its point, "feasible" when the solver stopped
@@ -401,6 +406,7 @@ def _settle(solve, relax, status, values):
     best, best_key = None, math.inf
     proved, cut, first_broken, pushed = True, status == "feasible", None, 0
     doubted = False  # a claim that did not count was leaned on
+    reopened = 0  # the branches searched again where the solver's search found no point
     root_lower, root_upper = list(_lower), list(_upper)
     trusted = _trusted(root_lower, root_upper)
 
@@ -491,18 +497,31 @@ def _settle(solve, relax, status, values):
             if node_status != "infeasible":
                 proved = False
                 continue
-            if counts:
+            # A branch the solver calls infeasible is left only on a proof the program checks:
+            # a row its bounds cannot meet, or a dual proof that its relaxation has no point.
+            # Else it goes on from the relaxation's optimum, which bounds it; where there is
+            # none, it stays unsearched, and the answer unproved.
+            if _out_of_reach(_given, lower, upper):
                 continue
-            # An "infeasible" that does not count stands where the relaxation has no point;
-            # else the branch goes on from the relaxation's optimum, which bounds it.
             relaxed, x = timed(lower, upper, relax)
-            if relaxed == "infeasible":
-                continue
             if relaxed == "stopped":
                 break
-            if relaxed != "optimal" or x is None:
-                doubted = True
+            if relaxed == "infeasible":
+                if not _rows_infeasible(_given, lower, upper):
+                    proved = False
                 continue
+            if relaxed != "optimal" or x is None:
+                doubted = doubted or not counts
+                proved = False
+                continue
+            if counts:
+                # the solver's search found no point where its relaxation has one: searched
+                # again by the program, a few times a run, since a branch without a whole point
+                # may hold points of its relaxation without end
+                if reopened >= _REOPENED:
+                    proved = False
+                    continue
+                reopened += 1
             node_status, counts = "optimal", True
         node_key = sense * _objective_at(x)
         if node_status == "optimal" and node_key >= best_key - _gap(best_key):
@@ -591,6 +610,30 @@ def _settle(solve, relax, status, values):
     if first_broken is not None:
         return "error: the solver's point breaks " + first_broken, None, None
     return "error", None, None
+
+
+def _out_of_reach(rows, lower, upper):
+    """Whether a row (terms, lo, hi) cannot be met within the columns' bounds lower and upper,
+    as interval sums in floating point show with room for their rounding, or a column's bounds
+    cross: a proof of no point there that costs no solve."""
+    if any(lo > hi for lo, hi in zip(lower, upper)):
+        return True
+    for terms, lo, hi in rows:
+        least, most = [], []
+        for k, a in terms:
+            ends = (a * lower[k], a * upper[k]) if a > 0 else (a * upper[k], a * lower[k])
+            least.append(ends[0])
+            most.append(ends[1])
+        try:
+            # each product is off by half a unit of its last place, the sum by as much again
+            low, high = math.fsum(least), math.fsum(most)
+            room = 4 * _EPS * math.fsum([abs(v) for v in least + most if not math.isinf(v)] +
+                                        [abs(b) for b in (lo, hi) if not math.isinf(b)])
+        except (OverflowError, ValueError):
+            continue  # a sum past a float's range, or of infinities of both signs
+        if (not math.isinf(hi) and low - room > hi) or (not math.isinf(lo) and high + room < lo):
+            return True
+    return False
 
 
 def _dive(timed, x, lower, upper):
