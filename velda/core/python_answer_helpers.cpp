@@ -477,10 +477,12 @@ def _settle(solve, relax, status, values):
         if best is not None and bound >= best_key - _gap(best_key):
             doubted = doubted or not counts
             continue
+        relaxed_here = False  # whether the branch's answer is its relaxation's
         if node_status is None:
             # Where a big coefficient would keep the solver's claims from counting, the branch is
             # solved as its relaxation, whose optimum bounds it all the same.
             counts = _trusted(lower, upper)
+            relaxed_here = not counts
             node_status, x = timed(lower, upper, solve if counts else relax)
             counts = True
             if node_status == "stopped":
@@ -503,7 +505,10 @@ def _settle(solve, relax, status, values):
             # none, it stays unsearched, and the answer unproved.
             if _out_of_reach(_given, lower, upper):
                 continue
-            relaxed, x = timed(lower, upper, relax)
+            if relaxed_here:
+                relaxed = node_status
+            else:
+                relaxed, x = timed(lower, upper, relax)
             if relaxed == "stopped":
                 break
             if relaxed == "infeasible":
