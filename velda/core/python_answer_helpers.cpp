@@ -356,9 +356,11 @@ def _settle(solve, relax, status, values):
     "feasible" one (or None).
 
     The solver's claims count only where no big coefficient of an integer column that a branch
-    leaves free to take 0 reaches it (`_trusted`); an "infeasible" beyond that counts where the
-    branch's relaxation has no point either, and the branch is searched from the relaxation's
-    optimum otherwise. Where the first answer does not count, or its point, rounded, breaks a
+    leaves free to take 0 reaches it (`_trusted`); beyond that, the branch is solved as its
+    relaxation. A branch the solver calls infeasible is left only on a proof the program checks
+    (`_out_of_reach`, `_rows_infeasible`); else it is searched from its relaxation's optimum
+    (where the solver's search found no point, up to _REOPENED times a search), or stays open,
+    and the answer unproved. Where the first answer does not count, or its point, rounded, breaks a
     row, a point that holds is looked for first: the rounded point, else `_dive`, else
     `_boxed_point`. Its objective then bounds every better point, the rows are strengthened
     within those bounds (`_tighten`), and the model is solved again; so again whenever the
