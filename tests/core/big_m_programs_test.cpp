@@ -61,6 +61,27 @@ std::string misanswer(const Printed& p, double optimum, bool maximize) {
   return "no point, for a model that has one";
 }
 
+// Runs both programs on the model: each must print "optimal" at `objective` (as printed) and
+// leave no coefficient big (`_big`) where the solver gets the rows.
+void expect_optimal_with_nothing_big(const std::string& model, const std::string& data,
+                                     const std::string& objective) {
+  TempDir dir;
+  const std::string probe = dir.write("probe.py",
+                                      "import runpy, sys\n"
+                                      "g = runpy.run_path(sys.argv[1])\n"
+                                      "print('big', len(g['_big']))\n");
+  for (const auto& solver : kSolvers) {
+    const std::string path = dir.write("model_" + solver + ".py", compile(model, data, solver));
+    std::vector<std::string> argv = {kPython, probe, path};
+    const auto run = core_test::run_program(solver == "gurobi" ? with_stand_in(argv) : argv);
+    ASSERT_EQ(run.exit_code, 0) << solver << "\n" << run.output;
+    EXPECT_NE(run.output.find("status: optimal\nobjective: " + objective + "\n"), std::string::npos)
+        << solver << "\n"
+        << run.output;
+    EXPECT_NE(run.output.find("big 0\n"), std::string::npos) << solver << "\n" << run.output;
+  }
+}
+
 }  // namespace
 
 // Every case of every family, and the programs' own link family, through both programs (the
@@ -223,23 +244,8 @@ TEST(BigMPrograms, TheTextbookLinkReachesTheSolverExactlyStrengthened) {
 // each claim of HiGHS's and searched on their own, three to four times as long.
 TEST(BigMPrograms, AColumnFillingTheGapsOfWholeAmountsLeavesNoCoefficientBig) {
   const std::string folder = std::string(CORVANE_SOURCE_DIR) + "/tests/core/units/";
-  TempDir dir;
-  const std::string probe = dir.write("probe.py",
-                                      "import runpy, sys\n"
-                                      "g = runpy.run_path(sys.argv[1])\n"
-                                      "print('big', len(g['_big']))\n");
-  for (const auto& solver : kSolvers) {
-    const std::string path = dir.write(
-        "edge25_" + solver + ".py", compile(core_test::read_file(folder + "edge25.mod"),
-                                            core_test::read_file(folder + "edge25.dat"), solver));
-    std::vector<std::string> argv = {kPython, probe, path};
-    const auto run = core_test::run_program(solver == "gurobi" ? with_stand_in(argv) : argv);
-    ASSERT_EQ(run.exit_code, 0) << solver << "\n" << run.output;
-    EXPECT_NE(run.output.find("status: optimal\nobjective: 879.0\n"), std::string::npos)
-        << solver << "\n"
-        << run.output;
-    EXPECT_NE(run.output.find("big 0\n"), std::string::npos) << solver << "\n" << run.output;
-  }
+  expect_optimal_with_nothing_big(core_test::read_file(folder + "edge25.mod"),
+                                  core_test::read_file(folder + "edge25.dat"), "879.0");
 }
 
 // A budget counted in cents: projects of up to a trillion cents beside top-up money of a cent a
@@ -319,4 +325,68 @@ TEST(BigMPrograms, ABudgetInCentsIsOptimalAtItsOptimum) {
                 "")
           << what;
     }
+}
+
+// A row's coefficient of 0 (`a[j] * x[j]` at a[j] = 0, which a gurobipy LinExpr keeps) is no
+// number of the row: beside it every other coefficient looked big, and the gurobipy program
+// searched a market split through relaxations of its own instead of the solver's search.
+TEST(BigMPrograms, ACoefficientOfZeroMakesNoOtherCoefficientBig) {
+  const std::string model =
+      "float a[1..3] = ...;\n"
+      "dvar boolean x[1..3]; dvar float+ over; dvar float+ under;\n"
+      "minimize over + under;\n"
+      "subject to { split: sum(j in 1..3) a[j] * x[j] + under - over == 4; }\n";
+  expect_optimal_with_nothing_big(model, "a = [0, 3, 5];\n", "1.0");
+}
+
+// The program's own search leaves a branch that the solver calls infeasible only on a proof it
+// checks. Here the gurobipy program is given a solver that answers the model with the optimum
+// of its relaxation (x = 0.4, z = 3, which rounds to a point of 15 that holds) and calls every
+// later search infeasible: the branches x <= 0 and x >= 1 were left on that word, and 15 printed
+// as the optimum. Their relaxations have points, so the search goes on from them to 18.
+TEST(BigMPrograms, ABranchTheSolverCallsInfeasibleIsLeftOnlyOnAProof) {
+  const std::string model =
+      "dvar int x in 0..3; dvar int y in 0..3; dvar int z in 0..3;\n"
+      "maximize 8*x + 5*y + 5*z;\n"
+      "subject to { c: 5*x + 4*y + 3*z <= 11; d: x + y + z <= 4; }\n";
+  const std::string liar = R"PY(
+_faithful_solve_within, _faithful_relaxed_within = _solve_within, _relaxed_within
+_relaxing = False
+
+
+def _relaxed_within(lower, upper):
+    global _relaxing
+    _relaxing = True
+    try:
+        return _faithful_relaxed_within(lower, upper)
+    finally:
+        _relaxing = False
+
+
+def _solve_within(lower, upper):
+    if _relaxing:
+        return _faithful_solve_within(lower, upper)
+    return "infeasible", None  # every search after the first
+
+
+_status, _own = _first_status()
+_start = _relaxed_within(_lower, _upper)[1]
+)PY";
+  std::string program = export_test::without_exact_search(compile(model, std::nullopt, "gurobi"));
+  const std::string first = "\n_status, _own = _first_status()\n";
+  const std::string settle = "_settle(_solve_within, _relaxed_within, _status,";
+  const size_t at = program.find(first);
+  ASSERT_NE(at, std::string::npos);
+  program.replace(at, first.size(), liar);
+  const size_t call = program.find(settle);
+  ASSERT_NE(call, std::string::npos);
+  const size_t values = program.find("[v.X for v in _vars]", call);
+  ASSERT_NE(values, std::string::npos);
+  program.replace(values, std::string("[v.X for v in _vars]").size(), "_start");
+  TempDir dir;
+  const auto run = core_test::run_program(program_command("gurobi", dir.write("liar.py", program)));
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const Printed p = read_output(run.output);
+  EXPECT_EQ(p.status, "optimal") << run.output;
+  EXPECT_EQ(misanswer(p, 18, true), "") << run.output;
 }

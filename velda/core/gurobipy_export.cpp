@@ -58,16 +58,26 @@ def _terms(expr):
     return [(_position[expr.getVar(i)], expr.getCoeff(i)) for i in range(expr.size())]
 
 
+def _merged(expr):
+    """The expression's terms with one coefficient for each column, those of 0 left out: a
+    LinExpr keeps `a[j] * x[j]` at a[j] = 0, and `x + x` as two terms."""
+    merged = {}
+    for k, a in _terms(expr):
+        merged[k] = merged.get(k, 0.0) + a
+    return [(k, a) for k, a in merged.items() if a != 0.0]
+
+
 def _add_row(name, expr, lo, hi):
     label = _row_label(name)
     lo -= expr.getConstant()
     hi -= expr.getConstant()
-    expr -= expr.getConstant()
-    if expr.size() == 0:
+    terms = _merged(expr)
+    if not terms:
         if lo > 1e-9 or hi < -1e-9:
             _unmet.append(label)
         return
-    terms = _terms(expr)
+    # the row as `_rows` holds it: a coefficient of 0 would count as another number of the row
+    expr = gp.LinExpr([a for _, a in terms], [_vars[k] for k, _ in terms])
     _rows.append((label, terms, lo, hi))
     # The row reaches Gurobi in units near 1 (`_row_unit`), bounds with it.
     scale = _row_unit(terms, lo, hi)

@@ -345,6 +345,11 @@ def _unconfirmed():
             "other variables, lets it decide)" % _big_text())
 
 
+# The most branches a search takes up again from their relaxation where the solver's own search
+# found no point and no proof shows there is none (`_settle`).
+_REOPENED = 16
+
+
 def _settle(solve, relax, status, values):
     """The answer of the model as written from the solver's first answer, given the rows and
     bounds of `_tighten`: status "optimal" with its point, "feasible" when the solver stopped
@@ -354,9 +359,11 @@ def _settle(solve, relax, status, values):
     "feasible" one (or None).
 
     The solver's claims count only where no big coefficient of an integer column that a branch
-    leaves free to take 0 reaches it (`_trusted`); an "infeasible" beyond that counts where the
-    branch's relaxation has no point either, and the branch is searched from the relaxation's
-    optimum otherwise. Where the first answer does not count, or its point, rounded, breaks a
+    leaves free to take 0 reaches it (`_trusted`); beyond that, the branch is solved as its
+    relaxation. A branch the solver calls infeasible is left only on a proof the program checks
+    (`_out_of_reach`, `_rows_infeasible`); else it is searched from its relaxation's optimum
+    (where the solver's search found no point, up to _REOPENED times a search), or stays open,
+    and the answer unproved. Where the first answer does not count, or its point, rounded, breaks a
     row, a point that holds is looked for first: the rounded point, else `_dive`, else
     `_boxed_point`. Its objective then bounds every better point, the rows are strengthened
     within those bounds (`_tighten`), and the model is solved again; so again whenever the
@@ -404,6 +411,7 @@ def _settle(solve, relax, status, values):
     best, best_key = None, math.inf
     proved, cut, first_broken, pushed = True, status == "feasible", None, 0
     doubted = False  # a claim that did not count was leaned on
+    reopened = 0  # the branches searched again where the solver's search found no point
     root_lower, root_upper = list(_lower), list(_upper)
     trusted = _trusted(root_lower, root_upper)
 
@@ -474,10 +482,12 @@ def _settle(solve, relax, status, values):
         if best is not None and bound >= best_key - _gap(best_key):
             doubted = doubted or not counts
             continue
+        relaxed_here = False  # whether the branch's answer is its relaxation's
         if node_status is None:
             # Where a big coefficient would keep the solver's claims from counting, the branch is
             # solved as its relaxation, whose optimum bounds it all the same.
             counts = _trusted(lower, upper)
+            relaxed_here = not counts
             node_status, x = timed(lower, upper, solve if counts else relax)
             counts = True
             if node_status == "stopped":
@@ -494,18 +504,34 @@ def _settle(solve, relax, status, values):
             if node_status != "infeasible":
                 proved = False
                 continue
-            if counts:
+            # A branch the solver calls infeasible is left only on a proof the program checks:
+            # a row its bounds cannot meet, or a dual proof that its relaxation has no point.
+            # Else it goes on from the relaxation's optimum, which bounds it; where there is
+            # none, it stays unsearched, and the answer unproved.
+            if _out_of_reach(_given, lower, upper):
                 continue
-            # An "infeasible" that does not count stands where the relaxation has no point;
-            # else the branch goes on from the relaxation's optimum, which bounds it.
-            relaxed, x = timed(lower, upper, relax)
-            if relaxed == "infeasible":
-                continue
+            if relaxed_here:
+                relaxed = node_status
+            else:
+                relaxed, x = timed(lower, upper, relax)
             if relaxed == "stopped":
                 break
-            if relaxed != "optimal" or x is None:
-                doubted = True
+            if relaxed == "infeasible":
+                if not _rows_infeasible(_given, lower, upper):
+                    proved = False
                 continue
+            if relaxed != "optimal" or x is None:
+                doubted = doubted or not counts
+                proved = False
+                continue
+            if counts:
+                # the solver's search found no point where its relaxation has one: searched
+                # again by the program, a few times a run, since a branch without a whole point
+                # may hold points of its relaxation without end
+                if reopened >= _REOPENED:
+                    proved = False
+                    continue
+                reopened += 1
             node_status, counts = "optimal", True
         node_key = sense * _objective_at(x)
         if node_status == "optimal" and node_key >= best_key - _gap(best_key):
@@ -594,6 +620,30 @@ def _settle(solve, relax, status, values):
     if first_broken is not None:
         return "error: the solver's point breaks " + first_broken, None, None
     return "error", None, None
+
+
+def _out_of_reach(rows, lower, upper):
+    """Whether a row (terms, lo, hi) cannot be met within the columns' bounds lower and upper,
+    as interval sums in floating point show with room for their rounding, or a column's bounds
+    cross: a proof of no point there that costs no solve."""
+    if any(lo > hi for lo, hi in zip(lower, upper)):
+        return True
+    for terms, lo, hi in rows:
+        least, most = [], []
+        for k, a in terms:
+            ends = (a * lower[k], a * upper[k]) if a > 0 else (a * upper[k], a * lower[k])
+            least.append(ends[0])
+            most.append(ends[1])
+        try:
+            # each product is off by half a unit of its last place, the sum by as much again
+            low, high = math.fsum(least), math.fsum(most)
+            room = 4 * _EPS * math.fsum([abs(v) for v in least + most if not math.isinf(v)] +
+                                        [abs(b) for b in (lo, hi) if not math.isinf(b)])
+        except (OverflowError, ValueError):
+            continue  # a sum past a float's range, or of infinities of both signs
+        if (not math.isinf(hi) and low - room > hi) or (not math.isinf(lo) and high + room < lo):
+            return True
+    return False
 
 
 def _dive(timed, x, lower, upper):
