@@ -483,6 +483,7 @@ def _settle(solve, relax, status, values):
             doubted = doubted or not counts
             continue
         relaxed_here = False  # whether the branch's answer is its relaxation's
+        start_bound = None  # the branch's bound where its point is not its relaxation's optimum
         if node_status is None:
             # Where a big coefficient would keep the solver's claims from counting, the branch is
             # solved as its relaxation, whose optimum bounds it all the same.
@@ -506,8 +507,9 @@ def _settle(solve, relax, status, values):
                 continue
             # A branch the solver calls infeasible is left only on a proof the program checks:
             # a row its bounds cannot meet, or a dual proof that its relaxation has no point.
-            # Else it goes on from the relaxation's optimum, which bounds it; where there is
-            # none, it stays unsearched, and the answer unproved.
+            # Else it goes on from the relaxation's optimum, which bounds it, or from a point of
+            # the relaxation the solver called infeasible; where there is none, it stays
+            # unsearched, and the answer unproved.
             if _out_of_reach(_given, lower, upper):
                 continue
             if relaxed_here:
@@ -517,14 +519,19 @@ def _settle(solve, relax, status, values):
             if relaxed == "stopped":
                 break
             if relaxed == "infeasible":
-                if not _rows_infeasible(_given, lower, upper):
-                    proved = False
-                continue
-            if relaxed != "optimal" or x is None:
+                proof = _rows_infeasible(_given, lower, upper)
+                if proof or proof is None or reopened >= _REOPENED:
+                    proved = proved and bool(proof)
+                    continue
+                # The relaxation has a point after all: the branch is searched from there,
+                # bounded as the branch it came from was.
+                reopened += 1
+                x, start_bound = list(_relaxation_point), bound
+            elif relaxed != "optimal" or x is None:
                 doubted = doubted or not counts
                 proved = False
                 continue
-            if counts:
+            elif counts:
                 # the solver's search found no point where its relaxation has one: searched
                 # again by the program, a few times a run, since a branch without a whole point
                 # may hold points of its relaxation without end
@@ -533,7 +540,7 @@ def _settle(solve, relax, status, values):
                     continue
                 reopened += 1
             node_status, counts = "optimal", True
-        node_key = sense * _objective_at(x)
+        node_key = sense * _objective_at(x) if start_bound is None else start_bound
         if node_status == "optimal" and node_key >= best_key - _gap(best_key):
             doubted = doubted or not counts
             continue
