@@ -11,7 +11,6 @@ const char* kPrelude = R"PY(
 import math
 import os
 import pickle
-import subprocess
 import sys
 import time
 from collections import namedtuple
@@ -140,6 +139,28 @@ def _tame(args, options):
     sizes = np.abs(np.concatenate(coefficients)) if coefficients else np.zeros(0)
     sizes = sizes[sizes > 0]
     return not sizes.size or sizes.max() <= _TAME * sizes.min()
+
+
+# A model whose numbers lie within this of 1, and whose coefficients lie within this of each
+# other, keeps every call of HiGHS within `_TAME`: the program's strengthening, scaling and
+# proofs move its numbers by far less than the room left between the two.
+_NARROW = _TAME / 2**10
+
+
+def _wide():
+    """Whether a call of HiGHS on the model may hold numbers past `_TAME`: a number of its rows,
+    column bounds or costs past `_NARROW`, or coefficients further apart than that."""
+    least, most = math.inf, 0.0
+    for _, terms, lo, hi in _rows:
+        sizes = [abs(a) for _, a in terms if a != 0.0]
+        if sizes:
+            least, most = min(least, min(sizes)), max(most, max(sizes))
+        if _NARROW < abs(lo) < math.inf or _NARROW < abs(hi) < math.inf:
+            return True
+    if most > _NARROW or most > _NARROW * least:
+        return True
+    numbers = [a for _, a in _cost_terms] + [b for col in _columns for b in col[1:3]]
+    return any(_NARROW < abs(b) < math.inf for b in numbers)
 
 
 def _in_child(call, args, options):
@@ -313,6 +334,7 @@ def _solve():
     sign = -1.0 if _sense == "maximize" else 1.0
     integrality = np.array([1 if col[3] else 0 for col in _columns])
     _start_clock()
+    _ready_helpers()
     _tighten()
     fault = _hand_rows()
     if fault is not None:
