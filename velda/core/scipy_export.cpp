@@ -150,17 +150,18 @@ _NARROW = _TAME / 2**10
 def _wide():
     """Whether a call of HiGHS on the model may hold numbers past `_TAME`: a number of its rows,
     column bounds or costs past `_NARROW`, or coefficients further apart than that."""
-    least, most = math.inf, 0.0
-    for _, terms, lo, hi in _rows:
-        sizes = [abs(a) for _, a in terms if a != 0.0]
-        if sizes:
-            least, most = min(least, min(sizes)), max(most, max(sizes))
-        if _NARROW < abs(lo) < math.inf or _NARROW < abs(hi) < math.inf:
-            return True
-    if most > _NARROW or most > _NARROW * least:
+    from itertools import chain
+    from operator import itemgetter
+
+    second, third, fourth = itemgetter(1), itemgetter(2), itemgetter(3)
+    sizes = np.abs(np.fromiter(map(second, chain.from_iterable(map(second, _rows))), float))
+    sizes = sizes[sizes > 0]
+    if sizes.size and (sizes.max() > _NARROW or sizes.max() > _NARROW * sizes.min()):
         return True
-    numbers = [a for _, a in _cost_terms] + [b for col in _columns for b in col[1:3]]
-    return any(_NARROW < abs(b) < math.inf for b in numbers)
+    numbers = chain(map(third, _rows), map(fourth, _rows), map(second, _cost_terms),
+                    map(second, _columns), map(third, _columns))
+    numbers = np.abs(np.fromiter(numbers, float))
+    return bool((numbers[np.isfinite(numbers)] > _NARROW).any())
 
 
 def _in_child(call, args, options):
