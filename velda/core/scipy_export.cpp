@@ -420,6 +420,14 @@ print("objective:", repr(_objective_at(_x)) if _x is not None else "None")
 if _x is not None:
     for (_label, _, _, _integer), _v in zip(_columns, _x):
         print(_label, "=", int(_v) if _integer else _v)
+# The answer is out. Run as Python's own script, the program ends here, without the
+# interpreter's tear-down of SciPy's modules, which takes a fifth of a small model's time; its
+# helpers end with it. Run by other Python code (runpy, exec: a frame below its own) or with
+# `python3 -i`, it returns to that code or to the prompt.
+if __name__ == "__main__" and sys._getframe().f_back is None and not sys.flags.interactive:
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(0)
 )PY";
 
 }  // namespace
