@@ -192,6 +192,31 @@ TEST(ProgramHelper, AFolderWithModulesOfTheStandardLibrarysNamesChangesNoAnswer)
   }
 }
 
+// The links model's first calls of HiGHS run in the program's own process; the proof that
+// follows sends its rows as written to a helper. That helper was forked before HiGHS ran in the
+// program, so none is a Python of its own, which would import SciPy again. The program is marked
+// where it sends a call to a helper after HiGHS ran in it, and where it starts a Python of its
+// own.
+TEST(ProgramHelper, AHelperWantedAfterHiGHSRanInTheProgramIsNoPythonOfItsOwn) {
+  TempDir dir;
+  std::string program = compile(kLinksModel, "", "scipy");
+  const std::vector<std::pair<std::string, std::string>> marks = {
+      {"def _in_helper(call, args, options):\n",
+       "    if _highs_ran:\n        sys.stderr.write('mark: a call after HiGHS ran here\\n')\n"},
+      {"def _isolated_helper():\n", "    sys.stderr.write('mark: a Python of its own\\n')\n"}};
+  for (const auto& [at, mark] : marks) {
+    const size_t place = program.find(at);
+    ASSERT_NE(place, std::string::npos) << at;
+    program.insert(place + at.size(), mark);
+  }
+  const core_test::ProgramRun run =
+      core_test::run_program({kPython, dir.write("links.py", program)});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(read_output(run.output).status, "infeasible") << run.output;
+  EXPECT_NE(run.output.find("mark: a call after HiGHS ran here"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("mark: a Python of its own"), std::string::npos) << run.output;
+}
+
 // Each program (the gurobipy one on the suite's stand-in, which has the same helper).
 TEST(ProgramHelper, NoProcessOfAProgramKilledMidSolveOutlivesIt) {
   TempDir dir;
