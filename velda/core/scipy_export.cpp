@@ -141,27 +141,29 @@ def _tame(args, options):
     return not sizes.size or sizes.max() <= _TAME * sizes.min()
 
 
-# A model whose numbers lie within this of 1, and whose coefficients lie within this of each
-# other, keeps every call of HiGHS within `_TAME`: the program's strengthening, scaling and
-# proofs move its numbers by far less than the room left between the two.
-_NARROW = _TAME / 2**10
+# A model whose largest number (of its rows, column bounds and costs, or 1) lies within this of
+# its least coefficient (or 1) keeps every call of HiGHS within `_TAME`: the rows' units, which
+# lie between a row's coefficients, and the program's strengthening and proofs move its numbers
+# by far less than the room left between the two.
+_NARROW = _TAME / 2**6
 
 
 def _wide():
-    """Whether a call of HiGHS on the model may hold numbers past `_TAME`: a number of its rows,
-    column bounds or costs past `_NARROW`, or coefficients further apart than that."""
+    """Whether a call of HiGHS on the model may hold numbers past `_TAME`: its largest number
+    lies further than `_NARROW` from its least coefficient."""
     from itertools import chain
     from operator import itemgetter
 
     second, third, fourth = itemgetter(1), itemgetter(2), itemgetter(3)
     sizes = np.abs(np.fromiter(map(second, chain.from_iterable(map(second, _rows))), float))
     sizes = sizes[sizes > 0]
-    if sizes.size and (sizes.max() > _NARROW or sizes.max() > _NARROW * sizes.min()):
-        return True
     numbers = chain(map(third, _rows), map(fourth, _rows), map(second, _cost_terms),
                     map(second, _columns), map(third, _columns))
     numbers = np.abs(np.fromiter(numbers, float))
-    return bool((numbers[np.isfinite(numbers)] > _NARROW).any())
+    numbers = numbers[np.isfinite(numbers)]
+    largest = max([1.0] + [part.max() for part in (sizes, numbers) if part.size])
+    least = min(1.0, sizes.min()) if sizes.size else 1.0
+    return bool(largest > _NARROW * least)
 
 
 def _in_child(call, args, options):
