@@ -12,7 +12,6 @@ import gc
 import math
 import os
 import pickle
-import subprocess
 import sys
 import time
 from collections import namedtuple
@@ -140,6 +139,31 @@ def _tame(args, options):
     sizes = np.abs(np.concatenate(coefficients)) if coefficients else np.zeros(0)
     sizes = sizes[sizes > 0]
     return not sizes.size or sizes.max() <= _TAME * sizes.min()
+
+
+# A model whose largest number (of its rows, column bounds and costs, or 1) lies within this of
+# its least coefficient (or 1) keeps every call of HiGHS within `_TAME`: the rows' units, which
+# lie between a row's coefficients, and the program's strengthening and proofs move its numbers
+# by far less than the room left between the two.
+_NARROW = _TAME / 2**6
+
+
+def _wide():
+    """Whether a call of HiGHS on the model may hold numbers past `_TAME`: its largest number
+    lies further than `_NARROW` from its least coefficient."""
+    from itertools import chain
+    from operator import itemgetter
+
+    second, third, fourth = itemgetter(1), itemgetter(2), itemgetter(3)
+    sizes = np.abs(np.fromiter(map(second, chain.from_iterable(map(second, _rows))), float))
+    sizes = sizes[sizes > 0]
+    numbers = chain(map(third, _rows), map(fourth, _rows), map(second, _cost_terms),
+                    map(second, _columns), map(third, _columns))
+    numbers = np.abs(np.fromiter(numbers, float))
+    numbers = numbers[np.isfinite(numbers)]
+    largest = max([1.0] + [part.max() for part in (sizes, numbers) if part.size])
+    least = min(1.0, sizes.min()) if sizes.size else 1.0
+    return bool(largest > _NARROW * least)
 
 
 def _in_child(call, args, options):
@@ -331,6 +355,7 @@ def _solve():
     sign = -1.0 if _sense == "maximize" else 1.0
     integrality = np.array([1 if col[3] else 0 for col in _columns])
     _start_clock()
+    _ready_helpers()
     _tighten()
     fault = _hand_rows()
     if fault is not None:
@@ -424,6 +449,14 @@ print("objective:", repr(_objective_at(_x)) if _x is not None else "None")
 if _x is not None:
     for (_label, _, _, _integer), _v in zip(_columns, _x):
         print(_label, "=", int(_v) if _integer else _v)
+# The answer is out. Run as Python's own script, the program ends here, without the
+# interpreter's tear-down of SciPy's modules, which takes a fifth of a small model's time; its
+# helpers end with it. Run by other Python code (runpy, exec: a frame below its own) or with
+# `python3 -i`, it returns to that code or to the prompt.
+if __name__ == "__main__" and sys._getframe().f_back is None and not sys.flags.interactive:
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(0)
 )PY";
 
 }  // namespace

@@ -43,7 +43,6 @@ It keeps the documented behaviours an exported program depends on:
 import math
 import os
 import pickle
-import subprocess
 import sys
 
 import numpy as np
@@ -88,9 +87,12 @@ def _tame(c, options):
 # HiGHS, once it has run in a process, keeps a record of its worker threads, and a child forked
 # from that process has the record without the threads: its next branch and bound waits for them
 # for ever. A call past `_TAME` therefore goes to a helper, a process of its own where an abort
-# ends the helper, not the program: a fork of the stand-in's process where HiGHS has not run in
-# it yet, else a Python of its own started isolated (`-I`). It ends with the program however the
-# program ends. (The exported SciPy program has the same helper.)
+# ends the helper, not the program. The first is a fork of the stand-in's process, made before
+# HiGHS runs in it, and forks a server at once, before HiGHS runs in it either, which forks each
+# later helper (the replacement after an abort, or a helper wanted after HiGHS ran in the
+# program); only where neither can be is a helper a Python of its own, started isolated (`-I`).
+# They end with the program however the program ends. (The exported SciPy program has the same
+# helper.)
 _HELPER = r"""
 import os
 import pickle
@@ -113,23 +115,39 @@ def _end_with_parent(parent):
         os._exit(0)
 
 
-def serve(requests, answers, parent):
-    # Answers the calls pickled on the pipe `requests` on the pipe `answers`, each with its
-    # pickled result or b"" where the call failed, until the program that started it (`parent`)
-    # ends. What HiGHS prints goes nowhere, and every other file the program had open is closed.
+def _alone(*keep):
+    # Sends the standard files to nowhere and closes every other file the program had open but
+    # `keep`, which are moved above the standard files (a program started without them may have
+    # given them there): the files kept, in their new places.
     import fcntl
 
-    _end_with_parent(parent)
-    signal.signal(signal.SIGINT, signal.SIG_IGN)
-    # the pipes above the standard files, which a program started without them may have given
-    requests, answers = (fcntl.fcntl(fd, fcntl.F_DUPFD, 3) for fd in (requests, answers))
+    kept = [fcntl.fcntl(fd, fcntl.F_DUPFD, 3) for fd in keep]
     quiet = os.open(os.devnull, os.O_RDWR)
     for fd in (0, 1, 2):
         os.dup2(quiet, fd)
-    low, high = sorted((requests, answers))
-    os.closerange(3, low)
-    os.closerange(low + 1, high)
-    os.closerange(high + 1, os.sysconf("SC_OPEN_MAX"))
+    low = 3
+    for fd in sorted(kept):
+        os.closerange(low, fd)
+        low = fd + 1
+    os.closerange(low, os.sysconf("SC_OPEN_MAX"))
+    return kept
+
+
+def serve(requests, answers, parent, channel=None):
+    # Answers the calls pickled on `requests` on `answers`, each with its pickled result or b""
+    # where the call failed, until the program ends (or `parent`, the process that started
+    # this one). What HiGHS prints goes nowhere. Given the socket `channel` from the program,
+    # it first forks the helpers' server on it, while HiGHS has not yet run here.
+    _end_with_parent(parent)
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    if channel is not None:
+        if os.fork() == 0:
+            try:
+                serve_helpers(channel)
+            finally:
+                os._exit(0)
+        os.close(channel)
+    requests, answers = _alone(requests, answers)
     source, sink = os.fdopen(requests, "rb"), os.fdopen(answers, "wb")
     try:
         while True:
@@ -144,41 +162,121 @@ def serve(requests, answers, parent):
         pass  # the program has ended
 
 
+def serve_helpers(channel):
+    # The helpers' server: for each byte the program sends on the socket `channel`, a helper
+    # forked from this process, where HiGHS never runs, whose socket goes back to the program.
+    # It waits on the socket and nowhere else, so it ends as the program ends, however that
+    # ends: at the end of the socket. The kernel reaps the helpers.
+    import socket
+
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+    server = os.getpid()
+    (channel,) = _alone(channel)
+    channel = socket.socket(fileno=channel)
+    try:
+        while channel.recv(1):
+            ours, theirs = socket.socketpair()
+            helper = ours.detach()
+            if os.fork() == 0:
+                try:
+                    signal.signal(signal.SIGCHLD, signal.SIG_DFL)
+                    serve(helper, helper, server)
+                finally:
+                    os._exit(0)
+            os.close(helper)
+            socket.send_fds(channel, [b"h"], [theirs.fileno()])
+            theirs.close()
+    except OSError:
+        pass  # the program has ended
+
+
 if __name__ == "__main__":
     serve(int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]))
 """
-_helper = None  # (its process id, the pipe of calls to it, the pipe of its answers), while it runs
+_server = None  # the socket to the helpers' server, while it runs
+_helper = None  # the running helper: (its pipe of calls, its pipe of answers, its process id)
 _highs_ran = False  # whether HiGHS has run in the program's own process
 
 
-def _start_helper():
-    """Starts the helper: (its process id, its pipe of calls, its pipe of answers)."""
+def _forked_helper():
+    """A helper forked from the program, where HiGHS has not yet run in it, which forks the
+    helpers' server at once, before HiGHS runs in it either."""
+    import socket
+
+    global _server
     calls_read, calls_write = os.pipe()
     answers_read, answers_write = os.pipe()
+    ours, theirs = socket.socketpair()
     parent = os.getpid()
-    if not _highs_ran:
-        sys.stdout.flush()
-        sys.stderr.flush()
-        pid = os.fork()
-        if pid == 0:
-            try:
-                os.close(calls_write)
-                os.close(answers_read)
-                space = {"__name__": "_helper"}
-                exec(compile(_HELPER, "<helper>", "exec"), space)
-                space["serve"](calls_read, answers_write, parent)
-            finally:
-                os._exit(0)
-    else:
-        pid = subprocess.Popen(
-            [sys.executable, "-I", "-c", _HELPER, str(calls_read), str(answers_write),
-             str(parent)], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, pass_fds=(calls_read, answers_write)).pid
+    sys.stdout.flush()
+    sys.stderr.flush()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(calls_write)
+            os.close(answers_read)
+            ours.close()
+            space = {"__name__": "_helper"}
+            exec(compile(_HELPER, "<helper>", "exec"), space)
+            space["serve"](calls_read, answers_write, parent, theirs.detach())
+        finally:
+            os._exit(0)
     os.close(calls_read)
     os.close(answers_write)
-    os.set_inheritable(calls_write, False)
-    os.set_inheritable(answers_read, False)
-    return pid, os.fdopen(calls_write, "wb"), os.fdopen(answers_read, "rb")
+    theirs.close()
+    if _server is not None:
+        _server.close()
+    _server = ours
+    return os.fdopen(calls_write, "wb"), os.fdopen(answers_read, "rb"), pid
+
+
+def _from_server():
+    """A helper forked from the server, or None where the server has gone."""
+    import socket
+
+    global _server
+    try:
+        _server.sendall(b"h")
+        _, fds, _, _ = socket.recv_fds(_server, 1, 1)
+    except OSError:
+        fds = []
+    if not fds:
+        _server.close()
+        _server = None
+        return None
+    os.set_inheritable(fds[0], False)
+    return os.fdopen(fds[0], "wb"), os.fdopen(os.dup(fds[0]), "rb"), None
+
+
+def _isolated_helper():
+    """A helper that is a Python of its own, started isolated (`-I`)."""
+    import subprocess
+
+    calls_read, calls_write = os.pipe()
+    answers_read, answers_write = os.pipe()
+    try:
+        subprocess.Popen(
+            [sys.executable, "-I", "-c", _HELPER, str(calls_read), str(answers_write),
+             str(os.getpid())], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, pass_fds=(calls_read, answers_write))
+    finally:
+        os.close(calls_read)
+        os.close(answers_write)
+    return os.fdopen(calls_write, "wb"), os.fdopen(answers_read, "rb"), None
+
+
+def _start_helper():
+    """A helper: (its pipe of calls, its pipe of answers, its process id where the program
+    reaps it, else None). One from the server where it runs, else a fork of the program while
+    HiGHS has not run in it; a Python of its own only where neither can be."""
+    if _server is not None:
+        helper = _from_server()
+        if helper is not None:
+            return helper
+    if not _highs_ran:
+        return _forked_helper()
+    return _isolated_helper()
 
 
 def _in_helper(call, args, options):
@@ -191,22 +289,20 @@ def _in_helper(call, args, options):
         except OSError:
             return None  # no process could be started: the call fails as a helper's death would
     try:
-        _, calls, answers = _helper
+        calls, answers, _ = _helper
         pickle.dump((call, args, options), calls)
         calls.flush()
         data = pickle.load(answers)
     except (OSError, EOFError, pickle.UnpicklingError):
-        pid, calls, answers = _helper
+        calls, answers, pid = _helper
         _helper = None
         for pipe in (calls, answers):
             try:
                 pipe.close()
             except OSError:
                 pass
-        try:
+        if pid is not None:
             os.waitpid(pid, 0)
-        except ChildProcessError:
-            pass  # an isolated helper's process, which subprocess reaps
         return None
     return pickle.loads(data) if data else None
 
