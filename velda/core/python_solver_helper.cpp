@@ -181,7 +181,7 @@ def _from_server():
     try:
         _server.sendall(b"h")
         _, fds, _, _ = socket.recv_fds(_server, 1, 1)
-    except OSError:
+    except (OSError, AttributeError):  # (a Python before 3.9 has no recv_fds)
         fds = []
     if not fds:
         _server.close()
